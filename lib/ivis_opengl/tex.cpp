@@ -19,12 +19,12 @@ struct TexPageEntry
 };
 
 std::vector<TexPageEntry> texPageTable;
-std::unordered_map<std::string, size_t> nameToTexPage;
+std::unordered_map<std::string, size_t> _NAME_TO_TEX_PAGE_MAP;
 
 size_t pie_AddTexPage_Impl(gfx_api::texture *texture, const char *name, gfx_api::texture_type type, size_t page)
 {
 	ASSERT_OR_RETURN(0, texture && name, "Bad input parameter");
-	nameToTexPage[name] = page;
+	_NAME_TO_TEX_PAGE_MAP[name] = page;
 	debug(LOG_TEXTURE, "%s page=%zu", name, page);
 	texPageTable[page].texture.reset(texture);
 	texPageTable[page].type = type;
@@ -53,7 +53,7 @@ void pie_TexInit()
 size_t pie_AddTexPage(gfx_api::texture *texture, const char *name, gfx_api::texture_type type)
 {
 	ASSERT_OR_RETURN(0, texture && name, "Bad input parameter");
-	ASSERT(nameToTexPage.count(name) == 0, "tex page %s already exists", name);
+	ASSERT(_NAME_TO_TEX_PAGE_MAP.count(name) == 0, "tex page %s already exists", name);
 	const size_t page = texPageTable.size();
 	texPageTable.push_back(TexPageEntry{name, nullptr, gfx_api::texture_type::interface_image});
 	return pie_AddTexPage_Impl(texture, name, type, page);
@@ -67,7 +67,7 @@ size_t pie_AddTexPage(gfx_api::texture *texture, const char *name, gfx_api::text
 		delete texture;
 		return 0;
 	}
-	nameToTexPage.erase(texPageTable[page].name);
+	_NAME_TO_TEX_PAGE_MAP.erase(texPageTable[page].name);
 	texPageTable[page].name = name;
 	return pie_AddTexPage_Impl(texture, name, type, page);
 }
@@ -75,8 +75,8 @@ size_t pie_AddTexPage(gfx_api::texture *texture, const char *name, gfx_api::text
 std::optional<size_t> iV_GetTexture(const char *filename, gfx_api::texture_type type, int maxWidth, int maxHeight)
 {
 	ASSERT_OR_RETURN(std::nullopt, filename != nullptr, "filename must not be null");
-	auto found = nameToTexPage.find(filename);
-	if (found != nameToTexPage.end())
+	auto found = _NAME_TO_TEX_PAGE_MAP.find(filename);
+	if (found != _NAME_TO_TEX_PAGE_MAP.end())
 	{
 		return found->second;
 	}
@@ -117,8 +117,8 @@ std::string pie_TCMaskPageName(const std::string &name)
 
 bool replaceTexture(const std::string &oldFile, const std::string &newFile)
 {
-	auto found = nameToTexPage.find(oldFile);
-	if (found == nameToTexPage.end())
+	auto found = _NAME_TO_TEX_PAGE_MAP.find(oldFile);
+	if (found == _NAME_TO_TEX_PAGE_MAP.end())
 	{
 		debug(LOG_TEXTURE, "Nothing to replace - old (not found): %s, new (not used): %s", oldFile.c_str(),
 		      newFile.c_str());
@@ -169,5 +169,5 @@ void pie_TexShutDown()
 	{
 		texPageTable.pop_back();
 	}
-	nameToTexPage.clear();
+	_NAME_TO_TEX_PAGE_MAP.clear();
 }

@@ -47,15 +47,15 @@ struct StyleInfo
 	std::optional<iV_fonts> smaller, bold, regular;
 };
 const StyleInfo styles[] = {
-    {0, font_small, font_regular_bold, font_regular},          // font_regular
-    {2, font_medium_bold, font_large, std::nullopt},           // font_large
-    {3, font_regular, font_medium_bold, font_medium},          // font_medium
-    {5, std::nullopt, font_small_bold, font_small},            // font_small
-    {6, std::nullopt, font_small_bold, font_small},            // font_small_bold
-    {0, font_small, font_regular_bold, font_video},            // font_video
-    {1, font_small_bold, font_regular_bold, font_regular},     // font_regular_bold
-    {4, font_regular_bold, font_medium_bold, font_medium},     // font_medium_bold
-    {0, std::nullopt, std::nullopt, std::nullopt},             // font_count
+    {0, font_small, font_regular_bold, font_regular},      // font_regular
+    {2, font_medium_bold, font_large, std::nullopt},       // font_large
+    {3, font_regular, font_medium_bold, font_medium},      // font_medium
+    {5, std::nullopt, font_small_bold, font_small},        // font_small
+    {6, std::nullopt, font_small_bold, font_small},        // font_small_bold
+    {0, font_small, font_regular_bold, font_video},        // font_video
+    {1, font_small_bold, font_regular_bold, font_regular}, // font_regular_bold
+    {4, font_regular_bold, font_medium_bold, font_medium}, // font_medium_bold
+    {0, std::nullopt, std::nullopt, std::nullopt},         // font_count
 };
 
 size_t slotOf(iV_fonts font)
@@ -209,10 +209,12 @@ void logBaseFontFailure(const std::exception &e)
 	if (debugPartEnabled[LOG_INFO])
 	{
 		debug(LOG_INFO, "Virtual filesystem:");
-		VX_PHYSFS_enumerateFiles("", [](const char *name) {
-			debug(LOG_INFO, " - %s", name);
-			return true;
-		});
+		VX_PHYSFS_enumerateFiles("",
+		                         [](const char *name)
+		                         {
+			                         debug(LOG_INFO, " - %s", name);
+			                         return true;
+		                         });
 		char path[4096] = {};
 		if (getExecutablePath(path, sizeof(path)) > 0)
 			debug(LOG_INFO, "Path to executable: %s", path);
@@ -261,8 +263,7 @@ FTFace::FTFace(const std::string &path, FT_F26Dot6 charSize, unsigned horizontal
 		snprintf(text, sizeof(text), "Font file size (%zu) is too big: %s", data->size(), path.c_str());
 		throw std::runtime_error(text);
 	}
-	FT_Error error =
-	    FT_New_Memory_Face(ftLibrary(), data->data(), static_cast<FT_Long>(data->size()), 0, &face);
+	FT_Error error = FT_New_Memory_Face(ftLibrary(), data->data(), static_cast<FT_Long>(data->size()), 0, &face);
 	if (error == FT_Err_Unknown_File_Format)
 		throw std::runtime_error(format("Unknown font file format for %s", path));
 	if (error != 0)
@@ -312,14 +313,14 @@ FTCache::VXOwnedFTGlyph::~VXOwnedFTGlyph()
 		FT_Done_Glyph(glyph);
 }
 
-size_t FTCache::KeyHash::operator()(const Key &key) const
+size_t FTCache::FTGlyphCacheKeyHash::operator()(const FTGlyphCacheKey &key) const
 {
 	return std::hash<const FTFace *>()(key.face) ^ (std::hash<uint32_t>()(key.glyphIndex) << 1);
 }
 
 bool FTCache::contains(const FTFace &face, uint32_t glyphIndex) const
 {
-	return index.count(Key{&face, glyphIndex}) != 0;
+	return index.count(FTGlyphCacheKey{&face, glyphIndex}) != 0;
 }
 
 void FTCache::clear()
@@ -348,7 +349,7 @@ FTCache::VXOwnedFTGlyph FTCache::getGlyph(FTFace &face, uint32_t glyphIndex)
 
 FT_Glyph FTCache::findOrLoad(FTFace &face, uint32_t glyphIndex)
 {
-	const Key key{&face, glyphIndex};
+	const FTGlyphCacheKey key{&face, glyphIndex};
 	auto found = index.find(key);
 	if (found != index.end() && found->second->second.glyph != nullptr)
 	{
@@ -452,8 +453,8 @@ bool iV_TextInit(unsigned horizScalePercentage, unsigned vertScalePercentage)
 {
 	computeScale(horizScalePercentage, horizScale, horizDPI);
 	computeScale(vertScalePercentage, vertScale, vertDPI);
-	debug(LOG_VX, "Text-Rendering Scaling Factor: %f x %f; Internal Font DPI: %u x %u", horizScale, vertScale,
-	      horizDPI, vertDPI);
+	debug(LOG_VX, "Text-Rendering Scaling Factor: %f x %f; Internal Font DPI: %u x %u", horizScale, vertScale, horizDPI,
+	      vertDPI);
 	if (!glyphCache)
 		glyphCache = std::make_unique<FTCache>();
 	try

@@ -91,19 +91,22 @@ public:
 	void clear();
 
 private:
-	struct Key
+	struct FTGlyphCacheKey
 	{
 		const FTFace *face;
 		uint32_t glyphIndex;
-		bool operator==(const Key &other) const { return face == other.face && glyphIndex == other.glyphIndex; }
+		bool operator==(const FTGlyphCacheKey &other) const
+		{
+			return face == other.face && glyphIndex == other.glyphIndex;
+		}
 	};
-	struct KeyHash
+	struct FTGlyphCacheKeyHash
 	{
-		size_t operator()(const Key &key) const;
+		size_t operator()(const FTGlyphCacheKey &key) const;
 	};
-	using Entry = std::pair<Key, VXOwnedFTGlyph>;
+	using Entry = std::pair<FTGlyphCacheKey, VXOwnedFTGlyph>;
 	std::list<Entry> entries; // most recent first
-	std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index;
+	std::unordered_map<FTGlyphCacheKey, std::list<Entry>::iterator, FTGlyphCacheKeyHash> index;
 };
 
 // Sets the render scale from the display scale percentages (100 = 1.0) and loads the base faces. False (after

@@ -40,14 +40,15 @@ uint32_t interfaceWidth(const std::string &utf8, iV_fonts font)
 	return static_cast<uint32_t>(std::ceil(static_cast<float>(pixels) / iV_GetHorizScaleFactor()));
 }
 
-uint32_t spaceWidth(iV_fonts font)
+// The advance the line breaker gives one character: its glyph's width, unhinted, in interface pixels.
+uint32_t getGlyphWidth(iV_fonts font, uint32_t codePoint)
 {
-	FTFace *face = getFTFace(font, hb_unicode_script(hb_unicode_funcs_get_default(), 32));
+	FTFace *face = getFTFace(font, hb_unicode_script(hb_unicode_funcs_get_default(), codePoint));
 	if (!face)
 		return 0;
-	const FT_Error error = FT_Load_Glyph(face->face, FT_Get_Char_Index(face->face, 32),
-	                                     FT_LOAD_NO_HINTING | FT_LOAD_TARGET_LCD);
-	ASSERT(error == FT_Err_Ok, "Unable to load glyph for %u", 32u);
+	const FT_Error error =
+	    FT_Load_Glyph(face->face, FT_Get_Char_Index(face->face, codePoint), FT_LOAD_NO_HINTING | FT_LOAD_TARGET_LCD);
+	ASSERT(error == FT_Err_Ok, "Unable to load glyph for %u", codePoint);
 	return static_cast<uint32_t>(
 	    std::ceil(static_cast<float>(face->face->glyph->metrics.width >> 6) / iV_GetHorizScaleFactor()));
 }
@@ -200,14 +201,14 @@ ShapedText shapeText(const std::vector<uint32_t> &codePoints, iV_fonts font)
 		hb_buffer_set_language(run.buffer, run.language);
 		const int length = run.end - run.start;
 		hb_buffer_add_utf32(run.buffer, codePoints.data() + run.start, length, 0, length);
-		hb_buffer_set_flags(run.buffer,
-		                    static_cast<hb_buffer_flags_t>(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
+		hb_buffer_set_flags(run.buffer, static_cast<hb_buffer_flags_t>(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
 		hb_shape(run.face->hbFont, run.buffer, features, 3);
 		run.glyphInfos = hb_buffer_get_glyph_infos(run.buffer, &run.glyphCount);
 		run.glyphPositions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
 	}
 	int32_t penX = 0, penY = 0;
-	const auto place = [&](const TextRun &run) {
+	const auto place = [&](const TextRun &run)
+	{
 		for (uint32_t g = 0; g < run.glyphCount; ++g)
 		{
 			const hb_glyph_info_t &info = run.glyphInfos[g];
@@ -239,7 +240,8 @@ std::pair<uint32_t, uint32_t> measureTextPixels(const VxString &string, iV_fonts
 		maxX = std::max(maxX, box.right);
 		maxY = std::max(maxY, box.bottom);
 	}
-	const uint32_t width = std::max(static_cast<uint32_t>(maxX - minX + 1), static_cast<uint32_t>(shaped.advanceX / 64));
+	const uint32_t width =
+	    std::max(static_cast<uint32_t>(maxX - minX + 1), static_cast<uint32_t>(shaped.advanceX / 64));
 	const uint32_t height =
 	    std::max(static_cast<uint32_t>(maxY - minY + 1), static_cast<uint32_t>(shaped.advanceY / 64));
 	return {width, height};
@@ -298,7 +300,7 @@ std::vector<TextLine> iV_FormatText(const VxString &string, uint32_t maxWidth, u
 {
 	const std::string &s = string.toUtf8();
 	const size_t n = strnlen(s.c_str(), s.size());
-	const uint32_t space = spaceWidth(font);
+	const uint32_t space = getGlyphWidth(font, ' ');
 	std::vector<TextLine> lines;
 	int32_t yOffset = 0;
 	size_t pos = 0;

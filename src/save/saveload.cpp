@@ -1,8 +1,8 @@
 // Where saved games live: the four save locations, finding the newest save, deleting a save with everything that
 // belongs to it, and the automatic saves with their bounded count.
+#include "src/save/saveload.h"
 #include "src/hci/radar.h"
 #include "src/save/loadsavedialog.h"
-#include "src/save/saveload.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
@@ -21,12 +21,12 @@
 #include "src/input/debugmappings.h"
 #include "src/input/keybind.h"
 #include "src/main/clparse.h"
-#include "src/objects/gamemode.h"
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/gamemode.h"
 #include "src/save/jsonsave.h"
 #include "src/save/savegame.h"
 #include "src/save/savename.h"
@@ -313,9 +313,5 @@ void gameDisplayScaleChanged(float)
 {
 	unsigned horizontal = 0, vertical = 0;
 	vxGetRenderedDisplayScale(&horizontal, &vertical);
-	if (iV_TextInitialised())
-	{
-		iV_TextShutdown();
-		iV_TextInit(horizontal, vertical);
-	}
+	iV_TextUpdateScaleFactor(horizontal, vertical);
 }

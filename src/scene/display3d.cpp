@@ -259,13 +259,12 @@ glm::mat4 sceneBaseViewMatrix(const glm::ivec3 &rotation, int32_t height, float 
 
 void draw3DScene()
 {
-	context &ctx = context::get();
 	vxPerfBegin(PERF_START, "Start 3D scene");
 	// The stamp drawn objects carry is the main loop's frame count, the one picking and the on-screen checks
 	// compare with; the renderer's own count also runs on through loading screens.
 	sceneFrameNumber = frameGetFrameNumber();
 	pie_UpdateGraphicsCycle(graphicsTime);
-	ctx.set_depth_range(0.f, 1.f);
+	pie_UseFullDepthRange();
 	pie_SetProjectionCentre(pie_GetRenderWidth() / 2, 192);
 	fogDistanceSetting(getViewDistance());
 	if (vex_getPointLightsPerpixel() && currentTerrainShaderQuality() == HIGH_QUALITY)
@@ -275,7 +274,7 @@ void draw3DScene()
 	drawScenePasses(pie_CurrentLightingData(), pie_CurrentLightMap(), *pie_CurrentLightingManager());
 
 	vxPerfBegin(PERF_MISC, "3D scene - misc and text");
-	ctx.set_depth_range(0.f, 0.1f);
+	pie_UseNearDepthRange();
 	drawWorldOverlays();
 	if (CameraView.r.y > 65536)
 		CameraView.r.y -= 65536;
