@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -203,9 +204,13 @@ std::unique_ptr<FaceTable> loadFaces(bool cjk, unsigned hDPI, unsigned vDPI)
 	return table;
 }
 
+TextFontDiagnostics diagnostics;
+
 void logBaseFontFailure(const std::exception &e)
 {
 	// Where the files were looked for, so that a broken installation can be told from a broken file.
+	if (diagnostics.outputSearchPaths)
+		diagnostics.outputSearchPaths();
 	if (debugPartEnabled[LOG_INFO])
 	{
 		debug(LOG_INFO, "Virtual filesystem:");
@@ -219,6 +224,8 @@ void logBaseFontFailure(const std::exception &e)
 		if (getExecutablePath(path, sizeof(path)) > 0)
 			debug(LOG_INFO, "Path to executable: %s", path);
 	}
+	if (diagnostics.outputSearchPathMountErrors)
+		diagnostics.outputSearchPathMountErrors();
 	debug(LOG_FATAL, "Failed to load base font:\n%s\n", e.what());
 }
 
@@ -464,8 +471,7 @@ bool iV_TextInit(unsigned horizScalePercentage, unsigned vertScalePercentage)
 	catch (const std::exception &e)
 	{
 		logBaseFontFailure(e);
-		iV_TextShutdown();
-		return false;
+		abort();
 	}
 	if (!PHYSFS_exists(CJK_FONT_PATH))
 		debug(LOG_FATAL, "Missing data file: %s", CJK_FONT_PATH);
@@ -473,6 +479,11 @@ bool iV_TextInit(unsigned horizScalePercentage, unsigned vertScalePercentage)
 	(void)hb_language_get_default();
 	textInitialised = true;
 	return true;
+}
+
+void iV_SetTextFontDiagnostics(const TextFontDiagnostics &newDiagnostics)
+{
+	diagnostics = newDiagnostics;
 }
 
 void iV_TextUpdateScaleFactor(unsigned horizScalePercentage, unsigned vertScalePercentage)

@@ -3,6 +3,8 @@
 // into LCD coverage bitmaps at sub-pixel pen positions.
 #pragma once
 
+#include <functional>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
@@ -109,8 +111,17 @@ private:
 	std::unordered_map<FTGlyphCacheKey, std::list<Entry>::iterator, FTGlyphCacheKeyHash> index;
 };
 
-// Sets the render scale from the display scale percentages (100 = 1.0) and loads the base faces. False (after
-// the fatal message) when a base face cannot be loaded; text then stays uninitialised.
+// What start-up lists when a base face cannot be loaded: where files were looked for and the folders that could
+// not be mounted (the search paths belong to the data layer).
+struct TextFontDiagnostics
+{
+	std::function<void()> outputSearchPaths;
+	std::function<void()> outputSearchPathMountErrors;
+};
+void iV_SetTextFontDiagnostics(const TextFontDiagnostics &diagnostics);
+
+// Sets the render scale from the display scale percentages (100 = 1.0) and loads the base faces. Without the base
+// faces no text can be drawn at all: the search paths and the failure are logged, and the process stops.
 bool iV_TextInit(unsigned horizScalePercentage, unsigned vertScalePercentage);
 void iV_TextUpdateScaleFactor(unsigned horizScalePercentage, unsigned vertScalePercentage);
 void iV_TextShutdown();

@@ -14,6 +14,7 @@
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/pieglue.h"
+#include "lib/ivis_opengl/textfonts.h"
 #include "lib/online/urlrequest.h"
 #include "lib/sdl/dialogs.h"
 #include "lib/sdl/displayscale.h"
@@ -24,17 +25,17 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/comms/console.h"
-#include "src/droid/projectile.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
+#include "src/droid/projectile.h"
 #include "src/input/keybind.h"
 #include "src/main/clparse.h"
 #include "src/main/configuration.h"
+#include "src/main/controlhooks.h"
 #include "src/main/frontendstate.h"
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
-#include "src/main/controlhooks.h"
 #include "src/main/viewnotifications.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
@@ -140,8 +141,8 @@ void makeWriteDirFolders()
 	PHYSFS_mkdir("music");
 	PHYSFS_mkdir("music/albums");
 	make_dir(SaveGamePath, "savegames", nullptr);
-	for (const char *sub : {"savegames/campaign", "savegames/campaign/auto", "savegames/skirmish",
-	                        "savegames/skirmish/auto"})
+	for (const char *sub :
+	     {"savegames/campaign", "savegames/campaign/auto", "savegames/skirmish", "savegames/skirmish/auto"})
 	{
 		PHYSFS_mkdir(sub);
 		recoverInterruptedSaves(sub);
@@ -280,11 +281,11 @@ static void installScreenHooks()
 	hooks.interfaceHeight = vxGetGameHeight;
 	hooks.setInterfaceSize = vxSetGameSize;
 	hooks.startFileThread = [](int (*func)(void *), void *data) { return vxStartFileThread(func, data, nullptr); };
-	hooks.postToMainThread = [](std::function<void()> task) {
-		vxPostToMainThread(new VX_MAINTHREADEXECFUNC(std::move(task)));
-	};
+	hooks.postToMainThread = [](std::function<void()> task)
+	{ vxPostToMainThread(new VX_MAINTHREADEXECFUNC(std::move(task))); };
 	hooks.consoleMessage = [](const std::string &text, int player) { addConsoleMessage(text, 0, player); };
 	screen_SetPlatformHooks(hooks);
+	iV_SetTextFontDiagnostics({debugOutputSearchPaths, debugOutputSearchPathMountErrors});
 }
 
 bool finalInitialisation()
@@ -484,7 +485,7 @@ int runMain(int argc, char *argv[])
 	debug_exit();
 	return exitCode;
 }
-}
+} // namespace
 
 std::string getPlatformPrefDir()
 {
@@ -502,7 +503,8 @@ std::string getPlatformPrefDir()
 
 std::string runLogFilePath(const char *separator)
 {
-	static const std::string name = [] {
+	static const std::string name = []
+	{
 		std::time_t now = std::time(nullptr);
 		std::tm local{};
 		localtime_r(&now, &local);

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -32,8 +35,8 @@ TEST_F(TextFontsTest, RenderScaleAndResolutionFromThePercentage)
 		unsigned percentage;
 		float scale;
 		unsigned dpi;
-	} cases[] = {{100, 1.f, 72}, {101, 2.02f, 145}, {150, 3.f, 216}, {199, 3.98f, 286},
-	             {200, 2.f, 144}, {250, 2.5f, 180}, {90, 0.9f, 64}};
+	} cases[] = {{100, 1.f, 72},  {101, 2.02f, 145}, {150, 3.f, 216}, {199, 3.98f, 286},
+	             {200, 2.f, 144}, {250, 2.5f, 180},  {90, 0.9f, 64}};
 	for (const auto &c : cases)
 	{
 		ASSERT_TRUE(iV_TextInit(c.percentage, 100)) << c.percentage;
@@ -120,31 +123,45 @@ TEST_F(TextFontsTest, AMissingCJKFontFallsBackToTheBaseFacesOnce)
 	GTEST_FLAG_SET(death_test_style, style);
 }
 
-TEST_F(TextFontsTest, MissingOrBrokenBaseFontsLeaveTextUninitialised)
+// Without its base faces the game cannot draw a word: the search paths and the reason are logged and the
+// process stops. Each case runs in a fresh process (see the CJK test above).
+TEST_F(TextFontsTest, MissingOrBrokenBaseFontsStopTheProcess)
 {
-	LogCapture log;
-	EXPECT_FALSE(iV_TextInit(100, 100));
-	EXPECT_TRUE(log.contains("Failed to load base font:\nFailed to load font file: fonts/DejaVuSans.ttf"));
-	EXPECT_FALSE(iV_TextInitialised());
-	EXPECT_EQ(getFTFace(font_regular, HB_SCRIPT_LATIN), nullptr);
 	iV_TextUpdateScaleFactor(100, 100); // does nothing before a successful start
 	EXPECT_FALSE(iV_TextInitialised());
 
 	const struct
 	{
-		std::string bytes;
+		std::optional<std::string> bytes; // none: no font file at all
 		const char *reason;
-	} broken[] = {
-	    {"too short", "Failed to load font file fonts/DejaVuSans.ttf, with error: "},
-	    {std::string(4096, 'x'), "Unknown font file format for fonts/DejaVuSans.ttf"},
+	} cases[] = {
+	    {std::nullopt, "Failed to load base font:\nFailed to load font file: fonts/DejaVuSans\\.ttf"},
+	    {"too short", "Failed to load font file fonts/DejaVuSans\\.ttf, with error: "},
+	    {std::string(4096, 'x'), "Unknown font file format for fonts/DejaVuSans\\.ttf"},
 	};
-	for (const auto &b : broken)
+	const std::string style = GTEST_FLAG_GET(death_test_style);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	for (const auto &c : cases)
 	{
-		writeFile("fonts/DejaVuSans.ttf", b.bytes);
-		log.lines.clear();
-		EXPECT_FALSE(iV_TextInit(100, 100));
-		EXPECT_TRUE(log.contains(b.reason)) << b.reason;
+		EXPECT_DEATH(
+		    {
+			    debug_init();
+			    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
+			    if (c.bytes)
+				    writeFile("fonts/DejaVuSans.ttf", *c.bytes);
+			    iV_TextInit(100, 100);
+		    },
+		    c.reason);
 	}
+	// Where the files were looked for is listed before the process stops.
+	EXPECT_DEATH(
+	    {
+		    iV_SetTextFontDiagnostics(
+		        {[] { fprintf(stderr, "search paths listed\n"); }, [] { fprintf(stderr, "mount errors listed\n"); }});
+		    iV_TextInit(100, 100);
+	    },
+	    "search paths listed\nmount errors listed");
+	GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(TextFontsTest, GlyphsRenderAsLCDCoverageAndTheCacheEvictsTheOldest)

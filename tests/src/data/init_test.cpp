@@ -91,19 +91,24 @@ TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
 	EXPECT_TRUE(log.contains(LOG_VX, "== stageOneShutDown =="));
 }
 
-// Start-up needs the two base faces; the CJK collection is only looked for, and its absence is reported.
-TEST_F(InitTest, StartUpLoadsTheBaseFontsAndStopsCleanlyWithoutThem)
+// Start-up needs the two base faces and stops the process without them; the CJK collection is only looked for,
+// and its absence is reported.
+TEST_F(InitTest, StartUpLoadsTheBaseFontsAndStopsWithoutThem)
 {
 	const auto data = root / "data";
 	writeFile(data / "base/gamedesc.lev", "campaign MULTI_CAM_1 data \"x.vrf\"\n");
 	registerSearchPath(data.string(), 1);
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
-	{
-		LogCapture log;
-		EXPECT_FALSE(systemInitialise(100, 100));
-		EXPECT_TRUE(log.contains(LOG_FATAL, "Failed to load base font"));
-		EXPECT_FALSE(iV_TextInitialised());
-	}
+	const std::string style = GTEST_FLAG_GET(death_test_style);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH(
+	    {
+		    debug_init();
+		    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
+		    systemInitialise(100, 100);
+	    },
+	    "Failed to load base font");
+	GTEST_FLAG_SET(death_test_style, style);
 	ASSERT_NE(PHYSFS_mount(DEJAVU_FONTS, "fonts", 1), 0);
 	LogCapture log;
 	EXPECT_TRUE(systemInitialise(100, 100));
@@ -261,11 +266,11 @@ TEST_F(InitTest, ModelsThatFailToLoadAreReportedWithTheStatsWithoutModels)
 #include "lib/netplay/netplayer.h"
 #include "src/comms/console.h"
 #include "src/hci/interfaceflags.h"
-#include "src/stats/templatevalidation.h"
 #include "src/input/debugmappings.h"
 #include "src/input/keybind.h"
 #include "src/scene/sceneswitches.h"
 #include "src/stats/templaterules.h"
+#include "src/stats/templatevalidation.h"
 
 namespace
 {
