@@ -32,6 +32,8 @@ public:
 	bool isUsable() const { return mUsable; }
 	bool isOpenForWriting() const { return mUsable && mMode == OpenReadWrite; }
 	bool isAtDocumentRoot() const { return pCurrentObj == &mRoot; }
+	// The virtual-file-system path the document was opened by, for messages about it.
+	const VxString &fileName() const { return mPath; }
 	// Key of the innermost open group or array; empty at the root.
 	const VxString &group() const { return mCurrentName; }
 	std::string compactStringRepresentation(bool ensureAscii) const;

@@ -227,7 +227,7 @@ bool loadStructureConfig(VxConfig &ini)
 		debug(LOG_INFO,
 		      "Structure JSON file \"%s\" has specified a baseStructDamageExpLevel (\"%d\") that does not match the "
 		      "first loaded structure JSON's baseStructDamageExpLevel (\"%d\")",
-		      "structure stats", level, baseStructDamageExpLevel);
+		      ini.fileName().toUtf8().c_str(), level, baseStructDamageExpLevel);
 	}
 	return true;
 }

@@ -152,6 +152,23 @@ TEST_F(StructureStatsFile, DamageLevelMustBeBelowTen)
 	EXPECT_FALSE(load(R"({"W": {"type": "WALL"}})"));
 }
 
+// A second structure document with another damage level keeps the first level and names the document in its message.
+TEST_F(StructureStatsFile, ASecondDocumentWithAnotherDamageLevelIsNamedAndKeepsTheFirst)
+{
+	ASSERT_TRUE(load(R"({"_config_": {"baseStructDamageExpLevel": 3}, "D": {"type": "DEMOLISH"}})"));
+	for (const STRUCTURE_STATS &s : asStructureStats)
+	{
+		unregisterStatsId(&s); // the second document replaces the table
+	}
+	datatest::writeFile(writeDir / "more.json", R"({"_config_": {"baseStructDamageExpLevel": 4}, "D2": {"type": "DEMOLISH"}})");
+	datatest::LogCapture log;
+	VxConfig ini(VxString::fromUtf8("more.json"), VxConfig::OpenReadOnly);
+	EXPECT_TRUE(loadStructureStats(ini));
+	EXPECT_EQ(structDamageExpLevel(), 3u);
+	EXPECT_TRUE(log.contains("Non-matching structure JSON baseStructDamageExpLevel"));
+	EXPECT_TRUE(log.contains("Structure JSON file \"more.json\" has specified a baseStructDamageExpLevel (\"4\")"));
+}
+
 // Limits no 32-bit value can hold are refused whole (the record keeps no limit), not wrapped into a limit.
 TEST_F(StructureStatsFile, UserLimitsOutOfRangeAreRefused)
 {
