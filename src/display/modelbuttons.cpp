@@ -105,8 +105,8 @@ void displayModelButton(iIMDShape *model, const glm::ivec3 &rotation, const glm:
 void displayComponentButton(const COMPONENT_STATS *stats, const glm::ivec3 &rotation, const glm::ivec3 &position,
                             int scale)
 {
-	const int type = componentTypeOfStat(stats);
-	if (type < 0)
+	const COMP_TYPE type = componentTypeOfStat(stats);
+	if (type == COMP_NUMCOMPONENTS)
 		return;
 	iIMDBaseShape *model = nullptr, *mount = nullptr;
 	StatGetComponentIMD(stats, type, &model, &mount);
@@ -181,14 +181,14 @@ void displayDroidButton(DROID *droid, const glm::ivec3 &rotation, const glm::ive
 
 int getComponentRadius(const COMPONENT_STATS *stats)
 {
-	const int type = componentTypeOfStat(stats);
+	const COMP_TYPE type = componentTypeOfStat(stats);
 	iIMDBaseShape *model = nullptr, *mount = nullptr;
-	if (type >= 0)
+	if (type != COMP_NUMCOMPONENTS)
 		StatGetComponentIMD(stats, type, &model, &mount);
 	iIMDShape *ComponentIMD = displayModelOf(model);
 	if (ComponentIMD)
 		return ComponentIMD->sphereRadius;
-	if (type < 0 || !mayLackModel(stats, type))
+	if (type == COMP_NUMCOMPONENTS || !mayLackModel(stats, type))
 		ASSERT(ComponentIMD, "No ComponentIMD for %s!", stats->id.c_str());
 	return 64;
 }

@@ -1,11 +1,13 @@
 #include "src/hci/componentmodels.h"
 
-int componentTypeOfStat(const BASE_STATS *stats)
+#include "lib/framework/debug.h"
+
+COMP_TYPE componentTypeOfStat(const BASE_STATS *stats)
 {
 	const COMPONENT_STATS *component = dynamic_cast<const COMPONENT_STATS *>(stats);
 	if (!component || component->compType >= COMP_NUMCOMPONENTS)
-		return -1;
-	return int(component->compType);
+		return COMP_NUMCOMPONENTS;
+	return component->compType;
 }
 
 namespace
@@ -22,13 +24,20 @@ void withMount(const COMPONENT_STATS *component, iIMDBaseShape **model, iIMDBase
 }
 } // namespace
 
-void StatGetComponentIMD(const BASE_STATS *stats, int compType, iIMDBaseShape **model, iIMDBaseShape **mount)
+bool StatGetComponentIMD(const BASE_STATS *stats, int compType, iIMDBaseShape **model, iIMDBaseShape **mount)
 {
 	*model = nullptr;
 	*mount = nullptr;
+	if (compType > COMP_NUMCOMPONENTS)
+		return false;
+	if (compType == COMP_NUMCOMPONENTS)
+	{
+		debug(LOG_ERROR, "Unknown component");
+		return false;
+	}
 	const COMPONENT_STATS *component = dynamic_cast<const COMPONENT_STATS *>(stats);
 	if (!component)
-		return;
+		return true;
 	switch (compType)
 	{
 	case COMP_BODY:
@@ -57,4 +66,5 @@ void StatGetComponentIMD(const BASE_STATS *stats, int compType, iIMDBaseShape **
 	default:
 		break;
 	}
+	return true;
 }

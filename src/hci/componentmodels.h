@@ -5,7 +5,9 @@
 
 struct iIMDBaseShape;
 
-// The component slot of a stats record (COMP_WEAPON for weapons); -1 for stats that are no component.
-int componentTypeOfStat(const BASE_STATS *stats);
-// The component's model and its mount model (either may be null); a brain shows its turret weapon's.
-void StatGetComponentIMD(const BASE_STATS *stats, int compType, iIMDBaseShape **model, iIMDBaseShape **mount);
+// The component slot of a stats record (COMP_WEAPON for weapons); COMP_NUMCOMPONENTS for stats that are no
+// component.
+COMP_TYPE componentTypeOfStat(const BASE_STATS *stats);
+// The component's model and its mount model (either may be null); a brain shows its turret weapon's. False for a
+// type that is no component slot (COMP_NUMCOMPONENTS logs it).
+bool StatGetComponentIMD(const BASE_STATS *stats, int compType, iIMDBaseShape **model, iIMDBaseShape **mount);

@@ -21,6 +21,7 @@
 #include "src/scene/display3d.h"
 #include "src/scene/drawshape.h"
 #include "src/stats/research.h"
+#include "src/stats/statsqueries.h"
 #include "src/stats/template.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/structurequeries.h"
@@ -380,13 +381,13 @@ void IntStatusButton::display(int xOffset, int yOffset)
 		const bool factory = kind == REF_FACTORY || kind == REF_CYBORG_FACTORY || kind == REF_VTOL_FACTORY;
 		if (factory && StructureIsManufacturingPending(building))
 		{
-			object = {IMDTYPE_DROIDTEMPLATE, FactoryGetTemplate(building)};
+			object = {IMDTYPE_DROIDTEMPLATE, FactoryGetTemplate(StructureGetFactory(building))};
 			onHold = StructureIsOnHoldPending(building);
 		}
 		else if (kind == REF_RESEARCH && structureIsResearchingPending(building) && psTopic != nullptr)
 		{
 			onHold = StructureIsOnHoldPending(building);
-			object = researchPictureObject(psTopic);
+			object = getResearchObjectImage(psTopic);
 		}
 	}
 	else if (psObj != nullptr)
@@ -423,7 +424,7 @@ void IntTransportButton::display(int xOffset, int yOffset)
 	}
 }
 
-ImdObject researchPictureObject(const BASE_STATS *topic)
+ImdObject getResearchObjectImage(const BASE_STATS *topic)
 {
 	const auto *research = dynamic_cast<const RESEARCH *>(topic);
 	if (research == nullptr)
@@ -432,11 +433,11 @@ ImdObject researchPictureObject(const BASE_STATS *topic)
 	}
 	if (const BASE_STATS *shown = research->psStat)
 	{
-		if (shown->hasType(STAT_STRUCTURE))
+		if (isStructureStat(shown))
 		{
 			return {IMDTYPE_STRUCTURESTAT, shown};
 		}
-		if (componentTypeOfStat(shown) >= 0)
+		if (componentTypeOfStat(shown) != COMP_NUMCOMPONENTS)
 		{
 			return {IMDTYPE_COMPONENT, shown};
 		}
@@ -452,29 +453,29 @@ ImdObject statsPictureObject(const BASE_STATS *stats, AtlasImage *image)
 	{
 		return {};
 	}
-	if (stats->hasType(STAT_FEATURE))
+	if (isFeatureStat(stats))
 	{
 		const auto *feature = static_cast<const FEATURE_STATS *>(stats);
 		return {IMDTYPE_FEATURE, displayModelOf(feature->model)};
 	}
-	if (stats->hasType(STAT_STRUCTURE))
+	if (isStructureStat(stats))
 	{
 		return {IMDTYPE_STRUCTURESTAT, stats};
 	}
-	if (stats->hasType(STAT_TEMPLATE))
+	if (isTemplateStat(stats))
 	{
 		return {IMDTYPE_DROIDTEMPLATE, stats};
 	}
-	if (stats->hasType(STAT_RESEARCH))
+	if (isResearchStat(stats))
 	{
 		const auto *research = static_cast<const RESEARCH *>(stats);
 		if (image != nullptr && research->iconID != 0 && IntImages != nullptr)
 		{
 			*image = AtlasImage{IntImages, research->iconID};
 		}
-		return researchPictureObject(stats);
+		return getResearchObjectImage(stats);
 	}
-	if (componentTypeOfStat(stats) >= 0)
+	if (componentTypeOfStat(stats) != COMP_NUMCOMPONENTS)
 	{
 		return {IMDTYPE_COMPONENT, stats};
 	}

@@ -109,4 +109,4 @@ public:
 // research topic (with its icon in `image`); empty for other kinds and for none.
 ImdObject statsPictureObject(const BASE_STATS *stats, AtlasImage *image);
 // The research topic's picture: the building type or component it displays, else the topic's own model.
-ImdObject researchPictureObject(const BASE_STATS *topic);
+ImdObject getResearchObjectImage(const BASE_STATS *topic);

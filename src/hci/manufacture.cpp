@@ -7,9 +7,11 @@
 #include "lib/framework/i18n.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
+#include "src/hci/bargraphs.h"
 #include "src/hci/deliverymove.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
@@ -20,12 +22,14 @@
 #include "src/objects/unitstats.h"
 #include "src/scene/display3d.h"
 #include "src/script/scriptevents.h"
+#include "src/stats/power.h"
 #include "src/stats/templaterules.h"
 #include "src/structure/deliverypoint.h"
 #include "src/structure/factory.h"
 #include "src/structure/structuredef.h"
 
 #include <algorithm>
+#include <optional>
 
 STRUCTURE *ManufactureController::highlightedFactory = nullptr;
 
@@ -63,6 +67,93 @@ void displayRankBadge(const STRUCTURE *factory, const DROID_TEMPLATE *templ, int
 	}
 }
 
+std::shared_ptr<W_LABEL> makeCountLabel(WIDGET &parent, int x, int y, std::optional<PIELIGHT> colour = std::nullopt)
+{
+	W_LABINIT init;
+	init.style = WIDG_HIDDEN;
+	init.x = x;
+	init.y = y;
+	init.width = 16;
+	init.height = 16;
+	auto label = std::make_shared<W_LABEL>(&init);
+	label->setTransparentToMouse(true);
+	if (colour)
+	{
+		label->fontColour = *colour;
+	}
+	parent.attach(label);
+	return label;
+}
+
+// A factory's picture with its number and the unit group its products join.
+class ManufactureObjectButton : public StructureObjectButton
+{
+public:
+	ManufactureObjectButton(std::shared_ptr<ManufactureController> controller_, size_t index)
+	    : StructureObjectButton(controller_, index), manufacture(std::move(controller_))
+	{
+	}
+	void addLabels()
+	{
+		factoryNumberLabel = makeCountLabel(*this, 2, 8);
+		productToGroupLabel = makeCountLabel(*this, 50, 8, pal_RGBA(255, 220, 115, 255));
+		factoryNumberLabel->show();
+		productToGroupLabel->show();
+	}
+	std::string getTip() override
+	{
+		const STRUCTURE *factory = object();
+		ASSERT_OR_RETURN(std::string(), factory != nullptr, "%s should not be nullptr", "factory");
+		return factory->pStructureType && !factory->pStructureType->name.empty()
+		           ? gettext(factory->pStructureType->name.c_str())
+		           : std::string();
+	}
+	void updateLayout() override
+	{
+		DynamicIntFancyButton::updateLayout();
+		if (!factoryNumberLabel)
+		{
+			return;
+		}
+		STRUCTURE *factory = object();
+		if (factory != nullptr && !factory->isFactory())
+		{
+			debug(LOG_ERROR, "Invalid factory pointer");
+			factory = nullptr;
+		}
+		ASSERT_OR_RETURN(, factory != nullptr && factory->pFunctionality, "%s should not be nullptr", "factory");
+		const FLAG_POSITION *point = factory->pFunctionality->factory.psAssemblyPoint;
+		factoryNumberLabel->setString(point ? std::to_string(unsigned(point->factoryInc) + 1) : std::string());
+		productToGroupLabel->setString(factory->productToGroup != 255 ? std::to_string(factory->productToGroup)
+		                                                              : std::string());
+	}
+	void display(int xOffset, int yOffset) override
+	{
+		updateLayout();
+		STRUCTURE *factory = object();
+		ASSERT_OR_RETURN(, factory != nullptr, "%s should not be nullptr", "factory");
+		if (factory->died > 1)
+		{
+			debug(LOG_ERROR, "Factory is dead");
+			intRefreshRequest();
+			return;
+		}
+		buttonType = 1;
+		displayIMD(AtlasImage(), ImdObject{IMDTYPE_STRUCTURE, factory}, xOffset, yOffset);
+		displayIfHighlight(xOffset, yOffset);
+	}
+
+private:
+	STRUCTURE *object() const
+	{
+		return objectIndex < manufacture->objectsSize()
+		           ? static_cast<STRUCTURE *>(manufacture->getObjectAt(objectIndex))
+		           : nullptr;
+	}
+	std::shared_ptr<ManufactureController> manufacture;
+	std::shared_ptr<W_LABEL> factoryNumberLabel, productToGroupLabel;
+};
+
 class ManufactureStatsButton : public PanelStatsButton<ManufactureController, STRUCTURE>
 {
 public:
@@ -71,24 +162,60 @@ public:
 	{
 		StatsButton::updateLayout();
 		STRUCTURE *factory = object();
+		updateProgressBar(factory);
+		updateRunSizeLabel(factory);
+	}
+	// How many of the run in production are still to come.
+	void updateRunSizeLabel(STRUCTURE *factory)
+	{
+		if (!productionRunSizeLabel)
+		{
+			return;
+		}
+		productionRunSizeLabel->hide();
+		if (factory == nullptr || !StructureIsManufacturingPending(factory))
+		{
+			return;
+		}
+		const ProductionItem entry = factoryProductionEntry(factory, FactoryGetTemplate(StructureGetFactory(factory)));
+		if (entry.built < entry.quantity)
+		{
+			productionRunSizeLabel->setString(std::to_string(entry.quantity - entry.built));
+			productionRunSizeLabel->show();
+		}
+	}
+	std::shared_ptr<W_LABEL> productionRunSizeLabel;
+	// The production's progress with the time left, or the power it still waits for.
+	void updateProgressBar(STRUCTURE *factory)
+	{
 		if (!progressBar)
 		{
 			return;
 		}
 		progressBar->hide();
-		if (factory == nullptr || factory->died >= 2 || !StructureIsManufacturingPending(factory))
+		ASSERT_OR_RETURN(, factory != nullptr, "%s should not be nullptr", "factory");
+		ASSERT_OR_RETURN(, factory->died < 2, "Factory is dead");
+		if (!StructureIsManufacturingPending(factory))
 		{
 			return;
 		}
+		ASSERT_OR_RETURN(, factory->pFunctionality != nullptr, "%s should not be nullptr", "manufacture");
 		const auto &record = factory->pFunctionality->factory;
-		if (record.psSubject)
+		const DROID_TEMPLATE *templ = record.psSubject;
+		if (templ != nullptr && record.buildPointsRemaining < static_cast<int32_t>(templateBuildPoints(templ)))
 		{
-			const int32_t total = std::max<int32_t>(1, static_cast<int32_t>(templateBuildPoints(record.psSubject)));
-			if (record.buildPointsRemaining < total)
-			{
-				showProgress(static_cast<uint64_t>(std::clamp(total - record.buildPointsRemaining, 0, total)),
-				             static_cast<uint64_t>(total));
-			}
+			const int32_t total = static_cast<int32_t>(templateBuildPoints(templ));
+			const STRUCTURE_UPGRADE &upgrade = factory->pStructureType->upgrade[factory->player];
+			const int32_t rate = record.timeStartHold != 0
+			                         ? 0
+			                         : int32_t(factory->capacity * upgrade.moduleProduction + upgrade.production);
+			setBarGraphValue(progressBar.get(), total - record.buildPointsRemaining, total, rate,
+			                 _("Construction Progress"));
+		}
+		else
+		{
+			formatPower(progressBar.get(), checkPrecisePowerRequest(factory),
+			            templ != nullptr ? int32_t(calcPower(templ)) : 0);
 		}
 	}
 	void display(int xOffset, int yOffset) override
@@ -249,19 +376,6 @@ private:
 	uint8_t shown = 0;
 };
 
-std::shared_ptr<W_LABEL> makeCountLabel(WIDGET &parent, int x, int y)
-{
-	W_LABINIT init;
-	init.style = WIDG_HIDDEN;
-	init.x = x;
-	init.y = y;
-	init.width = 16;
-	init.height = 16;
-	auto label = std::make_shared<W_LABEL>(&init);
-	label->setTransparentToMouse(true);
-	parent.attach(label);
-	return label;
-}
 } // namespace
 
 bool compareFactories(const STRUCTURE *x, const STRUCTURE *y)
@@ -343,8 +457,22 @@ void ManufactureController::updateData()
 bool ManufactureController::showInterface()
 {
 	updateData();
-	const bool opened = openPanelWith<ManufactureStatsButton, StructureObjectButton>(
-	    shared_from_this(), [](ManufactureStatsButton &button) { makeCountLabel(button, 2, 2); });
+	const std::shared_ptr<ManufactureController> self = shared_from_this();
+	const bool opened = openObjectsPanel(
+	    self,
+	    [self](size_t index)
+	    {
+		    auto button = std::make_shared<ManufactureStatsButton>(self, index);
+		    button->addProgressBar();
+		    button->productionRunSizeLabel = makeCountLabel(*button, 2, 2, pal_Colours[71]);
+		    return std::static_pointer_cast<WIDGET>(button);
+	    },
+	    [self](size_t index)
+	    {
+		    auto button = std::make_shared<ManufactureObjectButton>(self, index);
+		    button->addLabels();
+		    return std::static_pointer_cast<WIDGET>(button);
+	    });
 	if (opened)
 	{
 		triggerEvent(TRIGGER_MENU_MANUFACTURE);

@@ -239,7 +239,7 @@ void renderResearchToBuffer(const RESEARCH *research, int x, int y, bool rotate)
 			displayStructureStatButton(building, rotation, position, scale);
 			return;
 		}
-		if (componentTypeOfStat(shown) >= 0)
+		if (componentTypeOfStat(shown) != COMP_NUMCOMPONENTS)
 		{
 			const int scale = research->id == "R-SuperTransport" ? 100 : research->id == "R-Cyborg-Transport" ? 150 : 300;
 			displayComponentButton(static_cast<const COMPONENT_STATS *>(shown), rotation, position, scale);

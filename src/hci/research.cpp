@@ -9,12 +9,14 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
+#include "src/hci/bargraphs.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/reticule.h"
 #include "src/hci/statsqueries.h"
-#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/missionlists.h"
+#include "src/objects/multiplaystate.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
@@ -39,6 +41,125 @@ bool pointerOverTopicList()
 	return x >= 0 && y >= 0 && x < form->width() && y < form->height();
 }
 
+// Four small player-coloured marks in a row, one for each ally researching the same topic, named in their tips.
+class AllyResearchsIcons
+{
+public:
+	// Runs right to left from x = 58 with 2 pixels between the icons, their bottom edge at y = 39.
+	explicit AllyResearchsIcons(WIDGET &parent)
+	{
+		const int w = int(intImageWidth(IMAGE_ALLY_RESEARCH)), h = int(intImageHeight(IMAGE_ALLY_RESEARCH));
+		for (size_t i = 0; i < icons.size(); ++i)
+		{
+			icons[i] = std::make_shared<W_LABEL>();
+			icons[i]->setGeometry(58 - w - int(i) * (w + 2), 39 - h, w, h);
+			icons[i]->displayFunction = displayAllyIcon;
+			parent.attach(icons[i]);
+		}
+	}
+	static void displayAllyIcon(WIDGET *widget, int xOffset, int yOffset)
+	{
+		if (IntImages == nullptr)
+		{
+			return;
+		}
+		iV_DrawAtlasImageWithMask(IntImages, IMAGE_ALLY_RESEARCH, IntImages, IMAGE_ALLY_RESEARCH_MASK,
+		                          xOffset + widget->x(), yOffset + widget->y(), pal_GetTeamColour(widget->userData2),
+		                          pie_ScreenOrthoMatrix());
+	}
+	// Keeps each icon's x and height, with its top edge at y.
+	void moveTo(int y)
+	{
+		for (auto &icon : icons)
+		{
+			icon->setGeometry(icon->x(), y, icon->width(), icon->height());
+		}
+	}
+	void hide()
+	{
+		for (auto &icon : icons)
+		{
+			icon->hide();
+		}
+	}
+	// One shown icon for each of the first four allies, in the colour of the ally's player.
+	void setFrom(const std::vector<AllyResearch> &entries)
+	{
+		for (size_t k = 0; k < icons.size() && k < entries.size(); ++k)
+		{
+			icons[k]->userData2 = getPlayerColour(entries[k].player);
+			icons[k]->setTip(getPlayerName(entries[k].player));
+			icons[k]->show();
+		}
+	}
+
+private:
+	static constexpr uint16_t IMAGE_ALLY_RESEARCH = 406, IMAGE_ALLY_RESEARCH_MASK = 407;
+	std::array<std::shared_ptr<W_LABEL>, 4> icons;
+};
+
+// A facility's picture; in multiplayer games with the marks of the allies researching its topic along its top.
+class ResearchObjectButton : public StructureObjectButton
+{
+public:
+	ResearchObjectButton(std::shared_ptr<ResearchController> controller_, size_t index)
+	    : StructureObjectButton(controller_, index), research(std::move(controller_))
+	{
+	}
+	void addAllyResearchIcons()
+	{
+		allyResearchIcons = std::make_unique<AllyResearchsIcons>(*this);
+		allyResearchIcons->moveTo(10);
+	}
+	std::string getTip() override
+	{
+		const STRUCTURE *facility = object();
+		ASSERT_OR_RETURN(std::string(), facility != nullptr, "%s should not be nullptr", "facility");
+		return facility->pStructureType ? gettext(facility->pStructureType->name.c_str()) : std::string();
+	}
+	void updateLayout() override
+	{
+		DynamicIntFancyButton::updateLayout();
+		if (!allyResearchIcons)
+		{
+			return;
+		}
+		allyResearchIcons->hide();
+		if (const auto *topic = static_cast<const RESEARCH *>(research->getObjectStatsAt(objectIndex)))
+		{
+			const std::vector<AllyResearch> &entries = listAllyResearch(topic->ref);
+			if (!entries.empty())
+			{
+				allyResearchIcons->setFrom(entries);
+			}
+		}
+	}
+	void display(int xOffset, int yOffset) override
+	{
+		updateLayout();
+		STRUCTURE *facility = object();
+		ASSERT_OR_RETURN(, facility != nullptr, "%s should not be nullptr", "facility");
+		if (facility->died > 1)
+		{
+			debug(LOG_ERROR, "Facility is dead");
+			intRefreshRequest();
+			return;
+		}
+		buttonType = 1;
+		displayIMD(AtlasImage(), ImdObject{IMDTYPE_STRUCTURE, facility}, xOffset, yOffset);
+		displayIfHighlight(xOffset, yOffset);
+	}
+
+private:
+	STRUCTURE *object() const
+	{
+		return objectIndex < research->objectsSize() ? static_cast<STRUCTURE *>(research->getObjectAt(objectIndex))
+		                                             : nullptr;
+	}
+	std::shared_ptr<ResearchController> research;
+	std::unique_ptr<AllyResearchsIcons> allyResearchIcons;
+};
+
 class ResearchStatsButton : public PanelStatsButton<ResearchController, STRUCTURE>
 {
 public:
@@ -46,25 +167,35 @@ public:
 	void updateLayout() override
 	{
 		StatsButton::updateLayout();
+		updateProgressBar();
+	}
+	void updateProgressBar()
+	{
 		if (!progressBar)
 		{
 			return;
 		}
 		progressBar->hide();
 		STRUCTURE *facility = object();
-		if (facility == nullptr || !facility->pFunctionality || selectedPlayer >= MAX_PLAYERS)
+		ASSERT_OR_RETURN(, facility != nullptr, "%s should not be nullptr", "facility");
+		if (!facility->pFunctionality || facility->pFunctionality->researchFacility.psSubject == nullptr)
 		{
 			return;
 		}
-		const RESEARCH *topic = facility->pFunctionality->researchFacility.psSubject;
-		if (topic == nullptr || topic->index >= playerResearchLists[selectedPlayer].size())
-		{
-			return;
-		}
+		const auto &record = facility->pFunctionality->researchFacility;
+		ASSERT_OR_RETURN(, selectedPlayer < MAX_PLAYERS, "invalid player: %u", selectedPlayer);
+		const RESEARCH *topic = record.psSubject;
+		ASSERT_OR_RETURN(, topic->index < playerResearchLists[selectedPlayer].size(), "Invalid index");
 		const uint32_t done = playerResearchLists[selectedPlayer][topic->index].currentPoints;
 		if (done != 0)
 		{
-			showProgress(done, topic->researchPoints);
+			const unsigned rate = record.timeStartHold != 0 ? 0 : researchFacilityRate(facility);
+			setBarGraphValue(progressBar.get(), int32_t(done), topic->researchPoints, int32_t(rate),
+			                 _("Research Progress"));
+		}
+		else
+		{
+			formatPower(progressBar.get(), checkPrecisePowerRequest(facility), int32_t(topic->researchPower));
 		}
 	}
 	void display(int xOffset, int yOffset) override
@@ -74,7 +205,7 @@ public:
 		STRUCTURE *facility = object();
 		const bool pending = facility != nullptr && structureIsResearchingPending(facility);
 		const BASE_STATS *topic = getStats();
-		displayIMD(AtlasImage(), pending && topic != nullptr ? researchPictureObject(topic) : ImdObject{}, xOffset,
+		displayIMD(AtlasImage(), pending && topic != nullptr ? getResearchObjectImage(topic) : ImdObject{}, xOffset,
 		           yOffset);
 		displayOnHoldOrHighlight(pending && StructureIsOnHoldPending(facility), xOffset, yOffset);
 	}
@@ -153,10 +284,37 @@ public:
 		}
 		return tip;
 	}
+	// In multiplayer games: the bar of the allies' progress on the topic and the marks of who researches it.
+	void addAllyProgress()
+	{
+		addProgressBar();
+		progressBar->setGeometry(3, 39, progressBar->width(), progressBar->height());
+		progressBar->setTip(_("Ally progress"));
+		allyResearchIcons = std::make_unique<AllyResearchsIcons>(*this);
+	}
 	void updateLayout() override
 	{
 		PanelOptionButton::updateLayout();
+		if (allyResearchIcons)
+		{
+			updateAllyProgress();
+		}
 		controller->releaseHeldTopics();
+	}
+	void display(int xOffset, int yOffset) override
+	{
+		updateLayout();
+		const RESEARCH *topic = stats();
+		ASSERT_OR_RETURN(, topic != nullptr, "%s should not be nullptr", "research");
+		buttonType = 0;
+		const AtlasImage icon = topic->iconID != 0 ? AtlasImage{IntImages, topic->iconID} : AtlasImage();
+		displayIMD(icon, getResearchObjectImage(topic), xOffset, yOffset);
+		if (topic->subGroupIconID != 0 && IntImages != nullptr)
+		{
+			iV_DrawAtlasImage(IntImages, topic->subGroupIconID, xOffset + x() + 44, yOffset + y() + 3,
+			                  pie_ScreenOrthoMatrix());
+		}
+		displayIfHighlight(xOffset, yOffset);
 	}
 	void clickPrimary() override
 	{
@@ -186,6 +344,30 @@ public:
 		}
 		widgDeferTask([] { intRemoveStats(); });
 	}
+
+private:
+	void updateAllyProgress()
+	{
+		costBar->setGeometry(3, 39, costBar->width(), costBar->height());
+		progressBar->hide();
+		allyResearchIcons->hide();
+		const RESEARCH *topic = stats();
+		if (topic == nullptr)
+		{
+			return;
+		}
+		const std::vector<AllyResearch> &entries = listAllyResearch(topic->ref);
+		if (entries.empty())
+		{
+			return;
+		}
+		setBarGraphValue(progressBar.get(), *topic, entries);
+		allyResearchIcons->setFrom(entries);
+		costBar->setGeometry(3, 33, costBar->width(), costBar->height());
+		progressBar->setGeometry(3, 39, progressBar->width(), progressBar->height());
+		progressBar->show();
+	}
+	std::unique_ptr<AllyResearchsIcons> allyResearchIcons;
 };
 } // namespace
 
@@ -298,8 +480,24 @@ void ResearchController::releaseHeldTopics()
 bool ResearchController::showInterface()
 {
 	updateData();
-	const bool opened = openPanelWith<ResearchStatsButton, StructureObjectButton>(shared_from_this(),
-	                                                                               [](ResearchStatsButton &) {});
+	const std::shared_ptr<ResearchController> self = shared_from_this();
+	const bool opened = openObjectsPanel(
+	    self,
+	    [self](size_t index)
+	    {
+		    auto button = std::make_shared<ResearchStatsButton>(self, index);
+		    button->addProgressBar();
+		    return std::static_pointer_cast<WIDGET>(button);
+	    },
+	    [self](size_t index)
+	    {
+		    auto button = std::make_shared<ResearchObjectButton>(self, index);
+		    if (bMultiPlayer)
+		    {
+			    button->addAllyResearchIcons();
+		    }
+		    return std::static_pointer_cast<WIDGET>(button);
+	    });
 	if (opened)
 	{
 		triggerEvent(TRIGGER_MENU_RESEARCH);
@@ -329,7 +527,14 @@ void ResearchController::setHighlightedObject(BASE_OBJECT *object, bool jumpToHi
 
 std::shared_ptr<StatsForm> ResearchController::makeStatsForm()
 {
-	return makeOptionsForm<ResearchOptionButton>(shared_from_this(), [](ResearchOptionButton &) {});
+	return makeOptionsForm<ResearchOptionButton>(shared_from_this(),
+	                                             [](ResearchOptionButton &button)
+	                                             {
+		                                             if (bMultiPlayer)
+		                                             {
+			                                             button.addAllyProgress();
+		                                             }
+	                                             });
 }
 
 void ResearchController::startResearch(RESEARCH &topic)
@@ -367,4 +572,3 @@ std::shared_ptr<BaseObjectsController> makeResearchController()
 {
 	return std::make_shared<ResearchController>();
 }
-

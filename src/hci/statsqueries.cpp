@@ -2,28 +2,25 @@
 #include "src/hci/statsqueries.h"
 
 #include "lib/framework/debug.h"
-#include "src/structure/structuredef.h"
 
 namespace
 {
-bool isFactoryKind(const STRUCTURE *structure)
+bool hasKind(const STRUCTURE *structure, bool factory)
 {
-	return structure && structure->pFunctionality && structure->pStructureType && structure->isFactory();
-}
-
-bool isResearchKind(const STRUCTURE *structure)
-{
-	return structure && structure->pFunctionality && structure->pStructureType &&
-	       structure->pStructureType->type == REF_RESEARCH;
+	return structure->pStructureType != nullptr &&
+	       (factory ? structure->isFactory() : structure->pStructureType->type == REF_RESEARCH);
 }
 } // namespace
 
 bool StructureIsManufacturingPending(const STRUCTURE *structure)
 {
-	if (!isFactoryKind(structure))
+	ASSERT_OR_RETURN(false, structure != nullptr, "%s should not be nullptr", "structure");
+	if (!hasKind(structure, true))
 	{
 		return false;
 	}
+	ASSERT_OR_RETURN(false, structure->pFunctionality != nullptr, "%s should not be nullptr",
+	                 "Structure->pFunctionality");
 	const auto &factory = structure->pFunctionality->factory;
 	if (factory.pendingState == 1 || factory.pendingState == 2)
 	{
@@ -34,10 +31,13 @@ bool StructureIsManufacturingPending(const STRUCTURE *structure)
 
 bool structureIsResearchingPending(const STRUCTURE *structure)
 {
-	if (!isResearchKind(structure))
+	ASSERT_OR_RETURN(false, structure != nullptr, "%s should not be nullptr", "structure");
+	if (!hasKind(structure, false))
 	{
 		return false;
 	}
+	ASSERT_OR_RETURN(false, structure->pFunctionality != nullptr, "%s should not be nullptr",
+	                 "Structure->pFunctionality");
 	const auto &research = structure->pFunctionality->researchFacility;
 	if (research.pendingState == 1 || research.pendingState == 2)
 	{
@@ -48,26 +48,42 @@ bool structureIsResearchingPending(const STRUCTURE *structure)
 
 bool StructureIsOnHoldPending(const STRUCTURE *structure)
 {
-	if (isFactoryKind(structure))
+	ASSERT_OR_RETURN(false, structure != nullptr, "%s should not be nullptr", "structure");
+	const bool factoryKind = hasKind(structure, true), researchKind = hasKind(structure, false);
+	if (!factoryKind && !researchKind)
+	{
+		debug(LOG_ERROR, "Huh?");
+		return false;
+	}
+	ASSERT_OR_RETURN(false, structure->pFunctionality != nullptr, "%s should not be nullptr",
+	                 "Structure->pFunctionality");
+	if (factoryKind)
 	{
 		const auto &factory = structure->pFunctionality->factory;
 		return factory.pendingState == 2 || (factory.pendingState == 0 && factory.timeStartHold != 0);
 	}
-	if (isResearchKind(structure))
-	{
-		const auto &research = structure->pFunctionality->researchFacility;
-		return research.pendingState == 2 || (research.pendingState == 0 && research.timeStartHold != 0);
-	}
-	debug(LOG_ERROR, "Huh?");
-	return false;
+	const auto &research = structure->pFunctionality->researchFacility;
+	return research.pendingState == 2 || (research.pendingState == 0 && research.timeStartHold != 0);
 }
 
-DROID_TEMPLATE *FactoryGetTemplate(const STRUCTURE *structure)
+FUNCTIONALITY::FACTORY *StructureGetFactory(const STRUCTURE *structure)
 {
-	if (!isFactoryKind(structure))
-	{
-		return nullptr;
-	}
-	const auto &factory = structure->pFunctionality->factory;
-	return factory.pendingSubject ? factory.pendingSubject : factory.psSubject;
+	ASSERT_OR_RETURN(nullptr, structure != nullptr, "%s should not be nullptr", "Structure");
+	ASSERT_OR_RETURN(nullptr, structure->pFunctionality != nullptr, "%s should not be nullptr",
+	                 "Structure->pFunctionality");
+	return &structure->pFunctionality->factory;
+}
+
+FUNCTIONALITY::RESEARCH_FACILITY *StructureGetResearch(const STRUCTURE *structure)
+{
+	ASSERT_OR_RETURN(nullptr, structure != nullptr, "%s should not be nullptr", "Structure");
+	ASSERT_OR_RETURN(nullptr, structure->pFunctionality != nullptr, "%s should not be nullptr",
+	                 "Structure->pFunctionality");
+	return &structure->pFunctionality->researchFacility;
+}
+
+DROID_TEMPLATE *FactoryGetTemplate(const FUNCTIONALITY::FACTORY *factory)
+{
+	ASSERT_OR_RETURN(nullptr, factory != nullptr, "%s should not be nullptr", "Factory");
+	return factory->pendingSubject ? factory->pendingSubject : factory->psSubject;
 }

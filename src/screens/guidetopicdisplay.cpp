@@ -234,9 +234,9 @@ public:
 		}
 		if (m_stat->hasType(STAT_RESEARCH))
 		{
-			return researchPictureObject(m_stat);
+			return getResearchObjectImage(m_stat);
 		}
-		if (componentTypeOfStat(m_stat) >= 0)
+		if (componentTypeOfStat(m_stat) != COMP_NUMCOMPONENTS)
 		{
 			return {IMDTYPE_COMPONENT, m_stat};
 		}
@@ -282,7 +282,7 @@ private:
 		{
 			return 0;
 		}
-		if (const int type = componentTypeOfStat(&stat); type >= 0)
+		if (const COMP_TYPE type = componentTypeOfStat(&stat); type != COMP_NUMCOMPONENTS)
 		{
 			const size_t count = componentCount(COMPONENT_TYPE(type));
 			if (index >= count || index >= componentAvailabilityCount[type])

@@ -65,3 +65,13 @@ bool isFeatureStat(const BASE_STATS *psStats)
 {
 	return psStats != nullptr && psStats->hasType(STAT_FEATURE);
 }
+
+bool isTemplateStat(const BASE_STATS *psStats)
+{
+	return psStats != nullptr && psStats->hasType(STAT_TEMPLATE);
+}
+
+bool isResearchStat(const BASE_STATS *psStats)
+{
+	return psStats != nullptr && psStats->hasType(STAT_RESEARCH);
+}

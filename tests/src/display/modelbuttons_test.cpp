@@ -87,8 +87,8 @@ TEST(ModelButtons, ComponentModelsAndRadii)
 	brain.turretWeapon = &weapon;
 	RESEARCH topic;
 
-	EXPECT_EQ(componentTypeOfStat(&weapon), int(COMP_WEAPON));
-	EXPECT_LT(componentTypeOfStat(&topic), 0);
+	EXPECT_EQ(componentTypeOfStat(&weapon), COMP_WEAPON);
+	EXPECT_EQ(componentTypeOfStat(&topic), COMP_NUMCOMPONENTS);
 	iIMDBaseShape *m = nullptr, *mm = nullptr;
 	StatGetComponentIMD(&brain, COMP_BRAIN, &m, &mm);
 	EXPECT_EQ(m, gun.get()) << "a brain shows its turret weapon";
