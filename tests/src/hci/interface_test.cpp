@@ -44,6 +44,9 @@
 #include <chrono>
 #include <cmath>
 #include "src/hci/manufacture.h"
+#include "src/hci/objects_stats.h"
+#include "src/objects/unitstats.h"
+#include "src/structure/factory.h"
 #include "src/hci/mousetarget.h"
 #include "src/hci/proximity.h"
 #include "src/hci/reticule.h"
@@ -57,6 +60,7 @@
 #include "src/mission/scores.h"
 #include "lib/netplay/netmessage.h"
 #include "lib/netplay/netmessagetypes.h"
+#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
@@ -599,6 +603,79 @@ TEST_F(Interface, TheManufactureKeyOpensThePanelOnceAndNotForASpectator)
 	EXPECT_EQ(intMode, INT_NORMAL);
 }
 
+// Every widget under the root, depth first.
+void forEachWidget(WIDGET &root, const std::function<void(WIDGET &)> &visit)
+{
+	visit(root);
+	for (const auto &child : root.children())
+		forEachWidget(*child, visit);
+}
+
+// Over a factory: its number and the group its units join; above it: how many of the run are still to come and
+// the progress with the time left at the factory's rate, with no time while it is on hold.
+TEST_F(Interface, AFactorysButtonsShowItsNumberTheRunStillToComeAndItsProgress)
+{
+	STRUCTURE *factory = place(0, 6, 6);
+	asStructureStats[0].upgrade[0].production = 10;
+	designs.push_back(makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})"));
+	DROID_TEMPLATE *tank = &designs.back();
+	const int32_t total = int32_t(templateBuildPoints(tank));
+	ASSERT_GT(total, 40);
+	auto &record = factory->pFunctionality->factory;
+	record.psSubject = tank;
+	record.buildPointsRemaining = total / 4;
+	ProductionList *run = factoryProductionRun(factory, true);
+	ASSERT_NE(run, nullptr);
+	run->push_back({3, 1, tank});
+	factory->productToGroup = 4;
+	setKeyButtonMapping(IDINT_RET_MANUFACTURE);
+	intRunWidgets();
+	auto *form = dynamic_cast<ObjectsForm *>(widgGetFromID(psWScreen, IDINT_OBJECT_FORM));
+	ASSERT_NE(form, nullptr);
+	form->updateButtons(); // as its drawing does
+
+	const auto look = [form]
+	{
+		std::multiset<std::string> labels;
+		W_BARGRAPH *progress = nullptr;
+		forEachWidget(*form,
+		              [&](WIDGET &w)
+		              {
+			              if (auto *button = dynamic_cast<DynamicIntFancyButton *>(&w))
+				              button->updateLayout();
+		              });
+		forEachWidget(*form,
+		              [&](WIDGET &w)
+		              {
+			              if (auto *label = dynamic_cast<W_LABEL *>(&w); label && label->visible())
+				              labels.insert(label->getString());
+			              if (auto *bar = dynamic_cast<W_BARGRAPH *>(&w); bar && bar->visible())
+				              progress = bar;
+		              });
+		return std::pair{labels, progress};
+	};
+	auto [labels, bar] = look();
+	EXPECT_EQ(labels.count("2"), 1u) << "two of the run of three are still to come";
+	EXPECT_EQ(labels.count("1"), 1u) << "the first factory";
+	EXPECT_EQ(labels.count("4"), 1u) << "its units join group 4";
+	ASSERT_NE(bar, nullptr);
+	EXPECT_EQ(bar->getTip(), "Construction Progress");
+	EXPECT_EQ(bar->majorSize, (total - total / 4) * 100 / total);
+	const int seconds = (total / 4) / 10;
+	char left[16];
+	snprintf(left, sizeof(left), "%d:%02d", seconds / 60, seconds % 60);
+	EXPECT_EQ(bar->text.toUtf8(), left);
+
+	record.timeStartHold = 1;
+	bar = look().second;
+	ASSERT_NE(bar, nullptr);
+	EXPECT_TRUE(bar->text.isEmpty()) << "no time left is told while production is held";
+	record.psSubject = nullptr;
+	record.timeStartHold = 0;
+	run->clear();
+	intResetInterface(true, false);
+}
+
 // The objects form's list reaches over most of its close button: a click in the middle of the "x", where a player
 // aims, closes the panel.
 TEST_F(Interface, AClickOnTheMiddleOfThePanelsCloseButtonClosesIt)
@@ -606,8 +683,9 @@ TEST_F(Interface, AClickOnTheMiddleOfThePanelsCloseButtonClosesIt)
 	place(0, 6, 6);
 	setKeyButtonMapping(IDINT_RET_MANUFACTURE);
 	intRunWidgets();
-	WIDGET *form = widgGetFromID(psWScreen, IDINT_OBJECT_FORM);
+	auto *form = dynamic_cast<ObjectsForm *>(widgGetFromID(psWScreen, IDINT_OBJECT_FORM));
 	ASSERT_NE(form, nullptr);
+	form->updateButtons(); // as its drawing does
 	WIDGET *close = nullptr;
 	for (const auto &child : form->children())
 		if (child->type == WIDG_BUTTON && child->getTip() == "Close")
@@ -895,8 +973,9 @@ TEST_F(Interface, APanelFollowsAScreenSizeChange)
 {
 	place(0, 6, 6);
 	setController(makeManufactureController());
-	WIDGET *form = widgGetFromID(psWScreen, IDINT_OBJECT_FORM);
+	auto *form = dynamic_cast<ObjectsForm *>(widgGetFromID(psWScreen, IDINT_OBJECT_FORM));
 	ASSERT_NE(form, nullptr);
+	form->updateButtons(); // as its drawing does
 	vxSetGameSize(1280, 720);
 	handleGameScreenSizeChange(640, 480, 1280, 720);
 	// The objects form sits in the 640-pixel band centred on the width, above the bottom edge.
