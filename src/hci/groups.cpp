@@ -10,6 +10,7 @@
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/listwidget.h"
+#include "src/hci/controlgroups.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/objects_stats.h"
 #include "src/input/keybind.h"
@@ -18,7 +19,6 @@
 #include "src/objects/group.h"
 #include "src/objects/objmem.h"
 #include "src/objects/selection.h"
-#include "src/hci/controlgroups.h"
 #include "src/objects/unitstats.h"
 
 #include <algorithm>
@@ -32,11 +32,17 @@ namespace
 {
 constexpr uint16_t IMAGE_GROUP_GLOW = 448;
 
-std::string formatNumber(const char *format, size_t value)
+// A translated format may be longer than any fixed buffer would hold: the text is measured first.
+VxString formatNumberToVxString(const char *format, size_t value)
 {
-	char text[32];
-	snprintf(text, sizeof(text), format, value);
-	return text;
+	const int length = snprintf(nullptr, 0, format, value);
+	if (length <= 0)
+	{
+		return VxString();
+	}
+	std::string text(size_t(length), '\0');
+	snprintf(text.data(), text.size() + 1, format, value);
+	return VxString::fromUtf8(text);
 }
 
 // Units of the same design have equal signatures.
@@ -59,17 +65,18 @@ public:
 	static std::shared_ptr<GroupButton> make(const std::shared_ptr<GroupsUIController> &controller, size_t number)
 	{
 		auto button = std::make_shared<GroupButton>(controller, number);
-		button->groupNumberLabel = button->addLabel(2, 3, formatNumber("%zu", number));
+		button->groupNumberLabel = button->addLabel(2, 3, formatNumberToVxString("%zu", number).toUtf8());
 		button->groupCountLabel = button->addLabel(42, 28, "");
 		button->groupRepairLabel = button->addLabel(0, 0, "");
 		button->groupRepairLabel->setFont(font_regular, pal_RGBA(255, 0, 0, 255));
 		button->setTip(_("Select / Assign Group Number: ") + std::to_string(number));
 		WidgetHelp help;
-		help.setTitle(formatNumber(_("Group %zu"), number));
+		help.setTitle(formatNumberToVxString(_("Group %zu"), number).toUtf8());
 		using Trigger = WidgetHelp::InteractionTriggers;
-		help.addInteraction({Trigger::ClickTap}, formatNumber(_("Select the Units in Group %zu"), number));
+		help.addInteraction({Trigger::ClickTap},
+		                    formatNumberToVxString(_("Select the Units in Group %zu"), number).toUtf8());
 		help.addInteraction({Trigger::RightClick, Trigger::ClickTapAndHold},
-		                    formatNumber(_("Assign Selected Units to Group %zu"), number));
+		                    formatNumberToVxString(_("Assign Selected Units to Group %zu"), number).toUtf8());
 		help.addInteraction({Trigger::Misc}, _("Center Camera on this Group by clicking or tapping twice"));
 		help.addRelatedKeyFunction("SelectGrouping_" + std::to_string(number));
 		help.addRelatedKeyFunction("AssignGrouping_" + std::to_string(number));
@@ -131,7 +138,7 @@ void GroupButton::display(int xOffset, int yOffset)
 	if (info.numberInGroup > 0 || info.numberInRepair > 0)
 	{
 		drawFace(x, y, false);
-		groupCountLabel->setString(formatNumber("%zu", size_t(info.numberInGroup)));
+		groupCountLabel->setString(formatNumberToVxString("%zu", size_t(info.numberInGroup)).toUtf8());
 		const int countWidth = widgTextWidth(groupCountLabel->getString(), font_regular);
 		const int repairWidth = widgTextWidth(groupRepairLabel->getString(), font_regular);
 		groupCountLabel->setGeometry((countWidth <= 16 ? 42 : 58 - countWidth) - repairWidth, groupCountLabel->y(),
@@ -144,7 +151,7 @@ void GroupButton::display(int xOffset, int yOffset)
 	}
 	if (info.numberInRepair > 0)
 	{
-		groupRepairLabel->setString(formatNumber("+%zu", size_t(info.numberInRepair)));
+		groupRepairLabel->setString(formatNumberToVxString("+%zu", size_t(info.numberInRepair)).toUtf8());
 		groupRepairLabel->setGeometry(groupCountLabel->x() + widgTextWidth(groupCountLabel->getString(), font_regular),
 		                              groupCountLabel->y(), groupRepairLabel->width(), groupRepairLabel->height());
 	}
@@ -155,8 +162,8 @@ void GroupButton::display(int xOffset, int yOffset)
 	if (info.lastDamageGlow > 0 && IntImages != nullptr && IMAGE_GROUP_GLOW < IntImages->imageDefs.size())
 	{
 		iV_DrawAtlasImageScaled(IntImages, IMAGE_GROUP_GLOW, float(x), float(y),
-		                        pal_RGBA(170, 0, 0, info.lastDamageGlow),
-		                        glm::vec2(float(width()), float(height())), pie_ScreenOrthoMatrix());
+		                        pal_RGBA(170, 0, 0, info.lastDamageGlow), glm::vec2(float(width()), float(height())),
+		                        pie_ScreenOrthoMatrix());
 	}
 }
 } // namespace
@@ -232,8 +239,9 @@ void GroupsForum::initialize()
 	}
 	WidgetHelp barHelp;
 	barHelp.setTitle(_("Unit Groups"));
-	barHelp.setDescription(std::string(_("View and configure groups of units, which can be quickly selected and ordered.")) +
-	                       "\n\n" + _("Group buttons will glow red when units are lost (or taking lots of damage)."));
+	barHelp.setDescription(
+	    std::string(_("View and configure groups of units, which can be quickly selected and ordered.")) + "\n\n" +
+	    _("Group buttons will glow red when units are lost (or taking lots of damage)."));
 	using Trigger = WidgetHelp::InteractionTriggers;
 	barHelp.addInteraction({Trigger::ClickTap}, _("Select a Group"));
 	barHelp.addInteraction({Trigger::RightClick, Trigger::ClickTapAndHold}, _("Assign Selected Units to a Group"));
