@@ -239,10 +239,7 @@ void ScrollableListWidget::setScrollPosition(uint32_t position)
 int ScrollableListWidget::getScrollPositionForItem(size_t index)
 {
 	layoutIfNeeded();
-	if (index >= items.size())
-	{
-		return 0;
-	}
+	ASSERT_OR_RETURN(0, index < items.size(), "Invalid itemNum: %zu", index);
 	const auto offsets = items[index]->getScrollSnapOffsets();
 	return items[index]->y() + (offsets && !offsets->empty() ? int(offsets->front()) : 0);
 }
@@ -281,6 +278,40 @@ void ScrollableListWidget::scrollEnsureItemVisible(size_t index)
 int ScrollableListWidget::getCurrentYPosOfItem(size_t index)
 {
 	return getScrollPositionForItem(index) - int(topOffset) + viewRect().y0;
+}
+
+std::shared_ptr<WIDGET> ScrollableListWidget::getItemAtIdx(size_t index) const
+{
+	ASSERT_OR_RETURN(nullptr, index < items.size(), "itemNum out of bounds - number of items: %zu", items.size());
+	return items[index];
+}
+
+std::optional<size_t> ScrollableListWidget::getItemIdxAtYPos(int y)
+{
+	const VxRect view = viewRect();
+	if (y < view.y0 || y > view.y1)
+	{
+		return std::nullopt;
+	}
+	for (size_t i = firstSnappedItem; i < items.size(); ++i)
+	{
+		const int top = getCurrentYPosOfItem(i);
+		if (top >= view.height())
+		{
+			return std::nullopt;
+		}
+		if (top <= y && y < top + items[i]->height())
+		{
+			return i;
+		}
+	}
+	return std::nullopt;
+}
+
+std::shared_ptr<WIDGET> ScrollableListWidget::getItemAtYPos(int y)
+{
+	const std::optional<size_t> index = getItemIdxAtYPos(y);
+	return index ? items[*index] : nullptr;
 }
 
 void ScrollableListWidget::run(W_CONTEXT *)
@@ -333,6 +364,32 @@ void ScrollableListWidget::displayRecursive(const WidgetGraphicsContext &context
 	if (scrollBar->visible())
 	{
 		scrollBar->displayRecursive(inner);
+	}
+	if (!drawRowLines || itemSpacing == 0 || !context.clipContains(geometry()))
+	{
+		return;
+	}
+	const VxRect own{context.translateX + x(), context.translateY + y(), context.translateX + x() + width(),
+	                 context.translateY + y() + height()};
+	// The gap above every item shown but the first, from the list's own left edge across the view.
+	rowLineRects.clear();
+	const int top = own.y0 + view.y0, bottom = own.y0 + view.y1, left = own.x0, right = left + view.width();
+	const int off = int(topOffset);
+	for (const auto &item : items)
+	{
+		if (item->y() < off)
+		{
+			continue;
+		}
+		const int lineBottom = top + item->y() - off, lineTop = lineBottom - int(itemSpacing);
+		if (top <= lineTop && lineTop <= bottom)
+		{
+			rowLineRects.push_back({left, lineTop, right, lineBottom, rowLinesColor});
+		}
+	}
+	if (!rowLineRects.empty())
+	{
+		pie_DrawQuadColours(rowLineRects);
 	}
 }
 

@@ -2,6 +2,10 @@
 // scroll bar, optionally sticking to the bottom as items are added.
 #pragma once
 
+#include "lib/ivis_opengl/pieblitfunc.h"
+
+#include <optional>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -78,6 +82,14 @@ public:
 	uint32_t getTopOffset() const { return topOffset; }
 	size_t numItems() const { return items.size(); }
 	const std::shared_ptr<WIDGET> &item(size_t index) const { return items.at(index); }
+	// The item at the index; an empty pointer, with an assertion, past the last item.
+	std::shared_ptr<WIDGET> getItemAtIdx(size_t index) const;
+	// The item shown at y (in the list's own coordinates), searched from the item snapping last landed on; nothing
+	// outside the view or below the last item shown.
+	std::optional<size_t> getItemIdxAtYPos(int y);
+	std::shared_ptr<WIDGET> getItemAtYPos(int y);
+	// Fills the gaps between rows (with a non-zero item spacing) in opaque black.
+	void setDrawRowLines(bool draw) { drawRowLines = draw; }
 	// Lays the items out now if anything changed since the last layout; the scroll bar then shows or hides for the
 	// list's present height.
 	void layoutIfNeeded();
@@ -109,6 +121,9 @@ private:
 	uint32_t topOffset = 0;
 	bool layoutDirty = true;
 	bool expandWhenScrollbarInvisible = true;
+	bool drawRowLines = false;
+	PIELIGHT rowLinesColor{{0, 0, 0, 255}};
+	std::vector<PIERECT_DrawRequest> rowLineRects; // refilled at every draw, kept for its storage
 };
 
 // A scrollable list that takes clicks and hovering as a whole; its items do not see the mouse.

@@ -39,10 +39,10 @@ TEST(BarGraph, ValuesSetByIdBecomePercentagesOfTheRangeOnTheNextRun)
 		uint16_t major, minorPercent;
 	};
 	const Case cases[] = {
-	    {200, 50, 100, 25, 50},  // plain percentages
+	    {200, 50, 100, 25, 50},    // plain percentages
 	    {200, 500, 900, 100, 100}, // above the range: full bars
-	    {0, 30, 30, 0, 100},      // range 0: an empty major bar, a minor one capped at 100
-	    {3, 2, 1, 66, 33},        // rounded down
+	    {0, 30, 30, 0, 100},       // range 0: an empty major bar, a minor one capped at 100
+	    {3, 2, 1, 66, 33},         // rounded down
 	};
 	for (const Case &c : cases)
 	{
@@ -237,6 +237,38 @@ TEST(ScrollableList, TheViewSnapsToTheFirstSnapPointAtOrBelowTheScrollPosition)
 	EXPECT_EQ(list->numItems(), 0u);
 	EXPECT_EQ(list->getScrollPosition(), 0u);
 	EXPECT_EQ(list->getTopOffset(), 0u);
+}
+
+TEST(ScrollableList, TheItemUnderAHeightIsFoundWithinTheViewAndABadIndexIsReported)
+{
+	// Rows of 20 with 5 between them, in a view of 100: scrolled to row 2, rows 2 to 5 show and row 6 starts at
+	// the view's foot.
+	std::vector<std::shared_ptr<WIDGET>> rows;
+	for (int i = 0; i < 10; ++i)
+	{
+		rows.push_back(std::make_shared<SnapItem>(20, std::nullopt));
+	}
+	auto list = listOf(rows);
+	list->setItemSpacing(5);
+	list->setScrollPosition(50);
+	struct Case
+	{
+		int y;
+		std::optional<size_t> index;
+	};
+	for (const Case c : {Case{0, 2}, Case{19, 2}, Case{22, std::nullopt}, Case{25, 3}, Case{80, 5},
+	                     Case{99, std::nullopt}, Case{-1, std::nullopt}, Case{101, std::nullopt}})
+	{
+		EXPECT_EQ(list->getItemIdxAtYPos(c.y), c.index) << c.y;
+		EXPECT_EQ(list->getItemAtYPos(c.y), c.index ? list->item(*c.index) : nullptr) << c.y;
+	}
+	EXPECT_EQ(list->getItemAtIdx(9), list->item(9));
+
+	LogCapture log;
+	EXPECT_EQ(list->getItemAtIdx(10), nullptr);
+	EXPECT_TRUE(log.contains("itemNum out of bounds - number of items: 10"));
+	EXPECT_EQ(list->getScrollPositionForItem(10), 0);
+	EXPECT_TRUE(log.contains("Invalid itemNum: 10"));
 }
 
 TEST(ScrollableList, ItemsChooseTheirSnapPointsAndATallLastItemSendsTheViewHome)
