@@ -11,6 +11,7 @@ class VxMultiplayerOptionsTitleUI;
 class WIDGET;
 class W_SCREEN;
 class W_FORM;
+class W_BUTTON;
 
 enum : uint32_t
 {
