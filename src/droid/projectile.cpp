@@ -113,10 +113,8 @@ const iIMDBaseShape *droidTurretModel(const DROID *psDroid)
 	case DROID_ECM:
 		return componentModel(asECMStats, psDroid->asBits[COMP_ECM]);
 	case DROID_CONSTRUCT:
-	case DROID_CYB_CONSTRUCT:
 		return componentModel(asConstructStats, psDroid->asBits[COMP_CONSTRUCT]);
 	case DROID_REPAIR:
-	case DROID_CYB_REPAIR:
 		return componentModel(asRepairStats, psDroid->asBits[COMP_REPAIRUNIT]);
 	case DROID_WEAPON:
 		for (unsigned i = 0; i < psDroid->numWeaps && i < MAX_WEAPONS; ++i)
@@ -128,7 +126,7 @@ const iIMDBaseShape *droidTurretModel(const DROID *psDroid)
 		}
 		return nullptr;
 	default:
-		// Armed cyborgs, commanders and the other kinds are aimed at by their body alone.
+		// Cyborgs (armed, building or repairing), commanders and the other kinds are aimed at by their body alone.
 		return nullptr;
 	}
 }

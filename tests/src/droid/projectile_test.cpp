@@ -18,6 +18,7 @@
 #include "objects/gamerandom.h"
 #include "structure/construction.h"
 #include "structure/structuredamage.h"
+#include "stats/stats.h"
 #include "structure/structurestats.h"
 #include "structure/structurestatsfile.h"
 #include "objects/viewnotify.h"
@@ -833,8 +834,8 @@ TEST_F(Shots, AWallInTheWayIsShotWhenItIsAnEnemysAndSparedWhenItIsAnAllys)
 	}
 }
 
-// A shot aims at a unit's body and, for a weapon unit, half its turret; a cyborg or a commander is aimed at by its
-// body alone, and a VTOL at its body and 100 above it.
+// A shot aims at a unit's body and, for a weapon, construction or repair unit, half its turret; a cyborg of any kind or
+// a commander is aimed at by its body alone, and a VTOL at its body and 100 above it.
 TEST_F(Shots, TheAimHeightCountsTheTurretOfWeaponUnitsOnly)
 {
 	static iIMDBaseShape bodyModel{std::make_unique<iIMDShape>(), "", ""};
@@ -846,6 +847,11 @@ TEST_F(Shots, TheAimHeightCountsTheTurretOfWeaponUnitsOnly)
 	DROID *tank = unitAt(5, 5, 0, true);
 	asBodyStats[tank->asBits[COMP_BODY]].pIMD = &bodyModel;
 	gunStats().pIMD = &gunModel;
+	auto *arm = static_cast<CONSTRUCT_STATS *>(lookupStatsById("Arm"));
+	auto *kit = static_cast<REPAIR_STATS *>(lookupStatsById("Kit"));
+	ASSERT_NE(arm, nullptr);
+	ASSERT_NE(kit, nullptr);
+	arm->pIMD = kit->pIMD = &gunModel;
 	struct Case
 	{
 		const char *design;
@@ -856,6 +862,10 @@ TEST_F(Shots, TheAimHeightCountsTheTurretOfWeaponUnitsOnly)
 	    {R"({"type": "CYBORG", "body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})", 50 - 10},
 	    {R"({"type": "DROID_COMMAND", "body": "Light", "propulsion": "Wheels", "brain": "Cmd", "weapons": ["Gun"]})", 50 - 10},
 	    {R"({"body": "Light", "propulsion": "Wheels"})", 50 - 10},
+	    {R"({"body": "Light", "propulsion": "Wheels", "construct": "Arm"})", 50 + 30 - 10},
+	    {R"({"type": "CYBORG_CONSTRUCT", "body": "Light", "propulsion": "Wheels", "construct": "Arm"})", 50 - 10},
+	    {R"({"body": "Light", "propulsion": "Wheels", "repair": "Kit"})", 50 + 30 - 10},
+	    {R"({"type": "CYBORG_REPAIR", "body": "Light", "propulsion": "Wheels", "repair": "Kit"})", 50 - 10},
 	};
 	for (const Case &c : cases)
 	{
@@ -865,6 +875,7 @@ TEST_F(Shots, TheAimHeightCountsTheTurretOfWeaponUnitsOnly)
 		killDroid(d);
 	}
 	gunStats().pIMD = nullptr;
+	arm->pIMD = kit->pIMD = nullptr;
 	asBodyStats[tank->asBits[COMP_BODY]].pIMD = nullptr;
 }
 
