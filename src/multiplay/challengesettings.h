@@ -3,15 +3,15 @@
 
 class VxConfig;
 
-// Which lobby settings the settings file has locked.
+// Which lobby settings the settings file has locked, in the order the host configuration carries them.
 struct LockedOptions
 {
-	bool power = false;
+	bool scavengers = false;
 	bool alliances = false;
 	bool teams = false;
+	bool power = false;
 	bool difficulty = false;
 	bool ai = false;
-	bool scavengers = false;
 	bool position = false;
 	bool bases = false;
 	bool spectators = false;
