@@ -206,13 +206,15 @@ void enableStructure(const execution_context &context, const std::string &statsN
 	}
 }
 
-bool setStructureLimits(const execution_context &context, const std::string &statsName, int limit,
+bool setStructureLimits(const execution_context &context, const std::string &statsName, int requestedLimit,
                         std::optional<int> optPlayer)
 {
 	const int player = playerOr(context, optPlayer);
 	SCRIPT_CHECK_PLAYER(context, false);
-	// The "lots of" value, 2^32 - 1, stands for no limit; an int limit never reaches it.
+	// The "lots of" value, 2^32 - 1, stands for no limit. The limit is checked as a 64-bit value, where the check
+	// against it is a real comparison rather than one the compiler knows to hold for every int.
 	constexpr int64_t LOTS_OF = UINT32_MAX;
+	const int64_t limit = requestedLimit;
 	SCRIPT_CHECK(context, limit < LOTS_OF && limit >= 0, false, "Invalid limit");
 	const int structureIndex = structStatsIndexByName(statsName.c_str());
 	const int numStructureStats = static_cast<int>(asStructureStats.size());
