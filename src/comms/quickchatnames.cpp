@@ -28,17 +28,3 @@ const std::unordered_map<std::string, int> &quickChatMessageIdsByName()
 	}();
 	return numbers;
 }
-
-const std::unordered_map<std::string, int> &quickChatMessageNameTable()
-{
-	static const std::unordered_map<std::string, int> numbers = []
-	{
-		std::unordered_map<std::string, int> result;
-		for (size_t i = 0; i < names.size(); ++i)
-		{
-			result.emplace(names[i], static_cast<int>(i));
-		}
-		return result;
-	}();
-	return numbers;
-}

@@ -123,7 +123,7 @@ nlohmann::json getUsefulConstants()
 		result[name] = value;
 	}
 	nlohmann::json quickChat = nlohmann::json::object();
-	for (const auto &[name, number] : quickChatMessageNameTable())
+	for (const auto &[name, number] : quickChatMessageIdsByName())
 	{
 		quickChat[name] = number;
 	}

@@ -18,19 +18,18 @@ TEST_F(ScriptTest, ConstantsAreGlobalsOfTheirOwnNames)
 {
 	const nlohmann::json constants = vxapi::getUsefulConstants();
 	EXPECT_EQ(constants.size(), 103u); // 102 numbers and the quick-chat object
-	// Every message by name, the game's own notices too.
-	EXPECT_EQ(constants["VxQuickChatMessages"].size(), 61u);
+	// The player messages only: scripts cannot send the game's own notices by name.
+	EXPECT_EQ(constants["VxQuickChatMessages"].size(), 57u);
 	EXPECT_EQ(constants["VxQuickChatMessages"]["REACTIONS_CENSORED"], 20);
-	EXPECT_EQ(constants["VxQuickChatMessages"]["INTERNAL_LOCALIZED_LOBBY_NOTICE"], 60);
 	auto *instance = load("c.js", "var seen = [ALL_PLAYERS, ALLIES, ENEMIES, LZ_COMPROMISED_TIME, DORDER_REARM,\n"
 	                              "  DORDER_HOLD, DROID_SUPERTRANSPORTER, LASSAT, RADIUS, TER_CLIFFFACE,\n"
 	                              "  VxQuickChatMessages.LOBBY_GREETING_WAVE,\n"
-	                              "  VxQuickChatMessages.INTERNAL_LOCALIZED_LOBBY_NOTICE,\n"
+	                              "  typeof VxQuickChatMessages.INTERNAL_LOCALIZED_LOBBY_NOTICE,\n"
 	                              "  VxQuickChatMessages.TEAM_NOTICE_DONT_HAVE_POWER, typeof DORDER_NONE];\n"
 	                              "DORDER_MOVE = 99; var move = DORDER_MOVE;");
 	ASSERT_NE(instance, nullptr);
 	const nlohmann::json g = globals(instance);
-	EXPECT_EQ(g["seen"], nlohmann::json::parse(R"([-1, -2, -3, 99999, 32, 41, 13, 23, 9, 8, 0, 60, 41, "undefined"])"));
+	EXPECT_EQ(g["seen"], nlohmann::json::parse(R"([-1, -2, -3, 99999, 32, 41, 13, 23, 9, 8, 0, "undefined", 41, "undefined"])"));
 	EXPECT_EQ(g["move"], 2);
 	EXPECT_FALSE(g.contains("DORDER_MOVE")); // not saved
 }
