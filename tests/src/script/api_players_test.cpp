@@ -71,10 +71,11 @@ TEST_F(ScriptWorldTest, UnitsBoardATransporterOffWorld)
 	                     "), addDroidToTransporter(" + object(passenger) + ", " + object(passenger) +
 	                     "), addDroidToTransporter(" + object(transporter) + ", " + object(onMap) +
 	                     "), addDroidToTransporter(" + object(transporter) + ", " + object(passenger) +
-	                     "), addDroidToTransporter(7)];\n");
+	                     "), addDroidToTransporter(7), addDroidToTransporter(null, undefined)];\n");
 	ASSERT_NE(instance, nullptr);
 	// A transporter argument that is no object names transporter 0 of player 0, its properties reading as 0.
-	EXPECT_EQ(globals(instance)["boarded"], nlohmann::json::parse("[false, false, false, true, false]"));
+	EXPECT_EQ(globals(instance)["boarded"], nlohmann::json::parse("[false, false, false, true, false, false]"));
+	EXPECT_FALSE(log.contains("Failed")) << "no property was read of a value that has none";
 	const std::string passengerId = std::to_string(passenger->id);
 	for (const std::string &message : {std::string("No such transporter id 999 belonging to player 0"),
 	                                   std::string("No such transporter id 0 belonging to player 0"),
