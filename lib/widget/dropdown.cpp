@@ -12,23 +12,22 @@
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/sdl/inputstate.h"
 
-void DropdownItemWrapper::released(W_CONTEXT *, WIDGET_KEY key)
+std::shared_ptr<DropdownItemWrapper>
+DropdownItemWrapper::make(const std::shared_ptr<DropdownWidget> &parent, const std::shared_ptr<WIDGET> &item,
+                          std::function<void(std::shared_ptr<DropdownItemWrapper>)> onSelect)
 {
-	const bool wasPressed = pressed;
-	pressed = false;
-	if (!wasPressed || key != WKEY_PRIMARY)
-	{
-		return;
-	}
-	if (auto dropdown = parentDropdown.lock())
-	{
-		const auto self = std::static_pointer_cast<DropdownItemWrapper>(shared_from_this());
-		const auto found = std::find(dropdown->items.begin(), dropdown->items.end(), self);
-		if (found != dropdown->items.end() && dropdown->select(self, size_t(found - dropdown->items.begin())))
-		{
-			dropdown->close();
-		}
-	}
+	auto wrapper = std::make_shared<DropdownItemWrapper>();
+	wrapper->initialize(parent, item, std::move(onSelect));
+	return wrapper;
+}
+
+void DropdownItemWrapper::initialize(const std::shared_ptr<DropdownWidget> &parent, const std::shared_ptr<WIDGET> &item_,
+                                     std::function<void(std::shared_ptr<DropdownItemWrapper>)> onSelect_)
+{
+	item = item_;
+	attach(item);
+	onSelect = std::move(onSelect_);
+	parentDropdown = parent;
 }
 
 void DropdownItemWrapper::display(int xOffset, int yOffset)
@@ -45,10 +44,51 @@ void DropdownItemWrapper::geometryChanged()
 	item->setGeometry(0, 0, width(), height());
 }
 
-// The wrapper takes the mouse for its item, so a click anywhere on the row selects it.
-std::shared_ptr<WIDGET> DropdownItemWrapper::findMouseTargetRecursive(W_CONTEXT *, WIDGET_KEY, bool)
+std::shared_ptr<WIDGET> DropdownItemWrapper::findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key,
+                                                                     bool wasPressed)
 {
-	return visible() ? shared_from_this() : nullptr;
+	const int mx = psContext->mx, my = psContext->my;
+	auto target = WIDGET::findMouseTargetRecursive(psContext, key, wasPressed);
+	if (key == WKEY_NONE || !hitTest(mx, my))
+	{
+		return target;
+	}
+	const auto self = std::static_pointer_cast<DropdownItemWrapper>(shared_from_this());
+	if (auto dropdown = parentDropdown.lock(); dropdown != nullptr && dropdown->mouseOverItem != self)
+	{
+		if (dropdown->mouseOverItem != nullptr)
+		{
+			dropdown->mouseOverItem->isPressedOver = false;
+		}
+		if (wasPressed)
+		{
+			dropdown->mouseOverItem = self;
+		}
+		else
+		{
+			dropdown->mouseOverItem.reset();
+		}
+	}
+	if (wasPressed)
+	{
+		isPressedOver = true;
+	}
+	else if (isPressedOver)
+	{
+		isPressedOver = false;
+		std::weak_ptr<DropdownItemWrapper> weakSelf = self;
+		widgDeferTask(
+		    [weakSelf]
+		    {
+			    auto strongSelf = weakSelf.lock();
+			    ASSERT_OR_RETURN(, strongSelf != nullptr, "DropdownItemWrapper disappeared?");
+			    if (strongSelf->onSelect)
+			    {
+				    strongSelf->onSelect(strongSelf);
+			    }
+		    });
+	}
+	return target;
 }
 
 DropdownOverlay::DropdownOverlay(std::function<void()> onClose_) : WIDGET(WIDG_UNSPECIFIED), onClose(std::move(onClose_))
@@ -141,10 +181,24 @@ DropdownWidget::~DropdownWidget()
 
 void DropdownWidget::addItem(const std::shared_ptr<WIDGET> &widget)
 {
-	auto wrapper = std::make_shared<DropdownItemWrapper>();
-	wrapper->item = widget;
-	wrapper->attach(widget);
-	wrapper->parentDropdown = std::static_pointer_cast<DropdownWidget>(shared_from_this());
+	const auto self = std::static_pointer_cast<DropdownWidget>(shared_from_this());
+	std::weak_ptr<DropdownWidget> weakSelf = self;
+	const size_t index = items.size();
+	auto wrapper = DropdownItemWrapper::make(self, widget,
+	                                         [weakSelf, index](const std::shared_ptr<DropdownItemWrapper> &item)
+	                                         {
+		                                         auto psStrongDropdown = weakSelf.lock();
+		                                         ASSERT_OR_RETURN(, psStrongDropdown != nullptr,
+		                                                          "DropdownWidget no longer exists?");
+		                                         if (!psStrongDropdown->isOpen())
+		                                         {
+			                                         psStrongDropdown->open();
+		                                         }
+		                                         else if (psStrongDropdown->select(item, index))
+		                                         {
+			                                         psStrongDropdown->close();
+		                                         }
+	                                         });
 	if (style == InPlace)
 	{
 		wrapper->setGeometry(0, 0, getItemDisplayWidth(), height());
@@ -162,6 +216,7 @@ void DropdownWidget::clear()
 	items.clear();
 	itemsList->clear();
 	selectedItem.reset();
+	mouseOverItem.reset();
 }
 
 std::optional<size_t> DropdownWidget::getSelectedIndex() const
@@ -202,7 +257,11 @@ bool DropdownWidget::select(const std::shared_ptr<DropdownItemWrapper> &item, si
 		selectedItem->isSelected = false;
 	}
 	selectedItem = item;
-	item->isSelected = style == InPlace;
+	if (style == InPlace)
+	{
+		item->isSelected = true;
+	}
+	onSelectedItemChanged();
 	if (onSelectionChanged)
 	{
 		onSelectionChanged(*this);
@@ -289,30 +348,31 @@ void DropdownWidget::drawDropdownCaretImage(int xOffset, int yOffset, PIELIGHT c
 
 void DropdownWidget::open()
 {
-	if (isOpen() || items.empty() || isDisabled)
+	if (isOpen())
 	{
 		return;
 	}
+	mouseOverItem.reset();
+	std::weak_ptr<DropdownWidget> weakSelf = std::static_pointer_cast<DropdownWidget>(shared_from_this());
+	widgDeferTask(
+	    [weakSelf]
+	    {
+		    if (auto dropdown = weakSelf.lock())
+		    {
+			    dropdown->openNow();
+		    }
+	    });
+}
+
+void DropdownWidget::openNow()
+{
 	if (onOpen)
 	{
 		onOpen(*this);
 	}
-	auto self = std::static_pointer_cast<DropdownWidget>(shared_from_this());
-	std::weak_ptr<DropdownWidget> weakSelf = self;
-	auto overlay = std::make_shared<DropdownOverlay>(
-	    [weakSelf]
-	    {
-		    auto dropdown = weakSelf.lock();
-		    if (dropdown != nullptr && dropdown->isOpen())
-		    {
-			    dropdown->close();
-		    }
-	    });
 	overlayScreen = W_SCREEN::make();
-	overlayScreen->psForm->attach(overlay);
-	itemsList->setGeometry(itemsList->x(), itemsList->y(), calculateDropdownListDisplayWidth(), itemsList->height());
 	selectedItemListOffset = 0;
-	if (style == InPlace)
+	if (style == InPlace && !items.empty())
 	{
 		// Up to two items above the selected one stay in view, and the selected one lies on the dropdown.
 		const auto found = std::find(items.begin(), items.end(), selectedItem);
@@ -324,27 +384,46 @@ void DropdownWidget::open()
 		}
 		selectedItemListOffset = itemsList->getCurrentYPosOfItem(i);
 	}
-	placeList();
-	overlay->attach(itemsList);
-	const auto screen = overlayScreen;
-	const auto below = screenPointer();
-	widgDeferTask(
-	    [screen, below]
+	std::weak_ptr<DropdownWidget> weakSelf = std::static_pointer_cast<DropdownWidget>(shared_from_this());
+	auto overlay = std::make_shared<DropdownOverlay>(
+	    [weakSelf]
 	    {
-		    if (below != nullptr)
+		    if (auto dropdown = weakSelf.lock())
 		    {
-			    widgRegisterOverlayScreenAbove(screen, below);
-		    }
-		    else
-		    {
-			    widgRegisterOverlayScreen(screen, 0);
+			    dropdown->close();
 		    }
 	    });
+	overlayScreen->psForm->attach(overlay);
+	itemsList->setGeometry(itemsList->x(), itemsList->y(), calculateDropdownListDisplayWidth(), itemsList->height());
+	placeList();
+	overlay->attach(itemsList);
+	if (const auto below = screenPointer())
+	{
+		widgRegisterOverlayScreenAbove(overlayScreen, below);
+	}
+	else
+	{
+		widgRegisterOverlayScreen(overlayScreen, 0);
+	}
 }
 
 void DropdownWidget::close()
 {
 	ASSERT_OR_RETURN(, isOpen(), "Dropdown isn't open");
+	mouseOverItem.reset();
+	std::weak_ptr<DropdownWidget> weakSelf = std::static_pointer_cast<DropdownWidget>(shared_from_this());
+	widgDeferTask(
+	    [weakSelf]
+	    {
+		    if (auto dropdown = weakSelf.lock(); dropdown != nullptr && dropdown->isOpen())
+		    {
+			    dropdown->closeNow();
+		    }
+	    });
+}
+
+void DropdownWidget::closeNow()
+{
 	if (onClose)
 	{
 		onClose(*this);
@@ -352,20 +431,15 @@ void DropdownWidget::close()
 	widgUnregisterOverlayScreen(overlayScreen);
 	if (auto form = itemsList->parent())
 	{
-		const auto list = itemsList;
-		widgDeferTask(
-		    [form, list]
-		    {
-			    if (list->parent() == form)
-				    form->detach(list);
-		    });
+		form->detach(itemsList);
 	}
 	overlayScreen.reset();
 }
 
-void DropdownWidget::clicked(W_CONTEXT *, WIDGET_KEY key)
+void DropdownWidget::clicked(W_CONTEXT *, WIDGET_KEY)
 {
-	if (key == WKEY_PRIMARY && !isOpen())
+	// A disabled dropdown stands for a choice that is not available now: it does not open.
+	if (!isDisabled)
 	{
 		open();
 	}
@@ -381,13 +455,14 @@ void DropdownWidget::display(int xOffset, int yOffset)
 	drawDropdownCaretImage(xOffset, yOffset, pal_Colours[17]);
 	if (selectedItem != nullptr)
 	{
-		WidgetGraphicsContext context;
-		context = context.translatedBy(x0, y0).clippedBy(VxRect{0, 0, getItemDisplayWidth(), height()});
-		const VxRect saved = selectedItem->item->geometry();
-		selectedItem->item->setGeometry(0, 0, getItemDisplayWidth(), height());
-		selectedItem->item->displayRecursive(context.setAllowChildDisplayRecursiveIfSelfClipped(true));
-		selectedItem->item->setGeometry(saved);
+		drawSelectedItem(selectedItem->item, VxRect{x0, y0, x0 + getItemDisplayWidth(), y0 + height()});
 	}
+}
+
+void DropdownWidget::drawSelectedItem(const std::shared_ptr<WIDGET> &item, const VxRect &rect)
+{
+	WidgetGraphicsContext context;
+	item->displayRecursive(context.translatedBy(rect.x0, rect.y0));
 }
 
 void DropdownWidget::geometryChanged()
@@ -406,8 +481,21 @@ void DropdownWidget::geometryChanged()
 	}
 }
 
-// The dropdown takes the mouse itself: its items are shown only in the list.
-std::shared_ptr<WIDGET> DropdownWidget::findMouseTargetRecursive(W_CONTEXT *, WIDGET_KEY, bool)
+// While closed, the hover search reaches the shown item first (its tooltip); clicks go to the dropdown.
+std::shared_ptr<WIDGET> DropdownWidget::findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed)
 {
-	return visible() ? shared_from_this() : nullptr;
+	if (!isOpen() && !isDisabled && selectedItem != nullptr && key == WKEY_NONE)
+	{
+		W_CONTEXT moved = *psContext;
+		moved.xOffset += x() - selectedItem->x();
+		moved.yOffset += y() - selectedItem->y();
+		moved.mx += selectedItem->x() - x();
+		moved.my += selectedItem->y() - y();
+		if (auto target = selectedItem->findMouseTargetRecursive(&moved, key, wasPressed))
+		{
+			*psContext = moved;
+			return target;
+		}
+	}
+	return WIDGET::findMouseTargetRecursive(psContext, key, wasPressed);
 }

@@ -17,21 +17,24 @@ class DropdownItemWrapper : public WIDGET
 {
 public:
 	DropdownItemWrapper() : WIDGET(WIDG_UNSPECIFIED) {}
-	void clicked(W_CONTEXT *, WIDGET_KEY key) override { pressed = key == WKEY_PRIMARY; }
-	void released(W_CONTEXT *psContext, WIDGET_KEY key) override;
-	void highlightLost() override { pressed = false; }
+	static std::shared_ptr<DropdownItemWrapper> make(const std::shared_ptr<DropdownWidget> &parent,
+	                                                 const std::shared_ptr<WIDGET> &item,
+	                                                 std::function<void(std::shared_ptr<DropdownItemWrapper>)> onSelect);
+	void initialize(const std::shared_ptr<DropdownWidget> &parent, const std::shared_ptr<WIDGET> &item,
+	                std::function<void(std::shared_ptr<DropdownItemWrapper>)> onSelect);
 	void display(int xOffset, int yOffset) override;
 	void geometryChanged() override;
 	int32_t idealWidth() override { return item->idealWidth(); }
-	int32_t idealHeight() override { return std::max(item->idealHeight(), item->height()); }
+	// The list stacks its rows by their ideal heights, so a row reports the height it was given when that is more.
+	int32_t idealHeight() override { return std::max(item->idealHeight(), height()); }
+	// An item is chosen by pressing and releasing a mouse key over it, whichever widget inside takes the click.
 	std::shared_ptr<WIDGET> findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed) override;
 
 	std::shared_ptr<WIDGET> item;
+	std::function<void(std::shared_ptr<DropdownItemWrapper>)> onSelect;
 	std::weak_ptr<DropdownWidget> parentDropdown;
 	bool isSelected = false;
-
-private:
-	bool pressed = false;
+	bool isPressedOver = false;
 };
 
 // Covers the whole screen under an open list, so that a press anywhere outside the list closes it.
@@ -62,6 +65,8 @@ public:
 	std::optional<size_t> getSelectedIndex() const;
 	std::shared_ptr<WIDGET> getItem(size_t index) const;
 	void setSelectedIndex(size_t index);
+	// False when the owner's check refuses the change.
+	bool select(const std::shared_ptr<DropdownItemWrapper> &item, size_t index);
 	void setOnChange(std::function<void(DropdownWidget &)> handler) { onSelectionChanged = std::move(handler); }
 	void setCanChange(std::function<bool(DropdownWidget &, size_t, std::shared_ptr<WIDGET>)> func)
 	{
@@ -96,14 +101,17 @@ public:
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
 	virtual void drawOpenedHighlight(int xOffset, int yOffset);
+	virtual void drawSelectedItem(const std::shared_ptr<WIDGET> &item, const VxRect &rect);
+	virtual void onSelectedItemChanged() {}
 	virtual int calculateDropdownListScreenPosX() const { return absolutePosX(); }
 	virtual int calculateDropdownListDisplayWidth() const;
 	std::shared_ptr<WIDGET> findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed) override;
 
 private:
 	friend class DropdownItemWrapper;
-	bool select(const std::shared_ptr<DropdownItemWrapper> &item, size_t index);
 	void placeList();
+	void openNow();
+	void closeNow();
 
 	std::vector<std::shared_ptr<DropdownItemWrapper>> items;
 	std::shared_ptr<ScrollableListWidget> itemsList;
@@ -112,6 +120,7 @@ private:
 	std::function<void(DropdownWidget &)> onSelectionChanged;
 	std::function<bool(DropdownWidget &, size_t, std::shared_ptr<WIDGET>)> canChangeSelection;
 	std::function<void(DropdownWidget &)> onOpen, onClose;
+	std::shared_ptr<DropdownItemWrapper> mouseOverItem;
 	int32_t selectedItemListOffset = 0;
 	std::optional<AtlasImage> caretImage;
 	VxSize caretSize;

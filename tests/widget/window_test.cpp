@@ -221,7 +221,15 @@ TEST_F(WidgetWindowFixture, ADropdownOpensScrollsAndReportsTheChosenItem)
 	frame(screen, [] {});
 	ASSERT_TRUE(dropdown->isOpen());
 	EXPECT_EQ(dropdown->listScreenRect().y0, 440 - 100);
+	// Pressed on one item and released on another, nothing is chosen.
+	frame(screen, [&] { press(110, 340 + 5 + 10); });
+	frame(screen, [&] { release(110, 340 + 5 + 50); });
+	frame(screen, [] {});
+	EXPECT_EQ(chosen.size(), 1u);
+	EXPECT_TRUE(dropdown->isOpen());
 	frame(screen, [&] { tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
+	frame(screen, [] {});
+	EXPECT_FALSE(dropdown->isOpen());
 }
 
 TEST_F(WidgetWindowFixture, AnInPlaceDropdownOpensWithItsSelectedItemOnTheDropdown)
