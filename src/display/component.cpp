@@ -14,7 +14,6 @@
 #include "src/display/effects.h"
 #include "src/display/playercolour.h"
 #include "src/main/loop.h"
-#include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
@@ -168,8 +167,8 @@ bool drawSingleTurret(DROID *psDroid, const DrawContext &c, iIMDShape *body, con
 		F = glm::rotate(F, angleToRadians(-int32_t(int16_t(u.rot.pitch))), glm::vec3(1.f, 0.f, 0.f));
 		F = glm::rotate(F, angleToRadians(-int32_t(int16_t(u.rot.roll))), glm::vec3(0.f, 0.f, 1.f));
 		F = glm::rotate(F, angleToRadians(rot.direction), glm::vec3(0.f, 1.f, 0.f));
-		F = glm::rotate(F, angleToRadians(-CameraView.r.y), glm::vec3(0.f, 1.f, 0.f));
-		F = glm::rotate(F, angleToRadians(-CameraView.r.x), glm::vec3(1.f, 0.f, 0.f));
+		F = glm::rotate(F, angleToRadians(-playerCamera.r.y), glm::vec3(0.f, 1.f, 0.f));
+		F = glm::rotate(F, angleToRadians(-playerCamera.r.x), glm::vec3(1.f, 0.f, 0.f));
 		iIMDShape *flash = displayModelOf(getDisplayImdFromIndex(kMiscRepairFlash));
 		if (flash)
 			pie_Draw3DShape(flash, int(graphicsTimeModScaled(flash->animInterval, flash->numFrames)), 0, c.colour,
@@ -224,7 +223,7 @@ void renderMuzzleFlash(const WEAPON &weapon, iIMDShape *weaponModel, iIMDShape *
 
 bool displayCompObj(DROID *psDroid, bool button, const glm::mat4 &modelMatrix, const glm::mat4 &viewMatrix)
 {
-	DrawContext c{getPlayerColour(psDroid->player), PIELIGHT{}, &viewMatrix, false, 0, 0};
+	DrawContext c{playerColourIndex(psDroid->player), PIELIGHT{}, &viewMatrix, false, 0, 0};
 	if (!button && psDroid->shieldPoints > 0)
 	{
 		c.shield = true;
@@ -236,7 +235,7 @@ bool displayCompObj(DROID *psDroid, bool button, const glm::mat4 &modelMatrix, c
 		}
 	}
 	if (psDroid->lastHitSubClass == WSC_ELECTRONIC && graphicsTime - psDroid->timeLastHit < 200 && !isGamePaused())
-		c.team = getPlayerColour(unsigned(rand() % MAX_PLAYERS));
+		c.team = playerColourIndex(unsigned(rand() % MAX_PLAYERS));
 	PROPULSION_STATS *propulsion = psDroid->getPropulsionStats();
 	ASSERT_OR_RETURN(false, propulsion != nullptr, "invalid propulsion stats pointer");
 	int baseFlags;
@@ -332,8 +331,7 @@ bool displayCompObj(DROID *psDroid, bool button, const glm::mat4 &modelMatrix, c
 void renderDroidModel(DROID *psDroid, const glm::mat4 &viewMatrix, const glm::mat4 &perspectiveViewMatrix)
 {
 	const Spacetime st = objSpacetimeAtTime(psDroid, graphicsTime);
-	drawLeftPropulsionFirst = int16_t(uint16_t(CameraView.r.y) - st.rot.direction) <= 0;
-	droidUpdateIllumination(psDroid);
+	drawLeftPropulsionFirst = int16_t(uint16_t(playerCamera.r.y) - st.rot.direction) <= 0;
 	// A transporter hovers up and down.
 	const int32_t height = st.pos.z + (psDroid->isTransporter() ? transporterBobOffset() : 0);
 	glm::mat4 M = glm::translate(glm::mat4(1.f), glm::vec3(float(st.pos.x), float(height), float(-st.pos.y)));

@@ -269,7 +269,8 @@ bool emitSound(const execution_context &context, const std::string &sound, int x
 {
 	SCRIPT_CHECK_MAP_BOUNDS(context, x, y, false);
 	const int track = soundTrack(sound);
-	return audio_Play3DTrack(world_coord(x), world_coord(y), 0, track);
+	// The sound library counts map rows from the other edge; this converts the map position for it.
+	return audio_PlayTrackAtPosition(world_coord(x), world_coord(y), track);
 }
 
 bool chat(const execution_context &context, int playerFilter, const std::string &text)

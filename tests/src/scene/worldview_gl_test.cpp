@@ -158,10 +158,10 @@ public:
 
 	static void lookAt(int tileX, int tileY)
 	{
-		CameraView.p = {tileX * 128, 0, tileY * 128};
-		CameraView.r = {58254 - 65536, 0, 0};
+		playerCamera.p = {tileX * 128, 0, tileY * 128};
+		playerCamera.r = {58254 - 65536, 0, 0};
 		cameraTile = {tileX, tileY};
-		CameraView.p.y = cameraTargetHeight(tileX, tileY);
+		playerCamera.p.y = cameraTargetHeight(tileX, tileY);
 		setViewDistance(1500.f);
 	}
 
@@ -429,6 +429,11 @@ TEST_F(WorldViewGL, AUnitStandsWhereTheGamePlacesItInItsTeamColour)
 	EXPECT_GT(changed(*shown, *recoloured, x, y, 16), 10);
 	EXPECT_EQ(changed(*shown, *recoloured, x + 150, y + 100, 10), 0);
 	setPlayerColour(0, 0);
+	// The brightness a unit is drawn with moves on in the game loop and the unit's update, never by drawing it.
+	const uint8_t brightness = truck->illumination = 30;
+	playFrames(3, 200);
+	EXPECT_EQ(truck->illumination, brightness);
+	EXPECT_EQ(truck->sDisplay.frameNumber, sceneFrameNumber) << "the unit was drawn in those frames";
 }
 
 TEST_F(WorldViewGL, AStructureUnderConstructionGrowsAndEffectsFade)
@@ -1221,7 +1226,7 @@ BeamFrames drawBeams(backend_type backend, const char *prefix)
 		truck->selected = false;
 		truck->actionStarted = graphicsTime - 3000;
 		WorldView::lookAt(tx, ty + 1);
-		CameraView.r.x = -3600; // about 20 degrees down
+		playerCamera.r.x = -3600; // about 20 degrees down
 		const auto building = [&](bool on)
 		{
 			truck->action = on ? DACTION_BUILD : DACTION_NONE;
@@ -1517,7 +1522,7 @@ protected:
 	{
 		const int x = world_coord(SPOT_X) + 64, y = world_coord(SPOT_Y) + 64;
 		lookAt(SPOT_X, SPOT_Y + view.aheadTiles);
-		CameraView.r.x = view.pitch;
+		playerCamera.r.x = view.pitch;
 		setViewDistance(view.distance);
 		auto empty = frame();
 		ASSERT_NE(empty, nullptr);
@@ -1634,7 +1639,7 @@ TEST_F(Gallery, TrackLinksRunAndFansTurnWhileTheUnitMoves)
 {
 	const int x = world_coord(SPOT_X) + 64, y = world_coord(SPOT_Y) + 64;
 	lookAt(SPOT_X, SPOT_Y);
-	CameraView.r.x = ABOVE.pitch;
+	playerCamera.r.x = ABOVE.pitch;
 	setViewDistance(ABOVE.distance);
 	for (const char *propulsion : {"TracksBasic", "HalfTracksBasic", "HoverBasic", "VtolLift"})
 	{
@@ -1807,7 +1812,7 @@ TEST_F(Gallery, ACliffTurnedFromTheSunIsShadedNotBlack)
 		ASSERT_TRUE(allCliff);
 		// Looking south at the bank's face.
 		lookAt(SPOT_X, BANK + 1);
-		CameraView.r.y = 32768;
+		playerCamera.r.y = 32768;
 		shot = frame("cliff-turned-from-the-sun.png");
 	}
 	ASSERT_NE(shot, nullptr);
