@@ -11,11 +11,14 @@
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/map/raycast.h"
+#include "src/hci/unitselection.h"
 #include "src/objects/droid.h"
+#include "src/objects/group.h"
 #include "src/objects/objgeometry.h"
 #include "src/objects/objmem.h"
 #include "src/scene/animation.h"
 #include "src/scene/camera.h"
+#include "src/scene/display3d.h"
 #include "src/scene/terrainpitch.h"
 #include "src/stats/statsdef.h"
 
@@ -54,13 +57,12 @@ std::vector<DROID *> selectedDroids()
 void acquire(DROID *d)
 {
 	trackedDroid = d;
-	position = glm::vec3(float(CameraView.p.x), float(CameraView.p.y), float(CameraView.p.z));
-	rotation = glm::vec3(float(CameraView.r.x), float(CameraView.r.y), float(CameraView.r.z));
+	position = glm::vec3(float(playerCamera.p.x), float(playerCamera.p.y), float(playerCamera.p.z));
+	rotation = glm::vec3(float(playerCamera.r.x), float(playerCamera.r.y), float(playerCamera.r.z));
 	velocity = angularVelocity = glm::vec3(0.f);
-	acquiredPitch = CameraView.r.x;
-	acquiredYaw = CameraView.r.y;
+	acquiredPitch = playerCamera.r.x;
+	acquiredYaw = playerCamera.r.y;
 	state = TRACK_FOLLOW;
-	clearConsoleMessageLists();
 	addConsoleMessage(std::string("VX/CAM  - ") + droidGetName(d), 0, CONSOLE_INFO);
 }
 
@@ -70,13 +72,15 @@ bool isLift(const DROID *d)
 	return p && p->propulsionType == PROPULSION_TYPE_LIFT;
 }
 
-uint16_t groupAverage(const std::vector<DROID *> &group, bool onScreenOnly)
+uint16_t vexCamGroupAverage(const std::vector<DROID *> &group, bool onScreenOnly)
 {
 	if (selectedPlayer >= MAX_PLAYERS || group.empty())
 		return 0;
 	int64_t sines = 0, cosines = 0;
 	for (const DROID *d : group)
 	{
+		if (d->player != selectedPlayer)
+			continue;
 		if (onScreenOnly && !objVisibleOnScreen(d, pie_GetRenderWidth() / 6))
 			continue;
 		sines += iSine(d->rot.direction);
@@ -87,14 +91,15 @@ uint16_t groupAverage(const std::vector<DROID *> &group, bool onScreenOnly)
 }
 
 // Damped springs towards the target angles; flags 1 pitch, 2 yaw, 4 roll.
-void followAngles(const glm::vec3 &target, int flags, float dt)
+void vexCamFollowTarget(const glm::vec3 &target, int flags, float dt)
 {
+	for (int k = 0; k < 3; ++k)
+		while (rotation[k] < 0.f)
+			rotation[k] += 65536.f;
 	for (int k = 0; k < 3; ++k)
 	{
 		if (!(flags & (1 << k)))
 			continue;
-		while (rotation[k] < 0.f)
-			rotation[k] += 65536.f;
 		float error = float(int16_t(uint16_t(int32_t(target[k]) - int32_t(rotation[k]))));
 		if (k == 2)
 		{
@@ -122,26 +127,25 @@ void follow()
 	}
 	const DROID *d = trackedDroid;
 	const std::vector<DROID *> selected = selectedDroids();
+	const unsigned n = vexCamNumSelected();
 	std::vector<DROID *> group;
 	Vector3i aim = d->pos;
 	uint16_t heading = d->rot.direction;
-	if (selected.size() >= 3)
+	if (n >= 3)
 	{
 		if (d->selected)
 			group = selected;
 		else if (d->psGroup)
-			for (DROID *member : selected)
-				if (member->psGroup == d->psGroup)
-					group.push_back(member);
-		heading = groupAverage(group, true);
-		int64_t x = 0, y = 0, z = 0, n = 0;
+			group.assign(d->psGroup->psList.begin(), d->psGroup->psList.end());
+		heading = vexCamGroupAverage(group, true);
+		int64_t x = 0, y = 0, z = 0, shown = 0;
 		for (const DROID *member : group)
 			if (objVisibleOnScreen(member, pie_GetRenderWidth() / 4))
-				x += member->pos.x, y += member->pos.y, z += member->pos.z, ++n;
-		if (n > 0)
-			aim = {int32_t(x / n), int32_t(y / n), int32_t(z / n)};
+				x += member->pos.x, y += member->pos.y, z += member->pos.z, ++shown;
+		if (shown > 0)
+			aim = {int32_t(x / shown), int32_t(y / shown), int32_t(z / shown)};
 	}
-	const int32_t q = (CameraView.r.x / 182) % 90;
+	const int32_t q = (playerCamera.r.x / 182) % 90;
 	const glm::vec3 desired(float(aim.x - iSineR(heading, 400)), float(aim.z + 5 * (90 - std::abs(q))),
 	                        float(aim.y - iCosineR(heading, 400)));
 	const bool lift = isLift(d);
@@ -156,7 +160,7 @@ void follow()
 		position[axis] += velocity[axis] * dt;
 	}
 	glm::vec3 target(0.f);
-	target[1] = float((selected.size() < 3 ? d->rot.direction : groupAverage(group, false)) + 32768);
+	target[1] = float((n < 3 ? d->rot.direction : vexCamGroupAverage(group, false)) + 32768);
 	if (lift)
 	{
 		target[0] = float(int16_t(d->rot.pitch) - 2912);
@@ -171,14 +175,14 @@ void follow()
 				x += member->pos.x, y += member->pos.y, ++n;
 		uint16_t h = 0;
 		rayTerrainPitch(n ? int32_t(x / n) : 0, n ? int32_t(y / n) : 0,
-		                uint16_t(-int32_t(groupAverage(group, true)) - 32768), &h);
+		                uint16_t(-int32_t(vexCamGroupAverage(group, true)) - 32768), &h);
 		target[0] = -float(std::max<int32_t>(h, 2548));
 	}
-	followAngles(target, lift ? 7 : 3, dt);
-	CameraView.p = {int32_t(position.x), int32_t(position.y), int32_t(position.z)};
-	CameraView.r = {std::min(int32_t(rotation.x), 65353), int32_t(rotation.y), int32_t(rotation.z)};
-	CameraView.p.x = std::clamp(CameraView.p.x, world_coord(scrollMinX), world_coord(scrollMaxX));
-	CameraView.p.z = std::clamp(CameraView.p.z, world_coord(scrollMinY), world_coord(scrollMaxY));
+	vexCamFollowTarget(target, lift ? 7 : 3, dt);
+	playerCamera.p = {int32_t(position.x), int32_t(position.y), int32_t(position.z)};
+	playerCamera.r = {std::min(int32_t(rotation.x), 65353), int32_t(rotation.y), int32_t(rotation.z)};
+	playerCamera.p.x = std::clamp(playerCamera.p.x, world_coord(scrollMinX), world_coord(scrollMaxX));
+	playerCamera.p.z = std::clamp(playerCamera.p.z, world_coord(scrollMinY), world_coord(scrollMaxY));
 }
 
 // The arrow keys move the tracking to the nearest drawn, selected unit on that side of the screen.
@@ -196,7 +200,9 @@ void switchByArrowKey()
 		const uint32_t tx = uint32_t(trackedDroid->sDisplay.screenX), ty = uint32_t(trackedDroid->sDisplay.screenY);
 		for (DROID *d : apsDroidLists[selectedPlayer])
 		{
-			if (d == trackedDroid || !d->selected || !objVisibleOnScreen(d, 0))
+			const bool drawnLately =
+			    d->sDisplay.frameNumber == sceneFrameNumber || d->sDisplay.frameNumber + 1 == sceneFrameNumber;
+			if (d == trackedDroid || !d->selected || !drawnLately)
 				continue;
 			const uint32_t x = uint32_t(d->sDisplay.screenX), y = uint32_t(d->sDisplay.screenY);
 			const uint32_t distance = k == 0 ? tx - x : k == 1 ? x - tx : k == 2 ? ty - y : y - ty;
@@ -219,6 +225,11 @@ Vector3i toVector3i(const glm::vec3 &v)
 	return Vector3i{static_cast<int32_t>(v.x), static_cast<int32_t>(v.y), static_cast<int32_t>(v.z)};
 }
 } // namespace
+
+unsigned vexCamNumSelected()
+{
+	return countSelectedDroids(selectedPlayer);
+}
 
 void vexCamReset()
 {
@@ -275,17 +286,17 @@ VexCamState vexCamState()
 void camAnimateToPosition(int32_t x, int32_t y)
 {
 	const int32_t height = cameraTargetHeight(map_coord(x), map_coord(y));
-	const glm::vec3 from = toVec(CameraView.p);
+	const glm::vec3 from = toVec(playerCamera.p);
 	const glm::vec3 to(static_cast<float>(x), static_cast<float>(height), static_cast<float>(y));
 	const double distance =
 	    std::sqrt(double(to.x - from.x) * (to.x - from.x) + double(to.y - from.y) * (to.y - from.y) +
 	              double(to.z - from.z) * (to.z - from.z));
 	slideDuration = distance >= 1.0 ? static_cast<uint32_t>(std::floor(std::log(distance) * 100.0)) : 0;
 	const bool following = state == TRACK_FOLLOW;
-	const glm::vec3 turn(static_cast<float>(following ? acquiredPitch : CameraView.r.x),
-	                     static_cast<float>(following ? acquiredYaw : CameraView.r.y), 0.f);
+	const glm::vec3 turn(static_cast<float>(following ? acquiredPitch : playerCamera.r.x),
+	                     static_cast<float>(following ? acquiredYaw : playerCamera.r.y), 0.f);
 	slidePosition.setInitialData(from).setFinalData(to).setEasing(EASE_IN_OUT).setDuration(slideDuration);
-	slideRotation.setInitialData(toVec(CameraView.r))
+	slideRotation.setInitialData(toVec(playerCamera.r))
 	    .setFinalData(turn)
 	    .setEasing(EASE_IN_OUT)
 	    .setDuration(slideDuration);
@@ -321,8 +332,8 @@ void vexCamUpdate()
 	case TRACK_SLIDE:
 		slidePosition.update();
 		slideRotation.update();
-		CameraView.p = toVector3i(slidePosition.getCurrent());
-		CameraView.r = toVector3i(slideRotation.getCurrent());
+		playerCamera.p = toVector3i(slidePosition.getCurrent());
+		playerCamera.r = toVector3i(slideRotation.getCurrent());
 		if (!slidePosition.isActive() && !slideRotation.isActive())
 		{
 			state = TRACK_OFF;

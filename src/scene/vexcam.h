@@ -16,6 +16,8 @@ struct DROID;
 struct Vector3i;
 
 void vexCamReset();
+// How many units the viewing player has selected.
+unsigned vexCamNumSelected();
 // The unit followed, none unless following.
 DROID *vexCamTrackedDroid();
 // The physical rotation from the interface's camera turning.
