@@ -12,15 +12,15 @@
 #include "lib/widget/widget_local.h"
 
 W_BUTTON::W_BUTTON()
-    : WIDGET(WIDG_BUTTON), AudioCallback(widgGetSoundCallback()), HilightAudioID(widgGetHighlightSound()),
-      ClickedAudioID(widgGetClickSound())
+    : WIDGET(WIDG_BUTTON), soundCallback(widgGetSoundCallback()), highlightSound(widgGetHighlightSound()),
+      clickSound(widgGetClickSound())
 {
 }
 
 W_BUTTON::W_BUTTON(const W_BUTINIT *init)
     : WIDGET(init, WIDG_BUTTON), pText(init->pText), pTip(init->pTip), FontID(init->FontID),
-      AudioCallback(widgGetSoundCallback()), HilightAudioID(widgGetHighlightSound()),
-      ClickedAudioID(widgGetClickSound())
+      soundCallback(widgGetSoundCallback()), highlightSound(widgGetHighlightSound()),
+      clickSound(widgGetClickSound())
 {
 	ASSERT((init->style & ~(WIDG_HIDDEN | 0x10 | 0x20 | 0x40)) == 0, "unknown button style");
 }
@@ -38,9 +38,9 @@ void W_BUTTON::setProgressBorder(std::optional<ProgressBorder> border, std::opti
 	progressBorderColour = colour.value_or(pal_Colours[63]);
 }
 
-std::vector<std::array<int32_t, 4>> W_BUTTON::progressBorderSegments(int xOffset, int yOffset)
+void W_BUTTON::drawProgressBorder(int xOffset, int yOffset)
 {
-	ASSERT_OR_RETURN({}, progressBorder.has_value(), "progressBorder is nullopt");
+	ASSERT_OR_RETURN(, progressBorder.has_value(), "progressBorder is nullopt");
 	const ProgressBorder border = *progressBorder;
 	struct Segment
 	{
@@ -142,7 +142,10 @@ std::vector<std::array<int32_t, 4>> W_BUTTON::progressBorderSegments(int xOffset
 	{
 		lines.push_back({segment.x0, segment.y0, segment.x1, segment.y1});
 	}
-	return lines;
+	if (!lines.empty())
+	{
+		iV_Lines(lines, progressBorderColour);
+	}
 }
 
 void W_BUTTON::displayRecursive(const WidgetGraphicsContext &context)
@@ -150,12 +153,7 @@ void W_BUTTON::displayRecursive(const WidgetGraphicsContext &context)
 	WIDGET::displayRecursive(context);
 	if (progressBorder && (!context.clipped || context.clipContains(geometry())))
 	{
-		const PIELIGHT colour = progressBorderColour;
-		const auto lines = progressBorderSegments(context.translateX, context.translateY);
-		if (!lines.empty())
-		{
-			iV_Lines(lines, colour);
-		}
+		drawProgressBorder(context.translateX, context.translateY);
 	}
 }
 
@@ -219,9 +217,9 @@ void W_BUTTON::clicked(W_CONTEXT *, WIDGET_KEY key)
 	{
 		return;
 	}
-	if (AudioCallback != nullptr)
+	if (soundCallback != nullptr)
 	{
-		AudioCallback(ClickedAudioID);
+		soundCallback(clickSound);
 	}
 	state = (state & ~uint32_t(WBUT_FLASHING)) | WBUT_PRESSED;
 	press.start(key);
@@ -256,9 +254,9 @@ void W_BUTTON::highlight(W_CONTEXT *)
 		dirty = true;
 	}
 	state |= WBUT_HOVER;
-	if (AudioCallback != nullptr)
+	if (soundCallback != nullptr)
 	{
-		AudioCallback(HilightAudioID);
+		soundCallback(highlightSound);
 	}
 }
 

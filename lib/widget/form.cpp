@@ -288,7 +288,7 @@ void W_CLICKFORM::setFlash(bool flash)
 }
 
 W_FULLSCREENOVERLAY_CLICKFORM::W_FULLSCREENOVERLAY_CLICKFORM(const W_FORMINIT *init)
-    : W_CLICKFORM(init), backdropColour(pal_RGBA(0, 0, 0, 125))
+    : W_CLICKFORM(init), shadeColour(pal_RGBA(0, 0, 0, 125))
 {
 }
 
@@ -305,24 +305,24 @@ std::shared_ptr<W_FULLSCREENOVERLAY_CLICKFORM> W_FULLSCREENOVERLAY_CLICKFORM::ma
 
 void W_FULLSCREENOVERLAY_CLICKFORM::clicked(W_CONTEXT *, WIDGET_KEY)
 {
-	if (onClickedFunc)
+	if (onClick)
 	{
-		onClickedFunc();
+		onClick();
 	}
 }
 
 void W_FULLSCREENOVERLAY_CLICKFORM::run(W_CONTEXT *)
 {
-	if (keyPressed(KEY_ESC) && onCancelPressed)
+	if (keyPressed(KEY_ESC) && onCancel)
 	{
-		onCancelPressed();
+		onCancel();
 	}
 	inputResetState();
 }
 
 void W_FULLSCREENOVERLAY_CLICKFORM::display(int xOffset, int yOffset)
 {
-	if (!visible() || backdropColour.a == 0)
+	if (!visible() || shadeColour.a == 0)
 	{
 		return;
 	}
@@ -331,10 +331,10 @@ void W_FULLSCREENOVERLAY_CLICKFORM::display(int xOffset, int yOffset)
 	{
 		if (x1 > x0 && y1 > y0)
 		{
-			pie_FillRectColour(float(x0), float(y0), float(x1), float(y1), backdropColour);
+			pie_FillRectColour(float(x0), float(y0), float(x1), float(y1), shadeColour);
 		}
 	};
-	if (auto psCutout = cutoutWidget.lock())
+	if (auto psCutout = unshadedWidget.lock())
 	{
 		const int cx = psCutout->absolutePosX(), cy = psCutout->absolutePosY();
 		const VxRect c{std::max(cx, f.x0), std::max(cy, f.y0), std::min(cx + psCutout->width(), f.x1),

@@ -22,10 +22,10 @@
 
 struct JSONTableWidget::Documents
 {
-	std::optional<nlohmann::ordered_json> ordered;
-	std::vector<const nlohmann::ordered_json *> orderedPointer;
-	std::optional<nlohmann::json> plain;
-	std::vector<const nlohmann::json *> plainPointer;
+	std::optional<nlohmann::ordered_json> _orderedjson;
+	std::vector<const nlohmann::ordered_json *> _orderedjson_currentPointer;
+	std::optional<nlohmann::json> _json;
+	std::vector<const nlohmann::json *> _json_currentPointer;
 };
 
 namespace
@@ -398,10 +398,10 @@ void JSONTableWidget::updateData(const nlohmann::ordered_json &json, bool tryToK
 	updateData_Internal(
 		[this, &json]
 		{
-			documents->plain.reset();
-			documents->plainPointer.clear();
-			documents->ordered = json;
-			documents->orderedPointer = {&*documents->ordered};
+			documents->_json.reset();
+			documents->_json_currentPointer.clear();
+			documents->_orderedjson = json;
+			documents->_orderedjson_currentPointer = {&*documents->_orderedjson};
 		},
 		tryToKeepPath, strings);
 }
@@ -411,10 +411,10 @@ void JSONTableWidget::updateData(const nlohmann::json &json, bool tryToKeepPath,
 	updateData_Internal(
 		[this, &json]
 		{
-			documents->ordered.reset();
-			documents->orderedPointer.clear();
-			documents->plain = json;
-			documents->plainPointer = {&*documents->plain};
+			documents->_orderedjson.reset();
+			documents->_orderedjson_currentPointer.clear();
+			documents->_json = json;
+			documents->_json_currentPointer = {&*documents->_json};
 		},
 		tryToKeepPath, strings);
 }
@@ -454,13 +454,13 @@ void JSONTableWidget::setSpecialStrings_Internal(const SpecialStrings &strings)
 
 bool JSONTableWidget::rootJsonHasExpandableChildren() const
 {
-	if (documents->ordered)
+	if (documents->_orderedjson)
 	{
-		return hasExpandableChild(*documents->ordered);
+		return hasExpandableChild(*documents->_orderedjson);
 	}
-	if (documents->plain)
+	if (documents->_json)
 	{
-		return hasExpandableChild(*documents->plain);
+		return hasExpandableChild(*documents->_json);
 	}
 	return false;
 }
@@ -490,13 +490,13 @@ bool JSONTableWidget::pushJSONPath(const std::vector<std::string> &components, b
 	for (const std::string &component : components)
 	{
 		std::optional<std::string> name;
-		if (documents->ordered)
+		if (documents->_orderedjson)
 		{
-			name = enterLevel(documents->orderedPointer, component);
+			name = enterLevel(documents->_orderedjson_currentPointer, component);
 		}
-		else if (documents->plain)
+		else if (documents->_json)
 		{
-			name = enterLevel(documents->plainPointer, component);
+			name = enterLevel(documents->_json_currentPointer, component);
 		}
 		if (!name)
 		{
@@ -527,13 +527,13 @@ size_t JSONTableWidget::popJSONPath(size_t count)
 		popped = std::min(count, pointers.size() - 1);
 		pointers.resize(pointers.size() - popped);
 	};
-	if (documents->ordered)
+	if (documents->_orderedjson)
 	{
-		pop(documents->orderedPointer);
+		pop(documents->_orderedjson_currentPointer);
 	}
-	else if (documents->plain)
+	else if (documents->_json)
 	{
-		pop(documents->plainPointer);
+		pop(documents->_json_currentPointer);
 	}
 	else
 	{
@@ -548,15 +548,15 @@ size_t JSONTableWidget::popJSONPath(size_t count)
 void JSONTableWidget::rebuildTableFromJSON(bool forceColumnWidths)
 {
 	std::weak_ptr<JSONTableWidget> weakSelf = std::static_pointer_cast<JSONTableWidget>(shared_from_this());
-	if (documents->ordered)
+	if (documents->_orderedjson)
 	{
-		ASSERT_OR_RETURN(, !documents->orderedPointer.empty(), "Should not be empty");
-		setTableToJson(*documents->orderedPointer.back(), *table, columnContentWidths, specialStrings, weakSelf);
+		ASSERT_OR_RETURN(, !documents->_orderedjson_currentPointer.empty(), "Should not be empty");
+		setTableToJson(*documents->_orderedjson_currentPointer.back(), *table, columnContentWidths, specialStrings, weakSelf);
 	}
-	else if (documents->plain)
+	else if (documents->_json)
 	{
-		ASSERT_OR_RETURN(, !documents->plainPointer.empty(), "Should not be empty");
-		setTableToJson(*documents->plainPointer.back(), *table, columnContentWidths, specialStrings, weakSelf);
+		ASSERT_OR_RETURN(, !documents->_json_currentPointer.empty(), "Should not be empty");
+		setTableToJson(*documents->_json_currentPointer.back(), *table, columnContentWidths, specialStrings, weakSelf);
 	}
 	resizeColumnWidths(forceColumnWidths);
 }
@@ -641,13 +641,13 @@ std::string JSONTableWidget::currentJSONPathStr() const
 
 std::string JSONTableWidget::dumpDataAtCurrentPath() const
 {
-	if (documents->ordered)
+	if (documents->_orderedjson)
 	{
-		return dumpLevel(documents->orderedPointer);
+		return dumpLevel(documents->_orderedjson_currentPointer);
 	}
-	if (documents->plain)
+	if (documents->_json)
 	{
-		return dumpLevel(documents->plainPointer);
+		return dumpLevel(documents->_json_currentPointer);
 	}
 	return {};
 }
@@ -672,8 +672,8 @@ void JSONTableWidget::displayOptionsOverlay(const std::shared_ptr<WIDGET> &psPar
 			strongSelf->optionsOverlayScreen.reset();
 		}
 	};
-	clickForm->onClickedFunc = close;
-	clickForm->onCancelPressed = close;
+	clickForm->onClick = close;
+	clickForm->onCancel = close;
 	optionsOverlayScreen->psForm->attach(clickForm);
 	auto popover = createOptionsPopoverForm();
 	clickForm->attach(popover);

@@ -63,7 +63,7 @@ void PopoverWidget::openImpl(const std::shared_ptr<WIDGET> &parent)
 	};
 	if (popoverStyle == Style::Interactive)
 	{
-		clickForm->onClickedFunc = dismiss;
+		clickForm->onClick = dismiss;
 	}
 	else
 	{
@@ -74,7 +74,7 @@ void PopoverWidget::openImpl(const std::shared_ptr<WIDGET> &parent)
 			popoverContent->setTransparentToMouse(true);
 		}
 	}
-	clickForm->onCancelPressed = dismiss;
+	clickForm->onCancel = dismiss;
 	clickForm->attach(shared_from_this());
 	std::weak_ptr<WIDGET> weakParent = parent;
 	setCalcLayout(

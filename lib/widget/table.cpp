@@ -13,7 +13,7 @@ std::shared_ptr<TableRow> TableRow::make(const std::vector<std::shared_ptr<WIDGE
 {
 	auto row = std::make_shared<TableRow>();
 	row->columnWidgets = columnWidgets;
-	row->AudioCallback = nullptr;
+	row->soundCallback = nullptr;
 	row->highlightColor = pal_Colours[95];
 	row->disabledColor = pal_Colours[66];
 	if (rowHeight > 0)

@@ -422,10 +422,10 @@ public:
 	void run(W_CONTEXT *psContext) override;
 	void display(int xOffset, int yOffset) override;
 
-	PIELIGHT backdropColour;
-	std::function<void()> onClickedFunc;
-	std::function<void()> onCancelPressed;
-	std::weak_ptr<WIDGET> cutoutWidget;
+	PIELIGHT shadeColour;
+	std::function<void()> onClick;
+	std::function<void()> onCancel;
+	std::weak_ptr<WIDGET> unshadedWidget;
 };
 
 // Display function of popover-like full-screen forms: a soft shadow beside and below every child.
@@ -474,8 +474,8 @@ public:
 	void setProgressBorder(std::optional<ProgressBorder> border, std::optional<PIELIGHT> colour = std::nullopt);
 	const std::optional<ProgressBorder> &getProgressBorder() const { return progressBorder; }
 	void displayRecursive(const WidgetGraphicsContext &context) override;
-	// The border's segments for this moment, as lines (x0, y0, x1, y1); clears a finished one-shot border.
-	std::vector<std::array<int32_t, 4>> progressBorderSegments(int xOffset, int yOffset);
+	// Draws the border as it stands at this moment; a finished one-shot border is drawn whole once and cleared.
+	void drawProgressBorder(int xOffset, int yOffset);
 	void addOnClickHandler(const std::function<void(W_BUTTON &)> &handler);
 	WIDGET_KEY getOnClickButtonPressed() const { return clickKeyBeingHandled; }
 	bool isHighlighted() const { return (state & WBUT_HOVER) != 0; }
@@ -490,8 +490,8 @@ public:
 	uint32_t minClickInterval = 0;
 	std::optional<ProgressBorder> progressBorder;
 	PIELIGHT progressBorderColour;
-	WIDGET_AUDIOCALLBACK AudioCallback;
-	int16_t HilightAudioID, ClickedAudioID;
+	WIDGET_AUDIOCALLBACK soundCallback;
+	int16_t highlightSound, clickSound;
 
 protected:
 	VxText &textCache();

@@ -464,6 +464,7 @@ bool stageOneShutDown()
 		return false;
 	}
 	gridShutDown();
+	shutdownTileLevels();
 	debug(LOG_TEXTURE, "== stageOneShutDown ==");
 	releaseMiscImds();
 	modelShutdown();

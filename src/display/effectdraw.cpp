@@ -25,8 +25,8 @@ glm::mat4 placed(const VisualEffect &e)
 
 glm::mat4 facing(glm::mat4 m)
 {
-	m = glm::rotate(m, angleToRadians(-CameraView.r.y), glm::vec3(0.f, 1.f, 0.f));
-	return glm::rotate(m, angleToRadians(-CameraView.r.x), glm::vec3(1.f, 0.f, 0.f));
+	m = glm::rotate(m, angleToRadians(-playerCamera.r.y), glm::vec3(0.f, 1.f, 0.f));
+	return glm::rotate(m, angleToRadians(-playerCamera.r.x), glm::vec3(1.f, 0.f, 0.f));
 }
 
 glm::mat4 rotated(glm::mat4 m, const glm::ivec3 &r)

@@ -455,7 +455,7 @@ void SetEffectForPlayer(uint8_t player)
 		debug(LOG_ERROR, "player is set to a invalid number of %d", int(player));
 		ASSERT(false, "player < 11");
 	}
-	next.colour = getPlayerColour(player);
+	next.colour = playerColourIndex(player);
 }
 
 void effectSetNextScale(int32_t scale)
@@ -493,7 +493,7 @@ void addEffect(const Vector3i &pos, EFFECT_GROUP group, EFFECT_TYPE type, bool s
 	if (velocity)
 		e.velocity = *velocity;
 	e.teamColour = next.colour;
-	next.colour = getPlayerColour(0);
+	next.colour = playerColourIndex(0);
 	e.birthTime = e.lastFrame = birthTime;
 	e.frameNumber = group == EFFECT_GRAVITON && (type == GRAVITON_DEBRIS || type == GRAVITON_BODY_PART) ? uint8_t(lit) : 0;
 	if (lit)

@@ -52,7 +52,7 @@ void drawNow(iIMDShape *model, const glm::mat4 &matrix)
 	if (!model)
 		return;
 	iIMDShape *shown = factionModel(playerFaction(selectedPlayer), model);
-	const int team = getPlayerColour(selectedPlayer);
+	const int team = playerColourIndex(selectedPlayer);
 	for (iIMDShape *level = shown; level; level = level->next.get())
 		pie_Draw3DShape(level, 0, team, pal_Colours[1], PIE_DRAW_INTERFACE, 0, matrix, identity, 0.f, true);
 }

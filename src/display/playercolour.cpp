@@ -29,7 +29,7 @@ bool setPlayerColour(unsigned player, unsigned colour)
 	return true;
 }
 
-uint8_t getPlayerColour(unsigned player)
+uint8_t playerColourIndex(unsigned player)
 {
 	return player < kMaxPlayers && player < NetPlay.players.size() ? uint8_t(NetPlay.players[player].colour) : 0;
 }

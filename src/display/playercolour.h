@@ -4,4 +4,4 @@
 #include <cstdint>
 
 bool setPlayerColour(unsigned player, unsigned colour);
-uint8_t getPlayerColour(unsigned player);
+uint8_t playerColourIndex(unsigned player);

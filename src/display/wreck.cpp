@@ -43,7 +43,7 @@ void throwDroidDebris(const DROID *psDroid, uint32_t birthTime, const glm::vec3 
 {
 	const bool armed = armedKind(psDroid->droidType) && psDroid->numWeaps > 0;
 	const WEAPON_STATS *weapon = armed ? psDroid->getWeaponStats(0) : nullptr;
-	const int lit = getPlayerColour(psDroid->player);
+	const int lit = playerColourIndex(psDroid->player);
 	for (int i = 0; i < 5; ++i)
 	{
 		const uint16_t angle = uint16_t(rand());
@@ -69,7 +69,7 @@ void throwDroidBodyParts(const DROID *psDroid, const glm::vec3 &velocity)
 	const unsigned first = psDroid->isCyborg() ? 8 : 4;
 	const Vector3i pos{psDroid->pos.x, psDroid->pos.z + 1, psDroid->pos.y};
 	const uint32_t birth = gameTime - deltaGameTime + 1;
-	const int lit = getPlayerColour(psDroid->player);
+	const int lit = playerColourIndex(psDroid->player);
 	for (unsigned k = 0; k < 4; ++k)
 		addEffect(pos, EFFECT_GRAVITON, GRAVITON_BODY_PART, true, display(getDisplayImdFromIndex(first + k)), lit, birth,
 		          nullptr, &velocity);

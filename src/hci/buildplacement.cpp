@@ -193,7 +193,7 @@ bool isPlacementActive()
 
 uint16_t getBlueprintDirection()
 {
-	const uint16_t angle = static_cast<uint16_t>(CameraView.r.y + blueprintRotation);
+	const uint16_t angle = static_cast<uint16_t>(playerCamera.r.y + blueprintRotation);
 	return static_cast<uint16_t>((angle + 8192) & 0xC000);
 }
 

@@ -77,8 +77,8 @@ int32_t clampWorld(int32_t value, int32_t minTiles, int32_t maxTiles)
 
 void clampCamera()
 {
-	CameraView.p.x = clampWorld(CameraView.p.x, scrollMinX, scrollMaxX);
-	CameraView.p.z = clampWorld(CameraView.p.z, scrollMinY, scrollMaxY);
+	playerCamera.p.x = clampWorld(playerCamera.p.x, scrollMinX, scrollMaxX);
+	playerCamera.p.z = clampWorld(playerCamera.p.z, scrollMinY, scrollMaxY);
 }
 
 void edgeScroll()
@@ -122,11 +122,11 @@ void shakeStep()
 		}
 		const uint32_t index = shakeDuration ? elapsed * 100 / shakeDuration : 100;
 		if (index <= 99)
-			CameraView.r.z = degreesToAngle(shakeTable[index]);
+			playerCamera.r.z = degreesToAngle(shakeTable[index]);
 		return;
 	}
 	if (!vexCamIsActive())
-		CameraView.r.z = 0;
+		playerCamera.r.z = 0;
 }
 
 void panStep()
@@ -145,11 +145,11 @@ void panStep()
 	trackPanZ.setTargetDelta(static_cast<int32_t>((getMouseY() - panStartY) * factor));
 	trackPanZ.update();
 	// The ground follows the pointer: dragging right moves the camera left in view space.
-	const double yaw = CameraView.r.y * 2.0 * std::numbers::pi / 65536.0;
+	const double yaw = playerCamera.r.y * 2.0 * std::numbers::pi / 65536.0;
 	const double s = std::sin(-yaw), c = std::cos(-yaw);
 	const double dx = -trackPanX.getCurrentDelta(), dz = trackPanZ.getCurrentDelta();
-	CameraView.p.x = static_cast<int32_t>(trackPanX.getInitial() + c * dx + s * dz);
-	CameraView.p.z = static_cast<int32_t>(trackPanZ.getInitial() + s * dx - c * dz);
+	playerCamera.p.x = static_cast<int32_t>(trackPanX.getInitial() + c * dx + s * dz);
+	playerCamera.p.z = static_cast<int32_t>(trackPanZ.getInitial() + s * dx - c * dz);
 	clampCamera();
 }
 
@@ -161,7 +161,7 @@ void rotateStep()
 	if (!button || !mouseButtonDown(*button))
 	{
 		rotActive = false;
-		vexCamSetRotation(CameraView.r);
+		vexCamSetRotation(playerCamera.r);
 		return;
 	}
 	const int dx = getMouseX() - rotateStartX, dy = getMouseY() - rotateStartY;
@@ -169,8 +169,8 @@ void rotateStep()
 	trackYaw.update();
 	trackPitch.setTargetDelta(degreesToAngle((getReverseRotation() ? -dy : dy) / 4.0));
 	trackPitch.update();
-	CameraView.r.y = trackYaw.getCurrent();
-	CameraView.r.x = std::clamp(trackPitch.getCurrent(), PITCH_MIN, PITCH_MAX);
+	playerCamera.r.y = trackYaw.getCurrent();
+	playerCamera.r.x = std::clamp(trackPitch.getCurrent(), PITCH_MIN, PITCH_MAX);
 }
 
 void fadeInStep()
@@ -242,10 +242,10 @@ void scrollWorldView()
 				const ScrollAxisStep sy = scrollAxisStep(scrollDirUpDown, velocityY, top, dt, accel);
 				velocityX = sx.velocity;
 				velocityY = sy.velocity;
-				const double yaw = CameraView.r.y * 2.0 * std::numbers::pi / 65536.0;
+				const double yaw = playerCamera.r.y * 2.0 * std::numbers::pi / 65536.0;
 				const double s = std::sin(-yaw), c = std::cos(-yaw);
-				CameraView.p.x += static_cast<int32_t>(c * sx.distance + s * sy.distance);
-				CameraView.p.z += static_cast<int32_t>(s * sx.distance - c * sy.distance);
+				playerCamera.p.x += static_cast<int32_t>(c * sx.distance + s * sy.distance);
+				playerCamera.p.z += static_cast<int32_t>(s * sx.distance - c * sy.distance);
 				clampCamera();
 			}
 		}
@@ -269,8 +269,8 @@ void startMouseCameraDrags()
 	{
 		trackPitch.setSpeed(TRACKER_SPEED);
 		trackYaw.setSpeed(TRACKER_SPEED);
-		trackPitch.startTracking(CameraView.r.x);
-		trackYaw.startTracking(CameraView.r.y);
+		trackPitch.startTracking(playerCamera.r.x);
+		trackYaw.startTracking(playerCamera.r.y);
 		rotateStartX = static_cast<int32_t>(x);
 		rotateStartY = static_cast<int32_t>(y);
 		rotActive = true;
@@ -280,8 +280,8 @@ void startMouseCameraDrags()
 	{
 		trackPanX.setSpeed(TRACKER_SPEED);
 		trackPanZ.setSpeed(TRACKER_SPEED);
-		trackPanX.startTracking(CameraView.p.x);
-		trackPanZ.startTracking(CameraView.p.z);
+		trackPanX.startTracking(playerCamera.p.x);
+		trackPanZ.startTracking(playerCamera.p.z);
 		panStartX = static_cast<int32_t>(x);
 		panStartY = static_cast<int32_t>(y);
 		panActive = true;
@@ -332,7 +332,7 @@ void startScreenShake(uint32_t durationMs)
 void shakeStop()
 {
 	shaking = false;
-	CameraView.r.z = 0;
+	playerCamera.r.z = 0;
 }
 
 bool screenShakeRunning()
@@ -360,9 +360,9 @@ bool worldWithinScrollLimits(int32_t x, int32_t y)
 
 bool clampCameraToScrollLimits()
 {
-	const int32_t x = CameraView.p.x, z = CameraView.p.z;
+	const int32_t x = playerCamera.p.x, z = playerCamera.p.z;
 	clampCamera();
-	return x != CameraView.p.x || z != CameraView.p.z;
+	return x != playerCamera.p.x || z != playerCamera.p.z;
 }
 
 void startScreenFadeIn()

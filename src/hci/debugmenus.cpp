@@ -282,7 +282,7 @@ void intRunDebugPlacement()
 		{
 			const auto *stats = static_cast<const STRUCTURE_STATS *>(psPositionStats);
 			size = {int32_t(stats->baseWidth), int32_t(stats->baseBreadth)};
-			if (((CameraView.r.y + 0x2000) & 0x4000) != 0)
+			if (((playerCamera.r.y + 0x2000) & 0x4000) != 0)
 				std::swap(size.x, size.y);
 			kind = stats->type;
 		}

@@ -92,7 +92,7 @@ void unturn(int &dx, int &dy)
 {
 	if (!rotateRadar)
 		return;
-	const uint16_t a = uint16_t(-CameraView.r.y);
+	const uint16_t a = uint16_t(-playerCamera.r.y);
 	const int64_t c = iCosine(a), s = iSine(a);
 	const int64_t x = dx, y = dy;
 	dx = int((x * c - y * s) / 65536);
@@ -332,7 +332,7 @@ void drawRadarObjects()
 		}
 		else
 		{
-			colours[player] = playerColourTable[getPlayerColour(player) % 16];
+			colours[player] = playerColourTable[playerColourIndex(player) % 16];
 		}
 	}
 	const int32_t minX = scrollMinX * TILE_UNITS, minY = scrollMinY * TILE_UNITS;
@@ -410,16 +410,16 @@ void setViewTrapezoid()
 {
 	const float ph = rowScale(), pw = columnScale();
 	const int dist = std::max(int(5000.f - getViewDistance()), 0);
-	int pitch = int(CameraView.r.x / -182.04445 + 360);
+	int pitch = int(playerCamera.r.x / -182.04445 + 360);
 	pitch = std::clamp(pitch, 1, 88);
 	const int d2 = (pitch - 1) / 6;
 	const int shortX = int((64 / 4 - dist / 600) * ph);
 	const int longX = int((64 / 2 - dist / 400) * ph);
 	const int yDrop = int((64 / 2 - d2) * pw);
-	const int cx = int(CameraView.p.x * ph / TILE_UNITS) - int(scrollMinX * ph);
-	const int cy = int(CameraView.p.z * pw / TILE_UNITS) - int(scrollMinY * pw);
+	const int cx = int(playerCamera.p.x * ph / TILE_UNITS) - int(scrollMinX * ph);
+	const int cy = int(playerCamera.p.z * pw / TILE_UNITS) - int(scrollMinY * pw);
 	const int corners[4][2] = {{longX, -yDrop}, {-longX, -yDrop}, {shortX, yDrop}, {-shortX, yDrop}};
-	const uint16_t yaw = uint16_t(CameraView.r.y);
+	const uint16_t yaw = uint16_t(playerCamera.r.y);
 	const int64_t c = iCosine(yaw), s = iSine(yaw);
 	std::array<glm::ivec3, 4> points;
 	for (size_t i = 0; i < 4; ++i)
@@ -468,7 +468,7 @@ public:
 		radarScreenToTile(cx, cy, &tileX, &tileY);
 		centreViewOnTile(tileX, tileY);
 		if (isCtrlOrShiftDown())
-			CameraView.r.y = 0;
+			playerCamera.r.y = 0;
 	}
 	void released(W_CONTEXT *, WIDGET_KEY key) override
 	{
@@ -675,7 +675,7 @@ void drawRadar()
 	glm::mat4 matrix = pie_ScreenOrthoMatrix() * glm::translate(glm::mat4(1.f), glm::vec3(radarCentreX, radarCentreY, 0));
 	if (rotateRadar)
 	{
-		matrix = glm::rotate(matrix, glm::radians(float(CameraView.r.y) * 360.f / 65536.f), glm::vec3(0, 0, 1));
+		matrix = glm::rotate(matrix, glm::radians(float(playerCamera.r.y) * 360.f / 65536.f), glm::vec3(0, 0, 1));
 		if (radarRotationArrow && IntImages != nullptr && IMAGE_RAD_ARROW < IntImages->imageDefs.size())
 		{
 			iV_DrawAtlasImage(IntImages, IMAGE_RAD_ARROW,

@@ -176,7 +176,7 @@ void buildDerrickWithSelectedTrucks(const FEATURE *feature)
 			DroidOrderInfo order;
 			order.type = DORDER_BUILD;
 			order.pos = {feature->pos.x, feature->pos.y};
-			order.direction = uint16_t(CameraView.r.y);
+			order.direction = uint16_t(playerCamera.r.y);
 			order.psStats = derrick;
 			queueDroidOrderInfo(droid, &order, isCtrlOrShiftDown());
 		}

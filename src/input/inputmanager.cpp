@@ -189,7 +189,7 @@ void InputManager::updateMapMarkers()
 	markerFunctions.erase(letter);
 	const auto stored = markerFunctions.emplace(
 	    letter, KeyFunctionInfo(InputContext::GAMEPLAY, KeyMappingType::HIDDEN,
-	                            kf_JumpToMapMarker(unsigned(CameraView.p.x), unsigned(CameraView.p.z), CameraView.r.y),
+	                            kf_JumpToMapMarker(unsigned(playerCamera.p.x), unsigned(playerCamera.p.z), playerCamera.r.y),
 	                            "JumpToMapMarker"));
 	keyMappings.add(KeyCombination(KEY_LSHIFT, KeyMappingInput(letter), KeyAction::PRESSED), stored.first->second,
 	                KeyMappingSlot::PRIMARY);

@@ -157,7 +157,7 @@ float frameStep()
 
 void faceDirection(int32_t yaw, const char *line)
 {
-	CameraView.r.y = yaw;
+	playerCamera.r.y = yaw;
 	if (vexCamIsActive())
 	{
 		vexCamToggle();
@@ -395,9 +395,9 @@ KeyFunction kf_JumpToMapMarker(unsigned x, unsigned z, int yaw)
 		{
 			return;
 		}
-		CameraView.p.x = int32_t(x);
-		CameraView.p.z = int32_t(z);
-		CameraView.r.y = yaw;
+		playerCamera.p.x = int32_t(x);
+		playerCamera.p.z = int32_t(z);
+		playerCamera.r.y = yaw;
 		if (vexCamIsActive())
 		{
 			vexCamToggle();
@@ -407,35 +407,35 @@ KeyFunction kf_JumpToMapMarker(unsigned x, unsigned z, int yaw)
 
 void kf_RotateLeft()
 {
-	CameraView.r.y += int32_t(frameStep() * 32768);
+	playerCamera.r.y += int32_t(frameStep() * 32768);
 }
 
 void kf_RotateRight()
 {
-	CameraView.r.y -= int32_t(frameStep() * 32768);
-	if (CameraView.r.y < 0)
+	playerCamera.r.y -= int32_t(frameStep() * 32768);
+	if (playerCamera.r.y < 0)
 	{
-		CameraView.r.y += 65536;
+		playerCamera.r.y += 65536;
 	}
 }
 
 void kf_PitchBack()
 {
-	CameraView.r.x = std::min(CameraView.r.x + int32_t(frameStep() * 32768), 65353);
+	playerCamera.r.x = std::min(playerCamera.r.x + int32_t(frameStep() * 32768), 65353);
 }
 
 void kf_PitchForward()
 {
-	CameraView.r.x -= int32_t(frameStep() * 32768);
-	if (CameraView.r.x < 49517)
+	playerCamera.r.x -= int32_t(frameStep() * 32768);
+	if (playerCamera.r.x < 49517)
 	{
-		CameraView.r.x = 49516;
+		playerCamera.r.x = 49516;
 	}
 }
 
 void kf_ResetPitch()
 {
-	CameraView.r.x = 58254;
+	playerCamera.r.x = 58254;
 	setViewDistance(2600);
 }
 
@@ -475,9 +475,9 @@ void kf_CentreOnBase()
 		if (psStruct->pStructureType != nullptr && psStruct->pStructureType->type == REF_HQ)
 		{
 			systemLine(_("Centered on player HQ, direction NORTH"));
-			CameraView.p.x = psStruct->pos.x;
-			CameraView.p.z = psStruct->pos.y;
-			CameraView.r.y = 0;
+			playerCamera.p.x = psStruct->pos.x;
+			playerCamera.p.z = psStruct->pos.y;
+			playerCamera.r.y = 0;
 			if (vexCamIsActive())
 			{
 				vexCamToggle();
@@ -525,7 +525,7 @@ void kf_JumpToResourceExtractor()
 		systemLine(_("Unable to locate any oil derricks!"));
 		return;
 	}
-	CameraView.r.y = 0;
+	playerCamera.r.y = 0;
 	centreViewOnTile(extractorJumpAt->pos.x >> 7, extractorJumpAt->pos.y >> 7);
 }
 

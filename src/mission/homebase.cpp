@@ -281,8 +281,8 @@ void saveMissionData()
 	copyInto(mission.apsFeatureLists, apsFeatures);
 	mission.apsSensorList = apsSensorObjects;
 	mission.apsOilList = apsOilResources;
-	mission.playerX = CameraView.p.x;
-	mission.playerY = CameraView.p.z;
+	mission.playerX = playerCamera.p.x;
+	mission.playerY = playerCamera.p.z;
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 	{
 		mission.power[player] = getPower(unsigned(player));

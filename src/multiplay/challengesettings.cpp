@@ -181,8 +181,8 @@ void resetPlayerSlotsForLobby(bool resetLocalPlayer)
 	{
 		setPlayerColour(slot, slot);
 		const unsigned other = static_cast<unsigned>(rand()) % (slot + 1);
-		const uint8_t colour = getPlayerColour(slot);
-		setPlayerColour(slot, getPlayerColour(other));
+		const uint8_t colour = playerColourIndex(slot);
+		setPlayerColour(slot, playerColourIndex(other));
 		setPlayerColour(other, colour);
 	}
 	// Every player slot, the eleventh of an eleven-player map included: left without its computer player's name,
@@ -226,9 +226,9 @@ void resetPlayerSlotsForLobby(bool resetLocalPlayer)
 		const int preferred = vex_getMPcolour();
 		for (unsigned slot = 0; slot <= 10 && preferred >= 0; ++slot)
 		{
-			if (getPlayerColour(slot) == preferred)
+			if (playerColourIndex(slot) == preferred)
 			{
-				const uint8_t own = getPlayerColour(selectedPlayer);
+				const uint8_t own = playerColourIndex(selectedPlayer);
 				setPlayerColour(selectedPlayer, static_cast<unsigned>(preferred));
 				setPlayerColour(slot, own);
 				break;

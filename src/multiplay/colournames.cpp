@@ -18,7 +18,7 @@ std::string getPlayerColourName(uint32_t player)
 {
 	ASSERT_OR_RETURN("", player < colourCount, "player number (%d) exceeds maximum (%lu)", int(player),
 	                 static_cast<unsigned long>(colourCount));
-	const uint8_t colour = getPlayerColour(player);
+	const uint8_t colour = playerColourIndex(player);
 	ASSERT_OR_RETURN("", colour < colourCount, "Invalid colour %u", unsigned(colour));
 	return _(colourNames[colour]);
 }

@@ -80,7 +80,7 @@ VxMap::MapPreviewColor VxLobbyPreviewPlayerColorProvider::getPlayerColor(int8_t 
 		debug(LOG_ERROR, "Bad player");
 		return MapPlayerColorProvider::getPlayerColor(mapPlayer);
 	}
-	const unsigned colourIndex = getPlayerColour(static_cast<unsigned>(RemapPlayerNumber(player))) % 16;
+	const unsigned colourIndex = playerColourIndex(static_cast<unsigned>(RemapPlayerNumber(player))) % 16;
 	// Black would vanish on the dark terrain of most maps.
 	return previewColour(colourIndex == 3 ? pal_Colours[39] : radarPlayerColour(colourIndex));
 }

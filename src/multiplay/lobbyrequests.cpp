@@ -272,19 +272,19 @@ void swapPlayerColours(unsigned player1, unsigned player2)
 {
 	ASSERT_OR_RETURN(, player1 < MAX_PLAYERS && player2 < MAX_PLAYERS,
 	                 "player1 (%u) & player2 (%u) must be < MAX_PLAYERS", player1, player2);
-	const uint8_t colour1 = getPlayerColour(player1), colour2 = getPlayerColour(player2);
+	const uint8_t colour1 = playerColourIndex(player1), colour2 = playerColourIndex(player2);
 	setPlayerColour(player1, colour2);
 	setPlayerColour(player2, colour1);
 }
 
 bool changeColour(unsigned player, unsigned colour, unsigned responsibleIdx)
 {
-	if (colour >= 10 || player >= MAX_PLAYERS || getPlayerColour(player) == colour)
+	if (colour >= 10 || player >= MAX_PLAYERS || playerColourIndex(player) == colour)
 		return false;
 	unsigned holder = MAX_PLAYERS;
 	for (unsigned i = 0; i < MAX_PLAYERS; ++i)
 	{
-		if (getPlayerColour(i) == colour)
+		if (playerColourIndex(i) == colour)
 		{
 			holder = i;
 			break;
@@ -295,7 +295,7 @@ bool changeColour(unsigned player, unsigned colour, unsigned responsibleIdx)
 		const bool privileged = responsibleIdx < MAX_CONNECTED_PLAYERS && isPlayerHostOrAdmin(responsibleIdx);
 		if (NetPlay.players[holder].allocated && !privileged)
 			return false;
-		const unsigned old = getPlayerColour(player);
+		const unsigned old = playerColourIndex(player);
 		debug(LOG_NET, "Swapping colours between players %d(%d) and %d(%d)", player, old, holder, colour);
 		swapPlayerColours(player, holder);
 		NETBroadcastTwoPlayerInfo(player, holder);
@@ -306,7 +306,7 @@ bool changeColour(unsigned player, unsigned colour, unsigned responsibleIdx)
 		if (player >= game.maxPlayers)
 			return false;
 		debug(LOG_NET, "corrupted colours: player (%u) new colour (%u) old colour (%d)", player, colour,
-		      static_cast<int>(getPlayerColour(player)));
+		      static_cast<int>(playerColourIndex(player)));
 		setPlayerColour(player, colour);
 		NETBroadcastSinglePlayerInfo(player);
 	}

@@ -653,6 +653,6 @@ void MultiMenuDroidView::display(int xOffset, int yOffset)
 		const AtlasImageDef &image = IntImages->imageDefs[408];
 		iV_DrawAtlasImageWithMask(IntImages, 408, IntImages, 409, cx - image.ImageWidth / 2,
 		                          y0 + height() / 2 - image.ImageHeight / 2,
-		                          pal_GetTeamColour(getPlayerColour(player)), pie_ScreenOrthoMatrix());
+		                          pal_GetTeamColour(playerColourIndex(player)), pie_ScreenOrthoMatrix());
 	}
 }

@@ -105,7 +105,7 @@ bool fillSaveGameData(SAVE_GAME &record)
 		{
 			record.alliances[i][j] = alliances[i][j];
 		}
-		record.colours[i] = getPlayerColour(i);
+		record.colours[i] = playerColourIndex(i);
 		record.playerNames[i] = cut(challengeActive() || i >= NetPlay.players.size() || NetPlay.players[i].ai < 0 ||
 		                                    NetPlay.players[i].allocated
 		                                ? std::string(getPlayerName(i))
@@ -116,7 +116,7 @@ bool fillSaveGameData(SAVE_GAME &record)
 	// The extra power values of players 0 and 1 carry the radar and design flags.
 	record.power[0].extractedPower = radarPermitted ? 1 : 0;
 	record.power[1].extractedPower = allowDesign ? 1 : 0;
-	CAMERA_VIEW view;
+	CameraView view;
 	getCameraView(view);
 	record.viewDataP = SaveGameCoords{view.p.x, view.p.y, view.p.z};
 	record.viewDataR = SaveGameCoords{view.r.x, view.r.y, view.r.z};

@@ -88,7 +88,7 @@ json playerEntry(uint32_t i)
 	            {"alliances", alliesOf},
 	            {"difficulty", int(p.difficulty)},
 	            {"position", p.position},
-	            {"colour", getPlayerColour(i)},
+	            {"colour", playerColourIndex(i)},
 	            {"allocated", p.allocated},
 	            {"faction", p.faction},
 	            {"team", p.team},
@@ -303,7 +303,7 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 		players.push_back(playerEntry(i));
 	}
 	doc["players"] = players;
-	CAMERA_VIEW view;
+	CameraView view;
 	getCameraView(view);
 	doc["camera_position"] = json::array({view.p.x, view.p.y, view.p.z});
 	doc["camera_rotation"] = json::array({view.r.x, view.r.y, view.r.z});

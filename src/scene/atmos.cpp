@@ -77,7 +77,7 @@ void processParticle(ATPART &p, float dt)
 {
 	for (int i = 0; i < 3; ++i)
 		p.position[i] += p.velocity[i] * dt;
-	const float cx = float(CameraView.p.x), cy = float(CameraView.p.z);
+	const float cx = float(playerCamera.p.x), cy = float(playerCamera.p.z);
 	if (p.position[0] < cx - 4096.f)
 		p.position[0] += 8192.f;
 	else if (p.position[0] > cx + 4096.f)
@@ -125,8 +125,8 @@ void drawParticle(const ATPART &p, const glm::mat4 &modelMatrix, const glm::mat4
 
 glm::mat4 facingRotation()
 {
-	glm::mat4 R = glm::rotate(glm::mat4(1.f), angleToRadians(-CameraView.r.y), glm::vec3(0.f, 1.f, 0.f));
-	return glm::rotate(R, angleToRadians(-CameraView.r.x), glm::vec3(1.f, 0.f, 0.f));
+	glm::mat4 R = glm::rotate(glm::mat4(1.f), angleToRadians(-playerCamera.r.y), glm::vec3(0.f, 1.f, 0.f));
+	return glm::rotate(R, angleToRadians(-playerCamera.r.x), glm::vec3(1.f, 0.f, 0.f));
 }
 
 glm::mat4 particleMatrix(const ATPART &p, const glm::mat4 &facingScaled)
@@ -222,8 +222,8 @@ void atmosUpdateParticles()
 	spawnCarry -= count;
 	for (int i = 0; i < count; ++i)
 	{
-		const int32_t x = CameraView.p.x + (rand() % 64 - 32) * TILE_UNITS;
-		const int32_t y = CameraView.p.z + (rand() % 64 - 32) * TILE_UNITS;
+		const int32_t x = playerCamera.p.x + (rand() % 64 - 32) * TILE_UNITS;
+		const int32_t y = playerCamera.p.z + (rand() % 64 - 32) * TILE_UNITS;
 		if (x > 0 && x < mapWidth * TILE_UNITS - TILE_UNITS && y > 0 && y < mapHeight * TILE_UNITS - TILE_UNITS)
 			atmosAddParticle(glm::vec3(float(x), 1000.f, float(y)), weather);
 	}

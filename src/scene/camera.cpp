@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-CAMERA_VIEW CameraView;
+CameraView playerCamera;
 Vector2i cameraTile;
 
 namespace
@@ -19,20 +19,20 @@ float viewDistance = 0.f;
 bool nearCamera = false;
 } // namespace
 
-void getCameraView(CAMERA_VIEW &out)
+void getCameraView(CameraView &out)
 {
-	out = CameraView;
+	out = playerCamera;
 }
 
-void setCameraView(const CAMERA_VIEW &in)
+void setCameraView(const CameraView &in)
 {
-	CameraView = in;
+	playerCamera = in;
 }
 
 void resetOldSaveView()
 {
-	CameraView.r.y = -45;
-	CameraView.p.y = 1500;
+	playerCamera.r.y = -45;
+	playerCamera.p.y = 1500;
 }
 
 void setViewDistance(float distance)
@@ -89,25 +89,25 @@ int32_t cameraTargetHeight(int32_t tileX, int32_t tileY)
 void setPlayerPos(int32_t x, int32_t y)
 {
 	ASSERT(x >= 0 && x < world_coord(mapWidth) && y >= 0 && y < world_coord(mapHeight), "Position off map");
-	CameraView.p.x = x;
-	CameraView.p.z = y;
-	CameraView.r.z = 0;
+	playerCamera.p.x = x;
+	playerCamera.p.z = y;
+	playerCamera.r.z = 0;
 }
 
 Vector2i getPlayerPos()
 {
-	return {CameraView.p.x, CameraView.p.z};
+	return {playerCamera.p.x, playerCamera.p.z};
 }
 
 void centreViewOnTile(int32_t tileX, int32_t tileY)
 {
-	CameraView.p.x = world_coord(tileX);
-	CameraView.p.z = world_coord(tileY);
-	CameraView.r.z = 0;
+	playerCamera.p.x = world_coord(tileX);
+	playerCamera.p.z = world_coord(tileY);
+	playerCamera.r.z = 0;
 	const int32_t ground = cameraFollowHeight(cameraTile.x, cameraTile.y);
-	if (CameraView.p.y < ground)
+	if (playerCamera.p.y < ground)
 	{
-		CameraView.p.y = ground + 450;
+		playerCamera.p.y = ground + 450;
 	}
 	if (vexCamIsActive())
 	{
@@ -143,12 +143,12 @@ uint32_t getRubbleTile()
 
 void audioListenerPosition(float *pX, float *pY, float *pZ)
 {
-	*pX = static_cast<float>(CameraView.p.x);
-	*pY = static_cast<float>(mapHeight * TILE_UNITS - CameraView.p.z);
-	*pZ = static_cast<float>(CameraView.p.y);
+	*pX = static_cast<float>(playerCamera.p.x);
+	*pY = static_cast<float>(mapHeight * TILE_UNITS - playerCamera.p.z);
+	*pZ = static_cast<float>(playerCamera.p.y);
 }
 
 void audioListenerHeading(float *pHeading)
 {
-	*pHeading = static_cast<float>(CameraView.r.y) / 182.04445f * static_cast<float>(M_PI) / 180.f;
+	*pHeading = static_cast<float>(playerCamera.r.y) / 182.04445f * static_cast<float>(M_PI) / 180.f;
 }

@@ -3,13 +3,13 @@
 
 #include "src/objects/baseobject.h"
 
-struct CAMERA_VIEW
+struct CameraView
 {
 	Vector3i p; // x, height, z in world units; z is the map's y
 	Vector3i r; // angles (65536 a turn); y is the turn about the vertical axis
 };
 
-extern CAMERA_VIEW CameraView;
+extern CameraView playerCamera;
 
 // The tile the camera stood on when the last frame was drawn.
 extern Vector2i cameraTile;

@@ -83,10 +83,10 @@ glm::ivec3 eyePosition(float distance)
 		a = na;
 		b = nb;
 	};
-	turn(x, y, CameraView.r.z); // roll about z
-	turn(y, z, CameraView.r.x); // pitch about x
-	turn(z, x, CameraView.r.y); // yaw about y
-	return {int32_t(x), int32_t(y) + CameraView.p.y, int32_t(z)};
+	turn(x, y, playerCamera.r.z); // roll about z
+	turn(y, z, playerCamera.r.x); // pitch about x
+	turn(z, x, playerCamera.r.y); // yaw about y
+	return {int32_t(x), int32_t(y) + playerCamera.p.y, int32_t(z)};
 }
 
 void queueObjects()
@@ -118,10 +118,10 @@ void composeToScreen()
 void drawScenePasses(LightingData &lights, LightMap &lightMap, ILightingManager &lightingManager)
 {
 	context &ctx = context::get();
-	cameraTile = {CameraView.p.x / TILE_UNITS, CameraView.p.z / TILE_UNITS};
+	cameraTile = {playerCamera.p.x / TILE_UNITS, playerCamera.p.z / TILE_UNITS};
 	const float distance = getViewDistance();
-	matrices.baseView = sceneBaseViewMatrix({CameraView.r.x, CameraView.r.y, CameraView.r.z}, CameraView.p.y, distance);
-	matrices.view = glm::translate(matrices.baseView, glm::vec3(-CameraView.p.x, 0.f, CameraView.p.z));
+	matrices.baseView = sceneBaseViewMatrix({playerCamera.r.x, playerCamera.r.y, playerCamera.r.z}, playerCamera.p.y, distance);
+	matrices.view = glm::translate(matrices.baseView, glm::vec3(-playerCamera.p.x, 0.f, playerCamera.p.z));
 	matrices.projection = pie_PerspectiveGet();
 	matrices.perspectiveView = matrices.projection * matrices.view;
 	matrices.cameraPosition = glm::vec3(glm::inverse(matrices.view) * glm::vec4(0.f, 0.f, 0.f, 1.f));
@@ -130,7 +130,7 @@ void drawScenePasses(LightingData &lights, LightMap &lightMap, ILightingManager 
 	const bool shadows = pie_getShadowMode() == 1 && passes > 0;
 	std::vector<ShadowCascade> cascades;
 	if (shadows)
-		computeShadowCascades(CameraView, matrices.baseView, -getTheSun(), passes, cascades, distance);
+		computeShadowCascades(playerCamera, matrices.baseView, -getTheSun(), passes, cascades, distance);
 	cameraEyePosition = eyePosition(distance);
 	pie_SetLightPosition(getTheSun());
 	lights.lights.clear();
@@ -213,7 +213,7 @@ void followTerrainHeight()
 	if (dt < 16)
 		return;
 	lastUpdate = realTime;
-	const double x0 = double(target - CameraView.p.y), s0 = speed;
+	const double x0 = double(target - playerCamera.p.y), s0 = speed;
 	if (x0 == 0.0 && std::fabs(s0) < 5.0)
 	{
 		speed = 0.f;
@@ -226,7 +226,7 @@ void followTerrainHeight()
 	const double k = (s0 - a * x0) / b;
 	const double x = e * (x0 * c + k * s);
 	const double v = e * ((a * x0 + b * k) * c + (a * k - b * x0) * s);
-	CameraView.p.y = target - int32_t(x);
+	playerCamera.p.y = target - int32_t(x);
 	speed = float(v);
 }
 } // namespace
@@ -276,8 +276,8 @@ void draw3DScene()
 	vxPerfBegin(PERF_MISC, "3D scene - misc and text");
 	pie_UseNearDepthRange();
 	drawWorldOverlays();
-	if (CameraView.r.y > 65536)
-		CameraView.r.y -= 65536;
+	if (playerCamera.r.y > 65536)
+		playerCamera.r.y -= 65536;
 	if (vexCamIsActive())
 		vexCamUpdate();
 	else
@@ -296,12 +296,12 @@ bool initSceneView()
 	atmosInitSystem();
 	setSkyBox("texpages/page-25-sky-arizona.png", 0.f, 10000.f);
 	// 40 degrees down as an unsigned angle, the range the pitch keys and the mouse turn keep to (49516..65353).
-	CameraView.r = {58254, 0, 0};
+	playerCamera.r = {58254, 0, 0};
 	setViewDistance(float(vex_getMapZoom()));
 	pie_EnableFog(true);
 	fogDistanceSetting(getViewDistance());
 	setDefaultFogColour();
-	CameraView.r.z = 0;
+	playerCamera.r.z = 0;
 	if (!initTerrain())
 		return false;
 	initOverlayTexts();

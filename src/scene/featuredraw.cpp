@@ -95,7 +95,7 @@ void renderProjectileModel(PROJECTILE *p, const glm::mat4 &view, const glm::mat4
 	if (!model)
 		return;
 	const glm::ivec3 eye = sceneCameraEyePosition();
-	const int64_t dx = eye.x + CameraView.p.x - st.pos.x, dz = st.pos.y + eye.z - CameraView.p.z,
+	const int64_t dx = eye.x + playerCamera.p.x - st.pos.x, dz = st.pos.y + eye.z - playerCamera.p.z,
 	              dy = eye.y - st.pos.z;
 	const uint16_t D = st.rot.direction, P = uint16_t(-int32_t(st.rot.pitch));
 	const int64_t across = (dx * iCosine(D) + dz * iSine(D)) >> 16;

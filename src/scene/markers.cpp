@@ -115,8 +115,8 @@ void renderProximityMsg(PROXIMITY_DISPLAY *psProxDisp, const glm::mat4 &viewMatr
 		return;
 	}
 	glm::mat4 M = glm::translate(glm::mat4(1.f), glm::vec3(pos.x, pos.z, -pos.y));
-	M = glm::rotate(M, angleToRadians(-CameraView.r.y), glm::vec3(0.f, 1.f, 0.f));
-	M = glm::rotate(M, angleToRadians(-CameraView.r.x), glm::vec3(1.f, 0.f, 0.f));
+	M = glm::rotate(M, angleToRadians(-playerCamera.r.y), glm::vec3(0.f, 1.f, 0.f));
+	M = glm::rotate(M, angleToRadians(-playerCamera.r.x), glm::vec3(1.f, 0.f, 0.f));
 	if (model)
 	{
 		const int frame = model->numFrames > 0 ? int(graphicsTimeModScaled(model->animInterval, model->numFrames)) : 0;
@@ -136,7 +136,7 @@ void renderDeliveryPoint(FLAG_POSITION *psPosition, bool placing, const glm::mat
 	                 "Invalid assembly point");
 	const Vector3i &c = psPosition->coords;
 	glm::mat4 M = glm::translate(glm::mat4(1.f), glm::vec3(c.x, c.z, -c.y));
-	M = glm::rotate(M, angleToRadians(-CameraView.r.y), glm::vec3(0.f, 1.f, 0.f));
+	M = glm::rotate(M, angleToRadians(-playerCamera.r.y), glm::vec3(0.f, 1.f, 0.f));
 	M = glm::scale(M, glm::vec3(0.5f));
 	PIELIGHT colour = pal_Colours[1];
 	int flags = PIE_DRAW_TRANSLUCENT;

@@ -42,7 +42,7 @@ std::vector<BucketEntry> bucket;
 
 bool near(const SIMPLE_OBJECT *psObj)
 {
-	return std::abs(psObj->pos.x - CameraView.p.x) <= 4351 && std::abs(psObj->pos.y - CameraView.p.z) <= 4351;
+	return std::abs(psObj->pos.x - playerCamera.p.x) <= 4351 && std::abs(psObj->pos.y - playerCamera.p.z) <= 4351;
 }
 
 // Any tile on the border of the bounds grown by g tiles is drawn this frame.
@@ -56,6 +56,11 @@ bool ringInView(const StructureBounds &b, int g)
 		if (tileInViewGrid(x0, y) || tileInViewGrid(x1, y))
 			return true;
 	return false;
+}
+
+bool structureInView(const STRUCTURE *s)
+{
+	return ringInView(structureBounds(s), 2);
 }
 
 bool featureInView(const FEATURE *f)
@@ -266,11 +271,11 @@ void sceneQueueObjects(const glm::mat4 &view, const glm::mat4 &perspectiveView)
 {
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 		for (STRUCTURE *s : apsStructLists[player])
-			if (drawnWhileAlive(s) && near(s) && ringInView(structureBounds(s), 2))
+			if (drawnWhileAlive(s) && near(s) && structureInView(s))
 				renderStructureModel(s, view, perspectiveView);
 	for (BASE_OBJECT *o : destroyedObjects)
 		if (o->type == OBJ_STRUCTURE && drawnWhileAlive(o) && near(o) &&
-		    ringInView(structureBounds(static_cast<STRUCTURE *>(o)), 2))
+		    structureInView(static_cast<STRUCTURE *>(o)))
 			renderStructureModel(static_cast<STRUCTURE *>(o), view, perspectiveView);
 	for (FEATURE *f : apsFeatures)
 		if ((f->died == 0 || f->died > graphicsTime) && near(f) && featureInView(f))

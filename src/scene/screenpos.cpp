@@ -48,7 +48,7 @@ void findTileUnderScreenPoint(const Vector2i &point, Vector2i &world, int32_t &t
 {
 	int32_t best = INT_MAX;
 	world = {0, 0};
-	const int32_t camX = CameraView.p.x, camY = CameraView.p.z;
+	const int32_t camX = playerCamera.p.x, camY = playerCamera.p.z;
 	for (int i = 0; i < VIEW_GRID_SIZE - 1; ++i)
 	{
 		for (int j = 0; j < VIEW_GRID_SIZE - 1; ++j)
@@ -89,7 +89,7 @@ bool groundUnderScreenPoint(const Vector2i &point, Vector2i &world)
 	const glm::vec3 nearPoint = unproject(-1.f), direction = unproject(1.f) - nearPoint;
 	if (direction.y >= 0.f)
 		return false; // level or upwards: the sky
-	const int32_t camX = CameraView.p.x, camY = CameraView.p.z;
+	const int32_t camX = playerCamera.p.x, camY = playerCamera.p.z;
 	// The ground's height is taken where the line of sight meets it, found again from the height found last.
 	float ground = float(map_Height(std::clamp(camX, 0, (mapWidth - 1) * TILE_UNITS),
 	                                std::clamp(camY, 0, (mapHeight - 1) * TILE_UNITS)));

@@ -10,7 +10,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-void computeShadowCascades(const CAMERA_VIEW &camera, const glm::mat4 &baseViewMatrix, const glm::vec3 &sunDirection,
+void computeShadowCascades(const CameraView &camera, const glm::mat4 &baseViewMatrix, const glm::vec3 &sunDirection,
                            size_t count, std::vector<ShadowCascade> &out, float viewDistance)
 {
 	out.clear();

@@ -17,5 +17,5 @@ struct ShadowCascade
 };
 
 // Fills exactly count slices (none for 0).
-void computeShadowCascades(const CAMERA_VIEW &camera, const glm::mat4 &baseViewMatrix, const glm::vec3 &sunDirection,
+void computeShadowCascades(const CameraView &camera, const glm::mat4 &baseViewMatrix, const glm::vec3 &sunDirection,
                            size_t count, std::vector<ShadowCascade> &out, float viewDistance);

@@ -87,7 +87,7 @@ void drawWallKind(STRUCTURE *s, iIMDShape *shown, const glm::mat4 &view, const g
 			flags = PIE_DRAW_TRANSLUCENT | jammed;
 			data = 120;
 		}
-		pie_Draw3DShape(shown, 0, getPlayerColour(s->player), colour, flags, data, Mw, view,
+		pie_Draw3DShape(shown, 0, playerColourIndex(s->player), colour, flags, data, Mw, view,
 		                float(s->pos.z) - s->foundationDepth);
 	}
 	recordScreenPosition(s, perspectiveView, Mw);
@@ -152,8 +152,8 @@ void drawTurrets(STRUCTURE *s, iIMDShape *level, const glm::mat4 &M0, int team, 
 						const glm::ivec3 w = models[i].weapon->connectors[0];
 						glm::mat4 B = glm::translate(W, glm::vec3(float(w.x), float(w.z - 12), float(w.y)));
 						B = glm::rotate(B, angleToRadians(r.direction), glm::vec3(0.f, 1.f, 0.f));
-						B = glm::rotate(B, angleToRadians(-CameraView.r.y), glm::vec3(0.f, 1.f, 0.f));
-						B = glm::rotate(B, angleToRadians(-CameraView.r.x), glm::vec3(1.f, 0.f, 0.f));
+						B = glm::rotate(B, angleToRadians(-playerCamera.r.y), glm::vec3(0.f, 1.f, 0.f));
+						B = glm::rotate(B, angleToRadians(-playerCamera.r.x), glm::vec3(1.f, 0.f, 0.f));
 						pie_Draw3DShape(beam, animatedFrame(beam), team, colour, PIE_DRAW_ADDITIVE, 192, B, view,
 						                -float(c.z));
 					}
@@ -266,7 +266,7 @@ void renderStructureModel(STRUCTURE *s, const glm::mat4 &view, const glm::mat4 &
 		return;
 	}
 	const int jammed = jammedFlag(s);
-	const int team = getPlayerColour(s->player);
+	const int team = playerColourIndex(s->player);
 	s->sDisplay.frameNumber = sceneFrameNumber;
 	PIELIGHT colour = structureDrawColour(s);
 	if (type->type != REF_DEFENSE)

@@ -235,20 +235,20 @@ bool initTerrain()
 {
 	reloadReleasedTerrainTextures();
 	gfx_api::context &ctx = gfx_api::context::get();
-	terrain.maxElementsVertices = ctx.get_context_value(gfx_api::context::context_value::MAX_ELEMENTS_VERTICES);
-	terrain.maxElementsIndices = ctx.get_context_value(gfx_api::context::context_value::MAX_ELEMENTS_INDICES);
-	debug(LOG_TERRAIN, "GL_MAX_ELEMENTS_VERTICES: %i", terrain.maxElementsVertices);
-	debug(LOG_TERRAIN, "GL_MAX_ELEMENTS_INDICES:  %i", terrain.maxElementsIndices);
-	const int byVertices = int(iSqrt(uint32_t(std::max(terrain.maxElementsVertices, 0)) / 2)) - 1;
-	const int byIndices = int(iSqrt(uint32_t(std::max(terrain.maxElementsIndices, 0)) / 12));
+	terrain.GLmaxElementsVertices = ctx.get_context_value(gfx_api::context::context_value::MAX_ELEMENTS_VERTICES);
+	terrain.GLmaxElementsIndices = ctx.get_context_value(gfx_api::context::context_value::MAX_ELEMENTS_INDICES);
+	debug(LOG_TERRAIN, "GL_MAX_ELEMENTS_VERTICES: %i", terrain.GLmaxElementsVertices);
+	debug(LOG_TERRAIN, "GL_MAX_ELEMENTS_INDICES:  %i", terrain.GLmaxElementsIndices);
+	const int byVertices = int(iSqrt(uint32_t(std::max(terrain.GLmaxElementsVertices, 0)) / 2)) - 1;
+	const int byIndices = int(iSqrt(uint32_t(std::max(terrain.GLmaxElementsIndices, 0)) / 12));
 	debug(LOG_TERRAIN, "preferred sector size: %i", terrain.sectorSize);
 	debug(LOG_TERRAIN, "maximum sector size due to vertices: %i", byVertices);
 	debug(LOG_TERRAIN, "maximum sector size due to indices: %i", byIndices);
 	const int size = std::min({terrain.sectorSize, byVertices, byIndices});
 	if (size < 1)
 	{
-		debug(LOG_WARNING, "GL_MAX_ELEMENTS_VERTICES: %i", terrain.maxElementsVertices);
-		debug(LOG_WARNING, "GL_MAX_ELEMENTS_INDICES:  %i", terrain.maxElementsIndices);
+		debug(LOG_WARNING, "GL_MAX_ELEMENTS_VERTICES: %i", terrain.GLmaxElementsVertices);
+		debug(LOG_WARNING, "GL_MAX_ELEMENTS_INDICES:  %i", terrain.GLmaxElementsIndices);
 		debug(LOG_WARNING, "maximum sector size due to vertices: %i", byVertices);
 		debug(LOG_WARNING, "maximum sector size due to indices: %i", byIndices);
 		debug(LOG_ERROR, "Your graphics card and/or drivers do not seem to support glDrawRangeElements, needed for "
@@ -385,8 +385,8 @@ void updateSectorGeometry(LightMap &lightMap)
 		for (int y = 0; y < terrain.ySectors; ++y)
 		{
 			Sector &sector = terrain.sector(x, y);
-			const float dx = float((x * s + s / 2) * 128) - float(CameraView.p.x);
-			const float dz = float((y * s + s / 2) * 128) - float(CameraView.p.z);
+			const float dx = float((x * s + s / 2) * 128) - float(playerCamera.p.x);
+			const float dz = float((y * s + s / 2) * 128) - float(playerCamera.p.z);
 			sector.drawThisFrame = dx * dx + dz * dz <= range * range;
 			if (!sector.drawThisFrame || !sector.dirty)
 				continue;

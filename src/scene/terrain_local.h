@@ -41,7 +41,7 @@ static_assert(sizeof(DecalVertex) == 60);
 struct TerrainState
 {
 	int sectorSize = 15;
-	int maxElementsVertices = 0, maxElementsIndices = 0;
+	int GLmaxElementsVertices = 0, GLmaxElementsIndices = 0;
 	int terrainDistance = 0;
 	int xSectors = 0, ySectors = 0;
 	std::unique_ptr<Sector[]> sectors;

@@ -110,8 +110,8 @@ void finishDrawRangeElements()
 {
 	if (dre.open && dre.count > 0)
 	{
-		ASSERT(dre.end - dre.start + 1 <= terrain.maxElementsVertices, "too many vertices (%i)", dre.end - dre.start + 1);
-		ASSERT(dre.count <= terrain.maxElementsIndices, "too many indices (%i)", dre.count);
+		ASSERT(dre.end - dre.start + 1 <= terrain.GLmaxElementsVertices, "too many vertices (%i)", dre.end - dre.start + 1);
+		ASSERT(dre.count <= terrain.GLmaxElementsIndices, "too many indices (%i)", dre.count);
 		context::get().draw_elements(size_t(dre.offset) * 4, size_t(dre.count), primitive_type::triangle_list,
 		                             index_type::index32);
 	}
@@ -120,14 +120,14 @@ void finishDrawRangeElements()
 
 void addDrawRangeElements(int start, int end, int count, int offset)
 {
-	if (end - start + 1 > terrain.maxElementsVertices)
+	if (end - start + 1 > terrain.GLmaxElementsVertices)
 		debug(LOG_WARNING, "A single call provided too much vertices, will operate at reduced performance or crash. "
 		                   "Decrease the sector size to fix this.");
-	if (count > terrain.maxElementsIndices)
+	if (count > terrain.GLmaxElementsIndices)
 		debug(LOG_WARNING, "A single call provided too much indices, will operate at reduced performance or crash. "
 		                   "Decrease the sector size to fix this.");
-	if (dre.open && offset == dre.offset + dre.count && dre.count + count <= terrain.maxElementsIndices &&
-	    end - dre.start + 1 <= terrain.maxElementsVertices)
+	if (dre.open && offset == dre.offset + dre.count && dre.count + count <= terrain.GLmaxElementsIndices &&
+	    end - dre.start + 1 <= terrain.GLmaxElementsVertices)
 	{
 		dre.count += count;
 		dre.end = end;
@@ -262,7 +262,7 @@ void drawWaterClassic(const glm::mat4 &mvp, const glm::vec3 &cameraPos, const gl
 	drawWaterPass<ClassicWaterPSO>(block, mvp, cameraPos, sunPos, getTerrainLightmapTexture(), water);
 }
 
-void drawWaterNormal(const glm::mat4 &mvp, const glm::vec3 &cameraPos, const glm::vec3 &sunPos)
+void drawWaterNormalImpl(const glm::mat4 &mvp, const glm::vec3 &cameraPos, const glm::vec3 &sunPos)
 {
 	if (!terrainTextures.waterTex1 || !terrainTextures.waterTex2)
 	{
@@ -274,7 +274,7 @@ void drawWaterNormal(const glm::mat4 &mvp, const glm::vec3 &cameraPos, const glm
 	                              getTerrainLightmapTexture());
 }
 
-void drawWaterHigh(const glm::mat4 &mvp, const glm::mat4 &view, const glm::vec3 &cameraPos, const glm::vec3 &sunPos,
+void drawWaterHighImpl(const glm::mat4 &mvp, const glm::mat4 &view, const glm::vec3 &cameraPos, const glm::vec3 &sunPos,
                    const ShadowCascadesInfo &cascades)
 {
 	if (!terrainTextures.waterHigh)
@@ -478,7 +478,7 @@ void drawWater(const glm::mat4 &perspectiveViewMatrix, const glm::mat4 &viewMatr
 	if (!terrain.initialised || !terrain.waterIndexVBO)
 		return;
 	if (currentTerrainShaderQuality() == HIGH_QUALITY)
-		drawWaterHigh(perspectiveViewMatrix, viewMatrix, cameraPos, sunPos, shadowCascades);
+		drawWaterHighImpl(perspectiveViewMatrix, viewMatrix, cameraPos, sunPos, shadowCascades);
 	else if (currentTerrainShaderQuality() == MEDIUM)
-		drawWaterNormal(perspectiveViewMatrix, cameraPos, sunPos);
+		drawWaterNormalImpl(perspectiveViewMatrix, cameraPos, sunPos);
 }

@@ -90,7 +90,7 @@ void terrainLightmapRefresh(LightMap &lightMap)
 	if (!psMapTiles || !lightmapImage.bmp_w())
 		return;
 	const bool fade = !pie_IsFogActive();
-	const float cx = float(CameraView.p.x) / 128.f, cz = float(CameraView.p.z) / 128.f;
+	const float cx = float(playerCamera.p.x) / 128.f, cz = float(playerCamera.p.z) / 128.f;
 	uint8_t *pixels = lightmapImage.bmp_w();
 	for (int32_t y = 0; y < mapHeight; ++y)
 	{

@@ -60,3 +60,8 @@ unsigned objectLightLevel(const BASE_OBJECT *psObj, unsigned base)
 	const unsigned level = base * psObj->visibleForLocalDisplay() / 255;
 	return std::max(level, base / 8);
 }
+
+bool shutdownTileLevels()
+{
+	return true;
+}

@@ -12,3 +12,5 @@ void avStepTileLevels();
 struct BASE_OBJECT;
 // base scaled by how visible the object is, at least an eighth of base.
 unsigned objectLightLevel(const BASE_OBJECT *psObj, unsigned base);
+// Stage one shutdown: the levels live in the map's tiles, so there is nothing to free.
+bool shutdownTileLevels();

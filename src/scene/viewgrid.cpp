@@ -39,7 +39,7 @@ const glm::mat4 &drawnTileGridMatrix()
 void buildDrawnTileGrid(const glm::mat4 &projectionBaseView)
 {
 	gridMatrix = projectionBaseView;
-	const int32_t camX = CameraView.p.x, camY = CameraView.p.z;
+	const int32_t camX = playerCamera.p.x, camY = playerCamera.p.z;
 	const int32_t tileX = camX / TILE_UNITS, tileY = camY / TILE_UNITS;
 	const int32_t offsetX = camX / TILE_UNITS * TILE_UNITS - camX, offsetY = camY - camY / TILE_UNITS * TILE_UNITS;
 	LightMap &lightMap = pie_CurrentLightMap();
@@ -70,7 +70,7 @@ void buildDrawnTileGrid(const glm::mat4 &projectionBaseView)
 
 uint8_t worldPosInViewGrid(int32_t x, int32_t y)
 {
-	const int32_t dx = x - CameraView.p.x, dy = y - CameraView.p.z;
+	const int32_t dx = x - playerCamera.p.x, dy = y - playerCamera.p.z;
 	if (std::abs(dx) >= 4352 || std::abs(dy) >= 4352)
 		return 0;
 	const int32_t c = (dx >= 0 ? dx / TILE_UNITS : -((-dx + TILE_UNITS - 1) / TILE_UNITS)) + 32;
@@ -82,6 +82,6 @@ uint8_t worldPosInViewGrid(int32_t x, int32_t y)
 
 bool tileInViewGrid(int32_t tileX, int32_t tileY)
 {
-	const int32_t c = tileX - CameraView.p.x / TILE_UNITS + 32, r = tileY - CameraView.p.z / TILE_UNITS + 32;
+	const int32_t c = tileX - playerCamera.p.x / TILE_UNITS + 32, r = tileY - playerCamera.p.z / TILE_UNITS + 32;
 	return c >= 0 && r >= 0 && c < VIEW_GRID_SIZE && r < VIEW_GRID_SIZE && drawnTileGrid[r][c];
 }

@@ -325,8 +325,8 @@ void VxGuideTopicsNavBar::displayOptionsOverlay(const std::shared_ptr<WIDGET> &a
 			bar->m_optionsButton->setState(0);
 		}
 	};
-	clickForm->onClickedFunc = close;
-	clickForm->onCancelPressed = close;
+	clickForm->onClick = close;
+	clickForm->onCancel = close;
 	auto popover = createOptionsPopoverForm();
 	clickForm->attach(popover);
 	std::weak_ptr<WIDGET> weakAnchor = anchor;

@@ -353,8 +353,8 @@ void VxInGameChatBoxForm::displayOptionsOverlay()
 			box->m_optionsOverlayScreen.reset();
 		}
 	};
-	clickForm->onClickedFunc = closePopover;
-	clickForm->onCancelPressed = closePopover;
+	clickForm->onClick = closePopover;
+	clickForm->onCancel = closePopover;
 	auto options = VxChatOptionsForm::make(NetPlay.isHost, [] {});
 	clickForm->attach(options);
 	options->setCalcLayout(

@@ -183,7 +183,7 @@ void VxThrottledUpdateLabel::run(W_CONTEXT *psContext)
 
 void PlayerColorColumn::display(int xOffset, int yOffset)
 {
-	PIELIGHT colour = pal_GetTeamColour(getPlayerColour(player));
+	PIELIGHT colour = pal_GetTeamColour(playerColourIndex(player));
 	colour.a = 220;
 	pie_FillRectColour(float(xOffset + x() + 1), float(yOffset + y()), float(xOffset + x() + width() + 1),
 	                   float(yOffset + y() + height() - 1), colour);

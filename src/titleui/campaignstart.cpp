@@ -396,8 +396,8 @@ void CampaignStartOptionsForm::openOverlay(const std::shared_ptr<WIDGET> &conten
 			widgUnregisterOverlayScreen(screen);
 	};
 	auto clickForm = W_FULLSCREENOVERLAY_CLICKFORM::make(0);
-	clickForm->onClickedFunc = closeAction;
-	clickForm->onCancelPressed = closeAction;
+	clickForm->onClick = closeAction;
+	clickForm->onCancel = closeAction;
 	overlayScreen->psForm->attach(clickForm);
 	clickForm->attach(content);
 	content->setCalcLayout([weakForm](WIDGET *w) {

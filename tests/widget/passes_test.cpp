@@ -82,7 +82,7 @@ TEST_F(WidgetPass, OverlaysTakeTheMouseInZOrderAndShieldTheScreenBelow)
 	// An overlay's root form takes every press that none of its children takes, wherever it is.
 	int outside = 0;
 	auto modal = W_SCREEN::make(W_FULLSCREENOVERLAY_CLICKFORM::make());
-	static_cast<W_FULLSCREENOVERLAY_CLICKFORM *>(modal->psForm.get())->onClickedFunc = [&] { ++outside; };
+	static_cast<W_FULLSCREENOVERLAY_CLICKFORM *>(modal->psForm.get())->onClick = [&] { ++outside; };
 	widgRegisterOverlayScreen(modal, 30);
 	frame(screen, [&] { click(300, 300); });
 	frame(screen, [&] { click(50, 50); });

@@ -55,8 +55,8 @@ std::shared_ptr<W_FULLSCREENOVERLAY_CLICKFORM> makePopoverClickForm(const std::s
 {
 	auto clickForm = W_FULLSCREENOVERLAY_CLICKFORM::make(0);
 	overlay->psForm->attach(clickForm);
-	clickForm->onClickedFunc = close;
-	clickForm->onCancelPressed = close;
+	clickForm->onClick = close;
+	clickForm->onCancel = close;
 	return clickForm;
 }
 
@@ -225,8 +225,8 @@ void ChatBoxWidget::initialize()
 	auto clickForm = W_FULLSCREENOVERLAY_CLICKFORM::make(0);
 	quickChatOverlayScreen->psForm->attach(clickForm);
 	const auto closeLater = [weakSelf] { deferForChatBox(weakSelf, [](ChatBoxWidget &box) { box.closeQuickChat(); }); };
-	clickForm->onClickedFunc = closeLater;
-	clickForm->onCancelPressed = closeLater;
+	clickForm->onClick = closeLater;
+	clickForm->onCancel = closeLater;
 	quickChatForm = makeQuickChatForm(VxQuickChatContext::Lobby, closeLater);
 	if (quickChatForm)
 	{

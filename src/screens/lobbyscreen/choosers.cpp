@@ -495,7 +495,7 @@ void VxMultiplayerOptionsTitleUI::openColourChooser(unsigned player)
 	                                           NetPlay.players[selectedPlayer].isAdmin);
 	for (unsigned i = 0; i < 10; ++i)
 	{
-		const unsigned c = getPlayerColour(i);
+		const unsigned c = playerColourIndex(i);
 		const unsigned id = MULTIOP_COLCHOOSER + c;
 		const std::string tip = getPlayerColourName(i);
 		addMultiButWithClickHandler(
@@ -600,7 +600,7 @@ void VxMultiplayerOptionsTitleUI::openPlayerSlotSwapChooser(unsigned player)
 		ASSERT(false, "psParentPlayersForm != nullptr");
 		return;
 	}
-	overlayRoot->cutoutWidget = playersForm;
+	overlayRoot->unshadedWidget = playersForm;
 	const int lineHeight = iV_FontLineHeight(font_regular);
 	std::weak_ptr<WIDGET> weakBackdrop = backdrop;
 
@@ -673,7 +673,7 @@ void VxMultiplayerOptionsTitleUI::closePlayerSlotSwapChooser()
 	if (inlineChooserOverlayScreen)
 		if (auto overlayRoot = std::dynamic_pointer_cast<W_FULLSCREENOVERLAY_CLICKFORM>(
 		        widgFormGetFromID(inlineChooserOverlayScreen->psForm, MULTIOP_INLINE_OVERLAY_ROOT_FRM)))
-			overlayRoot->cutoutWidget.reset();
+			overlayRoot->unshadedWidget.reset();
 	closeAllChoosers();
 	playerSlotSwapChooserUp.reset();
 }

@@ -118,8 +118,8 @@ void VxMultiplayerOptionsTitleUI::buildScreen(bool restart)
 				    }
 			    });
 		};
-		clickForm->onClickedFunc = close;
-		clickForm->onCancelPressed = close;
+		clickForm->onClick = close;
+		clickForm->onCancel = close;
 		inlineChooserOverlayScreen->psForm->attach(clickForm);
 	}
 	currentLobby = shared_from_this();

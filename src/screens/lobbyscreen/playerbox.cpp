@@ -403,7 +403,7 @@ void VxMultiplayerOptionsTitleUI::closeAllChoosers()
 		// A chooser closed by a click beside it leaves no undimmed player list behind for the next one.
 		if (auto overlayRoot = std::dynamic_pointer_cast<W_FULLSCREENOVERLAY_CLICKFORM>(
 		        widgFormGetFromID(overlay->psForm, MULTIOP_INLINE_OVERLAY_ROOT_FRM)))
-			overlayRoot->cutoutWidget.reset();
+			overlayRoot->unshadedWidget.reset();
 		widgDelete(overlay, MULTIOP_COLCHOOSER_FORM);
 		widgDelete(overlay, MULTIOP_TEAMCHOOSER_FORM);
 		widgDelete(overlay, MULTIOP_AI_FORM);

@@ -210,7 +210,7 @@ void displayColourAndFaction(WIDGET *widget, int xOffset, int yOffset)
 	if ((isHumanPlayer(j) || player.difficulty != AIDifficulty::DISABLED) && !player.isSpectator && frontendSheet())
 	{
 		iV_DrawAtlasImageWithMask(frontendSheet(), 31, frontendSheet(), 32, x + 3, y + 9,
-		                          pal_GetTeamColour(getPlayerColour(j)), pie_ScreenOrthoMatrix());
+		                          pal_GetTeamColour(playerColourIndex(j)), pie_ScreenOrthoMatrix());
 		const unsigned emblem = player.faction <= 2 ? 218 + player.faction : 34;
 		if (emblem < frontendSheet()->imageDefs.size())
 			iV_DrawAtlasImageScaled(frontendSheet(), static_cast<uint16_t>(emblem), float(x), float(y), pal_RGBA(255, 255, 255, 255),

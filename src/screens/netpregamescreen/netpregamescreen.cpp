@@ -225,8 +225,8 @@ void VxPlayerStatusCheckboxButton::displayHostOptionsOverlay(const std::shared_p
 		if (auto strong = weakRow.lock())
 			strong->closePopover(true);
 	};
-	clickForm->onClickedFunc = close;
-	clickForm->onCancelPressed = close;
+	clickForm->onClick = close;
+	clickForm->onCancel = close;
 	row->popoverScreen->psForm->attach(clickForm);
 	auto popover = row->createHostOptionsPopoverForm();
 	clickForm->attach(popover);

@@ -299,8 +299,8 @@ bool OptionsKeyBindingsEdit::triggerEditModeForSlot(KeyMappingSlot slot)
 		}
 		editor->closeEditModeOverlay();
 	};
-	overlay->onCancelPressed = close;
-	overlay->onClickedFunc = close;
+	overlay->onCancel = close;
+	overlay->onClick = close;
 	overlayScreen->psForm->attach(overlay);
 	auto &button = slotButtons[size_t(slot)];
 	button->isCapturing = true;
@@ -308,7 +308,7 @@ bool OptionsKeyBindingsEdit::triggerEditModeForSlot(KeyMappingSlot slot)
 	border.insetLeft = border.insetTop = border.insetRight = border.insetBottom = 1;
 	border.repeats = true;
 	button->setProgressBorder(border, pal_RGBA(255, 255, 255, 200));
-	overlay->cutoutWidget = button;
+	overlay->unshadedWidget = button;
 	widgRegisterOverlayScreenAbove(overlayScreen, screen);
 	return true;
 }
@@ -403,8 +403,8 @@ void VxFullscreenKeyBindingEditingOverlay::run(W_CONTEXT *)
 		if (code == int(KEY_ESC))
 		{
 			inputResetState();
-			if (onCancelPressed)
-				onCancelPressed();
+			if (onCancel)
+				onCancel();
 			return;
 		}
 		pushedKeyComboHandler(KeyMappingInput(KEY_CODE(code)), modifier);
@@ -425,7 +425,7 @@ void VxFullscreenKeyBindingEditingOverlay::clicked(W_CONTEXT *psContext, WIDGET_
 {
 	if (key != WKEY_PRIMARY)
 		return;
-	if (auto cutout = cutoutWidget.lock())
+	if (auto cutout = unshadedWidget.lock())
 	{
 		const int mx = psContext->xOffset + psContext->mx, my = psContext->yOffset + psContext->my;
 		const int cx = cutout->absolutePosX(), cy = cutout->absolutePosY();
@@ -440,8 +440,8 @@ void VxFullscreenKeyBindingEditingOverlay::released(W_CONTEXT *, WIDGET_KEY)
 	if (clickStartedOutside)
 	{
 		clickStartedOutside = false;
-		if (onClickedFunc)
-			onClickedFunc();
+		if (onClick)
+			onClick();
 	}
 }
 

@@ -21,8 +21,8 @@ std::shared_ptr<W_SCREEN> openOptionsPopover(const std::shared_ptr<W_SCREEN> &be
 		if (closed)
 			closed();
 	};
-	clickForm->onClickedFunc = close;
-	clickForm->onCancelPressed = close;
+	clickForm->onClick = close;
+	clickForm->onCancel = close;
 	overlay->psForm->attach(clickForm);
 	clickForm->attach(popover);
 	popover->setCalcLayout(layout);

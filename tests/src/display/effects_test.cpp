@@ -67,7 +67,7 @@ TEST_F(EffectsTest, CreationTakesTheNextSettingsAndNothingWhilePaused)
 	addEffect(Vector3i{100, 10, 200}, EFFECT_EXPLOSION, EXPLOSION_SIZED, false, nullptr, 0);
 	ASSERT_EQ(live().size(), 2u);
 	EXPECT_EQ(live()[0].teamColour, 7);
-	EXPECT_EQ(live()[1].teamColour, getPlayerColour(0));
+	EXPECT_EQ(live()[1].teamColour, playerColourIndex(0));
 	EXPECT_EQ(live()[0].size, 24); // (200 + 80) mod 256
 	EXPECT_EQ(live()[0].position, glm::vec3(100.f, 10.f, 200.f));
 

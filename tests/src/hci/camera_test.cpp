@@ -53,8 +53,8 @@ TEST(CameraScroll, TheScrollKeysMoveTheCameraWhichNeverLeavesTheScrollLimits)
 	setCameraAcceleration(false);
 	vex_setCameraSpeed(5000);
 	setViewDistance(5000.f); // 15000 world units a second
-	CameraView.r = {0, 0, 0};
-	CameraView.p = {world_coord(5), 0, world_coord(5)};
+	playerCamera.r = {0, 0, 0};
+	playerCamera.p = {world_coord(5), 0, world_coord(5)};
 	// Only the keys scroll: the pointer rests in the middle of a 640 x 480 screen, away from the scrolling edges,
 	// wherever a test before left it and whatever screen size it left.
 	const int renderWidth = pie_GetRenderWidth(), renderHeight = pie_GetRenderHeight();
@@ -62,7 +62,7 @@ TEST(CameraScroll, TheScrollKeysMoveTheCameraWhichNeverLeavesTheScrollLimits)
 	pie_SetRenderHeight(480);
 	inputInitialise();
 	resetScrollState();
-	const int32_t startX = CameraView.p.x;
+	const int32_t startX = playerCamera.p.x;
 	for (int i = 0; i < 40; ++i)
 	{
 		scrollDirLeftRight = -1;
@@ -70,25 +70,25 @@ TEST(CameraScroll, TheScrollKeysMoveTheCameraWhichNeverLeavesTheScrollLimits)
 		std::this_thread::sleep_for(std::chrono::milliseconds(6));
 		scrollWorldView();
 	}
-	EXPECT_LT(CameraView.p.x, startX);
-	EXPECT_EQ(CameraView.p.x, world_coord(2)) << "a fast scroll stops at the left limit";
+	EXPECT_LT(playerCamera.p.x, startX);
+	EXPECT_EQ(playerCamera.p.x, world_coord(2)) << "a fast scroll stops at the left limit";
 	EXPECT_EQ(scrollDirLeftRight, 0) << "the direction is consumed by the step";
-	EXPECT_TRUE(worldWithinScrollLimits(CameraView.p.x, CameraView.p.z));
+	EXPECT_TRUE(worldWithinScrollLimits(playerCamera.p.x, playerCamera.p.z));
 	EXPECT_FALSE(worldWithinScrollLimits(world_coord(10) - 1, world_coord(5)));
 
-	CameraView.p = {world_coord(40), 0, -5};
+	playerCamera.p = {world_coord(40), 0, -5};
 	EXPECT_TRUE(clampCameraToScrollLimits());
-	EXPECT_EQ(CameraView.p.x, world_coord(10) - TILE_UNITS);
-	EXPECT_EQ(CameraView.p.z, world_coord(2));
+	EXPECT_EQ(playerCamera.p.x, world_coord(10) - TILE_UNITS);
+	EXPECT_EQ(playerCamera.p.z, world_coord(2));
 	EXPECT_FALSE(clampCameraToScrollLimits());
 
 	// The in-game options stop scrolling.
 	intMode = INT_OPTIONS;
-	CameraView.p = {world_coord(5), 0, world_coord(5)};
+	playerCamera.p = {world_coord(5), 0, world_coord(5)};
 	scrollDirLeftRight = 1;
 	std::this_thread::sleep_for(std::chrono::milliseconds(6));
 	scrollWorldView();
-	EXPECT_EQ(CameraView.p.x, world_coord(5));
+	EXPECT_EQ(playerCamera.p.x, world_coord(5));
 	intMode = INT_NORMAL;
 	setCameraAcceleration(true);
 	vex_setCameraSpeed(2500);
@@ -126,11 +126,11 @@ TEST(CameraShake, AShakeRollsTheCameraByTheTableIgnoresASecondShakeAndEnds)
 	gameTime = 10150;
 	startScreenShake(100000); // ignored: one is running
 	updateCameraInput();
-	EXPECT_EQ(CameraView.r.z, -1274) << "entry 15 of the table, -7 degrees";
+	EXPECT_EQ(playerCamera.r.z, -1274) << "entry 15 of the table, -7 degrees";
 	gameTime = 11000;
 	updateCameraInput();
 	EXPECT_FALSE(screenShakeRunning()) << "the first shake's duration holds";
-	EXPECT_EQ(CameraView.r.z, 0);
+	EXPECT_EQ(playerCamera.r.z, 0);
 	setScreenShakeEnabled(false);
 	startScreenShake(1000);
 	EXPECT_FALSE(screenShakeRunning());

@@ -117,10 +117,10 @@ protected:
 
 	static void lookAt(int tileX, int tileY)
 	{
-		CameraView.p = {tileX * 128, 0, tileY * 128};
-		CameraView.r = {58254 - 65536, 0, 0};
+		playerCamera.p = {tileX * 128, 0, tileY * 128};
+		playerCamera.r = {58254 - 65536, 0, 0};
 		cameraTile = {tileX, tileY};
-		CameraView.p.y = cameraTargetHeight(tileX, tileY);
+		playerCamera.p.y = cameraTargetHeight(tileX, tileY);
 		setViewDistance(1500.f);
 	}
 
@@ -322,11 +322,11 @@ TEST_F(InterfaceGL, TheGroundUnderThePointerIsFoundBeyondTheDrawnTiles)
 	if (mapHeight < 48)
 		GTEST_SKIP() << "the map is too small to look beyond the drawn tiles";
 	lookAt(mapWidth / 2, mapHeight - 4);
-	CameraView.r.x = 65536 - 20 * 65536 / 360; // 20 degrees down
+	playerCamera.r.x = 65536 - 20 * 65536 / 360; // 20 degrees down
 	setViewDistance(5000.f);
 	frame();
 	frame();
-	const int32_t camX = CameraView.p.x, camY = CameraView.p.z;
+	const int32_t camX = playerCamera.p.x, camY = playerCamera.p.z;
 
 	// Over the drawn tiles both ways give the same place, within a tile.
 	const Vector2i nearPoint{W / 2, H * 3 / 4};
@@ -842,7 +842,7 @@ TEST_F(InterfaceGL, ATurnedRadarDrawsATileWhereAClickThereSendsUnits)
 	for (uint16_t yaw : {uint16_t(0), uint16_t(0x1800), uint16_t(0x4000), uint16_t(0xA800)})
 	{
 		SCOPED_TRACE(yaw);
-		CameraView.r.y = yaw;
+		playerCamera.r.y = yaw;
 		frame(); // takes the turning radar's size
 		const RadarGeometry g = radarGeometry();
 		ASSERT_GT(g.width, 0u);
@@ -881,7 +881,7 @@ TEST_F(InterfaceGL, ATurnedRadarDrawsATileWhereAClickThereSendsUnits)
 		    << "the truck on tile (" << tileX << ", " << tileY << ") shows at (" << px << ", " << py << ")";
 	}
 	truck->pos = home;
-	CameraView.r.y = 0;
+	playerCamera.r.y = 0;
 }
 
 // A proximity message's button lies unseen over the blip the world view draws, only while the message is the
@@ -1118,7 +1118,7 @@ TEST_F(InterfaceGL, TheMissionResultScreenDrawsTheStatisticsChartAndContinues)
 	ASSERT_NE(captured, nullptr);
 	EXPECT_TRUE(screenHasScreenDump());
 	// The camera moves on; behind the result screen the world stays as it was captured.
-	const Vector3i cameraBefore = CameraView.p;
+	const Vector3i cameraBefore = playerCamera.p;
 	lookAt(8, 8);
 	// The bars grow over three seconds of real time.
 	for (int i = 0; i < 32; ++i)
@@ -1127,7 +1127,7 @@ TEST_F(InterfaceGL, TheMissionResultScreenDrawsTheStatisticsChartAndContinues)
 	ASSERT_NE(shot, nullptr);
 	for (const auto &[x, y] : {std::pair{3, 3}, std::pair{636, 5}, std::pair{5, 300}, std::pair{636, 475}})
 		EXPECT_EQ(pixel(*shot, x, y), pixel(*captured, x, y)) << "the captured world at " << x << "," << y;
-	CameraView.p = cameraBefore;
+	playerCamera.p = cameraBefore;
 	const int x0 = (W - 640) / 2, y0 = (H - 460) / 2;
 	const auto near = [](glm::ivec3 a, PIELIGHT b)
 	{ return std::abs(a.x - b.r) <= 12 && std::abs(a.y - b.g) <= 12 && std::abs(a.z - b.b) <= 12; };
@@ -1306,11 +1306,11 @@ TEST_F(InterfaceInputGL, AGroupKeyPressedTwiceCentresTheCameraOnTheGroup)
 	frame();
 	pressKey(SDL_SCANCODE_1, SDLK_1);
 	EXPECT_TRUE(truck->selected);
-	EXPECT_EQ(CameraView.p.x, world_coord(tx + 12)) << "the first press only selects";
+	EXPECT_EQ(playerCamera.p.x, world_coord(tx + 12)) << "the first press only selects";
 	pressKey(SDL_SCANCODE_1, SDLK_1);
 	frame("hci-group-centred.png");
-	EXPECT_EQ(CameraView.p.x, world_coord(tx)) << "the second press centres the camera on the group";
-	EXPECT_EQ(CameraView.p.z, world_coord(ty));
+	EXPECT_EQ(playerCamera.p.x, world_coord(tx)) << "the second press centres the camera on the group";
+	EXPECT_EQ(playerCamera.p.z, world_coord(ty));
 	truck->group = UINT8_MAX;
 }
 
@@ -1318,13 +1318,13 @@ TEST_F(InterfaceInputGL, AGroupKeyPressedTwiceCentresTheCameraOnTheGroup)
 TEST_F(InterfaceInputGL, TheLevelStartCameraTiltsByAStepWithThePitchKeys)
 {
 	ASSERT_TRUE(initSceneView());
-	const int32_t start = CameraView.r.x;
+	const int32_t start = playerCamera.r.x;
 	deltaRealTime = 50;
 	kf_PitchForward();
-	EXPECT_NEAR(CameraView.r.x, start - 1638, 2) << "pitch at the level start " << start;
+	EXPECT_NEAR(playerCamera.r.x, start - 1638, 2) << "pitch at the level start " << start;
 	kf_PitchBack();
 	kf_PitchBack();
-	EXPECT_NEAR(CameraView.r.x, start + 1638, 4);
+	EXPECT_NEAR(playerCamera.r.x, start + 1638, 4);
 	deltaRealTime = 0;
 }
 

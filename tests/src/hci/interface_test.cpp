@@ -119,7 +119,7 @@ protected:
 		cancelPlacement();
 		keepPlacementMode = false;
 		blueprintRotation = 0;
-		CameraView.r.y = 0; // a blueprint turns with the camera, which earlier tests of the process may have turned
+		playerCamera.r.y = 0; // a blueprint turns with the camera, which earlier tests of the process may have turned
 		// Screen pixels map to world units eight to one: tile t starts at pixel 16 t.
 		setMouseWorldLookup([](int32_t x, int32_t y) { return Vector2i{x * 8, y * 8}; });
 		asStructureStats.clear();
@@ -1298,8 +1298,8 @@ TEST_F(Interface, TheRadarMapsClicksToTilesOrdersTheSelectionAndMovesTheCamera)
 	motion(left + 25 * 4 + 1, top + 20 * 4 + 1);
 	widgRunScreen(psWScreen);
 	EXPECT_TRUE(isRadarDragging());
-	EXPECT_EQ(CameraView.p.x, world_coord(25));
-	EXPECT_EQ(CameraView.p.z, world_coord(20));
+	EXPECT_EQ(playerCamera.p.x, world_coord(25));
+	EXPECT_EQ(playerCamera.p.z, world_coord(20));
 	newFrame();
 	mouse(left + 25 * 4 + 1, top + 20 * 4 + 1, false, SDL_BUTTON_RIGHT);
 	widgRunScreen(psWScreen);
@@ -1335,11 +1335,11 @@ TEST_F(Interface, ATurningRadarFitsItsSquareAndLetsClicksThroughTheCorners)
 	std::shared_ptr<WIDGET> radar = getRadarWidget();
 	ASSERT_NE(radar, nullptr);
 	EXPECT_GE(radar->width(), int(std::ceil(std::sqrt(2.0) * 65)));
-	CameraView.r.y = 8192; // an eighth of a turn
+	playerCamera.r.y = 8192; // an eighth of a turn
 	EXPECT_TRUE(radar->hitTest(g.centreX, g.centreY));
 	EXPECT_FALSE(radar->hitTest(radar->x() + 2, radar->y() + 2)) << "the corner outside the turned radar";
 	EXPECT_TRUE(radar->hitTest(g.centreX, g.centreY - 40)) << "the turned radar reaches further up than its side";
-	CameraView.r.y = 0;
+	playerCamera.r.y = 0;
 	EXPECT_FALSE(radar->hitTest(g.centreX, g.centreY - 40));
 
 	// The orientation chosen in a running game's options takes effect in that game, both ways.
@@ -1874,7 +1874,7 @@ TEST_F(Interface, AGroupKeyPressedTwiceCentresTheCameraOnTheGroupAndHitsOnTheGro
 {
 	DROID *a = truckAt(5, 5);
 	DROID *b = truckAt(20, 12);
-	CameraView.p = {world_coord(1), 0, world_coord(1)};
+	playerCamera.p = {world_coord(1), 0, world_coord(1)};
 	const ConsoleLines console;
 	a->selected = b->selected = true;
 	assignObjectToGroup(0, 3, true);
@@ -1883,14 +1883,14 @@ TEST_F(Interface, AGroupKeyPressedTwiceCentresTheCameraOnTheGroupAndHitsOnTheGro
 
 	kf_SelectGrouping(3);
 	EXPECT_TRUE(a->selected && b->selected);
-	EXPECT_EQ(CameraView.p.x, world_coord(1)) << "the first press only selects";
+	EXPECT_EQ(playerCamera.p.x, world_coord(1)) << "the first press only selects";
 	EXPECT_TRUE(console.any("Group 3 selected - 2 Units"));
 	kf_SelectGrouping(3);
 	const DROID *last = nullptr;
 	for (const DROID *d : apsDroidLists[0])
 		last = d->group == 3 ? d : last;
-	EXPECT_EQ(CameraView.p.x, world_coord(map_coord(last->pos.x))) << "the second press centres on the group";
-	EXPECT_EQ(CameraView.p.z, world_coord(map_coord(last->pos.y)));
+	EXPECT_EQ(playerCamera.p.x, world_coord(map_coord(last->pos.x))) << "the second press centres on the group";
+	EXPECT_EQ(playerCamera.p.z, world_coord(map_coord(last->pos.y)));
 	EXPECT_TRUE(console.any("Centered on Group 3 - 2 Units"));
 
 	// The groups bar hears of the damage its units take in this tick, and of a loss.

@@ -123,10 +123,10 @@ protected:
 		int still = 0;
 		for (int i = 0; i < 100 && still < 3; ++i)
 		{
-			const Vector3i before = CameraView.p;
+			const Vector3i before = playerCamera.p;
 			interfaceFrame(20);
 			SDL_Delay(20);
-			still = CameraView.p == before ? still + 1 : 0;
+			still = playerCamera.p == before ? still + 1 : 0;
 		}
 		EXPECT_EQ(still, 3) << "the camera came to rest with the pointer in the middle of the view";
 	}

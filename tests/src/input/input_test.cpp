@@ -217,20 +217,20 @@ TEST_F(InputTest, AComboFromTheKeyMapFileActsForRealInItsContextOnly)
 	  {"function": "SpeedUp", "meta": 5190, "sub": 112, "action": 1}]})");
 	manager.resetMappings(false, keyFunctionConfiguration());
 	EXPECT_EQ(bound("FaceSouth"), "Ctrl K");
-	CameraView.r.y = 0;
+	playerCamera.r.y = 0;
 	chord({SDL_SCANCODE_LCTRL, SDL_SCANCODE_K});
-	EXPECT_EQ(CameraView.r.y, 32768);
+	EXPECT_EQ(playerCamera.r.y, 32768);
 
 	resetGameTimeModifier();
 	chord({SDL_SCANCODE_P});
 	EXPECT_EQ(getGameTimeModifier().numerator, 5);
 	EXPECT_EQ(getGameTimeModifier().denominator, 4);
 
-	CameraView.r.y = 0;
+	playerCamera.r.y = 0;
 	manager.contexts().pushState();
 	manager.contexts().makeAllInactive();
 	chord({SDL_SCANCODE_LCTRL, SDL_SCANCODE_K});
-	EXPECT_EQ(CameraView.r.y, 0) << "the GAMEPLAY context is off";
+	EXPECT_EQ(playerCamera.r.y, 0) << "the GAMEPLAY context is off";
 	manager.contexts().popState();
 	resetGameTimeModifier();
 
@@ -325,15 +325,15 @@ TEST_F(InputTest, KeyFunctionsChangeSpeedPauseAndTheCamera)
 	togglePauseMode();
 	EXPECT_FALSE(isGamePaused());
 
-	CameraView.r.x = 49600;
+	playerCamera.r.x = 49600;
 	deltaRealTime = 10;
 	kf_PitchForward();
-	EXPECT_EQ(CameraView.r.x, 49516);
-	CameraView.r.y = 100;
+	EXPECT_EQ(playerCamera.r.x, 49516);
+	playerCamera.r.y = 100;
 	kf_RotateRight();
-	EXPECT_EQ(CameraView.r.y, 65309);
+	EXPECT_EQ(playerCamera.r.y, 65309);
 	kf_FaceWest();
-	EXPECT_EQ(CameraView.r.y, 49152);
+	EXPECT_EQ(playerCamera.r.y, 49152);
 	NetPlay.players[0].allocated = wasAllocated;
 	debugInputManager().setPlayerWantsDebugMappings(0, false);
 }

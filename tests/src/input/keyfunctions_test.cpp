@@ -78,7 +78,7 @@ protected:
 		s->pos = {tileX * 128 + 64, tileY * 128 + 64, 0};
 		return s;
 	}
-	static Vector2i cameraTile() { return {CameraView.p.x / 128, CameraView.p.z / 128}; }
+	static Vector2i cameraTile() { return {playerCamera.p.x / 128, playerCamera.p.z / 128}; }
 	static Vector2i tileOf(const STRUCTURE *s) { return {s->pos.x / 128, s->pos.y / 128}; }
 
 	STRUCTURE_STATS derrickStats = []
@@ -102,13 +102,13 @@ TEST_F(KeyFunctions, TheDerrickJumpCyclesAndStartsAgainAfterItsDerrickIsRemovedO
 	derrickAt(20, 7);
 	const std::vector<STRUCTURE *> order(apsExtractorLists[0].begin(), apsExtractorLists[0].end());
 	ASSERT_EQ(order.size(), 3u);
-	CameraView.r.y = 1234;
+	playerCamera.r.y = 1234;
 	for (size_t press = 0; press < 4; ++press)
 	{
 		kf_JumpToResourceExtractor();
 		EXPECT_EQ(cameraTile(), tileOf(order[press % 3])) << "press " << press;
 	}
-	EXPECT_EQ(CameraView.r.y, 0);
+	EXPECT_EQ(playerCamera.r.y, 0);
 
 	// Removing another derrick keeps the cycle going from where it stands.
 	kf_JumpToResourceExtractor(); // the second

@@ -124,14 +124,14 @@ TEST_F(SettingsFile, StoreChangesReachActivityColourAndTheFile)
 	activity.endLoadingSettings();
 	activity.clearLastChangedSetting();
 	vex_setSPcolor(2);
-	EXPECT_EQ(getPlayerColour(0), 0);
+	EXPECT_EQ(playerColourIndex(0), 0);
 	EXPECT_EQ(activity.lastChangedSettingName(), "SPcolor");
 	EXPECT_EQ(activity.lastChangedSettingValue(), "0");
 
 	// While the file loads, activity tracking ignores reports but player 0 still takes the colour.
 	load("[General]\ncolour=5\n");
 	EXPECT_EQ(vex_getSPcolor(), 5);
-	EXPECT_EQ(getPlayerColour(0), 5);
+	EXPECT_EQ(playerColourIndex(0), 5);
 	EXPECT_EQ(activity.lastChangedSettingValue(), "0");
 
 	vex_setGfxBackend(video_backend::vulkan);

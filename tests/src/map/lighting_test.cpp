@@ -189,7 +189,7 @@ protected:
 	{
 		Lighting::SetUp();
 		// Lights count only on the tiles drawn around the camera.
-		CameraView.p = {5 * 128, 0, 5 * 128};
+		playerCamera.p = {5 * 128, 0, 5 * 128};
 		memset(drawnTileGrid, 1, sizeof(drawnTileGrid));
 		lightMap.reset(24, 24);
 		for (int y = 0; y < 24; ++y)

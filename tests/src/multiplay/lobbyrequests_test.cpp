@@ -66,14 +66,14 @@ TEST_F(LobbyRequests, ColoursSwapWithComputersAndOnlyTheHostTakesAHumansColour)
 {
 	// Player 1 wants the computer's colour: the two swap.
 	EXPECT_TRUE(handle(request(1, NET_COLOURREQUEST, 1, 2), recvColourRequest));
-	EXPECT_EQ(getPlayerColour(1), 2u);
-	EXPECT_EQ(getPlayerColour(2), 1u);
+	EXPECT_EQ(playerColourIndex(1), 2u);
+	EXPECT_EQ(playerColourIndex(2), 1u);
 	// Player 1 wants the host's colour: refused; the host takes player 1's: allowed.
 	EXPECT_FALSE(handle(request(1, NET_COLOURREQUEST, 1, 0), recvColourRequest));
-	EXPECT_EQ(getPlayerColour(1), 2u);
+	EXPECT_EQ(playerColourIndex(1), 2u);
 	EXPECT_TRUE(changeColour(0, 2, 0));
-	EXPECT_EQ(getPlayerColour(0), 2u);
-	EXPECT_EQ(getPlayerColour(1), 0u);
+	EXPECT_EQ(playerColourIndex(0), 2u);
+	EXPECT_EQ(playerColourIndex(1), 0u);
 	EXPECT_FALSE(changeColour(0, 10, 0)) << "colours stop at 9";
 }
 
@@ -143,7 +143,7 @@ TEST_F(LobbyRequests, ARequestForAnotherSlotKicksTheSender)
 		EXPECT_EQ(NetPlay.players[3].position, before.position);
 		EXPECT_EQ(NetPlay.players[3].faction, before.faction);
 	}
-	EXPECT_EQ(getPlayerColour(3), 3u);
+	EXPECT_EQ(playerColourIndex(3), 3u);
 }
 
 TEST_F(LobbyRequests, PlayersMayBeReadyOnlyWithTwoSides)
@@ -190,23 +190,23 @@ TEST_F(LobbyRequests, ColoursLiveInTheSlotsSpectatorSlotsShareOneAndSwapsGoBothW
 	EXPECT_TRUE(setPlayerColour(3, 7));
 	EXPECT_EQ(NetPlay.players[3].colour, 7) << "the slot's own record holds the colour";
 	EXPECT_FALSE(setPlayerColour(3, 16)) << "16 team colours";
-	EXPECT_EQ(getPlayerColour(3), 7u);
+	EXPECT_EQ(playerColourIndex(3), 7u);
 	EXPECT_TRUE(setPlayerColour(12, 5));
 	EXPECT_EQ(NetPlay.players[12].colour, 11) << "every spectator slot shows colour 11";
-	EXPECT_EQ(getPlayerColour(12), 0u) << "drawing asks only for the player slots";
+	EXPECT_EQ(playerColourIndex(12), 0u) << "drawing asks only for the player slots";
 
 	swapPlayerColours(2, 3);
-	EXPECT_EQ(getPlayerColour(2), 7u);
-	EXPECT_EQ(getPlayerColour(3), 2u);
+	EXPECT_EQ(playerColourIndex(2), 7u);
+	EXPECT_EQ(playerColourIndex(3), 2u);
 	swapPlayerColours(2, 3);
-	EXPECT_EQ(getPlayerColour(2), 2u);
-	EXPECT_EQ(getPlayerColour(3), 7u);
+	EXPECT_EQ(playerColourIndex(2), 2u);
+	EXPECT_EQ(playerColourIndex(3), 7u);
 	{
 		const LogCapture log;
 		swapPlayerColours(2, 11);
 		EXPECT_TRUE(log.contains("must be < MAX_PLAYERS"));
 	}
-	EXPECT_EQ(getPlayerColour(2), 2u);
+	EXPECT_EQ(playerColourIndex(2), 2u);
 }
 
 TEST_F(LobbyRequests, TheSoleTeamOfTheOccupiedSlotsLeavesOutTheExcludedOne)

@@ -19,8 +19,8 @@ TEST(ObjGeometryTest, SoundPositionsMirrorYAndUseTileHeight)
 	EXPECT_EQ(z, 321);
 	audioStaticPosition(-200, 99999, &x, &y, &z);
 	EXPECT_EQ(z, 0);
-	CameraView.p = {1000, 500, 2000};
-	CameraView.r = {0, 16384, 0};
+	playerCamera.p = {1000, 500, 2000};
+	playerCamera.r = {0, 16384, 0};
 	float lx, ly, lz, heading;
 	audioListenerPosition(&lx, &ly, &lz);
 	EXPECT_FLOAT_EQ(ly, 6192.f);

@@ -27,7 +27,7 @@ protected:
 			for (uint32_t x = 40; x < 44; ++x)
 				setTile(data, x, y, WATER);
 		ASSERT_TRUE(load(data));
-		CameraView.p = {48 * 128, 0, 48 * 128};
+		playerCamera.p = {48 * 128, 0, 48 * 128};
 		selectedPlayer = 0;
 		godMode = false;
 		srand(7);
@@ -106,7 +106,7 @@ TEST_F(AtmosTest, RainSpawnsFourAndAHalfPerFrameSnowTwoAndNoneWhilePaused)
 
 TEST_F(AtmosTest, SpawnPointsOutsideTheMapAreDroppedAndAFullPoolAddsNothing)
 {
-	CameraView.p = {0, 0, 0}; // three quarters of the square lie off the map
+	playerCamera.p = {0, 0, 0}; // three quarters of the square lie off the map
 	for (int i = 0; i < 100; ++i)
 		atmosUpdateParticles();
 	EXPECT_GT(atmosLiveParticleCount(), 0u);

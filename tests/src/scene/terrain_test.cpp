@@ -78,7 +78,7 @@ TEST_F(TerrainTest, AChangedTileMarksOnlyTheSectorsHoldingItsCorner)
 		terrainMarkTileChanged(c.x, c.y);
 		EXPECT_EQ(dirtySectors(), c.marked) << c.x << "," << c.y;
 		// A frame with the camera over the map rebuilds the dirty sectors it draws.
-		CameraView.p = {32 * 128, 500, 32 * 128};
+		playerCamera.p = {32 * 128, 500, 32 * 128};
 		updateSectorGeometry(pie_CurrentLightMap());
 		EXPECT_TRUE(dirtySectors().empty());
 	}
@@ -170,7 +170,7 @@ TEST_F(TerrainTest, MissingGroundTexturesFallBackWithALogLine)
 	EXPECT_EQ(terrainTextures.groundTexArr, nullptr);
 	EXPECT_TRUE(log.contains("Failed to load terrain textures"));
 	ASSERT_TRUE(initTerrain());
-	CameraView.p = {4 * 128, 500, 4 * 128};
+	playerCamera.p = {4 * 128, 500, 4 * 128};
 	updateSectorGeometry(pie_CurrentLightMap());
 	renderTerrainFrame(glm::mat4(1.f), glm::mat4(1.f), glm::vec3(0.f), glm::vec3(0.f, 1.f, 0.f), ShadowCascadesInfo{});
 }

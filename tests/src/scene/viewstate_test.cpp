@@ -69,10 +69,10 @@ TEST(CameraPosition, APlaceOffTheMapIsReportedAndStillTaken)
 {
 	const int32_t width = mapWidth, height = mapHeight;
 	mapWidth = mapHeight = 16;
-	CameraView.r.z = 100;
+	playerCamera.r.z = 100;
 	setPlayerPos(640, 896);
 	EXPECT_EQ(getPlayerPos(), (Vector2i{640, 896}));
-	EXPECT_EQ(CameraView.r.z, 0) << "the camera stands level";
+	EXPECT_EQ(playerCamera.r.z, 0) << "the camera stands level";
 	{
 		const LogCapture log;
 		setPlayerPos(-5, 3000);

@@ -85,8 +85,8 @@ TEST_F(ScriptWorldTest, CameraSlidesZoomsTracksAndCentres)
 	DROID *a = unit(0);
 	DROID *b = unit(0);
 	droidSelect(b);
-	CameraView = CAMERA_VIEW{};
-	CameraView.p = Vector3i{0, 500, 0};
+	playerCamera = CameraView{};
+	playerCamera.p = Vector3i{0, 500, 0};
 	setViewDistance(1000.f);
 	graphicsTime = 5000;
 	// The slide ends 1000 units away at the slide height of the flat map (500): ln(1000) x 100 ms.
@@ -97,10 +97,10 @@ TEST_F(ScriptWorldTest, CameraSlidesZoomsTracksAndCentres)
 	EXPECT_EQ(camSlideDuration(), 690u);
 	graphicsTime = 5000 + 345;
 	vexCamUpdate();
-	EXPECT_NEAR(CameraView.p.x, 500, 2); // half way at half time
+	EXPECT_NEAR(playerCamera.p.x, 500, 2); // half way at half time
 	graphicsTime = 5000 + 690;
 	vexCamUpdate();
-	EXPECT_EQ(CameraView.p.x, 1000);
+	EXPECT_EQ(playerCamera.p.x, 1000);
 	EXPECT_EQ(vexCamState(), TRACK_OFF);
 
 	ASSERT_TRUE(
@@ -132,25 +132,25 @@ TEST_F(ScriptWorldTest, CameraSlidesZoomsTracksAndCentres)
 	                      {0, 17, false, "y value 17 is greater than mapHeight 16"}};
 	for (const Case &c : cases)
 	{
-		CameraView.p = Vector3i{7, 900, 7};
+		playerCamera.p = Vector3i{7, 900, 7};
 		ASSERT_TRUE(instance->debugEvaluateCommand("var centred = centreView(" + std::to_string(c.x) + ", " +
 		                                           std::to_string(c.y) + ");"));
 		EXPECT_EQ(globals(instance)["centred"], c.accepted) << c.x << ", " << c.y;
 		if (c.accepted)
 		{
-			EXPECT_EQ((std::vector<int>{CameraView.p.x, CameraView.p.z}), (std::vector<int>{c.x * 128, c.y * 128}));
+			EXPECT_EQ((std::vector<int>{playerCamera.p.x, playerCamera.p.z}), (std::vector<int>{c.x * 128, c.y * 128}));
 		}
 		else
 		{
-			EXPECT_EQ(CameraView.p.x, 7);
+			EXPECT_EQ(playerCamera.p.x, 7);
 			EXPECT_TRUE(log.contains(c.message)) << c.message;
 		}
 	}
 	// A camera below the ground around it is lifted.
-	CameraView.p.y = -100;
+	playerCamera.p.y = -100;
 	ASSERT_TRUE(instance->debugEvaluateCommand("centreView(3, 3);"));
-	EXPECT_EQ(CameraView.p.y, cameraFollowHeight(cameraTile.x, cameraTile.y) + 450);
-	CameraView = CAMERA_VIEW{};
+	EXPECT_EQ(playerCamera.p.y, cameraFollowHeight(cameraTile.x, cameraTile.y) + 450);
+	playerCamera = CameraView{};
 }
 
 TEST_F(ScriptWorldTest, SoundsMusicGuideAndCampaignNumber)
