@@ -63,7 +63,7 @@ void setBarGraphValue(W_BARGRAPH *barGraph, const RESEARCH &research, const std:
 	{
 		if (entry.currentPoints > best)
 		{
-			barGraph->majorColour = pal_GetTeamColour(getPlayerColour(entry.player));
+			barGraph->majorColour = pal_GetTeamColour(playerColourIndex(entry.player));
 			best = entry.currentPoints;
 		}
 		if (!entry.active)

@@ -87,7 +87,7 @@ public:
 	{
 		for (size_t k = 0; k < icons.size() && k < entries.size(); ++k)
 		{
-			icons[k]->userData2 = getPlayerColour(entries[k].player);
+			icons[k]->userData2 = playerColourIndex(entries[k].player);
 			icons[k]->setTip(getPlayerName(entries[k].player));
 			icons[k]->show();
 		}

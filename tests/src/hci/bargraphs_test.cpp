@@ -89,7 +89,7 @@ TEST_F(BarGraphs, AlliesProgressTakesTheFurthestAllysColourAndTheQuickestTime)
 	// Player 2 is furthest on; player 3 is quicker to finish.
 	setBarGraphValue(bar.get(), topic, {{1, 100, -1, 500, true}, {2, 600, -1, 90, false}, {3, 400, -1, 65, true}});
 	EXPECT_EQ(bar->majorSize, 60);
-	EXPECT_EQ(bar->majorColour.rgba, pal_GetTeamColour(getPlayerColour(2)).rgba);
+	EXPECT_EQ(bar->majorColour.rgba, pal_GetTeamColour(playerColourIndex(2)).rgba);
 	EXPECT_EQ(bar->text.toUtf8(), "1:05") << "an inactive ally's time does not count";
 
 	// Begun, but nobody works on it now.
