@@ -3,6 +3,8 @@
 
 #include "src/scene/terrain.h"
 
+#include "lib/framework/debug.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,6 +53,59 @@ struct TerrainState
 	Sector &sector(int x, int y) { return sectors[static_cast<size_t>(x) * ySectors + y]; }
 };
 extern TerrainState terrain;
+
+// Index-range batching of the indexed terrain and water passes (terraindraw.cpp): ranges that follow one another
+// in the index buffer join one draw up to the renderer's limits. One batch, shared by every pass; each pass draws
+// it through its own pipeline (anything with `draw_elements(byte offset, index count)`).
+extern bool dreOpen;
+extern int dreStart, dreEnd, dreCount, dreOffset;
+
+template <typename PSO> void finishDrawRangeElements(PSO &pso)
+{
+	if (dreOpen && dreCount > 0)
+	{
+		ASSERT(dreEnd - dreStart + 1 <= terrain.GLmaxElementsVertices, "too many vertices (%i)", dreEnd - dreStart + 1);
+		ASSERT(dreCount <= terrain.GLmaxElementsIndices, "too many indices (%i)", dreCount);
+		pso.draw_elements(size_t(dreOffset) * 4, size_t(dreCount));
+	}
+	dreOpen = false;
+}
+
+template <typename PSO> void addDrawRangeElements(PSO &pso, int start, int end, int count, int offset)
+{
+	if (end - start + 1 > terrain.GLmaxElementsVertices)
+		debug(LOG_WARNING, "A single call provided too much vertices, will operate at reduced performance or crash. "
+		                   "Decrease the sector size to fix this.");
+	if (count > terrain.GLmaxElementsIndices)
+		debug(LOG_WARNING, "A single call provided too much indices, will operate at reduced performance or crash. "
+		                   "Decrease the sector size to fix this.");
+	if (!dreOpen)
+	{
+		dreOpen = true;
+		dreStart = start;
+		dreEnd = end;
+		dreCount = count;
+		dreOffset = offset;
+		return;
+	}
+	if (offset == dreOffset + dreCount && dreCount + count <= terrain.GLmaxElementsIndices &&
+	    end - dreStart + 1 <= terrain.GLmaxElementsVertices)
+	{
+		dreCount += count;
+		dreEnd = end;
+	}
+	else
+	{
+		finishDrawRangeElements(pso);
+		dreOpen = true;
+		dreStart = start;
+		dreEnd = end;
+		dreCount = count;
+		dreOffset = offset;
+	}
+	ASSERT(dreEnd - dreStart + 1 <= terrain.GLmaxElementsVertices, "too many vertices (%i)", dreEnd - dreStart + 1);
+	ASSERT(dreCount <= terrain.GLmaxElementsIndices, "too many indices (%i)", dreCount);
+}
 
 // Lightmap (terrainlightmap.cpp).
 void terrainLightmapCreate();

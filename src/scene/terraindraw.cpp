@@ -14,6 +14,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+bool dreOpen = false;
+int dreStart = 0, dreEnd = 0, dreCount = 0, dreOffset = 0;
+
 namespace
 {
 using namespace gfx_api;
@@ -43,18 +46,14 @@ using LightmapRepeat = texture_description<0, sampler_type::linear_repeat>;
 using ShadowMapSlot = texture_description<9, sampler_type::linear_border, pixel_format_target::depth_map,
                                           border_color::border_solid_white>;
 
-using TerrainDepthPSO =
-    pipeline_state_helper<Raster<REND_MODE::blend_none, DEPTH_MODE::depth_test_write, 0, polygon_offset::offset_on,
-                                 cullFacesTurnedAway>,
-                          primitive_type::triangle_list, index_type::index32,
-                          std::tuple<constant_buffer_type<SHADER_TERRAIN_DEPTH>>, std::tuple<GeometryVertex>,
-                          std::tuple<LightmapRepeat>, SHADER_TERRAIN_DEPTH>;
-using TerrainDepthMapPSO =
-    pipeline_state_helper<Raster<REND_MODE::blend_none, DEPTH_MODE::depth_test_write, 0, polygon_offset::offset_off,
-                                 cull_mode::cull_off>,
-                          primitive_type::triangle_list, index_type::index32,
-                          std::tuple<constant_buffer_type<SHADER_TERRAIN_DEPTHMAP>>, std::tuple<GeometryVertex>,
-                          std::tuple<LightmapRepeat>, SHADER_TERRAIN_DEPTHMAP>;
+using TerrainDepthPSO = pipeline_state_helper<
+    Raster<REND_MODE::blend_none, DEPTH_MODE::depth_test_write, 0, polygon_offset::offset_on, cullFacesTurnedAway>,
+    primitive_type::triangle_list, index_type::index32, std::tuple<constant_buffer_type<SHADER_TERRAIN_DEPTH>>,
+    std::tuple<GeometryVertex>, std::tuple<LightmapRepeat>, SHADER_TERRAIN_DEPTH>;
+using TerrainDepthMapPSO = pipeline_state_helper<
+    Raster<REND_MODE::blend_none, DEPTH_MODE::depth_test_write, 0, polygon_offset::offset_off, cull_mode::cull_off>,
+    primitive_type::triangle_list, index_type::index32, std::tuple<constant_buffer_type<SHADER_TERRAIN_DEPTHMAP>>,
+    std::tuple<GeometryVertex>, std::tuple<LightmapRepeat>, SHADER_TERRAIN_DEPTHMAP>;
 
 using CombinedTextures =
     std::tuple<texture_description<0, sampler_type::linear_clamp>,
@@ -68,99 +67,58 @@ using CombinedTextures =
                texture_description<8, sampler_type::trilinear_clamp, pixel_format_target::texture_2d_array>,
                ShadowMapSlot>;
 template <REND_MODE blend, SHADER_MODE shader>
-using CombinedPSO = pipeline_state_helper<Raster<blend, DEPTH_MODE::depth_test_nowrite, 255, polygon_offset::offset_off,
-                                                 cullFacesTurnedAway>,
-                                          primitive_type::triangle_list, index_type::index32,
-                                          std::tuple<TerrainCombinedUniforms>, std::tuple<DecalVertexInput>,
-                                          CombinedTextures, shader>;
+using CombinedPSO = pipeline_state_helper<
+    Raster<blend, DEPTH_MODE::depth_test_nowrite, 255, polygon_offset::offset_off, cullFacesTurnedAway>,
+    primitive_type::triangle_list, index_type::index32, std::tuple<TerrainCombinedUniforms>,
+    std::tuple<DecalVertexInput>, CombinedTextures, shader>;
 
 template <REND_MODE blend, SHADER_MODE shader, typename Textures>
-using WaterPSO = pipeline_state_helper<Raster<blend, DEPTH_MODE::depth_test_nowrite, 255, polygon_offset::offset_off,
-                                              cullFacesTurnedAway>,
-                                       primitive_type::triangle_list, index_type::index32,
-                                       std::tuple<constant_buffer_type<shader>>, std::tuple<WaterVertex>, Textures,
-                                       shader>;
-using ClassicWaterPSO =
-    WaterPSO<REND_MODE::blend_none, SHADER_WATER_CLASSIC,
-             std::tuple<texture_description<0, sampler_type::linear_clamp>,
-                        texture_description<1, sampler_type::trilinear_repeat>>>;
+using WaterPSO = pipeline_state_helper<
+    Raster<blend, DEPTH_MODE::depth_test_nowrite, 255, polygon_offset::offset_off, cullFacesTurnedAway>,
+    primitive_type::triangle_list, index_type::index32, std::tuple<constant_buffer_type<shader>>,
+    std::tuple<WaterVertex>, Textures, shader>;
+using ClassicWaterPSO = WaterPSO<REND_MODE::blend_none, SHADER_WATER_CLASSIC,
+                                 std::tuple<texture_description<0, sampler_type::linear_clamp>,
+                                            texture_description<1, sampler_type::trilinear_repeat>>>;
 using NormalWaterPSO = WaterPSO<REND_MODE::blend_multiply, SHADER_WATER,
                                 std::tuple<texture_description<0, sampler_type::trilinear_repeat>,
                                            texture_description<1, sampler_type::trilinear_repeat>,
                                            texture_description<2, sampler_type::linear_clamp>>>;
-using HighWaterPSO = WaterPSO<
-    REND_MODE::blend_alpha, SHADER_WATER_HIGH,
-    std::tuple<texture_description<0, sampler_type::trilinear_repeat, pixel_format_target::texture_2d_array>,
-               texture_description<1, sampler_type::trilinear_repeat, pixel_format_target::texture_2d_array>,
-               texture_description<2, sampler_type::trilinear_repeat, pixel_format_target::texture_2d_array>,
-               texture_description<3, sampler_type::linear_clamp>,
-               texture_description<4, sampler_type::linear_border, pixel_format_target::depth_map,
-                                   border_color::border_solid_white>>>;
+using HighWaterPSO =
+    WaterPSO<REND_MODE::blend_alpha, SHADER_WATER_HIGH,
+             std::tuple<texture_description<0, sampler_type::trilinear_repeat, pixel_format_target::texture_2d_array>,
+                        texture_description<1, sampler_type::trilinear_repeat, pixel_format_target::texture_2d_array>,
+                        texture_description<2, sampler_type::trilinear_repeat, pixel_format_target::texture_2d_array>,
+                        texture_description<3, sampler_type::linear_clamp>,
+                        texture_description<4, sampler_type::linear_border, pixel_format_target::depth_map,
+                                            border_color::border_solid_white>>>;
 
 float waterTime = 0.f;
 
-// One shared batch of index ranges, drawn by whichever pipeline is bound.
-struct RangeBatch
-{
-	bool open = false;
-	int start = 0, end = 0, count = 0, offset = 0;
-} dre;
-
-void finishDrawRangeElements()
-{
-	if (dre.open && dre.count > 0)
-	{
-		ASSERT(dre.end - dre.start + 1 <= terrain.GLmaxElementsVertices, "too many vertices (%i)", dre.end - dre.start + 1);
-		ASSERT(dre.count <= terrain.GLmaxElementsIndices, "too many indices (%i)", dre.count);
-		context::get().draw_elements(size_t(dre.offset) * 4, size_t(dre.count), primitive_type::triangle_list,
-		                             index_type::index32);
-	}
-	dre.open = false;
-}
-
-void addDrawRangeElements(int start, int end, int count, int offset)
-{
-	if (end - start + 1 > terrain.GLmaxElementsVertices)
-		debug(LOG_WARNING, "A single call provided too much vertices, will operate at reduced performance or crash. "
-		                   "Decrease the sector size to fix this.");
-	if (count > terrain.GLmaxElementsIndices)
-		debug(LOG_WARNING, "A single call provided too much indices, will operate at reduced performance or crash. "
-		                   "Decrease the sector size to fix this.");
-	if (dre.open && offset == dre.offset + dre.count && dre.count + count <= terrain.GLmaxElementsIndices &&
-	    end - dre.start + 1 <= terrain.GLmaxElementsVertices)
-	{
-		dre.count += count;
-		dre.end = end;
-		return;
-	}
-	if (dre.open)
-		finishDrawRangeElements();
-	dre = {true, start, end, count, offset};
-}
-
-void drawGeometrySectors()
+template <typename PSO> void drawGeometrySectors(PSO &pso)
 {
 	for (int x = 0; x < terrain.xSectors; ++x)
 		for (int y = 0; y < terrain.ySectors; ++y)
 		{
 			const Sector &s = terrain.sector(x, y);
 			if (s.drawThisFrame)
-				addDrawRangeElements(s.geometryOffset, s.geometryOffset + s.geometrySize, s.geometryIndexSize,
+				addDrawRangeElements(pso, s.geometryOffset, s.geometryOffset + s.geometrySize, s.geometryIndexSize,
 				                     s.geometryIndexOffset);
 		}
-	finishDrawRangeElements();
+	finishDrawRangeElements(pso);
 }
 
-void drawWaterSectors()
+template <typename PSO> void drawWaterSectors(PSO &pso)
 {
 	for (int x = 0; x < terrain.xSectors; ++x)
 		for (int y = 0; y < terrain.ySectors; ++y)
 		{
 			const Sector &s = terrain.sector(x, y);
 			if (s.drawThisFrame)
-				addDrawRangeElements(s.waterOffset, s.waterOffset + s.waterSize, s.waterIndexSize, s.waterIndexOffset);
+				addDrawRangeElements(pso, s.waterOffset, s.waterOffset + s.waterSize, s.waterIndexSize,
+				                     s.waterIndexOffset);
 		}
-	finishDrawRangeElements();
+	finishDrawRangeElements(pso);
 }
 
 struct Fog
@@ -219,10 +177,10 @@ template <typename Block> void setSceneLights(Block &block)
 
 // The set-up the three water passes share: their pipeline with the textures given, every block field they have in
 // common (the texture matrices and scene lights where a pass's block has them), the draw over the chosen sectors and
-// the water's clock. The caller fills the fields only its pass has; a terrain without water draws no pass.
+// the water's clock. The caller fills the fields only its pass has.
 template <typename PSO, typename Block, typename... Textures>
-void drawWaterPass(Block &block, const glm::mat4 &mvp, const glm::vec3 &cameraPos, const glm::vec3 &sunPos,
-                   Textures *...textures)
+void drawWaterPass(Block &block, const glm::mat4 &mvp, const glm::mat4 &lightmapMatrix, const glm::vec3 &cameraPos,
+                   const glm::vec3 &sunPos, Textures *...textures)
 {
 	auto &pso = PSO::instance();
 	pso.use();
@@ -230,7 +188,7 @@ void drawWaterPass(Block &block, const glm::mat4 &mvp, const glm::vec3 &cameraPo
 	pso.bind_vertex_buffers(terrain.waterVBO.get());
 	const Fog fog = fogState();
 	block.transform_matrix = mvp;
-	block.ModelUVLightmapMatrix = getTerrainLightmapMatrix();
+	block.ModelUVLightmapMatrix = lightmapMatrix;
 	if constexpr (requires { block.ModelUV1Matrix; })
 	{
 		block.ModelUV1Matrix = uv1Matrix();
@@ -247,36 +205,43 @@ void drawWaterPass(Block &block, const glm::mat4 &mvp, const glm::vec3 &cameraPo
 	block.timeSec = waterTime * 10.f;
 	pso.set_constants(block);
 	context::get().bind_index_buffer(*terrain.waterIndexVBO, index_type::index32);
-	drawWaterSectors();
+	drawWaterSectors(pso);
 	pso.unbind_vertex_buffers(terrain.waterVBO.get());
 	context::get().unbind_index_buffer(*terrain.waterIndexVBO);
 	advanceWaterTime();
 }
 
-void drawWaterClassic(const glm::mat4 &mvp, const glm::vec3 &cameraPos, const glm::vec3 &sunPos)
+void drawWaterClassic(const glm::mat4 &mvp, const glm::mat4 &lightmapMatrix, const glm::vec3 &cameraPos,
+                      const glm::vec3 &sunPos)
 {
+	if (!terrain.waterIndexVBO)
+		return; // a map without water
 	texture *water = getClassicWaterTexture();
 	ASSERT(water != nullptr, "Failed to load water legacy texture?");
 	constant_buffer_type<SHADER_WATER_CLASSIC> block{};
 	block.ShadowMapMVPMatrix = glm::mat4(1.f);
-	drawWaterPass<ClassicWaterPSO>(block, mvp, cameraPos, sunPos, getTerrainLightmapTexture(), water);
+	drawWaterPass<ClassicWaterPSO>(block, mvp, lightmapMatrix, cameraPos, sunPos, getTerrainLightmapTexture(), water);
 }
 
 void drawWaterNormalImpl(const glm::mat4 &mvp, const glm::vec3 &cameraPos, const glm::vec3 &sunPos)
 {
+	if (!terrain.waterIndexVBO)
+		return;
 	if (!terrainTextures.waterTex1 || !terrainTextures.waterTex2)
 	{
 		ASSERT(false, "Failed to load water texture");
 		return;
 	}
 	constant_buffer_type<SHADER_WATER> block{};
-	drawWaterPass<NormalWaterPSO>(block, mvp, cameraPos, sunPos, terrainTextures.waterTex1, terrainTextures.waterTex2,
-	                              getTerrainLightmapTexture());
+	drawWaterPass<NormalWaterPSO>(block, mvp, getTerrainLightmapMatrix(), cameraPos, sunPos, terrainTextures.waterTex1,
+	                              terrainTextures.waterTex2, getTerrainLightmapTexture());
 }
 
 void drawWaterHighImpl(const glm::mat4 &mvp, const glm::mat4 &view, const glm::vec3 &cameraPos, const glm::vec3 &sunPos,
-                   const ShadowCascadesInfo &cascades)
+                       const ShadowCascadesInfo &cascades)
 {
+	if (!terrain.waterIndexVBO)
+		return;
 	if (!terrainTextures.waterHigh)
 	{
 		ASSERT(false, "Failed to load water textures");
@@ -288,8 +253,8 @@ void drawWaterHighImpl(const glm::mat4 &mvp, const glm::mat4 &view, const glm::v
 		block.ShadowMapMVPMatrix[i] = cascades.shadowMVPMatrix[i];
 	block.ShadowMapCascadeSplits = splits(cascades);
 	block.ShadowMapSize = cascades.shadowMapSize;
-	drawWaterPass<HighWaterPSO>(block, mvp, cameraPos, sunPos, terrainTextures.waterHigh, terrainTextures.waterHighNm,
-	                            terrainTextures.waterHighSm, getTerrainLightmapTexture(),
+	drawWaterPass<HighWaterPSO>(block, mvp, getTerrainLightmapMatrix(), cameraPos, sunPos, terrainTextures.waterHigh,
+	                            terrainTextures.waterHighNm, terrainTextures.waterHighSm, getTerrainLightmapTexture(),
 	                            context::get().getDepthTexture());
 }
 
@@ -376,7 +341,7 @@ void renderTerrainDepthMap(const glm::mat4 &cascadeMatrix)
 	const Fog fog = fogState();
 	pso.set_constants(constant_buffer_type<SHADER_TERRAIN_DEPTHMAP>{cascadeMatrix, fog.enabled, fog.start, fog.end});
 	context::get().bind_index_buffer(*terrain.geometryIndexVBO, index_type::index32);
-	drawGeometrySectors();
+	drawGeometrySectors(pso);
 	pso.unbind_vertex_buffers(terrain.geometryVBO.get());
 	context::get().unbind_index_buffer(*terrain.geometryIndexVBO);
 }
@@ -404,7 +369,7 @@ void renderTerrainFrame(const glm::mat4 &perspectiveViewMatrix, const glm::mat4 
 		pso.set_constants(block);
 		context::get().bind_index_buffer(*terrain.geometryIndexVBO, index_type::index32);
 		context::get().set_polygon_offset(0.1f, 1.f);
-		drawGeometrySectors();
+		drawGeometrySectors(pso);
 		context::get().set_polygon_offset(0.f, 0.f);
 		pso.unbind_vertex_buffers(terrain.geometryVBO.get());
 		context::get().unbind_index_buffer(*terrain.geometryIndexVBO);
@@ -414,8 +379,7 @@ void renderTerrainFrame(const glm::mat4 &perspectiveViewMatrix, const glm::mat4 
 	switch (currentTerrainShaderQuality())
 	{
 	case CLASSIC:
-		if (terrain.waterIndexVBO)
-			drawWaterClassic(perspectiveViewMatrix, cameraPos, sunPos);
+		drawWaterClassic(perspectiveViewMatrix, getTerrainLightmapMatrix(), cameraPos, sunPos);
 		drawCombined<CombinedPSO<REND_MODE::blend_alpha, SHADER_TERRAIN_COMBINED_CLASSIC>>(
 		    perspectiveViewMatrix, viewMatrix, cameraPos, sunPos, shadowCascades);
 		break;
@@ -475,7 +439,7 @@ void recompileWaterPipeline()
 void drawWater(const glm::mat4 &perspectiveViewMatrix, const glm::mat4 &viewMatrix, const glm::vec3 &cameraPos,
                const glm::vec3 &sunPos, const ShadowCascadesInfo &shadowCascades)
 {
-	if (!terrain.initialised || !terrain.waterIndexVBO)
+	if (!terrain.initialised)
 		return;
 	if (currentTerrainShaderQuality() == HIGH_QUALITY)
 		drawWaterHighImpl(perspectiveViewMatrix, viewMatrix, cameraPos, sunPos, shadowCascades);

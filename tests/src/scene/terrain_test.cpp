@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <set>
+#include <vector>
 #include <utility>
 
 namespace
@@ -191,5 +192,59 @@ TEST_F(TerrainTest, ALevelStartedOnAMapKeptInMemoryLoadsTheReleasedTexturesAgain
 	ASSERT_TRUE(initTerrain());
 	// The fixture's pages do not exist, so the attempt shows as the loader's log line.
 	EXPECT_TRUE(log.contains("Failed to load terrain textures"));
+}
+// Index ranges join one draw while each follows the last in the index buffer and the joined range stays within
+// both renderer limits; anything else draws what is batched and starts again.
+TEST(TerrainRangeBatch, JoinsFollowingRangesWithinTheRendererLimits)
+{
+	struct RecordingPipeline
+	{
+		std::vector<std::pair<size_t, size_t>> draws; // byte offset, index count
+		void draw_elements(size_t offset, size_t count) { draws.emplace_back(offset, count); }
+	};
+	struct Range
+	{
+		int start, end, count, offset;
+	};
+	struct Case
+	{
+		const char *what;
+		std::vector<Range> ranges;
+		std::vector<std::pair<size_t, size_t>> draws;
+	};
+	const Case cases[] = {
+	    {"following ranges join", {{0, 256, 300, 0}, {256, 512, 300, 300}, {512, 768, 60, 600}}, {{0, 660}}},
+	    {"a gap in the indices splits", {{0, 256, 300, 0}, {512, 768, 300, 400}}, {{0, 300}, {1600, 300}}},
+	    {"the index limit splits", {{0, 256, 600, 0}, {256, 512, 500, 600}}, {{0, 600}, {2400, 500}}},
+	    {"exactly at the index limit joins", {{0, 256, 600, 0}, {256, 512, 400, 600}}, {{0, 1000}}},
+	    {"the vertex limit splits", {{0, 600, 10, 0}, {600, 1200, 10, 10}}, {{0, 10}, {40, 10}}},
+	    {"an empty range draws nothing", {{0, 256, 0, 0}}, {}},
+	};
+	LogCapture log;
+	const int savedVertices = terrain.GLmaxElementsVertices, savedIndices = terrain.GLmaxElementsIndices;
+	terrain.GLmaxElementsVertices = 1000;
+	terrain.GLmaxElementsIndices = 1000;
+	for (const Case &c : cases)
+	{
+		RecordingPipeline pso;
+		for (const Range &r : c.ranges)
+			addDrawRangeElements(pso, r.start, r.end, r.count, r.offset);
+		finishDrawRangeElements(pso);
+		EXPECT_EQ(pso.draws, c.draws) << c.what;
+		EXPECT_FALSE(dreOpen) << c.what;
+	}
+	EXPECT_FALSE(log.contains("too much"));
+	{
+		// A single range past a limit is reported and still drawn.
+		debug_enable_switch("warning");
+		RecordingPipeline pso;
+		addDrawRangeElements(pso, 0, 2000, 1200, 0);
+		finishDrawRangeElements(pso);
+		EXPECT_EQ(pso.draws, (std::vector<std::pair<size_t, size_t>>{{0, 1200}}));
+		EXPECT_TRUE(log.contains("A single call provided too much vertices"));
+		EXPECT_TRUE(log.contains("A single call provided too much indices"));
+	}
+	terrain.GLmaxElementsVertices = savedVertices;
+	terrain.GLmaxElementsIndices = savedIndices;
 }
 } // namespace
