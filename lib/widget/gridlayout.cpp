@@ -24,8 +24,8 @@ void allocator::initialize_steps(const std::vector<item> &items)
 	std::set<unsigned> lines;
 	for (const item &i : items)
 	{
-		lines.insert(i.start);
-		lines.insert(i.start + i.span);
+		lines.insert(i.slot.start);
+		lines.insert(i.slot.start + i.slot.span);
 	}
 	steps.assign(lines.begin(), lines.end());
 	for (size_t i = 0; i < steps.size(); ++i)
@@ -40,20 +40,21 @@ std::vector<item> allocator::normalize_items(const std::vector<item> &items) con
 	std::vector<item> result;
 	for (const item &i : items)
 	{
-		const unsigned start = unsigned(stepIndex.at(i.start));
-		const unsigned span = unsigned(stepIndex.at(i.start + i.span)) - start;
+		const unsigned start = unsigned(stepIndex.at(i.slot.start));
+		const unsigned span = unsigned(stepIndex.at(i.slot.start + i.slot.span)) - start;
 		auto same = std::find_if(result.begin(), result.end(),
-		                         [&](const item &r) { return r.start == start && r.span == span; });
+		                         [&](const item &r) { return r.slot.start == start && r.slot.span == span; });
 		if (same == result.end())
 		{
-			result.push_back(item(slot(start, span, i.expand), i.size));
+			result.push_back(item(slot(start, span, i.slot.expand), i.size));
 			continue;
 		}
-		same->expand = same->expand && i.expand;
+		same->slot.expand = same->slot.expand && i.slot.expand;
 		same->size = std::max(same->size, i.size);
 	}
-	std::sort(result.begin(), result.end(), [](const item &a, const item &b)
-	          { return a.span != b.span ? a.span < b.span : a.start < b.start; });
+	std::sort(result.begin(), result.end(),
+	          [](const item &a, const item &b)
+	          { return a.slot.span != b.slot.span ? a.slot.span < b.slot.span : a.slot.start < b.slot.start; });
 	return result;
 }
 
@@ -62,9 +63,9 @@ void allocator::initialize_expandable_map(const std::vector<item> &normalized)
 	expandable.assign(trackCount, true);
 	for (const item &i : normalized)
 	{
-		if (!i.expand)
+		if (!i.slot.expand)
 		{
-			for (size_t t = i.start; t < i.start + i.span; ++t)
+			for (size_t t = i.slot.start; t < i.slot.start + i.slot.span; ++t)
 			{
 				expandable[t] = false;
 			}
@@ -79,7 +80,7 @@ void allocator::initialize_base_sizes(const std::vector<item> &normalized)
 	for (size_t index = 0; index < normalized.size(); ++index)
 	{
 		const item &it = normalized[index];
-		const size_t begin = it.start, end = size_t(it.start) + it.span;
+		const size_t begin = it.slot.start, end = size_t(it.slot.start) + it.slot.span;
 		int sum = std::accumulate(baseSizes.begin() + long(begin), baseSizes.begin() + long(end), 0);
 		if (sum < it.size)
 		{
@@ -206,8 +207,8 @@ grid_allocation::item GridLayout::placementRow(const Placement &placement)
 	return grid_allocation::item(placement.row, placement.widget->idealHeight());
 }
 
-std::vector<grid_allocation::item> GridLayout::getAllocationItems(
-	const std::function<grid_allocation::item(const Placement &)> &toItem) const
+std::vector<grid_allocation::item>
+GridLayout::getAllocationItems(const std::function<grid_allocation::item(const Placement &)> &toItem) const
 {
 	std::vector<grid_allocation::item> items;
 	items.reserve(placements.size());

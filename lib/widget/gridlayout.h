@@ -24,13 +24,16 @@ struct slot
 
 struct item
 {
-	item(slot s, int32_t size) : start(s.start), span(s.span), expand(s.expand), size(size) {}
-	uint32_t start;
-	uint32_t span;
-	bool expand;
+	item(grid_allocation::slot s, int32_t size) : slot(s), size(size) {}
+	grid_allocation::slot slot;
 	int32_t size;
-	bool operator==(const item &other) const = default;
+	bool operator==(const item &other) const
+	{
+		return slot.start == other.slot.start && slot.span == other.slot.span && slot.expand == other.slot.expand &&
+		       size == other.size;
+	}
 };
+static_assert(sizeof(item) == 16);
 
 class allocator
 {
@@ -79,8 +82,8 @@ public:
 	const std::map<unsigned, int> &getRowOffsets();
 	grid_allocation::allocator &getColumnAllocator();
 	grid_allocation::allocator &getRowAllocator();
-	std::vector<grid_allocation::item> getAllocationItems(
-		const std::function<grid_allocation::item(const Placement &)> &toItem) const;
+	std::vector<grid_allocation::item>
+	getAllocationItems(const std::function<grid_allocation::item(const Placement &)> &toItem) const;
 	static grid_allocation::item placementColumn(const Placement &placement);
 	static grid_allocation::item placementRow(const Placement &placement);
 
