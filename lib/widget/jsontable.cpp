@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <nlohmann/json.hpp>
-
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/vxstring.h"
@@ -19,14 +17,6 @@
 #include "lib/widget/scrollablelist.h"
 #include "lib/widget/table.h"
 #include "lib/widget/widget_local.h"
-
-struct JSONTableWidget::Documents
-{
-	std::optional<nlohmann::ordered_json> _orderedjson;
-	std::vector<const nlohmann::ordered_json *> _orderedjson_currentPointer;
-	std::optional<nlohmann::json> _json;
-	std::vector<const nlohmann::json *> _json_currentPointer;
-};
 
 namespace
 {
@@ -69,7 +59,8 @@ struct ValueText
 };
 
 template <typename Json>
-ValueText valueText(const Json &value, const std::unordered_map<std::string, JSONTableWidget::SpecialJSONStringTypes> &special)
+ValueText valueText(const Json &value,
+                    const std::unordered_map<std::string, JSONTableWidget::SpecialJSONStringTypes> &special)
 {
 	const size_t n = value.size();
 	if (value.is_object())
@@ -92,7 +83,7 @@ ValueText valueText(const Json &value, const std::unordered_map<std::string, JSO
 			// A huge string is shown from its start only; the serialiser never sees the rest.
 			const bool cut = string.size() > 4 * JSONTableWidget::MAX_VALUE_TEXT;
 			std::string dumped = cut ? Json(string.substr(0, 4 * JSONTableWidget::MAX_VALUE_TEXT))
-			                                   .dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace)
+			                               .dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace)
 			                         : value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::strict);
 			const auto found = cut ? special.end() : special.find(dumped);
 			if (found != special.end())
@@ -143,17 +134,17 @@ void setTableToJson(const Json &level, ScrollableTableWidget &table, std::vector
 		{
 			row->setHighlightsOnMouseOver(true);
 			row->addOnClickHandler(
-				[key, weakTable](W_BUTTON &)
-				{
-					widgDeferTask(
-						[key, weakTable]
-						{
-							if (auto strongTable = weakTable.lock())
-							{
-								strongTable->pushJSONPath(key);
-							}
-						});
-				});
+			    [key, weakTable](W_BUTTON &)
+			    {
+				    widgDeferTask(
+				        [key, weakTable]
+				        {
+					        if (auto strongTable = weakTable.lock())
+					        {
+						        strongTable->pushJSONPath(key);
+					        }
+				        });
+			    });
 		}
 		table.addRow(row);
 	};
@@ -165,7 +156,8 @@ void setTableToJson(const Json &level, ScrollableTableWidget &table, std::vector
 		{
 			// The rest would only make the level slow to show; it is counted instead.
 			auto more = makeLabel("\u2026 " + std::to_string(total - index) + " more not shown", dimColour(), true);
-			table.addRow(TableRow::make({makeLabel("", pal_Colours[61], true), more, makeLabel("", pal_Colours[61], false)}, 24));
+			table.addRow(TableRow::make(
+			    {makeLabel("", pal_Colours[61], true), more, makeLabel("", pal_Colours[61], false)}, 24));
 			break;
 		}
 		addRow(level.is_object() ? item.key() : level.is_array() ? std::to_string(index) : std::string(), item.value());
@@ -173,8 +165,7 @@ void setTableToJson(const Json &level, ScrollableTableWidget &table, std::vector
 	}
 }
 
-template <typename Json>
-bool hasExpandableChild(const Json &root)
+template <typename Json> bool hasExpandableChild(const Json &root)
 {
 	for (const auto &item : root.items())
 	{
@@ -213,8 +204,7 @@ std::optional<std::string> enterLevel(std::vector<const Json *> &pointers, const
 	return std::nullopt;
 }
 
-template <typename Json>
-std::string dumpLevel(const std::vector<const Json *> &pointers)
+template <typename Json> std::string dumpLevel(const std::vector<const Json *> &pointers)
 {
 	ASSERT_OR_RETURN(std::string(), !pointers.empty(), "Should not be empty");
 	try
@@ -228,8 +218,6 @@ std::string dumpLevel(const std::vector<const Json *> &pointers)
 	}
 }
 } // namespace
-
-JSONTableWidget::JSONTableWidget() : documents(std::make_unique<Documents>()) {}
 
 JSONTableWidget::~JSONTableWidget()
 {
@@ -262,47 +250,47 @@ std::shared_ptr<JSONTableWidget> JSONTableWidget::make(const std::string &title)
 	widget->optionsButton->setTip(std::string("Options"));
 	widget->attach(widget->optionsButton);
 	widget->optionsButton->addOnClickHandler(
-		[owner](W_BUTTON &button)
-		{
-			if (JSONTableWidget *psParent = owner(&button))
-			{
-				psParent->displayOptionsOverlay(button.shared_from_this());
-			}
-		});
+	    [owner](W_BUTTON &button)
+	    {
+		    if (JSONTableWidget *psParent = owner(&button))
+		    {
+			    psParent->displayOptionsOverlay(button.shared_from_this());
+		    }
+	    });
 	widget->optionsButton->setCalcLayout(
-		[owner](WIDGET *psButton)
-		{
-			if (JSONTableWidget *psParent = owner(psButton))
-			{
-				psButton->setGeometry(psParent->width() - psButton->width(), psButton->y(), psButton->width(),
-				                      psButton->height());
-			}
-		});
+	    [owner](WIDGET *psButton)
+	    {
+		    if (JSONTableWidget *psParent = owner(psButton))
+		    {
+			    psButton->setGeometry(psParent->width() - psButton->width(), psButton->y(), psButton->width(),
+			                          psButton->height());
+		    }
+	    });
 	widget->updateButton = makeJsonActionButton("\u21BB");
 	widget->updateButton->setTip(std::string("Update"));
 	widget->attach(widget->updateButton);
 	widget->updateButton->addOnClickHandler(
-		[weakSelf](W_BUTTON &)
-		{
-			widgDeferTask(
-				[weakSelf]
-				{
-					auto strongSelf = weakSelf.lock();
-					if (strongSelf != nullptr && strongSelf->updateButtonFunc)
-					{
-						strongSelf->updateButtonFunc(*strongSelf);
-					}
-				});
-		});
+	    [weakSelf](W_BUTTON &)
+	    {
+		    widgDeferTask(
+		        [weakSelf]
+		        {
+			        auto strongSelf = weakSelf.lock();
+			        if (strongSelf != nullptr && strongSelf->updateButtonFunc)
+			        {
+				        strongSelf->updateButtonFunc(*strongSelf);
+			        }
+		        });
+	    });
 	widget->updateButton->setCalcLayout(
-		[owner](WIDGET *psButton)
-		{
-			if (JSONTableWidget *psParent = owner(psButton))
-			{
-				const int right = psParent->optionsButton->x() - 10;
-				psButton->setGeometry(right - psButton->width(), psButton->y(), psButton->width(), psButton->height());
-			}
-		});
+	    [owner](WIDGET *psButton)
+	    {
+		    if (JSONTableWidget *psParent = owner(psButton))
+		    {
+			    const int right = psParent->optionsButton->x() - 10;
+			    psButton->setGeometry(right - psButton->width(), psButton->y(), psButton->width(), psButton->height());
+		    }
+	    });
 	widget->updateButton->hide();
 	widget->pathBar = PathBarWidget::make(".");
 	widget->pathBar->setGeometry(0, 0, 0, widgFontLineHeight(iV_fonts(0)));
@@ -313,29 +301,29 @@ std::shared_ptr<JSONTableWidget> JSONTableWidget::make(const std::string &title)
 		if (pops != 0)
 		{
 			widgDeferTask(
-				[weakSelf, pops]
-				{
-					if (auto strongSelf = weakSelf.lock())
-					{
-						strongSelf->popJSONPath(pops);
-					}
-				});
+			    [weakSelf, pops]
+			    {
+				    if (auto strongSelf = weakSelf.lock())
+				    {
+					    strongSelf->popJSONPath(pops);
+				    }
+			    });
 		}
 	};
 	widget->attach(widget->pathBar);
 	widget->pathBar->setCalcLayout(
-		[owner](WIDGET *psBar)
-		{
-			JSONTableWidget *psParent = owner(psBar);
-			if (psParent == nullptr)
-			{
-				return;
-			}
-			const int left = psParent->titleLabel != nullptr ? psParent->titleLabel->geometry().x1 : 0;
-			const int right = psParent->updateButton->visible() ? psParent->updateButton->x() - 10
-			                                                    : psParent->optionsButton->x() - 10;
-			psBar->setGeometry(VxRect{left, 0, std::max(left, right), psBar->height()});
-		});
+	    [owner](WIDGET *psBar)
+	    {
+		    JSONTableWidget *psParent = owner(psBar);
+		    if (psParent == nullptr)
+		    {
+			    return;
+		    }
+		    const int left = psParent->titleLabel != nullptr ? psParent->titleLabel->geometry().x1 : 0;
+		    const int right = psParent->updateButton->visible() ? psParent->updateButton->x() - 10
+		                                                        : psParent->optionsButton->x() - 10;
+		    psBar->setGeometry(VxRect{left, 0, std::max(left, right), psBar->height()});
+	    });
 	widget->pathBar->hide();
 	const auto header = [](const char *text, int width)
 	{
@@ -347,27 +335,27 @@ std::shared_ptr<JSONTableWidget> JSONTableWidget::make(const std::string &title)
 	};
 	auto keyHeader = header("Key", 150), valueHeader = header("Value", 300), plusHeader = header("+", -1);
 	widget->table = ScrollableTableWidget::make(
-		{{keyHeader, TCOL_USER_SIZED}, {valueHeader, TCOL_FILL}, {plusHeader, TCOL_FIXED}}, -1);
+	    {{keyHeader, TCOL_USER_SIZED}, {valueHeader, TCOL_FILL}, {plusHeader, TCOL_FIXED}}, -1);
 	widget->attach(widget->table);
 	widget->table->setMinimumColumnWidths({size_t(std::max(keyHeader->idealWidth(), 0)),
 	                                       size_t(std::max(valueHeader->idealWidth(), 0)),
 	                                       size_t(std::max(plusHeader->idealWidth(), 0))});
 	widget->table->setCalcLayout(
-		[owner](WIDGET *psTable)
-		{
-			JSONTableWidget *psParent = owner(psTable);
-			if (psParent == nullptr)
-			{
-				return;
-			}
-			const int oldWidth = psTable->width();
-			psTable->setGeometry(
-				VxRect{0, psParent->pathBar->geometry().y1 + 10, psParent->width(), psParent->height()});
-			if (psTable->width() != oldWidth)
-			{
-				psParent->resizeColumnWidths(false);
-			}
-		});
+	    [owner](WIDGET *psTable)
+	    {
+		    JSONTableWidget *psParent = owner(psTable);
+		    if (psParent == nullptr)
+		    {
+			    return;
+		    }
+		    const int oldWidth = psTable->width();
+		    psTable->setGeometry(
+		        VxRect{0, psParent->pathBar->geometry().y1 + 10, psParent->width(), psParent->height()});
+		    if (psTable->width() != oldWidth)
+		    {
+			    psParent->resizeColumnWidths(false);
+		    }
+	    });
 	return widget;
 }
 
@@ -392,31 +380,30 @@ void JSONTableWidget::screenSizeDidChange(int oldWidth, int oldHeight, int newWi
 	}
 }
 
-void JSONTableWidget::updateData(const nlohmann::ordered_json &json, bool tryToKeepPath,
-                                 const SpecialStrings &strings)
+void JSONTableWidget::updateData(const nlohmann::ordered_json &json, bool tryToKeepPath, const SpecialStrings &strings)
 {
 	updateData_Internal(
-		[this, &json]
-		{
-			documents->_json.reset();
-			documents->_json_currentPointer.clear();
-			documents->_orderedjson = json;
-			documents->_orderedjson_currentPointer = {&*documents->_orderedjson};
-		},
-		tryToKeepPath, strings);
+	    [this, &json]
+	    {
+		    _json.reset();
+		    _json_currentPointer.clear();
+		    _orderedjson = json;
+		    _orderedjson_currentPointer = {&*_orderedjson};
+	    },
+	    tryToKeepPath, strings);
 }
 
 void JSONTableWidget::updateData(const nlohmann::json &json, bool tryToKeepPath, const SpecialStrings &strings)
 {
 	updateData_Internal(
-		[this, &json]
-		{
-			documents->_orderedjson.reset();
-			documents->_orderedjson_currentPointer.clear();
-			documents->_json = json;
-			documents->_json_currentPointer = {&*documents->_json};
-		},
-		tryToKeepPath, strings);
+	    [this, &json]
+	    {
+		    _orderedjson.reset();
+		    _orderedjson_currentPointer.clear();
+		    _json = json;
+		    _json_currentPointer = {&*_json};
+	    },
+	    tryToKeepPath, strings);
 }
 
 void JSONTableWidget::updateData_Internal(const std::function<void()> &storeData, bool tryToKeepPath,
@@ -454,13 +441,13 @@ void JSONTableWidget::setSpecialStrings_Internal(const SpecialStrings &strings)
 
 bool JSONTableWidget::rootJsonHasExpandableChildren() const
 {
-	if (documents->_orderedjson)
+	if (_orderedjson)
 	{
-		return hasExpandableChild(*documents->_orderedjson);
+		return hasExpandableChild(*_orderedjson);
 	}
-	if (documents->_json)
+	if (_json)
 	{
-		return hasExpandableChild(*documents->_json);
+		return hasExpandableChild(*_json);
 	}
 	return false;
 }
@@ -490,13 +477,13 @@ bool JSONTableWidget::pushJSONPath(const std::vector<std::string> &components, b
 	for (const std::string &component : components)
 	{
 		std::optional<std::string> name;
-		if (documents->_orderedjson)
+		if (_orderedjson)
 		{
-			name = enterLevel(documents->_orderedjson_currentPointer, component);
+			name = enterLevel(_orderedjson_currentPointer, component);
 		}
-		else if (documents->_json)
+		else if (_json)
 		{
-			name = enterLevel(documents->_json_currentPointer, component);
+			name = enterLevel(_json_currentPointer, component);
 		}
 		if (!name)
 		{
@@ -527,13 +514,13 @@ size_t JSONTableWidget::popJSONPath(size_t count)
 		popped = std::min(count, pointers.size() - 1);
 		pointers.resize(pointers.size() - popped);
 	};
-	if (documents->_orderedjson)
+	if (_orderedjson)
 	{
-		pop(documents->_orderedjson_currentPointer);
+		pop(_orderedjson_currentPointer);
 	}
-	else if (documents->_json)
+	else if (_json)
 	{
-		pop(documents->_json_currentPointer);
+		pop(_json_currentPointer);
 	}
 	else
 	{
@@ -548,15 +535,15 @@ size_t JSONTableWidget::popJSONPath(size_t count)
 void JSONTableWidget::rebuildTableFromJSON(bool forceColumnWidths)
 {
 	std::weak_ptr<JSONTableWidget> weakSelf = std::static_pointer_cast<JSONTableWidget>(shared_from_this());
-	if (documents->_orderedjson)
+	if (_orderedjson)
 	{
-		ASSERT_OR_RETURN(, !documents->_orderedjson_currentPointer.empty(), "Should not be empty");
-		setTableToJson(*documents->_orderedjson_currentPointer.back(), *table, columnContentWidths, specialStrings, weakSelf);
+		ASSERT_OR_RETURN(, !_orderedjson_currentPointer.empty(), "Should not be empty");
+		setTableToJson(*_orderedjson_currentPointer.back(), *table, columnContentWidths, specialStrings, weakSelf);
 	}
-	else if (documents->_json)
+	else if (_json)
 	{
-		ASSERT_OR_RETURN(, !documents->_json_currentPointer.empty(), "Should not be empty");
-		setTableToJson(*documents->_json_currentPointer.back(), *table, columnContentWidths, specialStrings, weakSelf);
+		ASSERT_OR_RETURN(, !_json_currentPointer.empty(), "Should not be empty");
+		setTableToJson(*_json_currentPointer.back(), *table, columnContentWidths, specialStrings, weakSelf);
 	}
 	resizeColumnWidths(forceColumnWidths);
 }
@@ -621,15 +608,15 @@ void JSONTableWidget::run(W_CONTEXT *psContext)
 	}
 	auto self = std::static_pointer_cast<JSONTableWidget>(shared_from_this());
 	widgDeferTask(
-		[self]
-		{
-			if (self->updateButtonFunc)
-			{
-				self->updateButtonFunc(*self);
-			}
-			self->lastUpdateTime = widget_local::frameTime();
-			self->refreshUpdateButtonState();
-		});
+	    [self]
+	    {
+		    if (self->updateButtonFunc)
+		    {
+			    self->updateButtonFunc(*self);
+		    }
+		    self->lastUpdateTime = widget_local::frameTime();
+		    self->refreshUpdateButtonState();
+	    });
 	lastUpdateTime = now;
 }
 
@@ -641,13 +628,13 @@ std::string JSONTableWidget::currentJSONPathStr() const
 
 std::string JSONTableWidget::dumpDataAtCurrentPath() const
 {
-	if (documents->_orderedjson)
+	if (_orderedjson)
 	{
-		return dumpLevel(documents->_orderedjson_currentPointer);
+		return dumpLevel(_orderedjson_currentPointer);
 	}
-	if (documents->_json)
+	if (_json)
 	{
-		return dumpLevel(documents->_json_currentPointer);
+		return dumpLevel(_json_currentPointer);
 	}
 	return {};
 }
@@ -679,21 +666,21 @@ void JSONTableWidget::displayOptionsOverlay(const std::shared_ptr<WIDGET> &psPar
 	clickForm->attach(popover);
 	std::weak_ptr<WIDGET> weakButton = psParent;
 	popover->setCalcLayout(
-		[weakButton](WIDGET *psPopover)
-		{
-			auto button = weakButton.lock();
-			ASSERT_OR_RETURN(, button != nullptr, "parent is null");
-			int x = button->absolutePosX(), y = button->absolutePosY() + button->height();
-			if (x + psPopover->width() > widgScreenWidth())
-			{
-				x = widgScreenWidth() - psPopover->width();
-			}
-			if (y + psPopover->height() > widgScreenHeight())
-			{
-				y = widgScreenHeight() - psPopover->height();
-			}
-			psPopover->setGeometry(x, y, psPopover->width(), psPopover->height());
-		});
+	    [weakButton](WIDGET *psPopover)
+	    {
+		    auto button = weakButton.lock();
+		    ASSERT_OR_RETURN(, button != nullptr, "parent is null");
+		    int x = button->absolutePosX(), y = button->absolutePosY() + button->height();
+		    if (x + psPopover->width() > widgScreenWidth())
+		    {
+			    x = widgScreenWidth() - psPopover->width();
+		    }
+		    if (y + psPopover->height() > widgScreenHeight())
+		    {
+			    y = widgScreenHeight() - psPopover->height();
+		    }
+		    psPopover->setGeometry(x, y, psPopover->width(), psPopover->height());
+	    });
 	if (lockedScreen != nullptr)
 	{
 		widgRegisterOverlayScreenAbove(optionsOverlayScreen, lockedScreen);
@@ -718,10 +705,9 @@ std::shared_ptr<WIDGET> JSONTableWidget::createOptionsPopoverForm()
 		actions.push_back({_("Copy Path to Clipboard"),
 		                   [](JSONTableWidget &t) { vxSetClipboardText(t.currentJSONPathStr().c_str()); }});
 	}
-	actions.push_back(
-		{_("Copy JSON to Clipboard"), [](JSONTableWidget &t) { vxSetClipboardText(t.dumpDataAtCurrentPath().c_str()); }});
-	actions.push_back({_("Dump JSON to StdOut"),
-	                   [](JSONTableWidget &t)
+	actions.push_back({_("Copy JSON to Clipboard"),
+	                   [](JSONTableWidget &t) { vxSetClipboardText(t.dumpDataAtCurrentPath().c_str()); }});
+	actions.push_back({_("Dump JSON to StdOut"), [](JSONTableWidget &t)
 	                   {
 		                   fprintf(stdout, "[Dumped JSON from path]: %s\n%s\n", t.currentJSONPathStr().c_str(),
 		                           t.dumpDataAtCurrentPath().c_str());
@@ -750,20 +736,20 @@ std::shared_ptr<WIDGET> JSONTableWidget::createOptionsPopoverForm()
 		auto button = std::make_shared<W_BUTTON>(&init);
 		const auto run = action.run;
 		button->addOnClickHandler(
-			[weakSelf, run](W_BUTTON &)
-			{
-				auto strongSelf = weakSelf.lock();
-				if (strongSelf == nullptr)
-				{
-					return;
-				}
-				if (strongSelf->optionsOverlayScreen != nullptr)
-				{
-					widgUnregisterOverlayScreen(strongSelf->optionsOverlayScreen);
-				}
-				run(*strongSelf);
-				strongSelf->optionsOverlayScreen.reset();
-			});
+		    [weakSelf, run](W_BUTTON &)
+		    {
+			    auto strongSelf = weakSelf.lock();
+			    if (strongSelf == nullptr)
+			    {
+				    return;
+			    }
+			    if (strongSelf->optionsOverlayScreen != nullptr)
+			    {
+				    widgUnregisterOverlayScreen(strongSelf->optionsOverlayScreen);
+			    }
+			    run(*strongSelf);
+			    strongSelf->optionsOverlayScreen.reset();
+		    });
 		widest = std::max(widest, button->width());
 		heights += button->height();
 		buttons.push_back(button);

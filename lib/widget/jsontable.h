@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "lib/widget/widget.h"
 
@@ -34,7 +34,7 @@ public:
 	// Code points of a value's text at most.
 	static constexpr size_t MAX_VALUE_TEXT = 512;
 
-	JSONTableWidget();
+	JSONTableWidget() = default;
 	~JSONTableWidget() override;
 	static std::shared_ptr<JSONTableWidget> make(const std::string &title);
 
@@ -63,8 +63,6 @@ public:
 	void screenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHeight) override;
 
 private:
-	struct Documents;
-
 	void updateData_Internal(const std::function<void()> &storeData, bool tryToKeepPath,
 	                         const SpecialStrings &specialStrings);
 	void setSpecialStrings_Internal(const SpecialStrings &strings);
@@ -83,7 +81,10 @@ private:
 	std::shared_ptr<ScrollableTableWidget> table;
 	std::shared_ptr<W_BUTTON> optionsButton, updateButton;
 	std::shared_ptr<W_SCREEN> optionsOverlayScreen;
-	std::unique_ptr<Documents> documents;
+	std::optional<nlohmann::ordered_json> _orderedjson;
+	std::vector<const nlohmann::ordered_json *> _orderedjson_currentPointer;
+	std::optional<nlohmann::json> _json;
+	std::vector<const nlohmann::json *> _json_currentPointer;
 	std::unordered_map<std::string, SpecialJSONStringTypes> specialStrings;
 	std::vector<int> columnContentWidths{0, 0, 0};
 	std::vector<std::string> currentPathComponents;
