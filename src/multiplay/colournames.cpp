@@ -7,9 +7,11 @@
 
 namespace
 {
+// In team colour order; they name what "palette.txt" draws for each team, and change with it.
 constexpr const char *colourNames[] = {
-    N_("Grey"), N_("Pink"),  N_("Light Green"), N_("Tan"),  N_("Orange"), N_("Brown"), N_("Lime"),  N_("Green"),
-    N_("Teal"), N_("Stone"), N_("Rose"),        N_("Mint"), N_("Sand"),   N_("Amber"), N_("Umber"), N_("Chartreuse"),
+    N_("Green"),      N_("Orange"),  N_("Grey"),   N_("Black"),  N_("Red"),   N_("Blue"),
+    N_("Pink"),       N_("Cyan"),    N_("Yellow"), N_("Purple"), N_("White"), N_("Bright Blue"),
+    N_("Neon Green"), N_("Crimson"), N_("Indigo"), N_("Brown"),
 };
 constexpr size_t colourCount = sizeof(colourNames) / sizeof(colourNames[0]);
 } // namespace
