@@ -47,7 +47,7 @@ const CheatEntry cheatTable[] = {
     {"timedemo", kf_FrameRate},
     {"kill", kf_KillSelected},
     {"rainmaker", kf_ToggleWeather},
-    {"mouseflip", kf_ToggleMouseInvert},
+    {"mouseflip", kf_ToggleVerticalRotation},
     {"ironclad", kf_HardAsNails},
     {"supereasy", [] { cheatSetDifficulty(0); }},
     {"easy", [] { cheatSetDifficulty(1); }},
@@ -72,7 +72,7 @@ const CheatEntry cheatTable[] = {
     {"damage me", kf_DamageSelected},
     {"autogame on", kf_AutoGame},
     {"autogame off", kf_AutoGame},
-    {"shakey", kf_ToggleShakeStatus},
+    {"shakey", kf_ToggleScreenShake},
     {"list droids", kf_ListDroids},
 };
 static_assert(sizeof(cheatTable) / sizeof(cheatTable[0]) == 47);

@@ -475,19 +475,6 @@ void kf_KillEnemy()
 	}
 }
 
-void kf_ToggleMouseInvert()
-{
-	setReverseRotation(!getReverseRotation());
-	infoLine(getReverseRotation() ? _("Vertical rotation direction: Flipped")
-	                              : _("Vertical rotation direction: Normal"));
-}
-
-void kf_ToggleShakeStatus()
-{
-	setScreenShakeEnabled(!getScreenShakeEnabled());
-	infoLine(getScreenShakeEnabled() ? _("Screen shake when things die: On") : _("Screen shake when things die: Off"));
-}
-
 void cheatToggleSpecStats()
 {
 	if (realSelectedPlayer < NetPlay.players.size() && NetPlay.players[realSelectedPlayer].isSpectator)

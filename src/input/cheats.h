@@ -28,7 +28,5 @@ void kf_TileInfo();
 void kf_ResearchAll();
 void kf_Reload();
 void kf_KillEnemy();
-void kf_ToggleMouseInvert();
-void kf_ToggleShakeStatus();
 // Shows or hides the spectator statistics when the local player is a spectator.
 void cheatToggleSpecStats();

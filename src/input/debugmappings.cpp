@@ -9,13 +9,14 @@ DebugInputManager::DebugInputManager(unsigned playerSlots) : playerWantsDebugMap
 
 bool DebugInputManager::getPlayerWantsDebugMappings(unsigned playerIndex) const
 {
-	ASSERT_OR_RETURN(false, playerIndex < playerWantsDebugMappings.size(), "Invalid player index: %u", playerIndex);
+	ASSERT_OR_RETURN(false, playerIndex < playerWantsDebugMappings.size(),
+	                 "Tried to get debug mapping status for playerIndex > maxPlayers");
 	return playerWantsDebugMappings[playerIndex];
 }
 
 void DebugInputManager::setPlayerWantsDebugMappings(unsigned playerIndex, bool wants)
 {
-	ASSERT_OR_RETURN(, playerIndex < playerWantsDebugMappings.size(), "Invalid player index: %u", playerIndex);
+	ASSERT_OR_RETURN(, playerIndex < playerWantsDebugMappings.size(), "playerIndex is invalid: %u", playerIndex);
 	playerWantsDebugMappings[playerIndex] = wants;
 	const bool networked = NetPlay.bComms && bMultiPlayer;
 	allowed = true;

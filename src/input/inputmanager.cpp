@@ -53,13 +53,7 @@ void InputManager::resetMappings(bool forceDefaults, const KeyFunctionConfigurat
 	const KeyMappings::LoadReport report = forceDefaults ? KeyMappings::LoadReport() : keyMappings.lastLoadReport();
 	for (const KeyFunctionInfo &info : configuration.allKeyFunctionEntries())
 	{
-		// After a good load the user's bindings stand, except for functions whose entries could not be used and that
-		// were left with no binding at all: those keep their defaults.
-		const bool skippedAndUnbound =
-		    std::find(report.functionsWithSkippedEntries.begin(), report.functionsWithSkippedEntries.end(),
-		              info.name) != report.functionsWithSkippedEntries.end() &&
-		    !keyMappings.get(info, KeyMappingSlot::PRIMARY) && !keyMappings.get(info, KeyMappingSlot::SECONDARY);
-		if (loaded && info.type == KeyMappingType::ASSIGNABLE && !skippedAndUnbound)
+		if (loaded && info.type == KeyMappingType::ASSIGNABLE)
 		{
 			continue;
 		}

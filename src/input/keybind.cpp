@@ -625,6 +625,19 @@ void kf_ToggleUnitCount()
 	infoLine(showUnitCountEnabled ? _("Unit count display is enabled.") : _("Unit count display is disabled."));
 }
 
+void kf_ToggleVerticalRotation()
+{
+	setReverseRotation(!getReverseRotation());
+	infoLine(getReverseRotation() ? _("Vertical rotation direction: Flipped")
+	                              : _("Vertical rotation direction: Normal"));
+}
+
+void kf_ToggleScreenShake()
+{
+	setScreenShakeEnabled(!getScreenShakeEnabled());
+	infoLine(getScreenShakeEnabled() ? _("Screen shake when things die: On") : _("Screen shake when things die: Off"));
+}
+
 void kf_ExtractorRemoved(const STRUCTURE *psStructure)
 {
 	if (extractorJumpValid && extractorJumpAt == psStructure)
@@ -774,6 +787,8 @@ KeyFunction kf_SelectNextFactory(int structureType, bool jump)
 			{
 				chooseReticuleButton(IDINT_RET_RESEARCH, false);
 			}
+			// Also when no building of the kind was found: other factories may have been deselected.
+			triggerEventSelected();
 		}
 	};
 }

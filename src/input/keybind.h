@@ -56,6 +56,8 @@ void kf_ToggleEnergyBars();
 void kf_ToggleOverlays();
 void kf_ToggleFPS();
 void kf_ToggleUnitCount();
+void kf_ToggleVerticalRotation();
+void kf_ToggleScreenShake();
 void kf_ExtractorRemoved(const STRUCTURE *psStructure);
 void kf_ResetExtractorJump();
 

@@ -32,16 +32,6 @@ bool isJsonObjectFile(const char *path)
 	}
 }
 
-bool validCode(KeyMappingInputSource source, int32_t code)
-{
-	return source == KeyMappingInputSource::KEY_CODE ? code >= 0 && code <= KEY_MAXSCAN
-	                                                 : code >= MOUSE_LMB && code < MOUSE_END;
-}
-
-bool validMeta(int32_t meta)
-{
-	return meta == KEY_IGNORE_META || (meta >= 0 && meta < KEY_MAXSCAN);
-}
 } // namespace
 
 bool KeyMappings::load(const char *path, const KeyFunctionConfiguration &configuration)
@@ -63,9 +53,7 @@ bool KeyMappings::load(const char *path, const KeyFunctionConfiguration &configu
 	file.beginArray("mappings");
 	for (size_t remaining = file.remainingArrayItems(); remaining > 0; --remaining, file.nextArrayItem())
 	{
-		// A missing meta (0, no key) means no meta key, as 5190 does.
-		int32_t meta = file.value("meta", 0).toInt();
-		meta = meta == KEY_IGNORE ? int32_t(KEY_IGNORE_META) : meta;
+		const int32_t meta = file.value("meta", 0).toInt();
 		const int32_t sub = file.value("sub", 0).toInt();
 		const int32_t action = file.value("action", 0).toInt();
 		const std::string functionName = file.value("function", "").toVxString().toStdString();
@@ -86,42 +74,12 @@ bool KeyMappings::load(const char *path, const KeyFunctionConfiguration &configu
 		const KeyMappingInputSource source =
 		    keyMappingSourceByName(file.value("source", "default").toVxString().toStdString());
 		const KeyMappingSlot slot = keyMappingSlotByName(file.value("slot", "primary").toVxString().toStdString());
-		// Codes outside the input tables and unknown actions would make a binding that can never fire.
-		if (!validCode(source, sub) || !validMeta(meta) || action < 0 || action > 2)
-		{
-			debug(LOG_WARNING, "Skipping keymap entry of \"%s\": unknown key (meta %d, key %d, action %d)",
-			      functionName.c_str(), meta, sub, action);
-			loadReport.skippedEntries = true;
-			loadReport.functionsWithSkippedEntries.push_back(functionName);
-			continue;
-		}
+		// Codes are kept as written, so a save gives them back unchanged; a code outside the input tables or an
+		// unknown action makes a binding that never fires (the bindings never ask the input state about such codes).
 		const KeyMappingInput input = source == KeyMappingInputSource::KEY_CODE ? KeyMappingInput(KEY_CODE(sub))
 		                                                                        : KeyMappingInput(MOUSE_KEY_CODE(sub));
-		const KeyCombination keys(KEY_CODE(meta), input, KeyAction(action));
-		if (get(info, slot))
-		{
-			debug(LOG_WARNING, "Skipping keymap entry of \"%s\": its %s binding is already set", functionName.c_str(),
-			      slot == KeyMappingSlot::PRIMARY ? "primary" : "secondary");
-			loadReport.skippedEntries = true;
-			continue;
-		}
-		KeyMapping &added = add(keys, info, slot);
-		if (added.isInvalid())
-		{
-			continue;
-		}
-		for (const KeyMapping &other : find(added.keys.meta, added.keys.input))
-		{
-			if (&other != &added && std::string(other.info.context) == std::string(info.context))
-			{
-				debug(LOG_WARNING, "Skipping keymap entry of \"%s\": %s is already bound to \"%s\"",
-				      functionName.c_str(), added.toString().c_str(), other.info.name.c_str());
-				loadReport.skippedEntries = true;
-				loadReport.functionsWithSkippedEntries.push_back(functionName);
-				remove(added);
-				break;
-			}
-		}
+		// Entries are not compared with each other: a second entry of a slot, or a key bound twice, stays as written.
+		add(KeyCombination(KEY_CODE(meta), input, KeyAction(action)), info, slot);
 	}
 	file.endArray();
 	return true;
@@ -160,7 +118,18 @@ bool KeyMappings::save(const char *path) const
 			      unsigned(mapping.keys.input.source));
 			break;
 		}
-		file.setValue("slot", mapping.slot == KeyMappingSlot::SECONDARY ? "secondary" : "primary");
+		switch (mapping.slot)
+		{
+		case KeyMappingSlot::PRIMARY:
+			file.setValue("slot", "primary");
+			break;
+		case KeyMappingSlot::SECONDARY:
+			file.setValue("slot", "secondary");
+			break;
+		default:
+			debug(LOG_VX, "Encountered invalid key mapping slot %u while saving keymap!", unsigned(mapping.slot));
+			break;
+		}
 		file.setValue("action", int(mapping.keys.action));
 		file.setValue("function", mapping.info.name);
 		file.nextArrayItem();

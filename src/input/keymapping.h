@@ -124,12 +124,11 @@ public:
 	// The key map file: only bindings of assignable functions. False when the file is missing or is not a JSON object.
 	bool load(const char *path, const KeyFunctionConfiguration &configuration);
 	bool save(const char *path) const;
-	// What the last load could not use: the file itself, or entries of it (by the function they name).
+	// What the last load could not use: the file itself, or entries of it.
 	struct LoadReport
 	{
 		bool unreadable = false;
 		bool skippedEntries = false;
-		std::vector<std::string> functionsWithSkippedEntries;
 	};
 	const LoadReport &lastLoadReport() const { return loadReport; }
 

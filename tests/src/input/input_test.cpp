@@ -255,14 +255,10 @@ TEST_F(InputTest, ABadKeyMapFileKeepsTheDefaultsLogsWhatWasSkippedAndIsNotOverwr
 	     "QuickSave", "F7"},
 	    {"not JSON", "keys = F7", "is not a JSON object", "QuickSave", "F7"},
 	    {"unknown function",
-	     R"({"mappings": [{"function": "NoSuchThing", "sub": 97}, {"function": "QuickSave", "sub": 113}]})",
+	     R"({"mappings": [{"function": "NoSuchThing", "sub": 97}, {"function": "QuickSave", "meta": 5190, "sub": 113}]})",
 	     "Skipping unknown keymap function \"NoSuchThing\".", "QuickSave", "Q"},
 	    {"fixed function", R"({"mappings": [{"function": "ScreenDump", "sub": 97}]})",
 	     "Skipping non-assignable keymap function \"ScreenDump\".", "ScreenDump", "F10"},
-	    {"unknown key", R"({"mappings": [{"function": "QuickSave", "sub": 99999}]})", "unknown key", "QuickSave", "F7"},
-	    {"key bound twice",
-	     R"({"mappings": [{"function": "QuickSave", "sub": 113}, {"function": "QuickLoad", "sub": 113}]})",
-	     "is already bound to \"QuickSave\"", "QuickLoad", "F8"},
 	};
 	int n = 0;
 	for (const auto &c : cases)
@@ -295,6 +291,52 @@ TEST_F(InputTest, ABadKeyMapFileKeepsTheDefaultsLogsWhatWasSkippedAndIsNotOverwr
 	manager.resetMappings(false, keyFunctionConfiguration());
 	EXPECT_EQ(bound("QuickSave"), "F7");
 	EXPECT_EQ(readKeymap(), written);
+}
+
+// Entries of known assignable functions load as written, are not checked against each other, and save back
+// unchanged; codes the input tables do not hold make bindings that never fire.
+TEST_F(InputTest, KeyMapEntriesLoadAsWrittenAndSaveBackUnchanged)
+{
+	writeKeymap(R"({"version": 2, "mappings": [
+	  {"function": "QuickSave", "sub": 113},
+	  {"function": "QuickLoad", "meta": 5190, "sub": 113, "action": 1},
+	  {"function": "QuickLoad", "meta": 5190, "sub": 114, "action": 1},
+	  {"function": "ZoomIn", "meta": 5190, "source": "mouse_key", "sub": 6, "slot": "secondary", "action": 0},
+	  {"function": "ZoomOut", "meta": 303, "sub": 122, "action": 1},
+	  {"function": "SpeedUp", "meta": 5190, "sub": 99999, "action": 1},
+	  {"function": "SlowDown", "meta": 5190, "source": "mouse_key", "sub": -4, "action": 1}]})");
+	manager.resetMappings(false, keyFunctionConfiguration());
+	auto &list = manager.mappings();
+
+	const auto quickSave = list.get("QuickSave", KeyMappingSlot::PRIMARY);
+	ASSERT_TRUE(quickSave);
+	EXPECT_EQ(quickSave->get().keys.meta, KEY_CODE(0)) << "a missing meta is the number 0";
+	EXPECT_EQ(quickSave->get().keys.action, KeyAction::DOWN) << "a missing action is 0";
+	EXPECT_EQ(quickSave->get().keys.input.source, KeyMappingInputSource::KEY_CODE);
+
+	// Q is bound to both functions, and QuickLoad has two primary bindings.
+	EXPECT_EQ(list.find(KEY_IGNORE_META, KeyMappingInput(KEY_Q)).size(), 1u);
+	int quickLoadPrimaries = 0;
+	for (const KeyMapping &m : list.all())
+		quickLoadPrimaries += m.info.name == "QuickLoad" && m.slot == KeyMappingSlot::PRIMARY;
+	EXPECT_EQ(quickLoadPrimaries, 2);
+
+	EXPECT_EQ(list.get("ZoomIn", KeyMappingSlot::SECONDARY)->get().keys.action, KeyAction::PRESSED);
+	EXPECT_EQ(list.get("ZoomOut", KeyMappingSlot::PRIMARY)->get().keys.meta, KEY_LSHIFT);
+
+	// The codes outside the tables never fire and are kept for the next save.
+	resetGameTimeModifier();
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		manager.processMappings(true);
+		inputNewFrame();
+	}
+	EXPECT_EQ(getGameTimeModifier().numerator, getGameTimeModifier().denominator);
+	EXPECT_EQ(list.get("SpeedUp", KeyMappingSlot::PRIMARY)->get().toString(), "???");
+	const std::string written = readKeymap();
+	EXPECT_NE(written.find("\"sub\": 99999"), std::string::npos) << written;
+	EXPECT_NE(written.find("\"sub\": -4"), std::string::npos);
+	EXPECT_EQ(written.find("\"meta\": 303"), std::string::npos) << "right Shift is stored as left Shift";
 }
 
 TEST_F(InputTest, KeyFunctionsChangeSpeedPauseAndTheCamera)
