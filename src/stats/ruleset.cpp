@@ -6,16 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace
 {
 std::string userdataTag;
 
 bool validTag(const std::string &tag)
 {
-	if (tag.size() > 39)
-	{
-		return false;
-	}
 	for (char c : tag)
 	{
 		if (c < 'a' || c > 'z')
@@ -37,7 +35,13 @@ bool loadRulesetJson()
 		return false;
 	}
 	const auto it = root->find("tag");
-	const std::string tag = (it != root->end() && it->is_string()) ? it->get<std::string>() : std::string();
+	if (it == root->end())
+	{
+		debug(LOG_ERROR, "ruleset tag not found in ruleset.json!");
+	}
+	// Read as text, as the settings document does: a missing tag reads as "[]", which is refused below.
+	std::string tag = it == root->end() ? std::string("[]") : it->is_string() ? it->get<std::string>() : it->dump();
+	tag.resize(std::min<size_t>(tag.size(), 39));
 	if (!validTag(tag))
 	{
 		debug(LOG_ERROR, "ruleset.json userdata tag contains invalid characters!");

@@ -98,3 +98,29 @@ TEST_F(UserDesignsTest, StoringIntoAFreshConfigurationFolderCreatesTheUserDataFo
 	EXPECT_EQ(nlohmann::json::parse(in)["version"], 1);
 }
 } // namespace
+
+// The tag names a folder of the write directory: only lower-case letters pass, after cutting it to 39 characters.
+TEST_F(UserDesignsTest, TheRulesetTagTakesOnlyLowerCaseLetters)
+{
+	const struct
+	{
+		const char *file;
+		std::string tag;
+	} cases[] = {
+	    {R"({"tag": "mp"})", "mp"},
+	    {R"({"tag": "Mp"})", ""},
+	    {R"({"tag": "m-p"})", ""},
+	    {R"({"tag": "../x"})", ""},
+	    {"{}", ""},
+	    {R"({"tag": "abcdefghijabcdefghijabcdefghijabcdefghijabcde"})", "abcdefghijabcdefghijabcdefghijabcdefghi"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.file);
+		datatest::writeFile(writeDir / "ruleset.json", c.file);
+		EXPECT_TRUE(loadRulesetJson());
+		EXPECT_EQ(rulesetUserdataTag(), c.tag);
+	}
+	datatest::writeFile(writeDir / "ruleset.json", "{}");
+	ASSERT_TRUE(loadRulesetJson());
+}
