@@ -51,6 +51,44 @@ void removeWriteDirTree(const char *path)
 	}
 }
 
+bool copyFolderFiles(const char *from, const char *to)
+{
+	const char *writeDir = PHYSFS_getWriteDir();
+	if (writeDir == nullptr || from == nullptr || to == nullptr)
+	{
+		return false;
+	}
+	const std::filesystem::path source = std::filesystem::path(writeDir) / from;
+	const std::filesystem::path target = std::filesystem::path(writeDir) / to;
+	std::error_code error;
+	if (!std::filesystem::is_directory(source, error))
+	{
+		return true;
+	}
+	bool copied = true;
+	for (const auto &entry : std::filesystem::directory_iterator(source, error))
+	{
+		std::error_code entryError;
+		if (!entry.is_regular_file(entryError) || entry.is_symlink(entryError))
+		{
+			continue;
+		}
+		std::filesystem::copy_file(entry.path(), target / entry.path().filename(),
+		                           std::filesystem::copy_options::overwrite_existing, entryError);
+		if (entryError)
+		{
+			debug(LOG_ERROR, "Could not copy %s: %s", entry.path().string().c_str(), entryError.message().c_str());
+			copied = false;
+		}
+	}
+	if (error)
+	{
+		debug(LOG_ERROR, "Could not read %s: %s", from, error.message().c_str());
+		copied = false;
+	}
+	return copied;
+}
+
 std::string saveWorkFolder(const std::string &folder, const char *purpose)
 {
 	const size_t slash = folder.rfind('/');

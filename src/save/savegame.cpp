@@ -92,6 +92,12 @@ bool writeGameFile(const std::string &name, const std::string &staging, GAME_TYP
 	// What an interrupted save left in the work folder must not slip into this one.
 	removeWriteDirTree(staging.c_str());
 	PHYSFS_mkdir(staging.c_str());
+	// The new save takes the old folder's place whole, so what the sequence does not write (and the members of
+	// "gameinfo.json" that its writer does not set) is carried over from the old folder first.
+	if (!copyFolderFiles(folder.c_str(), staging.c_str()))
+	{
+		return false;
+	}
 
 	const std::string infoPath = folder + "save-info.json";
 	nlohmann::json info = nlohmann::json::object();
@@ -315,7 +321,6 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	{
 		return abortSave("saveGame: writeFireSupportFile(\"" + path("firesupport.json") + "\") failed");
 	}
-	writeGuideTopics(path("guidetopics.json").c_str());
 	if (saveType == GTYPE_SAVE_MIDMISSION)
 	{
 		if (!saveScriptStates(path("scriptstate.json").c_str()))
@@ -323,6 +328,7 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 			return abortSave("saveGame: saveScriptStates(\"" + path("scriptstate.json") + "\") failed");
 		}
 	}
+	writeGuideTopics(path("guidetopics.json").c_str());
 	if (!writeDroidFile(path("mdroid.json").c_str(), mission.apsDroidLists))
 	{
 		return abortSave("writeDroidFile(\"" + path("mdroid.json") + "\") failed");

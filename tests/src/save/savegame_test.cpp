@@ -152,6 +152,21 @@ TEST_F(SaveGameTest, IndexFileKeepsOtherMembersAndDropsTheShortName)
 	}
 }
 
+// Saving over an existing folder replaces only what the sequence writes.
+TEST_F(SaveGameTest, SavingOverAFolderKeepsWhatTheSequenceDoesNotWrite)
+{
+	const fs::path folder = writeDir / "savegames/skirmish/Over";
+	writeFile(folder / "notes.txt", "mine");
+	writeFile(folder / "gameinfo.json", R"({"mine": 7, "GameProperties": {"cheated": true}})");
+	writeFile(folder / "droid.json", "stale");
+	ASSERT_TRUE(saveGame("savegames/skirmish/Over.gam", GTYPE_SAVE_START));
+	EXPECT_EQ(read("savegames/skirmish/Over/notes.txt"), "mine");
+	const json info = readJson("savegames/skirmish/Over/gameinfo.json");
+	EXPECT_EQ(info.value("mine", 0), 7);
+	EXPECT_TRUE(info.at("GameProperties").contains("game_time"));
+	EXPECT_TRUE(readJson("savegames/skirmish/Over/droid.json").is_object()) << "a written file replaces the old one";
+}
+
 TEST_F(SaveGameTest, FailedWriteKeepsTheGoodFile)
 {
 	ASSERT_TRUE(saveJSONToFile(json{{"good", true}}, "state.json"));
