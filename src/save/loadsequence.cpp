@@ -30,6 +30,7 @@
 #include "src/save/droidfile.h"
 #include "src/save/featurefile.h"
 #include "src/save/gamedata.h"
+#include "src/map/visibility.h"
 #include "src/save/gamefile.h"
 #include "src/save/inflight.h"
 #include "src/save/guidetopicsfile.h"
@@ -607,6 +608,22 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	if (bMultiPlayer && (game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED))
 	{
 		createTeamAlliances();
+		// Objects kept from before the load now see for their new allies.
+		for (uint32_t player = 0; selectedPlayer < MAX_PLAYERS && player < MAX_PLAYERS; ++player)
+		{
+			if (player == selectedPlayer || alliances[player][selectedPlayer] != ALLIANCE_FORMED)
+			{
+				continue;
+			}
+			for (STRUCTURE *psStruct : apsStructLists[player])
+			{
+				visTilesUpdate(psStruct);
+			}
+			for (DROID *psDroid : apsDroidLists[player])
+			{
+				visTilesUpdate(psDroid);
+			}
+		}
 	}
 
 	if (!loadSavedRules(call, saveType))
@@ -635,7 +652,11 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	{
 		if (saveType)
 		{
-			restoreEffectsFromJson(call.path("fxstate.json").c_str());
+			if (const std::string path = call.path("fxstate.json"); !restoreEffectsFromJson(path.c_str()))
+			{
+				debug(LOG_ERROR, "Failed with: %s", path.c_str());
+				return fullFailure(call);
+			}
 		}
 		if (saveGameVersion >= 16)
 		{
