@@ -1,7 +1,12 @@
-// The audio page: volumes, output, the music manager and audio cues.
+// The audio page: volumes, output, the music manager and audio cues; and the button of an action row.
+#include "src/titleui/options/audiooptions.h"
 #include "src/titleui/options/optionsforms.h"
 
 #include "lib/framework/i18n.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
+#include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/textfonts.h"
+#include "lib/ivis_opengl/textshape.h"
 #include "lib/sequence/sequence.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/cdaudio.h"
@@ -12,6 +17,82 @@
 #include "src/musicmanager/musicmanagertitleui.h"
 #include "src/screens/ingameoptions.h"
 #include "src/titleui/widgets/optionsdropdown.h"
+
+OptionsButton::OptionsButton() : highlightBackgroundColor(pal_Colours[31]) {}
+
+std::shared_ptr<OptionsButton> OptionsButton::make(std::function<void(OptionsButton &)> updateButtonFunc,
+                                                   bool alwaysRefresh)
+{
+	if (!updateButtonFunc)
+	{
+		ASSERT(false, "Missing required updateButtonFunc");
+		return nullptr;
+	}
+	auto button = std::make_shared<OptionsButton>();
+	button->updateButtonFunc = std::move(updateButtonFunc);
+	button->alwaysRefresh = alwaysRefresh;
+	button->updateButtonFunc(*button);
+	return button;
+}
+
+void OptionsButton::setString(std::string text)
+{
+	W_BUTTON::setString(text);
+	textWidth = iV_MeasureTextWidth(VxString::fromUtf8(text), textFont);
+}
+
+int32_t OptionsButton::idealWidth()
+{
+	return 2 * horizontalPadding + textWidth;
+}
+
+int32_t OptionsButton::idealHeight()
+{
+	return 2 * verticalPadding + iV_FontLineHeight(textFont);
+}
+
+void OptionsButton::update(bool force)
+{
+	if (force || alwaysRefresh)
+		updateButtonFunc(*this);
+}
+
+void OptionsButton::display(int xOffset, int yOffset)
+{
+	const int w = width(), h = height();
+	const int u = w - 2 * horizontalPadding;
+	// Fitted again only when the width or the text changed.
+	if (w != lastLayoutWidth || drawnText != pText)
+	{
+		drawnFont = textFont;
+		fitOptionText(renderedText, pText, drawnFont, u);
+		drawnText = pText;
+	}
+	lastLayoutWidth = w;
+	const unsigned s = getState();
+	const int X0 = xOffset + x(), Y0 = yOffset + y(), X1 = X0 + w, Y1 = Y0 + h;
+	const bool highlighted = (s & WBUT_HOVER) != 0;
+	if (highlighted)
+		pie_FillRectColour(float(X0), float(Y0), float(X1 - 1), float(Y1 - 1), pal_RGBA(255, 255, 255, 225));
+	PIELIGHT fill = pal_Colours[62];
+	if ((s & (WBUT_LOCK | WBUT_CLICKLOCK | WBUT_PRESSED)) == 0)
+	{
+		if (highlighted && highlightBackgroundColor.a != 0)
+			fill = highlightBackgroundColor;
+		else
+			fill.a = uint8_t(fill.a * 171 / 512);
+	}
+	pie_FillRectColour(float(X0 + 1), float(Y0 + 1), float(X1 - 2), float(Y1 - 2), fill);
+	const PIELIGHT colour = (s & WBUT_DISABLED) != 0 ? halfAlpha(pal_Colours[17]) : pal_Colours[16];
+	isTruncated = renderedText.width() > u;
+	const int clip = isTruncated ? u - iV_EllipsisPixelWidth(drawnFont) - 2 : u;
+	const int tw = std::min(renderedText.width(), clip);
+	const int tx = X0 + (w - tw) / 2;
+	const int ty = Y0 + (h - renderedText.lineSize()) / 2 - renderedText.aboveBase();
+	renderedText.render(float(tx), float(ty), colour, 0.f, std::max(clip, 1));
+	if (isTruncated)
+		iV_PaintEllipsis(drawnFont, colour, float(tx + clip + 2), float(ty), 0.f);
+}
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textshape.h"
 #include "lib/sdl/inputstate.h"
+#include "lib/sdl/vxwindow.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/hci/hcisettings.h"
@@ -31,6 +32,7 @@ std::string keyBindingOptionId(const KeyFunctionInfo &info)
 std::shared_ptr<KeyOptionsForm> KeyOptionsForm::make()
 {
 	auto form = std::make_shared<KeyOptionsForm>();
+	form->mappingsChanged = false;
 	form->initialize();
 	return form;
 }
@@ -56,11 +58,12 @@ void KeyOptionsForm::runRecursive(W_CONTEXT *psContext)
 
 // ---- slot button
 
+OptionsKeyBindingWidget::OptionsKeyBindingWidget() : textColour(pal_Colours[16]), highlightColour(pal_Colours[31]) {}
+
 std::shared_ptr<OptionsKeyBindingWidget> OptionsKeyBindingWidget::make(
     const std::shared_ptr<OptionsKeyBindingsEdit> &editor, KeyMappingSlot slot)
 {
 	auto button = std::make_shared<OptionsKeyBindingWidget>();
-	button->textColour = pal_Colours[16];
 	button->update(editor, slot);
 	return button;
 }
@@ -105,24 +108,40 @@ int32_t OptionsKeyBindingWidget::idealHeight()
 	return iV_FontLineHeight(baseFont) + 2 * paddingY;
 }
 
+void OptionsKeyBindingWidget::run(W_CONTEXT *psContext)
+{
+	if (rendered && vxGetTicks() > renderedExpiry)
+		rendered.reset();
+	W_BUTTON::run(psContext);
+}
+
 void OptionsKeyBindingWidget::display(int xOffset, int yOffset)
 {
 	const int w = width(), h = height();
 	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + w - 1, y1 = y0 + h - 1;
 	const int available = w - 2 * paddingX;
-	iV_fonts font = baseFont;
-	rendered.setText(VxString::fromUtf8(keyText), font);
-	while (rendered.width() > available && font != font_small && font != font_small_bold)
+	// Fitted again only when the width or the text changed; the 9-point fonts are as small as a key name gets.
+	if (w != lastLayoutWidth || renderedString != keyText)
 	{
-		const auto smaller = iV_NextSmallerFont(font);
-		if (!smaller)
-			break;
-		font = *smaller;
-		rendered.setText(VxString::fromUtf8(keyText), font);
+		renderedString = keyText;
+		renderedFont = baseFont;
+		rendered = std::make_unique<VxText>(VxString::fromUtf8(keyText), renderedFont);
+		while (rendered->width() > available && renderedFont != font_small && renderedFont != font_small_bold)
+		{
+			const auto smaller = iV_NextSmallerFont(renderedFont);
+			if (!smaller)
+				break;
+			renderedFont = *smaller;
+			rendered = std::make_unique<VxText>(VxString::fromUtf8(keyText), renderedFont);
+		}
+		lastLayoutWidth = w;
 	}
+	if (!rendered)
+		rendered = std::make_unique<VxText>(VxString::fromUtf8(renderedString), renderedFont);
+	renderedExpiry = uint32_t(vxGetTicks()) + 100;
+	const iV_fonts font = renderedFont;
 	PIELIGHT normal = pal_Colours[62];
 	normal.a = uint8_t(isEditable ? normal.a / 2 : normal.a / 3);
-	const PIELIGHT highlightColour = pal_Colours[31];
 	const bool highlighted = isHighlighted && isEditable;
 	if ((highlighted || isCapturing) && highlightColour.a != 0)
 	{
@@ -141,11 +160,11 @@ void OptionsKeyBindingWidget::display(int xOffset, int yOffset)
 		pie_FillRectColour(float(x0), float(y0), float(x1), float(y1), normal);
 	}
 	const PIELIGHT colour = isEditable ? textColour : pal_Colours[17];
-	isTruncated = rendered.width() > available;
+	isTruncated = rendered->width() > available;
 	const int clip = isTruncated ? available - iV_EllipsisPixelWidth(font) - 2 : available;
-	const int tx = x0 + paddingX + (available - std::min(rendered.width(), available)) / 2;
-	const int ty = y0 + (h - rendered.lineSize()) / 2 - rendered.aboveBase();
-	rendered.render(float(tx), float(ty), colour, 0.f, std::max(clip, 1));
+	const int tx = x0 + paddingX + (available - std::min(rendered->width(), available)) / 2;
+	const int ty = y0 + (h - rendered->lineSize()) / 2 - rendered->aboveBase();
+	rendered->render(float(tx), float(ty), colour, 0.f, std::max(clip, 1));
 	if (isTruncated)
 		iV_PaintEllipsis(font, colour, float(tx + clip + 2), float(ty), 0.f);
 }

@@ -31,25 +31,34 @@ class OptionsKeyBindingsEdit;
 class OptionsKeyBindingWidget : public W_BUTTON
 {
 public:
+	OptionsKeyBindingWidget();
 	static std::shared_ptr<OptionsKeyBindingWidget> make(const std::shared_ptr<OptionsKeyBindingsEdit> &editor,
 	                                                     KeyMappingSlot slot);
 	void update(const std::shared_ptr<OptionsKeyBindingsEdit> &editor, KeyMappingSlot slot);
 	std::string getTip() override { return isTruncated ? keyText : std::string(); }
 	void highlight(W_CONTEXT *psContext) override;
 	void highlightLost() override;
+	void run(W_CONTEXT *psContext) override;
 	void display(int xOffset, int yOffset) override;
 	void geometryChanged() override {}
 	int32_t idealWidth() override { return textWidth + 2 * paddingX; }
 	int32_t idealHeight() override;
 	const std::string &text() const { return keyText; }
+	bool holdsRenderedText() const { return rendered != nullptr; }
 
 	bool isCapturing = false;
 
 private:
 	std::string keyText;
-	VxText rendered;
+	// The text as drawn: made at the first drawing after a change, let go 100 ms after it was last drawn.
+	std::unique_ptr<VxText> rendered;
+	std::string renderedString;
+	iV_fonts renderedFont = font_regular;
+	uint32_t renderedExpiry = 0;
+	int lastLayoutWidth = 0;
 	iV_fonts baseFont = font_regular;
 	PIELIGHT textColour{};
+	PIELIGHT highlightColour{};
 	int textWidth = 0;
 	bool isEditable = true;
 	bool isHighlighted = false;

@@ -42,8 +42,8 @@ std::shared_ptr<PlayerColorOptionsSelector> PlayerColorOptionsSelector::make(Cur
 
 void PlayerColorOptionsSelector::addColor(std::optional<unsigned int> color)
 {
-	auto swatch = makeMultiButton(0, buttonWidth, buttonHeight, nullptr, kSwatchImage, kSwatchLockedImage,
-	                              kSwatchLockedImage, static_cast<int32_t>(colourKey(color)), 255);
+	auto swatch = makeMultiButton(0, buttonWidth, buttonHeight, nullptr, kSwatchImage, kSwatchLockedImage, 1,
+	                              static_cast<int32_t>(colourKey(color)), 255);
 	attach(swatch);
 	std::weak_ptr<PlayerColorOptionsSelector> weakSelf =
 	    std::static_pointer_cast<PlayerColorOptionsSelector>(shared_from_this());

@@ -18,8 +18,17 @@ namespace
 {
 constexpr uint16_t kCaretImage = 243; // of the front-end sprite sheet
 
-// Fits the text to the width by stepping down fonts; returns the width it is drawn in.
-void fitText(VxText &text, const std::string &string, iV_fonts &font, int available)
+void drawFittedText(VxText &text, iV_fonts font, int x, int y, int available, PIELIGHT colour)
+{
+	const bool truncated = text.width() > available;
+	const int clip = truncated ? available - iV_EllipsisPixelWidth(font) - 2 : available;
+	text.render(float(x), float(y), colour, 0.f, std::max(clip, 1));
+	if (truncated)
+		iV_PaintEllipsis(font, colour, float(x + clip + 2), float(y), 0.f);
+}
+}
+
+void fitOptionText(VxText &text, const std::string &string, iV_fonts &font, int available)
 {
 	text.setText(VxString::fromUtf8(string), font);
 	while (text.width() > available)
@@ -30,16 +39,6 @@ void fitText(VxText &text, const std::string &string, iV_fonts &font, int availa
 		font = *smaller;
 		text.setText(VxString::fromUtf8(string), font);
 	}
-}
-
-void drawFittedText(VxText &text, iV_fonts font, int x, int y, int available, PIELIGHT colour)
-{
-	const bool truncated = text.width() > available;
-	const int clip = truncated ? available - iV_EllipsisPixelWidth(font) - 2 : available;
-	text.render(float(x), float(y), colour, 0.f, std::max(clip, 1));
-	if (truncated)
-		iV_PaintEllipsis(font, colour, float(x + clip + 2), float(y), 0.f);
-}
 }
 
 // ---- dropdown
@@ -79,6 +78,7 @@ void VxOptionsDropdownWidget::onSelectedItemChanged()
 	}
 	selectedItemDisplay->setString(getItem(*index)->getString());
 	geometryChanged();
+	DropdownWidget::onSelectedItemChanged();
 }
 
 void VxOptionsDropdownWidget::geometryChanged()
@@ -125,26 +125,29 @@ int32_t VxOptionsDropdownWidget::idealHeight()
 	return h;
 }
 
+// The band starts a little left of the shown text and runs to the right edge, over the caret.
+void VxOptionsDropdownWidget::drawOpenedHighlight(int xOffset, int yOffset)
+{
+	if (!selectedItemDisplay)
+		return;
+	PIELIGHT colour = pal_Colours[31];
+	if (!isHighlighted)
+	{
+		colour = pal_Colours[62];
+		colour.a = std::min<uint8_t>(colour.a, 60);
+	}
+	int left = xOffset + x();
+	if ((WIDGET::style & 3u) == WLAB_ALIGNRIGHT)
+		left += getItemDisplayWidth() - (selectedItemDisplay->width() + selectedItemMargin);
+	pie_FillRectColour(float(left), float(yOffset + y()), float(xOffset + x() + width()),
+	                   float(yOffset + y() + height()), colour);
+}
+
 void VxOptionsDropdownWidget::display(int xOffset, int yOffset)
 {
-	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
-	if ((isOpen() || isHighlighted) && selectedItemDisplay)
-	{
-		PIELIGHT colour = pal_Colours[31];
-		if (!isHighlighted)
-		{
-			colour = pal_Colours[62];
-			colour.a = std::min<uint8_t>(colour.a, 60);
-		}
-		int left = x0;
-		if ((WIDGET::style & 3u) == WLAB_ALIGNRIGHT)
-		{
-			const int d = getItemDisplayWidth();
-			left = x0 + d - (selectedItemDisplay->width() + selectedItemMargin);
-		}
-		pie_FillRectColour(float(left), float(y0), float(x1), float(y1), colour);
-	}
-	if (!isDisabled)
+	if (isOpen() || isHighlighted)
+		drawOpenedHighlight(xOffset, yOffset);
+	if (!getIsDisabled())
 		drawDropdownCaretImage(xOffset, yOffset, pal_Colours[17]);
 }
 
@@ -271,7 +274,7 @@ void OptionsSlider::display(int xOffset, int yOffset)
 	if (w != lastLayoutWidth || drawnValue != shownValue || renderedFont == font_count)
 	{
 		renderedFont = textFont;
-		fitText(renderedValue, shownValue, renderedFont, u);
+		fitOptionText(renderedValue, shownValue, renderedFont, u);
 		drawnValue = shownValue;
 	}
 	lastLayoutWidth = w;
@@ -280,77 +283,6 @@ void OptionsSlider::display(int xOffset, int yOffset)
 	const int tx = xOffset + x() + width() - horizontalPadding - tw;
 	const int ty = yOffset + y() + (height() - renderedValue.lineSize()) / 2 - renderedValue.aboveBase();
 	drawFittedText(renderedValue, font, tx, ty, u, pal_Colours[17]);
-}
-
-// ---- button
-
-std::shared_ptr<OptionsButton> OptionsButton::make(std::function<void(OptionsButton &)> updateButtonFunc,
-                                                   bool alwaysRefresh)
-{
-	if (!updateButtonFunc)
-	{
-		ASSERT(false, "Missing required updateButtonFunc");
-		return nullptr;
-	}
-	auto button = std::make_shared<OptionsButton>();
-	button->updateButtonFunc = std::move(updateButtonFunc);
-	button->alwaysRefresh = alwaysRefresh;
-	button->updateButtonFunc(*button);
-	return button;
-}
-
-void OptionsButton::setString(std::string text)
-{
-	W_BUTTON::setString(text);
-	textWidth = iV_MeasureTextWidth(VxString::fromUtf8(text), textFont);
-}
-
-int32_t OptionsButton::idealWidth()
-{
-	return 2 * horizontalPadding + textWidth;
-}
-
-int32_t OptionsButton::idealHeight()
-{
-	return 2 * verticalPadding + iV_FontLineHeight(textFont);
-}
-
-void OptionsButton::update(bool force)
-{
-	if (force || alwaysRefresh)
-		updateButtonFunc(*this);
-}
-
-void OptionsButton::display(int xOffset, int yOffset)
-{
-	const int w = width(), h = height();
-	const int u = w - 2 * horizontalPadding;
-	iV_fonts font = textFont;
-	fitText(renderedText, pText, font, u);
-	const unsigned s = getState();
-	const int X0 = xOffset + x(), Y0 = yOffset + y(), X1 = X0 + w, Y1 = Y0 + h;
-	const bool highlighted = (s & WBUT_HOVER) != 0;
-	if (highlighted)
-		pie_FillRectColour(float(X0), float(Y0), float(X1 - 1), float(Y1 - 1), pal_RGBA(255, 255, 255, 225));
-	PIELIGHT fill = pal_Colours[62];
-	if (!(s & (WBUT_LOCK | WBUT_CLICKLOCK | WBUT_PRESSED)))
-	{
-		if (highlighted)
-			fill = pal_Colours[31];
-		else
-			fill.a = uint8_t(fill.a * 171 / 512);
-	}
-	pie_FillRectColour(float(X0 + 1), float(Y0 + 1), float(X1 - 2), float(Y1 - 2), fill);
-	PIELIGHT colour = pal_Colours[16];
-	if (s & WBUT_DISABLED)
-	{
-		colour = pal_Colours[17];
-		colour = halfAlpha(colour);
-	}
-	const int tw = std::min(renderedText.width(), u);
-	const int tx = X0 + (w - tw) / 2;
-	const int ty = Y0 + (h - renderedText.lineSize()) / 2 - renderedText.aboveBase();
-	drawFittedText(renderedText, font, tx, ty, u, colour);
 }
 
 OptionChoices<bool> offOnChoices(bool current)

@@ -47,21 +47,26 @@ public:
 	void geometryChanged() override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
-	int calculateDropdownListDisplayWidth() const override;
+	// The dropdown itself takes the mouse, disabled or not: an unavailable row is covered by the form instead.
+	std::shared_ptr<WIDGET> findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed) override
+	{
+		return WIDGET::findMouseTargetRecursive(psContext, key, wasPressed);
+	}
+	void drawOpenedHighlight(int xOffset, int yOffset) override;
+	// The shown choice is the display child.
+	void drawSelectedItem(const std::shared_ptr<WIDGET> &, const VxRect &) override {}
+	void onSelectedItemChanged() override;
 	int calculateDropdownListScreenPosX() const override;
-	void setDisabled(bool disabled) { isDisabled = disabled; }
-	bool disabled() const { return isDisabled; }
+	int calculateDropdownListDisplayWidth() const override;
 	// The closed-state text (the selected choice's name).
 	std::string shownText() const { return selectedItemDisplay ? selectedItemDisplay->getString() : std::string(); }
 
 protected:
-	void onSelectedItemChanged();
 	void setHighlighted(bool highlighted);
 
 	std::shared_ptr<VxOptionsChoiceWidget> selectedItemDisplay;
-	bool isHighlighted = false;
-	bool isDisabled = false;
 	int selectedItemMargin = 4;
+	bool isHighlighted = false;
 };
 
 template <typename T>
@@ -82,15 +87,22 @@ public:
 		auto widget = std::make_shared<OptionsDropdown<T>>();
 		widget->populate = std::move(populate);
 		widget->setValueFunc = std::move(setValueFunc);
-		widget->alwaysRefresh = alwaysRefresh;
 		widget->maxVisibleItems = maxVisibleItems;
+		widget->alwaysRefresh = alwaysRefresh;
 		widget->WIDGET::style = (widget->WIDGET::style & ~3u) | WLAB_ALIGNRIGHT;
 		widget->current = widget->populate();
 		widget->rebuild();
+		// Installed after the first selection, so that making the widget applies nothing; every later selection,
+		// a rebuild's too, is a pick the set function decides.
 		std::weak_ptr<OptionsDropdown<T>> weakSelf = widget;
-		widget->setOnChange([weakSelf](DropdownWidget &) {
-			if (auto self = weakSelf.lock())
-				self->selectionChanged();
+		widget->setCanChange([weakSelf](DropdownWidget &, size_t index, const std::shared_ptr<WIDGET> &item) {
+			auto self = weakSelf.lock();
+			if (!self)
+			{
+				ASSERT(false, "Dropdown no longer exists");
+				return false;
+			}
+			return self->filterSelection(index, item);
 		});
 		return widget;
 	}
@@ -106,14 +118,28 @@ public:
 		if (same)
 		{
 			if (fresh.currentIdx != current.currentIdx)
-				selectIndex(fresh.currentIdx, true);
+			{
+				current.currentIdx = fresh.currentIdx;
+				selectCurrent();
+			}
 			return;
 		}
 		current = std::move(fresh);
 		rebuild();
 	}
 	void informAvailable(bool isAvailable) override { setDisabled(!isAvailable); }
-	void addOnChangeHandler(std::function<void(WIDGET &)> handler) override { onChangeHandler = std::move(handler); }
+	void addOnChangeHandler(std::function<void(WIDGET &)> handler) override
+	{
+		setOnChange([handler](DropdownWidget &dropdown) { handler(dropdown); });
+	}
+	void addStartingCapturedEditingHandler(std::function<void(WIDGET &)> handler) override
+	{
+		setOnOpen([handler](DropdownWidget &dropdown) { handler(dropdown); });
+	}
+	void addEndingCapturedEditingHandler(std::function<void(WIDGET &)> handler) override
+	{
+		setOnClose([handler](DropdownWidget &dropdown) { handler(dropdown); });
+	}
 	std::optional<OptionChoiceHelpDescription> getHelpDescriptionForCurrentValue() override
 	{
 		const auto index = getSelectedIndex();
@@ -142,7 +168,6 @@ public:
 private:
 	void rebuild()
 	{
-		applyingSelection = true;
 		clear();
 		int rowHeight = 0;
 		for (const auto &choice : current.choices)
@@ -156,70 +181,49 @@ private:
 			addItem(item);
 		}
 		setListHeight(10 + rowHeight * std::min<int>(maxVisibleItems, int(current.choices.size())));
-		selectIndex(current.currentIdx, false);
-		applyingSelection = false;
+		selectCurrent();
 	}
-	// With the filter the set function hears the choice, as after a pick.
-	void selectIndex(size_t index, bool throughFilter)
+	void selectCurrent()
 	{
-		if (index >= numItems())
+		if (current.currentIdx >= numItems())
 		{
 			ASSERT(false, "Invalid dropdown item index");
 			return;
 		}
-		const bool wasApplying = applyingSelection;
-		applyingSelection = !throughFilter;
-		setSelectedIndex(index);
-		applyingSelection = wasApplying;
-		onSelectedItemChanged();
+		setSelectedIndex(current.currentIdx);
 	}
-	void selectionChanged()
+	bool filterSelection(size_t index, const std::shared_ptr<WIDGET> &item)
 	{
-		if (applyingSelection)
-			return;
-		const auto index = getSelectedIndex();
-		if (!index)
-			return;
-		const size_t previous = current.currentIdx;
-		bool accepted = false;
-		if (*index >= current.choices.size())
+		if (index >= current.choices.size())
+		{
 			ASSERT(false, "Invalid index");
-		else if (!current.choices[*index].disabled)
-			accepted = !setValueFunc || setValueFunc(current.choices[*index].value);
-		if (!accepted)
+			return false;
+		}
+		OptionChoice<T> &choice = current.choices[index];
+		if (choice.disabled)
+			return false;
+		if (!setValueFunc || setValueFunc(choice.value))
 		{
-			if (*index < current.choices.size())
+			current.currentIdx = index;
+			if (alwaysRefresh)
 			{
-				current.choices[*index].disabled = true;
-				if (auto item = std::dynamic_pointer_cast<VxOptionsChoiceWidget>(getItem(*index)))
-					item->setDisabled(true);
+				auto self = std::static_pointer_cast<OptionsDropdown<T>>(shared_from_this());
+				widgDeferTask([self] { self->update(false); });
 			}
-			// The toolkit has already stored the pick: put the previous choice back without asking again.
-			applyingSelection = true;
-			if (previous < numItems())
-				setSelectedIndex(previous);
-			applyingSelection = false;
-			onSelectedItemChanged();
-			return;
+			return true;
 		}
-		current.currentIdx = *index;
-		onSelectedItemChanged();
-		if (alwaysRefresh)
-		{
-			auto self = std::static_pointer_cast<OptionsDropdown<T>>(shared_from_this());
-			widgDeferTask([self] { self->update(false); });
-		}
-		if (onChangeHandler)
-			onChangeHandler(*this);
+		// A refused value stays in the list, dimmed, until the list is filled again.
+		choice.disabled = true;
+		if (auto choiceWidget = std::dynamic_pointer_cast<VxOptionsChoiceWidget>(item))
+			choiceWidget->setDisabled(true);
+		return false;
 	}
 
 	OptionChoices<T> current;
 	PopulateFunc populate;
 	SetValueFunc setValueFunc;
-	std::function<void(WIDGET &)> onChangeHandler;
 	int maxVisibleItems = 5;
 	bool alwaysRefresh = false;
-	bool applyingSelection = false;
 };
 
 // An integer option: the slider on the left and its value as a number on the right.
@@ -261,28 +265,8 @@ private:
 	bool alwaysRefresh = false;
 };
 
-// An option row that offers an action: a button whose text and click handlers its update function sets.
-class OptionsButton : public W_BUTTON, public OptionValueChangerInterface
-{
-public:
-	static std::shared_ptr<OptionsButton> make(std::function<void(OptionsButton &)> updateButtonFunc,
-	                                           bool alwaysRefresh);
-	void display(int xOffset, int yOffset) override;
-	void setString(std::string text) override;
-	int32_t idealWidth() override;
-	int32_t idealHeight() override;
-	void update(bool force) override;
-	void informAvailable(bool isAvailable) override { setState(isAvailable ? 0u : unsigned(WBUT_DISABLED)); }
-	void addOnChangeHandler(std::function<void(WIDGET &)>) override {}
-
-private:
-	VxText renderedText;
-	iV_fonts textFont = font_regular;
-	int textWidth = 0;
-	int verticalPadding = 10, horizontalPadding = 14;
-	std::function<void(OptionsButton &)> updateButtonFunc;
-	bool alwaysRefresh = false;
-};
+// Sets the text in the font, stepping down to smaller fonts while it is wider than available; font ends as drawn.
+void fitOptionText(VxText &text, const std::string &string, iV_fonts &font, int available);
 
 // "Off" and "On", the current one selected.
 OptionChoices<bool> offOnChoices(bool current);

@@ -347,22 +347,17 @@ void OptionsValueChangerWidgetWrapper::geometryChanged()
 	wrappedWidget->setGeometry(VxRect{x0, 0, x0 + std::min(w, iw), height()});
 }
 
-std::shared_ptr<WIDGET> OptionsValueChangerWidgetWrapper::findMouseTargetRecursive(W_CONTEXT *psContext,
-                                                                                   WIDGET_KEY key, bool wasPressed)
-{
-	if (isUnavailable)
-	{
-		if (!visible() || !hitTest(psContext->mx, psContext->my))
-			return nullptr;
-		return shared_from_this();
-	}
-	return W_FORM::findMouseTargetRecursive(psContext, key, wasPressed);
-}
-
 void OptionsValueChangerWidgetWrapper::displayRecursive(const WidgetGraphicsContext &context)
 {
 	W_FORM::displayRecursive(context);
-	if (!isUnavailable || !wrappedWidget)
+	if (!unavailable())
+		return;
+	WidgetGraphicsContext childContext = context.translatedBy(x(), y());
+	childContext.allowChildDisplayRecursiveIfSelfClipped = false;
+	for (const auto &child : children())
+		if (child->visible())
+			child->displayRecursive(childContext);
+	if (!wrappedWidget)
 		return;
 	const VxRect own{context.translateX + x(), context.translateY + y(), context.translateX + x() + width(),
 	                 context.translateY + y() + height()};

@@ -205,14 +205,12 @@ public:
 	int32_t idealWidth() override { return wrappedWidget ? wrappedWidget->idealWidth() : 0; }
 	int32_t idealHeight() override { return wrappedWidget ? wrappedWidget->idealHeight() : 0; }
 	void displayRecursive(const WidgetGraphicsContext &context) override;
-	std::shared_ptr<WIDGET> findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed) override;
-	void setUnavailable(bool unavailable) { isUnavailable = unavailable; }
-	bool unavailable() const { return isUnavailable; }
+	// Unavailable is the form's hidden-children state: the form's own drawing and mouse search skip the value
+	// widget, so the mouse stops at the wrapper; the wrapper then draws the widget itself, covered.
+	void setUnavailable(bool unavailable) { childrenSuppressed = unavailable; }
+	bool unavailable() const { return childrenSuppressed; }
 
 	std::shared_ptr<WIDGET> wrappedWidget;
-
-private:
-	bool isUnavailable = false;
 };
 
 class OptionRow : public OptionsRowWidgetBase

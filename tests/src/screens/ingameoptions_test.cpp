@@ -11,6 +11,7 @@
 #include "src/musicmanager/musicmanager.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/ingameoptions.h"
+#include "src/titleui/options/audiooptions.h"
 #include "src/titleui/options/optionsforms.h"
 #include "src/titleui/widgets/optionsdropdown.h"
 #include "src/titleui/widgets/optionsform.h"

@@ -56,6 +56,7 @@ TEST(PlayerColourSelector, MirrorsTheOwnersColour)
 	for (unsigned c : {0u, 4u, 5u})
 		selector->addColor(c);
 	EXPECT_EQ(locked(*selector), (std::vector<bool>{false, false, false, false})) << "9 has no swatch";
+	EXPECT_EQ(selector->swatches().front()->doHighlight, 1) << "a swatch lights up under the mouse";
 	selector->handleColorPressed(4u);
 	EXPECT_EQ(stored, 4u);
 	EXPECT_EQ(locked(*selector), (std::vector<bool>{false, false, true, false}));

@@ -1,0 +1,293 @@
+// The option-form framework and its value widgets: how a row shares its width, how the wrapper places and shields
+// its widget, the order in which conditions are asked, the dropdown picking through its set function,
+// the button, and the key-binding editor.
+#include "tests/src/titleui/titlefixture.h"
+
+#include "src/titleui/options/audiooptions.h"
+#include "src/titleui/widgets/optionsdropdown.h"
+#include "src/titleui/widgets/optionsform.h"
+
+#include "lib/ivis_opengl/textshape.h"
+#include "src/input/inputmanager.h"
+#include "src/input/keyfunctions.h"
+#include "src/titleui/options/controlsoptions.h"
+
+#include <SDL3/SDL.h>
+#include <physfs.h>
+
+namespace
+{
+class FixedName : public VxOptionsChoiceWidget
+{
+public:
+	explicit FixedName(int w) : VxOptionsChoiceWidget(font_regular), ideal(w) {}
+	int32_t idealWidth() override { return ideal; }
+	int32_t idealHeight() override { return 20; }
+	int ideal;
+};
+
+class FixedValue : public WIDGET
+{
+public:
+	explicit FixedValue(int w) : WIDGET(WIDG_UNSPECIFIED), ideal(w) {}
+	int32_t idealWidth() override { return ideal; }
+	int32_t idealHeight() override { return 24; }
+	int ideal;
+};
+
+struct Row
+{
+	std::shared_ptr<OptionRow> row;
+	std::shared_ptr<FixedName> name;
+	std::shared_ptr<OptionsValueChangerWidgetWrapper> wrapper;
+};
+
+Row makeRow(int nameWidth, int valueWidth, int16_t indent)
+{
+	Row r;
+	r.name = std::make_shared<FixedName>(nameWidth);
+	r.wrapper = std::make_shared<OptionsValueChangerWidgetWrapper>();
+	r.wrapper->wrappedWidget = std::make_shared<FixedValue>(valueWidth);
+	r.wrapper->attach(r.wrapper->wrappedWidget);
+	r.row = OptionRow::make("x.row", r.name, r.wrapper, indent);
+	return r;
+}
+} // namespace
+
+// The name shrinks to 100 pixels first, then the value down to 100; below that the columns overlap.
+TEST_F(TitleFixture, OptionRowSharesItsWidth)
+{
+	struct Case
+	{
+		int name, value, indent, rowWidth;
+		int nameX, nameW, valueX, valueW;
+	};
+	const Case cases[] = {
+	    {80, 150, 2, 278, 21, 80, 127, 150},  // at its ideal width
+	    {80, 150, 2, 228, 21, 80, 107, 120},  // the short name cannot shrink: the value loses 30
+	    {80, 150, 2, 200, 21, 80, 99, 100},   // the value stops at 100 and overlaps the name
+	    {300, 150, 0, 8 + 450 - 250, 1, 100, 107, 100}, // the name loses 200, the value the other 50
+	    {80, 40, 0, 8 + 120 - 1, 1, 80, 26, 100},      // a 40-pixel value gets a 100-pixel column
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "name " << c.name << " value " << c.value << " in " << c.rowWidth);
+		Row r = makeRow(c.name, c.value, int16_t(c.indent));
+		if (c.rowWidth == 278)
+		{
+			EXPECT_EQ(r.row->idealWidth(), 278);
+		}
+		r.row->setGeometry(0, 0, c.rowWidth, 30);
+		EXPECT_EQ(r.name->x(), c.nameX);
+		EXPECT_EQ(r.name->width(), c.nameW);
+		EXPECT_EQ(r.wrapper->x(), c.valueX);
+		EXPECT_EQ(r.wrapper->width(), c.valueW);
+		EXPECT_EQ(r.name->y(), 5) << "centred in the row";
+		EXPECT_EQ(r.wrapper->y(), 3);
+	}
+	// The last case: the wrapper right-aligns its 40-pixel widget in the 100-pixel column.
+	Row r = makeRow(80, 40, 0);
+	r.row->setGeometry(0, 0, 127, 30);
+	EXPECT_EQ(r.wrapper->wrappedWidget->x(), 60);
+	EXPECT_EQ(r.wrapper->wrappedWidget->width(), 40);
+}
+
+// A wrapper narrower than its widget cuts it; an unavailable one takes the mouse itself.
+TEST_F(TitleFixture, ValueWrapperPlacesAndShieldsItsWidget)
+{
+	Row r = makeRow(80, 200, 0);
+	r.wrapper->setGeometry(0, 0, 120, 24);
+	EXPECT_EQ(r.wrapper->wrappedWidget->x(), 0);
+	EXPECT_EQ(r.wrapper->wrappedWidget->width(), 120);
+	r.wrapper->setGeometry(0, 0, 280, 24);
+	EXPECT_EQ(r.wrapper->wrappedWidget->x(), 80);
+
+	W_CONTEXT context;
+	context.mx = 150;
+	context.my = 10;
+	EXPECT_EQ(r.wrapper->findMouseTargetRecursive(&context, WKEY_PRIMARY, false), r.wrapper->wrappedWidget);
+	r.wrapper->setUnavailable(true);
+	EXPECT_EQ(r.wrapper->findMouseTargetRecursive(&context, WKEY_PRIMARY, false), r.wrapper)
+	    << "the value widget gets no mouse input while unavailable";
+	r.wrapper->setUnavailable(false);
+	EXPECT_EQ(r.wrapper->findMouseTargetRecursive(&context, WKEY_PRIMARY, false), r.wrapper->wrappedWidget);
+}
+
+// Conditions are all asked for the reasons, in order; the availability stops at the first refusal. Calls chain.
+TEST(OptionInfo, ConditionsInOrder)
+{
+	std::vector<char> asked;
+	OptionInfo info("x.y", "Name", "");
+	info.addAvailabilityCondition([&](const OptionInfo &) {
+		    asked.push_back('a');
+		    return OptionInfo::AvailabilityResult{false, "a"};
+	    })
+	    .addAvailabilityCondition([&](const OptionInfo &) {
+		    asked.push_back('b');
+		    return OptionInfo::AvailabilityResult{true, "b"};
+	    })
+	    .setRequiresRestart(true);
+	EXPECT_TRUE(info.requiresRestart);
+	EXPECT_FALSE(info.isAvailable());
+	EXPECT_EQ(asked, std::vector<char>{'a'});
+	asked.clear();
+	const auto results = info.getAvailabilityResults();
+	ASSERT_EQ(results.size(), 2u);
+	EXPECT_EQ(results[0].unavailabilityReason, "a");
+	EXPECT_TRUE(results[1].available);
+	EXPECT_EQ(asked, (std::vector<char>{'a', 'b'}));
+	EXPECT_EQ(info.getTranslatedHelpDescription(), "");
+	EXPECT_TRUE(OptionInfo("x", "", "").getAvailabilityResults().empty());
+	EXPECT_EQ(availableWhenNotInGame(info).unavailabilityReason, "Not editable while in a game.")
+	    << "the reason is given even when available";
+}
+
+// The set function decides every pick but the first selection; a refused choice is dimmed until the list changes;
+// an update with a new index picks it; a list that refreshes always is read again after an accepted pick.
+TEST_F(TitleFixture, OptionsDropdownPicksThroughTheSetFunction)
+{
+	int populated = 0;
+	std::vector<int> applied;
+	bool accept = true;
+	OptionChoices<int> source;
+	source.choices = {{"Low", "", 1}, {"High", "Very.", 2}, {"Max", "", 3}};
+	source.currentIdx = 1;
+	auto dropdown = OptionsDropdown<int>::make([&] { ++populated; return source; },
+	                                           [&](const int &v) { applied.push_back(v); return accept; }, true);
+	ASSERT_NE(dropdown, nullptr);
+	int changes = 0, opened = 0, closed = 0;
+	dropdown->addOnChangeHandler([&](WIDGET &) { ++changes; });
+	dropdown->addStartingCapturedEditingHandler([&](WIDGET &) { ++opened; });
+	dropdown->addEndingCapturedEditingHandler([&](WIDGET &) { ++closed; });
+	EXPECT_EQ(dropdown->shownText(), "High");
+	EXPECT_TRUE(applied.empty()) << "making the dropdown applies nothing";
+	EXPECT_EQ(populated, 1);
+
+	accept = false;
+	dropdown->pick(2);
+	EXPECT_EQ(applied, std::vector<int>{3});
+	EXPECT_EQ(dropdown->shownText(), "High");
+	EXPECT_EQ(dropdown->choices().currentIdx, 1u);
+	EXPECT_TRUE(dropdown->choices().choices[2].disabled);
+	EXPECT_TRUE(std::static_pointer_cast<VxOptionsChoiceWidget>(dropdown->getItem(2))->getDisabled());
+	dropdown->pick(2);
+	EXPECT_EQ(applied.size(), 1u) << "a dimmed choice is not offered to the set function again";
+	EXPECT_EQ(changes, 0);
+
+	accept = true;
+	dropdown->pick(0);
+	EXPECT_EQ(applied.back(), 1);
+	EXPECT_EQ(dropdown->shownText(), "Low");
+	EXPECT_EQ(changes, 1);
+	EXPECT_EQ(populated, 1);
+	source.currentIdx = 0;
+	widgRunScreen(W_SCREEN::make()); // the deferred refresh
+	widgRunScreen(W_SCREEN::make());
+	EXPECT_EQ(populated, 3) << "read after the pick, and again after the rebuild's own pick";
+	EXPECT_FALSE(dropdown->choices().choices[2].disabled) << "the list as the source has it now";
+	EXPECT_EQ(applied, (std::vector<int>{3, 1, 1})) << "a rebuilt list's selection is a pick too";
+	EXPECT_EQ(changes, 2);
+
+	source.currentIdx = 1; // the same choices, another current one: picked as the player would
+	dropdown->update(false);
+	EXPECT_EQ(applied.back(), 2);
+	EXPECT_EQ(dropdown->shownText(), "High");
+	EXPECT_EQ(changes, 3);
+	widgRunScreen(W_SCREEN::make());
+
+	const auto help = dropdown->getChoiceHelpDescriptions();
+	ASSERT_TRUE(help.has_value());
+	ASSERT_EQ(help->size(), 1u);
+	EXPECT_EQ((*help)[0].displayName, "High");
+	EXPECT_EQ(dropdown->getHelpDescriptionForCurrentValue()->helpDescription, "Very.");
+	EXPECT_EQ(opened + closed, 0) << "the list never opened";
+
+	// Made to refresh only when forced, the source is not read otherwise.
+	auto lazy = OptionsDropdown<int>::make([&] { ++populated; return source; }, [](const int &) { return true; }, false);
+	const int before = populated;
+	lazy->update(false);
+	EXPECT_EQ(populated, before);
+	lazy->update(true);
+	EXPECT_EQ(populated, before + 1);
+}
+
+// The button is set up once when made and again only when an update asks; availability replaces the lock too.
+TEST_F(TitleFixture, OptionsButtonIsSetUpByItsUpdateFunction)
+{
+	int calls = 0;
+	auto button = OptionsButton::make([&](OptionsButton &b) { ++calls; b.setString("Open"); }, false);
+	ASSERT_NE(button, nullptr);
+	EXPECT_EQ(calls, 1);
+	EXPECT_EQ(button->idealWidth(), 28 + iV_MeasureTextWidth(VxString::fromUtf8("Open"), font_regular));
+	button->update(false);
+	EXPECT_EQ(calls, 1);
+	button->update(true);
+	EXPECT_EQ(calls, 2);
+	button->setState(WBUT_LOCK);
+	button->informAvailable(false);
+	EXPECT_EQ(button->getState() & (WBUT_DISABLED | WBUT_LOCK), unsigned(WBUT_DISABLED));
+	button->informAvailable(true);
+	EXPECT_EQ(button->getState() & (WBUT_DISABLED | WBUT_LOCK), 0u);
+	EXPECT_EQ(OptionsButton::make(nullptr, true), nullptr);
+}
+
+// A combination bound to the other slot moves there; one that an always-active function uses is refused and
+// changes nothing; the key map is written once when the form that saw a change goes away.
+TEST_F(TitleFixture, KeyBindingMovesBetweenSlotsAndRespectsGlobalKeys)
+{
+	InputManager &input = gInputManager();
+	const std::string pathBefore = input.getKeyMapJsonPath();
+	input.setKeyMapJsonPath("keymap.json");
+	input.resetMappings(true, keyFunctionConfiguration());
+	PHYSFS_delete("keymap.json");
+	{
+		auto untouched = KeyOptionsForm::make();
+	}
+	EXPECT_FALSE(PHYSFS_exists("keymap.json")) << "no change, nothing written";
+	const auto quickSave = keyFunctionConfiguration().keyFunctionInfoByName("QuickSave");
+	ASSERT_TRUE(quickSave.has_value());
+	auto form = KeyOptionsForm::make();
+	auto editor = OptionsKeyBindingsEdit::make(form, input, quickSave->get());
+	const auto text = [&](KeyMappingSlot slot) { return editor->slotButton(slot)->text(); };
+	EXPECT_EQ(text(KeyMappingSlot::PRIMARY), "F7");
+	EXPECT_FALSE(editor->slotButton(KeyMappingSlot::SECONDARY)->visible()) << "one default binding: one button";
+	int changes = 0;
+	editor->addOnChangeHandler([&](WIDGET &) { ++changes; });
+
+	EXPECT_TRUE(editor->onPushedKeyCombo(KeyMappingSlot::SECONDARY, KeyMappingInput(KEY_F7), std::nullopt));
+	EXPECT_EQ(text(KeyMappingSlot::PRIMARY), "");
+	EXPECT_EQ(text(KeyMappingSlot::SECONDARY), "F7");
+	EXPECT_EQ(changes, 1);
+	editor->setGeometry(0, 0, 300, 40);
+	EXPECT_TRUE(editor->slotButton(KeyMappingSlot::SECONDARY)->visible());
+	EXPECT_EQ(editor->idealWidth(), 230);
+
+	EXPECT_FALSE(editor->onPushedKeyCombo(KeyMappingSlot::PRIMARY, KeyMappingInput(KEY_RETURN), KEY_LALT))
+	    << "the full-screen switch keeps its keys";
+	EXPECT_EQ(text(KeyMappingSlot::PRIMARY), "");
+	EXPECT_EQ(changes, 1);
+	ASSERT_TRUE(input.mappings().get("ToggleFullscreen", KeyMappingSlot::PRIMARY).has_value());
+
+	form->mappingsChanged = true;
+	editor.reset();
+	form.reset();
+	EXPECT_TRUE(PHYSFS_exists("keymap.json"));
+	input.resetMappings(true, keyFunctionConfiguration());
+	input.setKeyMapJsonPath(pathBefore);
+}
+
+// The slot button lets its rendered text go once it has not been drawn for 100 ms.
+TEST_F(TitleFixture, KeyBindingTextIsReleasedWhenNotDrawn)
+{
+	InputManager &input = gInputManager();
+	input.resetMappings(true, keyFunctionConfiguration());
+	auto form = KeyOptionsForm::make();
+	auto editor = OptionsKeyBindingsEdit::make(form, input, keyFunctionConfiguration().keyFunctionInfoByName("QuickSave")->get());
+	const auto &button = editor->slotButton(KeyMappingSlot::PRIMARY);
+	button->setGeometry(0, 0, 110, button->idealHeight());
+	button->display(0, 0);
+	EXPECT_TRUE(button->holdsRenderedText());
+	SDL_Delay(150);
+	button->run(nullptr);
+	EXPECT_FALSE(button->holdsRenderedText());
+}
