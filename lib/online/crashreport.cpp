@@ -49,10 +49,7 @@ std::atomic<size_t> reportLength{0};
 char databaseFolder[4096];
 char attachmentFile[4096];
 
-// The game's facts, written by the main thread and read by the handler; a torn text is still terminated.
-std::atomic<const uint32_t *> gameTimeSource{nullptr};
-char mapName[256];
-char scriptEvent[128];
+// Why std::terminate ended the process, written before the handler reads it; a torn text is still terminated.
 char terminateReason[1024];
 
 // Fatal signals are handled on a stack of their own, so that a stack overflow can still be reported: this one for
@@ -410,15 +407,6 @@ void writeCrashReport(int signal, const siginfo_t *info, void *context)
 	out.number(static_cast<unsigned long long>(now));
 	out.text(",\"timeUtc\":");
 	writeUtc(out, now);
-	if (const uint32_t *gameTime = gameTimeSource.load())
-	{
-		out.text(",\"gameTime\":");
-		out.number(*gameTime);
-	}
-	out.text(",\"map\":");
-	out.string(mapName);
-	out.text(",\"lastScriptEvent\":");
-	out.string(scriptEvent);
 	if (terminateReason[0] != '\0')
 	{
 		out.text(",\"exception\":");
@@ -682,20 +670,6 @@ bool captureEvent(const std::string &type, const std::string &value, const nlohm
 	return static_cast<bool>(out);
 }
 
-void watchGameTime(const uint32_t *gameTime)
-{
-	gameTimeSource = gameTime;
-}
-
-void noteMap(const char *map)
-{
-	copyText(mapName, sizeof(mapName), map);
-}
-
-void noteScriptEvent(const char *event)
-{
-	copyText(scriptEvent, sizeof(scriptEvent), event);
-}
 } // namespace crashreport
 
 // Called by the throw hook before the C++ runtime's own throw runs.

@@ -39,10 +39,4 @@ void addBreadcrumb(nlohmann::json breadcrumb);
 // A handled event: written at once as a report of its own; true when it was written.
 bool captureEvent(const std::string &type, const std::string &value, const nlohmann::json &mechanism);
 
-// What the game was doing, read when it crashes: the game time counter (read through the pointer, which
-// must stay valid), the map and the last script event (copied, cut to a fixed length). Cheap enough for
-// every script call.
-void watchGameTime(const uint32_t *gameTime);
-void noteMap(const char *map);
-void noteScriptEvent(const char *event);
 } // namespace crashreport

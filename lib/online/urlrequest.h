@@ -185,6 +185,8 @@ void trimWhitespace(std::string &text);
 
 // The TLS library version check run at set-up (exposed for its table of cases).
 bool curlSSLVersionIsThreadSafe(const char *sslVersion);
+// Whether the TLS library libcurl runs on may be used from several threads without extra locking.
+bool verify_curl_ssl_thread_safe_setup();
 
 // Links and URL encoding.
 bool openURLInBrowser(const char *url);

@@ -616,14 +616,19 @@ bool curlSSLVersionIsThreadSafe(const char *sslVersion)
 	return true;
 }
 
+bool verify_curl_ssl_thread_safe_setup()
+{
+	const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+	return curlSSLVersionIsThreadSafe(info ? info->ssl_version : nullptr);
+}
+
 void urlRequestInit()
 {
 	urlSelectSSLBackend();
 	CURLcode initResult = curl_global_init(CURL_GLOBAL_ALL);
 	if (initResult != CURLE_OK)
 		debug(LOG_ERROR, "curl_global_init failed: %d", static_cast<int>(initResult));
-	const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
-	if (!curlSSLVersionIsThreadSafe(info ? info->ssl_version : nullptr))
+	if (!verify_curl_ssl_thread_safe_setup())
 		debug(LOG_ERROR, "curl initialized, but ssl backend could not be configured to be thread-safe");
 
 	if (requestMutex)

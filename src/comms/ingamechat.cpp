@@ -223,10 +223,15 @@ void InGameChatMessage::sendToSpectators()
 		    receiver != selectedPlayer)
 		{
 			ASSERT(!myResponsibility(receiver), "Should not be my responsibility...");
-			MessageWriter w = NETbeginEncodePlain(NETnetQueue(receiver), NET_SPECTEXTMSG);
-			NETuint32_t(w, sender);
-			NETstring(w, line, 255);
-			NETend(w);
+			enqueueSpectatorMessage(NETnetQueue(receiver), line);
 		}
 	}
+}
+
+void InGameChatMessage::enqueueSpectatorMessage(NETQUEUE queue, const std::string &line) const
+{
+	MessageWriter w = NETbeginEncodePlain(queue, NET_SPECTEXTMSG);
+	NETuint32_t(w, sender);
+	NETstring(w, line, 255);
+	NETend(w);
 }

@@ -1,6 +1,8 @@
 // A free-text chat line from a player or a script, and its delivery to the console, other machines and scripts.
 #pragma once
 
+#include "lib/netplay/netqueue.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -32,4 +34,5 @@ private:
 	void sendToAiPlayers();
 	void sendToAiPlayer(uint32_t receiver);
 	void sendToSpectators();
+	void enqueueSpectatorMessage(NETQUEUE queue, const std::string &line) const;
 };

@@ -27,96 +27,48 @@ namespace
 {
 using PathJob = std::packaged_task<PATHRESULT(FPathExecuteContext &)>;
 
-// One worker's queue and search context. Its jobs run in queue order on its context, by the worker or, when the
-// main thread needs a result the worker has not started on, by the main thread: either way the same searches run
-// on the same context in the same order, so the results do not depend on which thread ran them.
+// One worker's queue. The semaphore counts the queued jobs (and one post per worker at shutdown); each worker runs
+// its jobs in queue order on its own search context, so the results do not depend on when a thread is scheduled.
 struct PathThreadState
 {
 	VX_SEMAPHORE *semaphore = nullptr;
 	VX_MUTEX *mutex = nullptr;
 	std::deque<PathJob> pathJobs;
-	std::unique_ptr<FPathExecuteContext> context;
-	bool running = false;  // a thread is running one of the jobs on the context
-	bool sleeping = false; // the worker waits for the semaphore
-};
-
-struct PendingPath
-{
-	std::future<PATHRESULT> result;
-	size_t worker = 0;
 };
 
 std::vector<VX_THREAD *> pathThreads;
 std::vector<std::unique_ptr<PathThreadState>> pathStates;
 std::atomic<bool> fpathQuitFlag{false};
-std::unordered_map<uint32_t, PendingPath> pathResults; // main thread only
+std::unordered_map<uint32_t, std::future<PATHRESULT>> pathResults; // main thread only
 // Without workers the searches run on the main thread, on one context kept as a single worker keeps its own.
 std::unique_ptr<FPathExecuteContext> mainThreadContext;
-
-// Wakes the worker if it sleeps while jobs wait (the state's mutex held).
-void wakeIfJobsWait(PathThreadState &state)
-{
-	if (state.sleeping && !state.pathJobs.empty())
-	{
-		state.sleeping = false;
-		vxPostSemaphore(state.semaphore);
-	}
-}
-
-// Runs the worker's first queued job on its context; the state's mutex is held on entry and again on return, and
-// released while the job runs.
-void runFirstJob(PathThreadState &state)
-{
-	PathJob job = std::move(state.pathJobs.front());
-	state.pathJobs.pop_front();
-	state.running = true;
-	vxUnlockMutex(state.mutex);
-	job(*state.context);
-	vxLockMutex(state.mutex);
-	state.running = false;
-}
 
 int fpathThreadFunc(void *data)
 {
 	auto *state = static_cast<PathThreadState *>(data);
-	vxLockMutex(state->mutex);
-	while (!fpathQuitFlag)
+	std::unique_ptr<FPathExecuteContext> context = fpathNewExecuteContext();
+	while (true)
 	{
-		if (state->running || state->pathJobs.empty())
+		vxWaitSemaphore(state->semaphore);
+		vxLockMutex(state->mutex);
+		if (fpathQuitFlag)
 		{
-			state->sleeping = true;
+			break;
+		}
+		if (state->pathJobs.empty())
+		{
+			ASSERT(false, "Received a signal but no job to consume!");
 			vxUnlockMutex(state->mutex);
-			vxWaitSemaphore(state->semaphore);
-			vxLockMutex(state->mutex);
 			continue;
 		}
-		runFirstJob(*state);
+		PathJob job = std::move(state->pathJobs.front());
+		state->pathJobs.pop_front();
+		vxUnlockMutex(state->mutex);
+		job(*context); // the result, or the exception, goes into the job's future
 	}
 	vxUnlockMutex(state->mutex);
+	context.reset();
 	return 0;
-}
-
-// The result of a queued job. While the worker is not running a job, the main thread runs the queued jobs itself,
-// in order, until this one is done, rather than wait for the worker to be scheduled.
-PATHRESULT collectPath(PendingPath &pending)
-{
-	if (pending.worker < pathStates.size())
-	{
-		PathThreadState &state = *pathStates[pending.worker];
-		while (pending.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-		{
-			vxLockMutex(state.mutex);
-			if (state.running || state.pathJobs.empty())
-			{
-				vxUnlockMutex(state.mutex);
-				break;
-			}
-			runFirstJob(state);
-			wakeIfJobsWait(state);
-			vxUnlockMutex(state.mutex);
-		}
-	}
-	return pending.result.get();
 }
 
 uint64_t hashCombine(uint64_t h, uint64_t v)
@@ -178,7 +130,6 @@ void fpathStartWorkers(size_t n)
 		auto state = std::make_unique<PathThreadState>();
 		state->semaphore = vxCreateSemaphore(0);
 		state->mutex = vxCreateMutex();
-		state->context = fpathNewExecuteContext();
 		pathThreads.push_back(vxCreateThread(fpathThreadFunc, state.get(), "vxPath"));
 		pathStates.push_back(std::move(state));
 	}
@@ -291,7 +242,7 @@ FPathResult fpathRoute(MOVE_CONTROL *psMove, uint32_t unitId, int32_t startX, in
 		PATHRESULT result;
 		try
 		{
-			result = collectPath(it->second);
+			result = it->second.get(); // waits until the worker has produced it
 		}
 		catch (const std::exception &e)
 		{
@@ -331,9 +282,7 @@ FPathResult fpathRoute(MOVE_CONTROL *psMove, uint32_t unitId, int32_t startX, in
 	debug(LOG_NEVER, "starting new job for droid %d 0x%x", id, unitId);
 	pathResults.erase(unitId);
 	PathJob task([job](FPathExecuteContext &context) { return fpathExecute(context, job); });
-	PendingPath &pending = pathResults[unitId];
-	pending.result = task.get_future();
-	pending.worker = pathStates.empty() ? SIZE_MAX : chooseWorker(job);
+	pathResults[unitId] = task.get_future();
 
 	if (pathStates.empty())
 	{
@@ -346,12 +295,12 @@ FPathResult fpathRoute(MOVE_CONTROL *psMove, uint32_t unitId, int32_t startX, in
 		syncLogLine(__func__, "fpathRoute(..., %d, %d, %d, %d, %d, %d, %d, %d, %d) = FPR_WAIT", FPATH_ROUTE_ARGS);
 		return FPR_WAIT;
 	}
-	PathThreadState &state = *pathStates[pending.worker];
+	PathThreadState &state = *pathStates[chooseWorker(job)];
 	vxLockMutex(state.mutex);
 	const size_t earlier = state.pathJobs.size();
 	state.pathJobs.push_back(std::move(task));
-	wakeIfJobsWait(state);
 	vxUnlockMutex(state.mutex);
+	vxPostSemaphore(state.semaphore);
 	debug_logWithId(id, __func__, "Queued up a path-finding request to (%d, %d), at least %d items earlier in queue",
 	                tX, tY, int(earlier));
 	syncLogLine(__func__, "fpathRoute(..., %d, %d, %d, %d, %d, %d, %d, %d, %d) = FPR_WAIT", FPATH_ROUTE_ARGS);

@@ -14,7 +14,6 @@
 #include "src/data/datahash.h"
 #include "src/data/levels.h"
 #include "src/multiplay/multiplay.h"
-#include "src/services/crashhandling.h"
 
 #include <algorithm>
 #include <chrono>
@@ -332,7 +331,6 @@ JSValue callFunction(JSContext *ctx, const std::string &function, std::vector<JS
 		debug(LOG_SCRIPT, "called function (%s) not defined", function.c_str());
 		return JS_FALSE;
 	}
-	crashHandlingProviderNoteScriptEvent(function.c_str());
 	const auto start = std::chrono::steady_clock::now();
 	JSValue result = JS_Call(ctx, func, JS_UNDEFINED, static_cast<int>(args.size()), args.data());
 	const auto elapsed = std::chrono::steady_clock::now() - start;

@@ -7,7 +7,6 @@
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/timeutil.h"
 #include "lib/framework/version.h"
-#include "lib/gamelib/gtime.h"
 #include "lib/online/crashreport.h"
 #include "src/data/modding.h"
 #include "src/services/activity.h"
@@ -93,7 +92,6 @@ public:
 	void navigatedToMenu(const std::string &menuName) override { navigate("/menus/" + menuName + "/"); }
 	void startedCampaignMission(const std::string &campaign, const std::string &levelName) override
 	{
-		crashreport::noteMap(levelName.c_str());
 		navigate("/campaign/" + campaign + "/" + levelName);
 	}
 	void endedCampaignMission(const std::string &, const std::string &, GameEndReason result, END_GAME_STATS_DATA,
@@ -119,7 +117,6 @@ public:
 		const std::string teams = getTeamDescription(info);
 		if (!teams.empty())
 			data["teams"] = teams;
-		crashreport::noteMap(info.game.map);
 		navigate("/skirmish", data);
 	}
 	void endedSkirmishGame(const SkirmishGameInfo &, GameEndReason, const END_GAME_STATS_DATA &, bool) override
@@ -143,7 +140,6 @@ public:
 		if (info.currentPlayerIdx < info.players.size())
 			data["isSpectator"] = info.players[info.currentPlayerIdx].isSpectator;
 		data["isReplay"] = info.isReplay;
-		crashreport::noteMap(info.game.map);
 		navigate("/multiplayer", data);
 	}
 	void endedMultiplayerGame(const MultiplayerGameInfo &, GameEndReason, const END_GAME_STATS_DATA &,
@@ -218,7 +214,6 @@ bool initCrashHandlingProvider(const std::string &platformPrefDir, const std::st
 	enabledSentryProvider = crashreport::init(options);
 	if (enabledSentryProvider)
 	{
-		crashreport::watchGameTime(&gameTime);
 		// Reports stay in the folder: no crash-report kit or service is reachable from here.
 		VX_NOT_BUILT_YET("sending crash reports to the crash-report service (kit not available)");
 	}
@@ -283,11 +278,6 @@ bool setExceptionHandlerDirectory(const char *folder)
 		return true;
 	const std::string base = withSeparator(folder);
 	return crashreport::moveTo(base + ".crash-db", base + logFileRelativePath);
-}
-
-void crashHandlingProviderNoteScriptEvent(const char *event)
-{
-	crashreport::noteScriptEvent(event);
 }
 
 void appendCrashDumpLine(const char *line)

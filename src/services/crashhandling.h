@@ -35,7 +35,5 @@ void setupExceptionHandler(int argc, const char *const *argv, const char *versio
                            bool flag);
 // Later reports go to ".crash-db" in this folder (the configuration folder, known once the command line is read).
 bool setExceptionHandlerDirectory(const char *folder);
-// The last function the scripts were called for, named in a crash report.
-void crashHandlingProviderNoteScriptEvent(const char *event);
 void appendCrashDumpLine(const char *line);
 const std::string &crashDumpInfo();

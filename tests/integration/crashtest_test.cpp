@@ -48,7 +48,6 @@ TEST(CrashTest, TheCrashOptionEndsTheRunWithOneReportInTheConfigurationFolder)
 	for (const nlohmann::json &frame : report["stack"])
 		named = named || frame.value("function", "").find("crashHandlingProviderTestCrash") != std::string::npos;
 	EXPECT_TRUE(named) << report["stack"].dump(1);
-	EXPECT_FALSE(report.value("map", "").empty()) << report.dump(1);
 	std::ifstream log(config + "/.crash-db/" + report.value("log", "none"));
 	std::stringstream text;
 	text << log.rdbuf();

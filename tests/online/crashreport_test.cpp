@@ -158,10 +158,6 @@ TEST(CrashReport, EachWayToDieLeavesOneWholeReportNamingTheCrashingFunction)
 			setrlimit(RLIMIT_CORE, &core);
 			if (!crashreport::init(dir.options()))
 				_exit(3);
-			static const uint32_t gameTime = 123456;
-			crashreport::watchGameTime(&gameTime);
-			crashreport::noteMap("Duel");
-			crashreport::noteScriptEvent("eventAttacked");
 			c.crash();
 			_exit(4); // not reached
 		}
@@ -184,9 +180,6 @@ TEST(CrashReport, EachWayToDieLeavesOneWholeReportNamingTheCrashingFunction)
 		ASSERT_TRUE(report.is_object()) << c.name << ": unreadable report";
 		EXPECT_TRUE(namesFunction(report[c.stackField], c.function)) << c.name << ": " << report.dump(1);
 		EXPECT_EQ(report["signal"], c.signal);
-		EXPECT_EQ(report["gameTime"], 123456);
-		EXPECT_EQ(report["map"], "Duel");
-		EXPECT_EQ(report["lastScriptEvent"], "eventAttacked");
 		EXPECT_GT(report.value("time", 0LL), 1700000000LL);
 		EXPECT_EQ(report.value("timeUtc", "").size(), 20u) << report.value("timeUtc", "");
 		if (c.signal == SIGABRT)
