@@ -26,6 +26,19 @@
 #include <array>
 #include <set>
 
+namespace
+{
+// A unit kind's column image, loaded into a texture the caller owns; null for a kind without an image.
+gfx_api::texture *loadImageForUnitType(VxStrategyPlanningUnitTypes type)
+{
+	static const char *const paths[] = {"images/intfac/unittype_tank.png", "images/intfac/unittype_vtol.png",
+	                                    "images/intfac/unittype_cyborg.png"};
+	const char *imagePath = type < 3 ? paths[type] : nullptr;
+	ASSERT_OR_RETURN(nullptr, imagePath != nullptr, "No image path");
+	return VX_Notification_Image(imagePath).loadImageToTexture();
+}
+} // namespace
+
 class VxTeamStrategyColumnImagesManager
 {
 public:
@@ -42,21 +55,17 @@ public:
 		}
 		return weaponTextures[subclass].get();
 	}
-	gfx_api::texture *getUnitTypeImageTexture(uint32_t type)
+	gfx_api::texture *getUnitTypeImageTexture(VxStrategyPlanningUnitTypes type)
 	{
-		static const char *const paths[] = {"images/intfac/unittype_tank.png", "images/intfac/unittype_vtol.png",
-		                                    "images/intfac/unittype_cyborg.png"};
-		const char *imagePath = type < 3 ? paths[type] : nullptr;
-		ASSERT_OR_RETURN(nullptr, imagePath != nullptr, "No image path");
+		if (type >= unitTypeTextures.size())
+		{
+			return loadImageForUnitType(type); // no image: asserts and gives null
+		}
 		if (!unitTypeTextures[type])
 		{
-			unitTypeTextures[type].reset(VX_Notification_Image(imagePath).loadImageToTexture());
+			unitTypeTextures[type].reset(loadImageForUnitType(type));
 		}
 		return unitTypeTextures[type].get();
-	}
-	gfx_api::texture *getImageTexture(StrategyCell cell)
-	{
-		return cell.unitType ? getUnitTypeImageTexture(cell.index) : weaponTexture(cell.index);
 	}
 	void renderNeverSymbol(int x, int y, int width, int height)
 	{
@@ -70,6 +79,20 @@ private:
 	std::array<std::unique_ptr<gfx_api::texture>, STRATEGY_UNIT_TYPE_CELLS> unitTypeTextures;
 	VxText neverText;
 };
+
+gfx_api::texture *VxTeamStrategyColumnImageRef::getImageTexture() const
+{
+	if (imagesManager && weaponSubclass)
+	{
+		return imagesManager->weaponTexture(uint32_t(*weaponSubclass));
+	}
+	if (imagesManager && unitType)
+	{
+		return imagesManager->getUnitTypeImageTexture(*unitType);
+	}
+	debug(LOG_ERROR, "Invalid reference");
+	return nullptr;
+}
 
 namespace
 {
@@ -100,13 +123,11 @@ class VxTeamStrategyIconColumnHeader : public WIDGET
 {
 public:
 	static std::shared_ptr<VxTeamStrategyIconColumnHeader>
-	make(const std::string &label, StrategyCell cell, const std::shared_ptr<VxTeamStrategyColumnImagesManager> &images,
-	     bool disabled)
+	make(const std::string &label, const VxTeamStrategyColumnImageRef &imageRef, bool disabled)
 	{
 		auto header = std::make_shared<VxTeamStrategyIconColumnHeader>();
 		header->labelText.setText(VxString::fromUtf8(label), font_regular);
-		header->cell = cell;
-		header->imagesManager = images;
+		header->imageRef = imageRef;
 		header->disabled = disabled;
 		return header;
 	}
@@ -117,7 +138,7 @@ public:
 	void display(int xOffset, int yOffset) override
 	{
 		const int x0 = xOffset + x(), y0 = yOffset + y(), w = width(), h = height();
-		drawIcon(imagesManager->getImageTexture(cell), x0 + (w - 16) / 2, y0 + h - 20,
+		drawIcon(imageRef.getImageTexture(), x0 + (w - 16) / 2, y0 + h - 20,
 		         disabled ? pal_RGBA(200, 200, 200, 100) : ICON_COLOUR);
 		const PIELIGHT colour = disabled ? pal_Colours[39] : pal_Colours[18];
 		const float left = float(x0 + (w - labelText.lineSize()) / 2 - labelText.aboveBase());
@@ -134,8 +155,7 @@ public:
 
 private:
 	VxText labelText;
-	StrategyCell cell;
-	std::shared_ptr<VxTeamStrategyColumnImagesManager> imagesManager;
+	VxTeamStrategyColumnImageRef imageRef;
 	std::string tip;
 	bool disabled = false;
 };
@@ -276,15 +296,19 @@ std::shared_ptr<WIDGET> labelHeader(const char *text)
 }
 
 template <class Cell>
-std::shared_ptr<Cell> makeCell(uint32_t player, StrategyCell cell, const std::shared_ptr<TeamStrategyView> &view)
+std::shared_ptr<Cell> makeCell(uint32_t player, const std::shared_ptr<WIDGET> &view,
+                               std::optional<WEAPON_SUBCLASS> weaponSubclass,
+                               std::optional<VxStrategyPlanningUnitTypes> unitType)
 {
 	auto button = std::make_shared<Cell>();
 	button->player = player;
-	button->cell = cell;
 	button->view = view;
-	button->imagesManager = view->imagesManager;
+	if (auto owner = std::dynamic_pointer_cast<TeamStrategyView>(view))
+	{
+		button->imagesManager = owner->imagesManager;
+	}
+	button->imageRef = {weaponSubclass, unitType, button->imagesManager};
 	button->style |= WBUT_ACCEPT_SECONDARY;
-	button->setGeometry(0, 0, button->idealWidth(), button->idealHeight());
 	return button;
 }
 
@@ -299,14 +323,16 @@ std::shared_ptr<TableRow> TeamStrategyView::newPlayerStrategyRow(uint32_t player
 	cells.push_back(name);
 	for (uint32_t subclass = 0; subclass < STRATEGY_WEAPON_CELLS; ++subclass)
 	{
-		auto button = makeCell<VxTeamStrategyButton>(player, StrategyCell{false, subclass}, self);
+		auto button = VxTeamStrategyWeaponButton::make(player, WEAPON_SUBCLASS(subclass), self);
+		button->setGeometry(0, 0, button->idealWidth(), button->idealHeight());
 		rowHeight = std::max(rowHeight, button->height());
 		cells.push_back(button);
 	}
 	cells.push_back(std::make_shared<W_LABEL>());
 	for (uint32_t type = 0; type < STRATEGY_UNIT_TYPE_CELLS; ++type)
 	{
-		auto button = makeCell<VxTeamStrategyButton>(player, StrategyCell{true, type}, self);
+		auto button = VxTeamStrategyUnitTypeButton::make(player, VxStrategyPlanningUnitTypes(type), self);
+		button->setGeometry(0, 0, button->idealWidth(), button->idealHeight());
 		if (disabledUnitTypes.count(type))
 		{
 			button->setState(WBUT_DISABLED);
@@ -354,9 +380,12 @@ std::shared_ptr<TeamStrategyView> TeamStrategyView::make(bool includePlayersWith
 	std::vector<TableColumn> columns;
 	std::set<uint32_t> disabledUnitTypes;
 	int headerHeight = 0;
-	const auto addIconHeader = [&](const std::string &label, const std::string &tip, StrategyCell cell, bool disabled)
+	const auto addIconHeader = [&](const std::string &label, const std::string &tip,
+	                               std::optional<WEAPON_SUBCLASS> weaponSubclass,
+	                               std::optional<VxStrategyPlanningUnitTypes> unitType, bool disabled)
 	{
-		auto header = VxTeamStrategyIconColumnHeader::make(label, cell, view->imagesManager, disabled);
+		auto header = VxTeamStrategyIconColumnHeader::make(
+		    label, VxTeamStrategyColumnImageRef{weaponSubclass, unitType, view->imagesManager}, disabled);
 		header->setTip(tip);
 		header->setGeometry(0, 0, header->idealWidth(), header->idealHeight());
 		columns.push_back({header, TCOL_FIXED});
@@ -366,7 +395,7 @@ std::shared_ptr<TeamStrategyView> TeamStrategyView::make(bool includePlayersWith
 	{
 		const auto weaponSubclass = WEAPON_SUBCLASS(subclass);
 		addIconHeader(getWeaponSubClassDisplayName(weaponSubclass, true),
-		              getWeaponSubClassDisplayName(weaponSubclass, false), StrategyCell{false, subclass}, false);
+		              getWeaponSubClassDisplayName(weaponSubclass, false), weaponSubclass, std::nullopt, false);
 	}
 	columns.push_back({labelHeader(_("Units:")), TCOL_FIXED});
 	for (uint32_t type = 0; type < STRATEGY_UNIT_TYPE_CELLS; ++type)
@@ -376,7 +405,8 @@ std::shared_ptr<TeamStrategyView> TeamStrategyView::make(bool includePlayersWith
 		{
 			disabledUnitTypes.insert(type);
 		}
-		addIconHeader(_(unitHeaders[type]), _(unitHeaders[type]), StrategyCell{true, type}, disabled);
+		addIconHeader(_(unitHeaders[type]), _(unitHeaders[type]), std::nullopt, VxStrategyPlanningUnitTypes(type),
+		              disabled);
 	}
 	for (const TableColumn &column : columns)
 	{
@@ -430,23 +460,57 @@ std::shared_ptr<TeamStrategyView> TeamStrategyView::make(bool includePlayersWith
 
 // MARK: - Cells
 
-StrategyPlan VxTeamStrategyButton::currentPlanValue() const
-{
-	const PlayerStrategyPlan &plan = playerStrategyPlan(player);
-	return cell.unitType ? plan.unitTypePlans[std::min<size_t>(cell.index, STRATEGY_UNIT_TYPE_CELLS - 1)]
-	                     : plan.weaponPlans[std::min<size_t>(cell.index, STRATEGY_WEAPON_CELLS - 1)];
-}
-
-bool VxTeamStrategyButton::nextPlanValue()
+bool VxTeamStrategyButton::viewIsUpdatingPlayers() const
 {
 	auto owner = std::dynamic_pointer_cast<TeamStrategyView>(view.lock());
-	return cyclePlanValue(player, cell, true, owner && owner->updatingPlayers);
+	return owner && owner->updatingPlayers;
 }
 
-bool VxTeamStrategyButton::previousPlanValue()
+std::shared_ptr<VxTeamStrategyWeaponButton> VxTeamStrategyWeaponButton::make(uint32_t player, WEAPON_SUBCLASS subclass,
+                                                                             const std::shared_ptr<WIDGET> &view)
 {
-	auto owner = std::dynamic_pointer_cast<TeamStrategyView>(view.lock());
-	return cyclePlanValue(player, cell, false, owner && owner->updatingPlayers);
+	auto button = makeCell<VxTeamStrategyWeaponButton>(player, view, subclass, std::nullopt);
+	button->subclass = subclass;
+	return button;
+}
+
+StrategyPlan VxTeamStrategyWeaponButton::currentPlanValue() const
+{
+	return playerStrategyPlan(player).weaponPlans[std::min<size_t>(size_t(subclass), STRATEGY_WEAPON_CELLS - 1)];
+}
+
+bool VxTeamStrategyWeaponButton::nextPlanValue()
+{
+	return cyclePlanValue(player, StrategyCell{false, uint32_t(subclass)}, true, viewIsUpdatingPlayers());
+}
+
+bool VxTeamStrategyWeaponButton::previousPlanValue()
+{
+	return cyclePlanValue(player, StrategyCell{false, uint32_t(subclass)}, false, viewIsUpdatingPlayers());
+}
+
+std::shared_ptr<VxTeamStrategyUnitTypeButton>
+VxTeamStrategyUnitTypeButton::make(uint32_t player, VxStrategyPlanningUnitTypes unitType,
+                                   const std::shared_ptr<WIDGET> &view)
+{
+	auto button = makeCell<VxTeamStrategyUnitTypeButton>(player, view, std::nullopt, unitType);
+	button->unitType = unitType;
+	return button;
+}
+
+StrategyPlan VxTeamStrategyUnitTypeButton::currentPlanValue() const
+{
+	return playerStrategyPlan(player).unitTypePlans[std::min<size_t>(size_t(unitType), STRATEGY_UNIT_TYPE_CELLS - 1)];
+}
+
+bool VxTeamStrategyUnitTypeButton::nextPlanValue()
+{
+	return cyclePlanValue(player, StrategyCell{true, uint32_t(unitType)}, true, viewIsUpdatingPlayers());
+}
+
+bool VxTeamStrategyUnitTypeButton::previousPlanValue()
+{
+	return cyclePlanValue(player, StrategyCell{true, uint32_t(unitType)}, false, viewIsUpdatingPlayers());
 }
 
 void VxTeamStrategyButton::released(W_CONTEXT *psContext, WIDGET_KEY key)
@@ -483,11 +547,11 @@ void VxTeamStrategyButton::display(int xOffset, int yOffset)
 	switch (currentPlanValue())
 	{
 	case StrategyPlan::Planned:
-		drawIcon(imagesManager->getImageTexture(cell), ix, iy, ICON_COLOUR);
+		drawIcon(imageRef.getImageTexture(), ix, iy, ICON_COLOUR);
 		break;
 	case StrategyPlan::Focus:
 	{
-		drawIcon(imagesManager->getImageTexture(cell), ix, iy, ICON_COLOUR);
+		drawIcon(imageRef.getImageTexture(), ix, iy, ICON_COLOUR);
 		const PIELIGHT outline = pal_RGBA(252, 132, 3, 200);
 		pie_DrawBoxOutline(ix - 1, iy - 1, ix + 17, iy + 17, outline, outline);
 		break;
