@@ -31,9 +31,3 @@ void DebugInputManager::setPlayerWantsDebugMappings(unsigned playerIndex, bool w
 		allowed = allowed && (countsNot || playerWantsDebugMappings[n]);
 	}
 }
-
-DebugInputManager &debugInputManager()
-{
-	static DebugInputManager manager(NET_MAX_PLAYERS);
-	return manager;
-}

@@ -22,11 +22,6 @@ InputManager::InputManager()
 	registerDefaultContexts(contextManager, debugManager());
 }
 
-DebugInputManager &InputManager::debugManager()
-{
-	return debugInputManager();
-}
-
 void InputManager::resetMappings(bool forceDefaults, const KeyFunctionConfiguration &configuration)
 {
 	contextManager.resetStates();
@@ -107,7 +102,7 @@ bool InputManager::passesFilters(const KeyMapping &mapping, bool allowMouseWheel
 	{
 		return false;
 	}
-	if (mapping.info.isDebugMapping && !debugInputManager().debugMappingsAllowed() && !NETisReplayPlayback())
+	if (mapping.info.isDebugMapping && !debugInputs.debugMappingsAllowed() && !NETisReplayPlayback())
 	{
 		return false;
 	}
@@ -193,6 +188,11 @@ InputManager &gInputManager()
 {
 	static InputManager manager;
 	return manager;
+}
+
+DebugInputManager &debugInputManager()
+{
+	return gInputManager().debugManager();
 }
 
 void inputProcessGameFrame(bool allowMouseWheelEvents)
