@@ -9,7 +9,6 @@
 void imdCalculateBounds(iIMDShape &shape);
 // Builds the de-duplicated vertex streams (tangents only with file normals) and uploads them as buffers
 // when a renderer context exists. `normals` holds three per polygon or is empty.
-// fileName names the model file in the messages about empty streams; the level's own key follows it.
-void imdBuildGPUData(iIMDShape &shape, const std::vector<glm::vec3> &normals, const char *fileName);
+void imdBuildGPUData(iIMDShape &shape, const std::vector<glm::vec3> &normals);
 // One more model file that was read and failed to parse, for the report after loading.
 void modelCountLoadFailure();

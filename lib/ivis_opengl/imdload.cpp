@@ -649,7 +649,7 @@ static std::unique_ptr<iIMDShape> _imd_load_level(const char *filename, const ch
 	}
 	if (!skipGPUData)
 	{
-		imdBuildGPUData(*shape, normals, filename);
+		imdBuildGPUData(*shape, normals);
 	}
 	shape->flags = settings.imd_flags.value_or(modelSettings.imd_flags.value_or(0));
 	shape->interpolate = settings.interpolate.value_or(modelSettings.interpolate.value_or(true));
@@ -695,7 +695,6 @@ std::unique_ptr<iIMDShape> processIMD(const char *filename, const char *begin, c
 		debug(LOG_ERROR, "%s: Failed to load level settings", filename);
 		return nullptr;
 	}
-	ASSERT_OR_RETURN(nullptr, globalLevelSettings.imd_flags.has_value(), "%s: Missing TYPE line", filename);
 
 	Directive d;
 	if (!readDirective(pos, end, line, d))

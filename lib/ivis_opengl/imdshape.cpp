@@ -137,13 +137,13 @@ void addTangents()
 
 template <typename T>
 void uploadStream(std::unique_ptr<gfx_api::buffer> &buf, gfx_api::buffer::usage usage, const char *debugName,
-                  const std::vector<T> &data, const iIMDShape &s, const char *fileName, const char *emptyMessage)
+                  const std::vector<T> &data, const iIMDShape &s, const char *emptyMessage)
 {
 	if (data.empty())
 	{
 		if (emptyMessage != nullptr)
 		{
-			debug(LOG_ERROR, emptyMessage, fileName, s.modelName.c_str());
+			debug(LOG_ERROR, emptyMessage, s.modelName.c_str(), s.modelName.c_str());
 		}
 		return; // an upload of 0 bytes is a contract violation of the renderer
 	}
@@ -181,7 +181,7 @@ void imdCalculateBounds(iIMDShape &s)
 	sphereFromPoints(s);
 }
 
-void imdBuildGPUData(iIMDShape &s, const std::vector<glm::vec3> &fileNormals, const char *fileName)
+void imdBuildGPUData(iIMDShape &s, const std::vector<glm::vec3> &fileNormals)
 {
 	scratch.clear();
 	const bool haveNormals = !fileNormals.empty();
@@ -228,15 +228,15 @@ void imdBuildGPUData(iIMDShape &s, const std::vector<glm::vec3> &fileNormals, co
 		using usage = gfx_api::buffer::usage;
 		if (haveNormals)
 		{
-			uploadStream(s.tangentBuffer, usage::vertex_buffer, "tangent buffer", scratch.tangents, s, fileName, nullptr);
+			uploadStream(s.tangentBuffer, usage::vertex_buffer, "tangent buffer", scratch.tangents, s, nullptr);
 		}
-		uploadStream(s.vertexBuffer, usage::vertex_buffer, "vertex buffer", scratch.positions, s, fileName,
+		uploadStream(s.vertexBuffer, usage::vertex_buffer, "vertex buffer", scratch.positions, s,
 		             "_imd_load_level: file corrupt? - no vertices?: %s (key: %s)");
-		uploadStream(s.normalBuffer, usage::vertex_buffer, "normals buffer", scratch.normals, s, fileName,
+		uploadStream(s.normalBuffer, usage::vertex_buffer, "normals buffer", scratch.normals, s,
 		             "_imd_load_level: file corrupt? - no normals?: %s (key: %s)");
-		uploadStream(s.indexBuffer, usage::index_buffer, "index buffer", scratch.indices, s, fileName,
+		uploadStream(s.indexBuffer, usage::index_buffer, "index buffer", scratch.indices, s,
 		             "_imd_load_level: file corrupt? - no indices?: %s (key: %s)");
-		uploadStream(s.texCoordBuffer, usage::vertex_buffer, "tex coords buffer", scratch.texcoords, s, fileName,
+		uploadStream(s.texCoordBuffer, usage::vertex_buffer, "tex coords buffer", scratch.texcoords, s,
 		             "_imd_load_level: file corrupt? - no texcoords?: %s (key: %s)");
 	}
 	s.vertexCount = uint16_t(count);

@@ -119,10 +119,13 @@ public:
 		updateAssignedFactoriesLabel(*cyborgFactoriesLabel, droid, 14);
 		updateAssignedFactoriesLabel(*vtolFactoriesLabel, droid, 24);
 	}
+	// The building of the assigned factory itself; the frame with the question mark when there is none.
 	void display(int xOffset, int yOffset) override
 	{
 		updateLayout();
-		StatsButton::display(xOffset, yOffset);
+		STRUCTURE *factory = commanderAssignedFactory(commander());
+		displayIMD(AtlasImage(), factory ? ImdObject{IMDTYPE_STRUCTURE, factory} : ImdObject{}, xOffset, yOffset);
+		displayIfHighlight(xOffset, yOffset);
 	}
 	void clickPrimary() override
 	{

@@ -582,7 +582,10 @@ void deleteButtonClicked()
 
 bool intAddDesign(bool showCentreForm)
 {
-	ASSERT_OR_RETURN(false, !(bMultiPlayer && NetPlay.players[selectedPlayer].isSpectator),
+	// The slot is read only when it exists: a player number past the slots is refused by the next check.
+	ASSERT_OR_RETURN(false,
+	                 !(bMultiPlayer && selectedPlayer < NetPlay.players.size() &&
+	                   NetPlay.players[selectedPlayer].isSpectator),
 	                 "Spectators can't open design mode");
 	ASSERT_OR_RETURN(false, selectedPlayer < MAX_PLAYERS, "selectedPlayer: %u", selectedPlayer);
 	ASSERT_OR_RETURN(false, psWScreen != nullptr, "no interface screen");
@@ -673,7 +676,7 @@ bool intAddDesign(bool showCentreForm)
 
 	addPlainForm(IDDES_FORM, IDDES_POWERFORM, 8, 219, 299, 40, intDisplayPlainFrameForm);
 	const int w102 = int(intImageWidth(IMAGE_DES_BODYPOINTS)), h102 = int(intImageHeight(IMAGE_DES_BODYPOINTS));
-	const int h76 = std::max(int(intImageHeight(IMAGE_DES_STATSBACK)), 11);
+	const int h76 = int(intImageHeight(IMAGE_DES_STATSBACK));
 	addDesignImageLabel(IDDES_POWERFORM, 5229, 1, 6, 11, IMAGE_DES_POWER, N_("Total Power Required"));
 	addDesignStatsBar(IDDES_POWERFORM, IDDES_POWERBAR, w102 + 5, 6, 284 - w102, h76, 1000, N_("Total Power Required"),
 	                  1, 0, true, true);
@@ -929,39 +932,7 @@ void setTemplateStat(DROID_TEMPLATE *psTempl, const COMPONENT_STATS *psStats)
 
 COMPONENT_STATS *intChooseSystemStats(const DROID_TEMPLATE *psTempl)
 {
-	const uint8_t *parts = psTempl->asParts;
-	auto checked = [](COMPONENT_TYPE kind, size_t index, const char *table) -> COMPONENT_STATS *
-	{
-		ASSERT_OR_RETURN(nullptr, index < componentCount(kind), "Invalid range referenced for %s, %d > %zu", table,
-		                 int(index), componentCount(kind));
-		return componentStats(kind, index);
-	};
-	const DROID_TYPE type = templateDroidType(psTempl);
-	switch (type)
-	{
-	case DROID_SENSOR:
-		return checked(COMP_SENSOR, parts[COMP_SENSOR], "numSensorStats");
-	case DROID_ECM:
-		return checked(COMP_ECM, parts[COMP_ECM], "numECMStats");
-	case DROID_CONSTRUCT:
-	case DROID_CYB_CONSTRUCT:
-		return checked(COMP_CONSTRUCT, parts[COMP_CONSTRUCT], "numConstructStats");
-	case DROID_COMMAND:
-		return checked(COMP_BRAIN, parts[COMP_BRAIN], "numBrainStats");
-	case DROID_REPAIR:
-	case DROID_CYB_REPAIR:
-		return checked(COMP_REPAIRUNIT, parts[COMP_REPAIRUNIT], "numRepairStats");
-	case DROID_TRANSPORTER:
-		debug(LOG_ERROR, "unrecognised droid type");
-		return nullptr;
-	default:
-		if (int(type) > int(DROID_CYB_SUPER))
-		{
-			debug(LOG_ERROR, "unrecognised droid type");
-			return nullptr;
-		}
-		return checked(COMP_WEAPON, psTempl->asWeaps[0], "numWeaponStats");
-	}
+	return templateTurretStats(psTempl);
 }
 
 void intSetButtonFlash(uint32_t id, bool flash)
@@ -996,7 +967,7 @@ bool intAddTemplateForm(const DROID_TEMPLATE *selected)
 	    });
 	makeObsoleteButton(*form);
 
-	auto list = ListTabWidget::make();
+	auto list = IntListTabWidget::make(TAB_ALIGN_LEFT);
 	form->attach(list);
 	list->setChildSize(60, 46);
 	list->setChildSpacing(2, 2);

@@ -6,15 +6,20 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/resource.h"
+#include "lib/ivis_opengl/piepalette.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/replay.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/sound/audio_id.h"
+#include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
+#include "lib/widget/tip.h"
 #include "src/comms/console.h"
 #include "src/comms/quickchat.h"
+#include "src/hci/build.h"
 #include "src/hci/buildplacement.h"
+#include "src/hci/deliverymove.h"
 #include "src/hci/design.h"
 #include "src/hci/groups.h"
 #include "src/hci/hcisettings.h"
@@ -27,6 +32,10 @@
 #include "src/hci/reticule.h"
 #include "src/input/inputmanager.h"
 #include "src/objects/gamemode.h"
+#include "src/objects/gamesettings.h"
+#include "src/objects/objmem.h"
+#include "src/stats/availability.h"
+#include "src/structure/structurestats.h"
 #include "src/objects/missionlists.h"
 #include "src/mission/missionresult.h"
 #include "src/multiplay/multimenu.h"
@@ -39,6 +48,7 @@
 #include "src/hci/transporterforms.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 std::shared_ptr<BaseObjectsController> interfaceController;
@@ -137,17 +147,47 @@ bool intSelectedPlayerIsSpectatorBounded()
 
 bool intInitialise()
 {
-	psSelectedBuilder = nullptr;
+	tipSetTextColour(pal_Colours[21]);
 	widgSetSounds(widgetAudioBeep, ID_SOUND_BEEP3, ID_SOUND_BEEP4, ID_SOUND_BUILD_FAIL);
+	designTemplateList.clear();
+	psSelectedBuilder = nullptr;
 	if (!intInitialiseImages())
 	{
 		debug(LOG_ERROR, "Failed to initialize interface graphics");
 		return false;
 	}
 	psWScreen = W_SCREEN::make();
+	if (getMainGameStatus() == GS_NORMAL && !intAddPower())
+	{
+		debug(LOG_ERROR, "Couldn't create power Bar widget(Out of memory ?)");
+		return false;
+	}
 	intMode = INT_NORMAL;
 	objMode = IOBJ_NONE;
 	initPlacementModule();
+	// Every player may demolish, outside the tutorial which hands it out itself.
+	if (!bInTutorial && !asStructureStats.empty())
+	{
+		for (size_t i = 0; i < asStructureStats.size() && i < structureAvailabilityCount; ++i)
+		{
+			if (asStructureStats[i].type != REF_DEMOLISH)
+			{
+				continue;
+			}
+			for (int player = 0; player < MAX_PLAYERS; ++player)
+			{
+				if (structureAvailability[player] != nullptr)
+				{
+					structureAvailability[player][i] = AVAILABLE;
+				}
+			}
+		}
+	}
+	BuildController::showFavorites = false;
+	if (NETisReplayPlayback() && getMainGameStatus() == GS_NORMAL)
+	{
+		createReplayControllerOverlay();
+	}
 	intervalFunctions.clear();
 	intAddIntervalFunction({[]
 	                        {
@@ -176,15 +216,6 @@ bool intInitialise()
 		                        }
 	                        },
 	                        2000, 0});
-	if (getMainGameStatus() == GS_NORMAL && !intAddPower())
-	{
-		debug(LOG_ERROR, "Couldn't create power Bar widget(Out of memory ?)");
-		return false;
-	}
-	if (NETisReplayPlayback() && getMainGameStatus() == GS_NORMAL)
-	{
-		createReplayControllerOverlay();
-	}
 	initConsoleMessages();
 	// Each game starts with its own team quick chat recipients and no one held back by the spam limit.
 	quickChatInitialise();
@@ -288,55 +319,41 @@ void intResetInterface(bool noAnimation, bool keepMissionResult)
 		objMode = IOBJ_NONE;
 	}
 	cancelPlacement();
-	if (noAnimation)
+	if (panelsAtOnce)
 	{
 		intRemoveOrderImmediately();
+		intRemoveStatsNoAnim();
+		deleteIfPresent(IDINT_OBJECT_LIST);
+		deleteIfPresent(IDINT_OBJECT_FORM);
+		hidePowerBarUnlessUp();
+		if (InGameOpUp)
+		{
+			removeInGameOptions();
+		}
+		intRemoveMultiMenuAtOnce();
+		intRemoveIntelMapImmediately();
+		intRemoveTransporterForms(true);
 	}
 	else
 	{
 		intCloseOrderPanel();
-	}
-	if (panelsAtOnce)
-	{
-		intRemoveStatsNoAnim();
-		deleteIfPresent(IDINT_OBJECT_LIST);
-		deleteIfPresent(IDINT_OBJECT_FORM);
-	}
-	else
-	{
 		intRemoveStats();
 		deleteIfPresent(IDINT_OBJECT_LIST);
 		closePanelForm(IDINT_OBJECT_FORM);
-	}
-	hidePowerBarUnlessUp();
-	if (intMode == INT_TRANSPORTER)
-	{
-		intRemoveTransporterForms(false);
+		hidePowerBarUnlessUp();
+		intRemoveMultiMenu();
+		intRemoveIntelMap();
+		intCloseTransporterForms(true);
 	}
 	if (intMode == INT_MISSION_RESULT && !keepMissionResult)
 	{
 		intCloseMissionResult();
 	}
-	if (noAnimation && InGameOpUp)
-	{
-		removeInGameOptions();
-	}
 	if (intMode == INT_DESIGN)
 	{
 		intCloseDesignScreen();
 	}
-	if (noAnimation)
-	{
-		intRemoveMultiMenuAtOnce();
-	}
-	else
-	{
-		intRemoveMultiMenu();
-	}
-	if (intMode == INT_INTELLIGENCE)
-	{
-		noAnimation ? intRemoveIntelMapImmediately() : intRemoveIntelMap();
-	}
+	hidePowerBarUnlessUp();
 	if (interfaceController)
 	{
 		interfaceController->prepareToClose();
@@ -347,6 +364,66 @@ void intResetInterface(bool noAnimation, bool keepMissionResult)
 	intMode = INT_NORMAL;
 	intShowGroupSelectionMenu();
 }
+
+namespace
+{
+std::optional<size_t> listPage(uint32_t id)
+{
+	auto *list = psWScreen ? dynamic_cast<ListTabWidget *>(widgGetFromID(psWScreen, id)) : nullptr;
+	return list ? std::optional<size_t>(list->currentPage()) : std::nullopt;
+}
+
+void setListPage(uint32_t id, std::optional<size_t> page)
+{
+	auto *list = psWScreen ? dynamic_cast<ListTabWidget *>(widgGetFromID(psWScreen, id)) : nullptr;
+	if (list != nullptr && page)
+	{
+		list->setCurrentPage(*page);
+	}
+}
+
+// An object form open without a controller keeps its pages and the delivery point being moved across a refresh.
+void refreshObjectFormWithoutController()
+{
+	WIDGET *objectForm = psWScreen ? widgGetFromID(psWScreen, IDINT_OBJECT_FORM) : nullptr;
+	if (objectForm == nullptr || !objectForm->visible())
+	{
+		return;
+	}
+	const std::optional<size_t> objectPage = listPage(IDINT_OBJECT_LIST);
+	const bool statsUp = screenHas(IDINT_STATS_FORM);
+	const std::optional<size_t> statsPage =
+	    intMode == INT_STATS && statsUp ? listPage(IDINT_STATS_LIST) : std::nullopt;
+	if (statsUp)
+	{
+		intRemoveStatsNoAnim();
+	}
+	FLAG_POSITION *movingPoint = nullptr;
+	ASSERT(selectedPlayer < MAX_PLAYERS, "Not supported selectedPlayer: %u", selectedPlayer);
+	if (selectedPlayer < MAX_PLAYERS)
+	{
+		for (FLAG_POSITION *flag : apsFlagPositions[selectedPlayer])
+		{
+			if (flag->selected)
+			{
+				movingPoint = flag;
+				break;
+			}
+		}
+	}
+	const bool orderWasUp = intMode == INT_COMMANDERS && screenHas(IDINT_ORDER_FORM);
+	setListPage(IDINT_OBJECT_LIST, objectPage);
+	setListPage(IDINT_STATS_LIST, statsPage);
+	if (movingPoint != nullptr)
+	{
+		startDeliveryPosition(movingPoint);
+	}
+	if (intMode == INT_COMMANDERS && !orderWasUp && screenHas(IDINT_ORDER_FORM))
+	{
+		intRemoveOrderImmediately();
+	}
+}
+} // namespace
 
 void intRefreshRequest()
 {
@@ -377,10 +454,12 @@ void intDoScreenRefresh()
 	{
 		interfaceController->refresh();
 	}
-	if (intMode == INT_TRANSPORTER)
+	else if (intMode == INT_OBJECT || intMode == INT_STATS || intMode == INT_COMMANDERS || intMode == INT_ORDER ||
+	         intMode == INT_TRANSPORTER)
 	{
-		intRefreshTransporter();
+		refreshObjectFormWithoutController();
 	}
+	intRefreshTransporter();
 	intRefreshOrderPanel();
 	refreshing = false;
 	refreshPending = false;
@@ -445,9 +524,10 @@ void intObjectSelected(BASE_OBJECT *psObj)
 	}
 }
 
+// The design button's click ignores spectators itself; a script opening the screen does not.
 void intOpenDesign()
 {
-	if (selectedPlayer >= MAX_PLAYERS || intSelectedPlayerIsSpectator())
+	if (selectedPlayer >= MAX_PLAYERS)
 	{
 		return;
 	}

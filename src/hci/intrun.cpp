@@ -206,11 +206,14 @@ void runPlacementStep()
 				}
 			}
 		}
-		if (finished && !keepPlacementMode)
+		if (finished)
 		{
-			intResetInterface(false, false);
+			if (!keepPlacementMode)
+			{
+				intResetInterface(false, false);
+			}
 		}
-		if (placementState == BUILD3D_IDLE && !keepPlacementMode)
+		else if (placementState == BUILD3D_IDLE)
 		{
 			intResetInterface(false, false);
 		}
@@ -331,7 +334,7 @@ INT_RETVAL intRunWidgets()
 		if (id >= IDINT_PROXIMITY_FIRST && id <= IDINT_PROXIMITY_LAST)
 		{
 			// A click on a blip opens its message once; the rest of this frame's clicks are dropped.
-			if (selectedPlayer < MAX_PLAYERS)
+			if (getWidgetsStatus() && selectedPlayer < MAX_PLAYERS)
 			{
 				for (PROXIMITY_DISPLAY *display : apsProxDisp[selectedPlayer])
 				{
@@ -376,6 +379,7 @@ INT_RETVAL intRunWidgets()
 			break;
 		case IDINT_RET_CLOSE:
 			intResetInterface(false, false);
+			psCurrentMsg = nullptr;
 			runReticuleCallback(id);
 			break;
 		case IDINT_TRANSPORTER_LAUNCH:
@@ -431,18 +435,25 @@ void intDisplayWidgets()
 	// The design and intelligence screens stand over a still capture of the world (it does nothing while one is held).
 	if ((intMode == INT_DESIGN || intMode == INT_INTELLIGENCE) && !bMultiPlayer && !bInTutorial)
 		screenWantsDumpRequest();
+	// Over the design screen (and the tutorial's intelligence screen) the console shows even while the world waits;
+	// drawn once a frame, so its translucent lines do not darken.
+	const bool consoleOverScreen =
+	    !bMultiPlayer && (intMode == INT_DESIGN || (intMode == INT_INTELLIGENCE && bInTutorial));
+	if (consoleOverScreen)
+		drawConsoleMessages();
 	bool showRadar = false;
 	if (!gameUpdatePaused())
 	{
 		// The proximity messages show as the world view's blips; their buttons follow the blips as the screen is
 		// drawn below.
 		showRadar = radarVisible();
+		if (!consoleOverScreen)
+			drawConsoleMessages();
 	}
 	if (std::shared_ptr<WIDGET> radar = getRadarWidget())
 	{
 		radar->show(showRadar);
 	}
-	drawConsoleMessages();
 	if (psWScreen)
 	{
 		widgDisplayScreen(psWScreen);

@@ -129,18 +129,7 @@ public:
 	}
 	void display(int xOffset, int yOffset) override
 	{
-		updateLayout();
-		STRUCTURE *factory = object();
-		ASSERT_OR_RETURN(, factory != nullptr, "%s should not be nullptr", "factory");
-		if (factory->died > 1)
-		{
-			debug(LOG_ERROR, "Factory is dead");
-			intRefreshRequest();
-			return;
-		}
-		buttonType = 1;
-		displayIMD(AtlasImage(), ImdObject{IMDTYPE_STRUCTURE, factory}, xOffset, yOffset);
-		displayIfHighlight(xOffset, yOffset);
+		displayStructure(xOffset, yOffset, "factory", "Factory is dead");
 	}
 
 private:

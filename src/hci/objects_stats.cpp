@@ -16,6 +16,7 @@
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/interfacescreen.h"
+#include "src/hci/intforms.h"
 #include "src/hci/powerbar.h"
 #include "src/hci/worldmouse.h"
 #include "src/map/mapgrid.h"
@@ -53,21 +54,30 @@ VxText &cachedText(const std::string &text)
 	return it->second;
 }
 
-std::shared_ptr<W_BARGRAPH> makeBar(int x, int y, bool hidden, const char *tip)
+std::shared_ptr<W_BARGRAPH> makeBar(int x, int y, uint32_t style, const char *tip, PIELIGHT background)
 {
 	W_BARINIT init;
 	init.x = x;
 	init.y = y;
 	init.width = 52;
 	init.height = 4;
-	init.style = hidden ? WIDG_HIDDEN : 0;
+	init.style = style;
 	init.sCol = pal_Colours[69];
 	init.sMinorCol = pal_Colours[70];
+	init.iRange = 1000;
 	if (tip != nullptr)
 	{
 		init.pTip = tip;
 	}
-	return std::make_shared<W_BARGRAPH>(&init);
+	auto bar = std::make_shared<W_BARGRAPH>(&init);
+	bar->backgroundColour = background;
+	return bar;
+}
+
+std::shared_ptr<W_BUTTON> makePanelCloseButton()
+{
+	const W_BUTINIT close = intPanelCloseButtonInit(0, 0);
+	return std::make_shared<W_BUTTON>(&close);
 }
 } // namespace
 
@@ -363,7 +373,7 @@ std::string StatsButton::faceText() const
 
 void StatsButton::addProgressBar()
 {
-	progressBar = makeBar(3, 36, true, _("Progress Bar"));
+	progressBar = makeBar(3, 36, WBAR_WITH_TROUGH | WIDG_HIDDEN, _("Progress Bar"), pal_Colours[72]);
 	attach(progressBar);
 }
 
@@ -388,6 +398,27 @@ void StructureObjectButton::clickPrimary()
 	panel->selectObject(panel->getObjectAt(objectIndex), false);
 	jump();
 	BaseStatsController::scheduleDisplayStatsForm(panel);
+}
+
+STRUCTURE *StructureObjectButton::structure() const
+{
+	return objectIndex < panel->objectsSize() ? static_cast<STRUCTURE *>(panel->getObjectAt(objectIndex)) : nullptr;
+}
+
+void StructureObjectButton::displayStructure(int xOffset, int yOffset, const char *what, const char *deadMessage)
+{
+	updateLayout();
+	STRUCTURE *building = structure();
+	ASSERT_OR_RETURN(, building != nullptr, "%s should not be nullptr", what);
+	if (building->died > 1)
+	{
+		debug(LOG_ERROR, "%s", deadMessage);
+		intRefreshRequest();
+		return;
+	}
+	buttonType = 1;
+	displayIMD(AtlasImage(), ImdObject{IMDTYPE_STRUCTURE, building}, xOffset, yOffset);
+	displayIfHighlight(xOffset, yOffset);
 }
 
 void StructureObjectButton::jump()
@@ -421,7 +452,7 @@ std::string StatsFormButton::getTip()
 
 void StatsFormButton::addCostBar()
 {
-	costBar = makeBar(3, 39, false, nullptr);
+	costBar = makeBar(3, 39, 0, nullptr, pal_Colours[0]);
 	costBar->setTransparentToMouse(true);
 	attach(costBar);
 }
@@ -457,11 +488,8 @@ void ObjectsForm::initialize()
 		    const int b = getGroupsMenuEnabled() ? h - 80 : h;
 		    form->setGeometry({d + 144, b - 136, d + 464, b - 21});
 	    });
-	W_BUTINIT close;
-	close.pTip = _("Close");
-	auto closeButton = std::make_shared<W_BUTTON>(&close);
-	closeButton->setGeometry({305, 0, 320, 15});
-	closeButton->setString("x");
+	auto closeButton = makePanelCloseButton();
+	closeButton->setCalcLayout([](WIDGET *button) { button->setGeometry({305, 0, 320, 15}); });
 	closeButton->addOnClickHandler(
 	    [](W_BUTTON &)
 	    {
@@ -479,7 +507,7 @@ void ObjectsForm::initialize()
 	objectTabList->setChildSpacing(2, 2);
 	objectTabList->setGeometry({6, 6, 314, 115});
 	// The list's corner lies over most of the button's face: attached after the list, the button takes the clicks
-	// on the "x" a player aims at.
+	// a player aims at it.
 	attach(closeButton);
 }
 
@@ -560,13 +588,7 @@ void StatsForm::initialize()
 		    const int h = widgScreenHeight();
 		    form->setGeometry({6, h - 460, 138, h - 138});
 	    });
-	W_BUTINIT close;
-	close.pTip = _("Close");
-	close.x = 117;
-	close.width = 15;
-	close.height = 15;
-	auto closeButton = std::make_shared<W_BUTTON>(&close);
-	closeButton->setString("x");
+	auto closeButton = makePanelCloseButton();
 	closeButton->addOnClickHandler(
 	    [](W_BUTTON &)
 	    {

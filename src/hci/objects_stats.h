@@ -250,6 +250,12 @@ public:
 	// No camera jump while the lists of another world are kept.
 	void jump() override;
 
+protected:
+	// The building at this button's place in the list, null past its end.
+	STRUCTURE *structure() const;
+	// Draws the building; one that has died asks for the panel to be rebuilt and logs deadMessage.
+	void displayStructure(int xOffset, int yOffset, const char *what, const char *deadMessage);
+
 private:
 	std::shared_ptr<BaseObjectsStatsController> panel;
 };

@@ -136,18 +136,7 @@ public:
 	}
 	void display(int xOffset, int yOffset) override
 	{
-		updateLayout();
-		STRUCTURE *facility = object();
-		ASSERT_OR_RETURN(, facility != nullptr, "%s should not be nullptr", "facility");
-		if (facility->died > 1)
-		{
-			debug(LOG_ERROR, "Facility is dead");
-			intRefreshRequest();
-			return;
-		}
-		buttonType = 1;
-		displayIMD(AtlasImage(), ImdObject{IMDTYPE_STRUCTURE, facility}, xOffset, yOffset);
-		displayIfHighlight(xOffset, yOffset);
+		displayStructure(xOffset, yOffset, "facility", "Facility is dead");
 	}
 
 private:

@@ -15,6 +15,7 @@
 #include "src/script/scriptevents.h"
 #include "src/hci/hci.h"
 #include "src/hci/intelscreen.h"
+#include "src/hci/intforms.h"
 #include "src/hci/objects_stats.h"
 #include "src/hci/optionsbutton.h"
 #include "src/hci/powerbar.h"
@@ -134,9 +135,7 @@ bool intAddReticule()
 	{
 		return true;
 	}
-	W_FORMINIT formInit;
-	formInit.id = IDINT_RETICULE_FORM;
-	auto form = std::make_shared<W_FORM>(&formInit);
+	auto form = std::make_shared<IntFormAnimated>(false);
 	form->id = IDINT_RETICULE_FORM;
 	psWScreen->psForm->attach(form);
 	form->setCalcLayout(
@@ -145,7 +144,6 @@ bool intAddReticule()
 		    const int h = widgScreenHeight();
 		    widget->setGeometry({6, h - 136, 138, h - 4});
 	    });
-	form->displayFunction = [](WIDGET *, int, int) {}; // the buttons are the reticule's whole picture
 	for (int i = 0; i < NUMRETBUTS; ++i)
 	{
 		RETBUTSTATS &record = reticuleButtonStates[i];
@@ -405,9 +403,10 @@ bool intAddPower()
 		    const int w = widgScreenWidth(), h = widgScreenHeight();
 		    const int16_t x = static_cast<int16_t>((w - 640) / 2 + 144);
 		    const int16_t y = static_cast<int16_t>(h - 15);
-		    const int imageHeight =
-		        IntImages && !IntImages->imageDefs.empty() ? IntImages->imageDefs[0].ImageHeight : 0;
-		    widget->setGeometry({x + 3, y, x + 311, y + std::max(imageHeight, 1)});
+		    const bool hasImage = IntImages && !IntImages->imageDefs.empty();
+		    ASSERT(hasImage, "Invalid image ID: %u", 0u);
+		    const int imageHeight = hasImage ? IntImages->imageDefs[0].ImageHeight : 0;
+		    widget->setGeometry({x + 3, y, x + 311, y + imageHeight});
 	    });
 	powerBarUp = true;
 	return true;

@@ -47,6 +47,11 @@ void clearBlueprintList()
 	clearBlueprints();
 }
 
+bool getWidgetsStatus()
+{
+	return widgGetInputEnabled();
+}
+
 bool radarVisible()
 {
 	return radarOnScreen && radarPermitted && widgGetInputEnabled();

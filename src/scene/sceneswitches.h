@@ -26,3 +26,5 @@ void clearBlueprintList();
 extern bool radarOnScreen;
 // The radar is to be shown: switched on, permitted by the game rules and widget input enabled.
 bool radarVisible();
+// Whether the world view's widgets are shown: they are hidden together with widget input.
+bool getWidgetsStatus();

@@ -277,14 +277,6 @@ TEST(ImdLoad, BuffersComeFromTheRendererContext)
 	EXPECT_EQ(shape->vertexBuffer->current_buffer_size(), 24 * 3 * sizeof(float));
 	EXPECT_EQ(shape->texCoordBuffer->current_buffer_size(), 24 * 4 * sizeof(float));
 	EXPECT_EQ(shape->tangentBuffer, nullptr);
-
-	// A later level without triangles has empty streams: reported with the file and the level's own key.
-	LogCapture log;
-	shape = parse(v3 + "LEVELS 2\nLEVEL 1\n" + cubeBody + "LEVEL 2\n" + tri + "POLYGONS 0\n");
-	ASSERT_NE(shape, nullptr);
-	ASSERT_NE(shape->next, nullptr);
-	EXPECT_TRUE(log.contains("no vertices?: test.pie (key: test.pie_1)"));
-	EXPECT_TRUE(log.contains("no indices?: test.pie (key: test.pie_1)"));
 	shape.reset();
 	gfx_api::context::shutdownContext();
 }

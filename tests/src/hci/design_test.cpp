@@ -15,6 +15,7 @@
 #include "src/hci/interfacescreen.h"
 #include "src/main/loop.h"
 #include "src/multiplay/multiplay.h"
+#include "src/stats/templatename.h"
 #include "src/stats/templaterules.h"
 
 namespace
@@ -149,6 +150,45 @@ TEST_F(DesignScreen, AComponentReplacesWhatMayNotStayWithIt)
 	EXPECT_EQ(t.numWeaps, 0) << "going over to lift clears every turret";
 	setTemplateStat(&t, nullptr); // asserts and changes nothing
 	EXPECT_EQ(t.asParts[COMP_PROPULSION], index(COMP_PROPULSION, "Rotor"));
+}
+
+// A default name is the turret's name, "Hydra " for more than one weapon, then body and propulsion; the kinds with
+// fixed bodies keep their own names.
+TEST_F(DesignScreen, DefaultNamesNameTheTurretBeforeHydraBodyAndPropulsion)
+{
+	auto design = [](DROID_TYPE type, int weapons, const char *sensor)
+	{
+		DROID_TEMPLATE t;
+		t.droidType = type;
+		t.name = "Own";
+		t.asParts[COMP_BODY] = uint8_t(index(COMP_BODY, "Light"));
+		t.asParts[COMP_PROPULSION] = uint8_t(index(COMP_PROPULSION, "Wheels"));
+		for (int i = 0; i < weapons; ++i)
+			t.asWeaps[i] = index(COMP_WEAPON, "Gun");
+		t.numWeaps = int8_t(weapons);
+		if (sensor != nullptr)
+			t.asParts[COMP_SENSOR] = uint8_t(index(COMP_SENSOR, sensor));
+		return t;
+	};
+	const struct
+	{
+		DROID_TEMPLATE t;
+		const char *name;
+	} cases[] = {
+	    {design(DROID_GENERIC, 1, nullptr), "Gun Light Wheels"},
+	    {design(DROID_GENERIC, 2, nullptr), "Gun Hydra Light Wheels"},
+	    {design(DROID_GENERIC, 0, "Mast"), " Light Wheels"}, // the test rules' sensor has no name: a space alone
+	    {design(DROID_GENERIC, 0, nullptr), "Light Wheels"},
+	    {design(DROID_CYBORG, 1, nullptr), "Own"},
+	    {design(DROID_TRANSPORTER, 0, nullptr), "Transport"},
+	    {design(DROID_SUPERTRANSPORTER, 0, nullptr), "Super Transport"},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(GetDefaultTemplateName(&c.t), c.name);
+
+	DROID_TEMPLATE broken = design(DROID_GENERIC, 1, nullptr);
+	broken.asParts[COMP_BODY] = 250;
+	EXPECT_EQ(GetDefaultTemplateName(&broken), "") << "a body outside its table gives no name";
 }
 
 TEST_F(DesignScreen, ListsOfferOnlyAvailableDesignableComponentsAndRedundantOnesOnRequest)

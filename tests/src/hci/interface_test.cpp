@@ -581,11 +581,15 @@ TEST_F(Interface, TheManufactureKeyOpensThePanelOnceAndNotForASpectator)
 	EXPECT_EQ(ManufactureController::highlightedFactory, factory);
 	EXPECT_EQ(intRunWidgets(), INT_NONE) << "the injected id is used once";
 
-	// The close button resets the interface; a spectator cannot open the panel.
+	// The close button resets the interface and lets go of the intelligence message; a spectator cannot open the
+	// panel.
+	MESSAGE shownMessage;
+	psCurrentMsg = &shownMessage;
 	setKeyButtonMapping(IDINT_RET_CLOSE);
 	intRunWidgets();
 	EXPECT_EQ(intMode, INT_NORMAL);
 	EXPECT_FALSE(intPanelFormUp(IDINT_OBJECT_FORM));
+	EXPECT_EQ(psCurrentMsg, nullptr);
 	bMultiPlayer = true;
 	NetPlay.players[0].isSpectator = true;
 	setKeyButtonMapping(IDINT_RET_MANUFACTURE);
