@@ -320,10 +320,9 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				            ERROR_CHEAT);
 				break;
 			}
-			// The free-chat permission may have changed: the chat box follows it, keeping the room's lines (a new box
-			// started empty would throw away everything said so far each time the host changes a lock or a
-			// permission); the name lock may have changed too.
-			addChatBox(true);
+			// The free-chat permission may have changed: the chat box follows it (a box already shown keeps its lines
+			// and only changes its mode); the name lock may have changed too.
+			addChatBox(false);
 			updatePlayerNameBox();
 			break;
 		case NET_QUICK_CHAT_MSG:

@@ -403,11 +403,7 @@ bool updateLockedOptionsOnHost(const LockedOptions &record)
 
 bool updateLockedOptionsFromHost(const LockedOptions &received)
 {
-	if (NetPlay.isHost)
-	{
-		ASSERT(false, "Should not be called for the host");
-		return false;
-	}
+	ASSERT_OR_RETURN(false, !NetPlay.isHost, "Should not be called for the host");
 	if (received == lockedOptions())
 		return false;
 	lockedOptions() = received;
