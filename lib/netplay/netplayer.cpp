@@ -38,7 +38,9 @@ const PLAYER &PlayerReference::player() const
 
 void PlayerReference::detach()
 {
-	auto copy = std::make_unique<PLAYER>(player());
+	// Always the slot's live record, also for a reference detached before.
+	static const PLAYER emptySlot;
+	auto copy = std::make_unique<PLAYER>(index_ < NetPlay.players.size() ? NetPlay.players[index_] : emptySlot);
 	copy->vxFiles = std::make_shared<std::vector<VXFile>>();
 	detached_ = std::move(copy);
 }

@@ -9,10 +9,12 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/netstatus.h"
+#include "lib/sdl/vxthreads.h"
 #include "src/comms/notifications.h"
 #include "src/multiplay/kickredirect.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
+#include "src/services/activity.h"
 
 #include <nlohmann/json.hpp>
 
@@ -52,7 +54,10 @@ void kickPlayer(unsigned player, const char *reason, LOBBY_ERROR_TYPES type, boo
 		return;
 	debug(LOG_INFO, "Kicking player %u (%s). Reason: %s", player, getPlayerName(player, false), reason);
 	sendKick(NETbroadcastQueue(), player, reason ? reason : "", type);
-	// The network core keeps the connection open a moment after the kick is sent, so it is read before the close.
+	// The kicked player reads why before its connection closes.
+	NETflush();
+	vxDelay(300);
+	ActivityManager::instance().hostKickPlayer(NetPlay.players[player], type, reason ? reason : "");
 	if (ban && NetPlay.players[player].allocated)
 		addIPToBanList(NetPlay.players[player].IPtextAddress.c_str(), NetPlay.players[player].name);
 	NETplayerKicked(player, false);
@@ -91,6 +96,7 @@ bool kickRedirectPlayer(unsigned player, const KickRedirectInfo &redirectInfo)
 	sendKick(NETnetQueue(player), player, text, ERROR_REDIRECT);
 	sendKick(NETbroadcastQueueExcluding(player), player, std::string(), ERROR_REDIRECT);
 	NETflush();
+	ActivityManager::instance().hostKickPlayer(NetPlay.players[player], ERROR_REDIRECT, text);
 	NETplayerKicked(player, false);
 	return true;
 }

@@ -8,6 +8,7 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/framework/resource.h"
+#include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/radartexture.h"
 #include "lib/ivis_opengl/screen.h"
 #include "lib/netplay/netcoder.h"
@@ -25,6 +26,8 @@
 #include "lib/widget/screen.h"
 #include "src/data/datahash.h"
 #include "src/data/levels.h"
+#include "src/data/maplist.h"
+#include "src/data/searchpath.h"
 #include "src/data/modding.h"
 #include "src/main/clparse.h"
 #include "src/main/configuration.h"
@@ -38,6 +41,7 @@
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multioptions.h"
+#include "src/multiplay/multistats.h"
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/pings.h"
 #include "src/multiplay/slotmoves.h"
@@ -46,7 +50,9 @@
 #include "src/objects/baseobject.h"
 #include "src/objects/gamerandom.h"
 #include "src/comms/notifications.h"
+#include "src/save/loadsavedialog.h"
 #include "src/screens/cmdinterface.h"
+#include "src/screens/lobbyscreen/roommessages.h"
 #include "src/services/activity.h"
 #include "src/titleui/frontend.h"
 
@@ -160,7 +166,12 @@ void VxMultiplayerOptionsTitleUI::start()
 		game.isRandom = false;
 		game.mapHasScavengers = true;
 		game.isMapMod = false;
+		// Each lobby asks again whether a player wants to move between players and spectators.
+		removeNotificationPreferencesIf([](const std::string &key) { return key.rfind("slotType::request::", 0) == 0; });
 		ingame.localOptionsReceived = false;
+		PLAYERSTATS stats;
+		if (selectedPlayer < MAX_CONNECTED_PLAYERS && loadMultiStats(sPlayer, &stats))
+			setMultiStats(selectedPlayer, stats, false);
 		// A challenge is hosted at once: its slots are set, and the player only has to check Ready.
 		if (challengeActive() && !startHost())
 		{
@@ -217,12 +228,15 @@ bool VxMultiplayerOptionsTitleUI::startHost()
 	clearAllReadyStatus(false, false);
 	for (PLAYER &player : NetPlay.players)
 		player.ready = false;
+	sanitizeFileNameText(sPlayer);
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 	{
 		ingame.verifiedIdentity[slot] = false;
 		ingame.joinTimes[slot].reset();
 		ingame.joiningInProgress[slot] = false;
 	}
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+		resetMultiOptionPrefValues(slot);
 	resetPingData();
 	ingame.hostChatPermissions.fill(NETgetHostingChatDefault());
 	if (selectedPlayer < MAX_CONNECTED_PLAYERS)
@@ -243,9 +257,14 @@ bool VxMultiplayerOptionsTitleUI::startHost()
 		hostedLocally = true;
 		ingame.localOptionsReceived = true;
 		ingame.localJoiningInProgress = true;
+		addGameOptions();
+		addChatBox(false);
+		addPlayerBox(true);
+		if (game.blindMode != BLIND_MODE_NONE)
+			printBlindModeNotice();
 		return true;
 	}
-	debug(LOG_ERROR, "%s", _("Sorry! Failed to host the game."));
+	postRoomSystemMessageLocally(_("Sorry! Failed to host the game."));
 	cmdInterfaceOutputf("VXEVENT: hostingFailed\n");
 	if (automatic && isHeadlessGameMode())
 		vxQuit(1);
@@ -347,6 +366,7 @@ void startMultiplayerGame()
 	gameSRand(seed);
 	debug(LOG_NET, "title mode STARTGAME is set--Starting Game!");
 	switchToTitleMode(STARTGAME);
+	sendRoomSystemMessage(_("Host is Starting Game"));
 }
 
 bool lobbyReadyToStart()
@@ -489,7 +509,18 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 		{
 			saveMultiOptionPrefValues(sPlayer, selectedPlayer);
 			ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
+			const bool hostModsMounted = !game.modHashes.empty();
 			game.modHashes.clear();
+			rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true);
+			// The host's mods brought their own maps: the player's own list comes back without them.
+			if (hostModsMounted)
+			{
+				levFreeAllDataSets();
+				levResetDataSetList();
+				pal_Init();
+				if (!buildMapList(false))
+					debug(LOG_FATAL, "Failed to rebuild map / level list?");
+			}
 		}
 		ActivityManager::instance().joinedLobbyQuit(reason);
 		if (wasClient && isHeadlessGameMode() && reason != ERROR_REDIRECT)

@@ -36,6 +36,7 @@
 #include "src/multiplay/votes.h"
 #include "src/objects/gamerandom.h"
 #include "src/screens/cmdinterface.h"
+#include "src/services/activity.h"
 #include "src/screens/lobbyscreen/roommessages.h"
 #include "src/screens/joiningscreen/joiningscreen.h"
 
@@ -107,6 +108,9 @@ void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
 		displayKickReasonNotification(shown);
 		auto box = std::make_shared<VxMsgBoxTitleUI>(_("You have been kicked: "), shown, lobby.parent());
 		stopJoining(box, static_cast<LOBBY_ERROR_TYPES>(kick->type));
+		if (kick->sender < NetPlay.players.size())
+			ActivityManager::instance().wasKickedByPlayer(NetPlay.players[kick->sender],
+			                                              static_cast<LOBBY_ERROR_TYPES>(kick->type), kick->reason);
 		result = 1;
 		return;
 	}
@@ -415,7 +419,8 @@ void VxMultiplayerOptionsTitleUI::handleKickRedirect(uint8_t kickerPlayerIdx, co
 		ASSERT(false, "Game must not be started");
 		return;
 	}
-	(void)kickerPlayerIdx;
+	if (kickerPlayerIdx < NetPlay.players.size())
+		ActivityManager::instance().wasKickedByPlayer(NetPlay.players[kickerPlayerIdx], ERROR_REDIRECT, redirectString);
 	const std::optional<std::string> hostAddress = NETgetCurrentHostAddress();
 	const EcKey hostKey = getVerifiedJoinIdentity(NetPlay.hostPlayer);
 	auto leaveWith = [this](const char *logLine, const char *text)

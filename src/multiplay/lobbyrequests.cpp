@@ -156,7 +156,9 @@ bool recvTeamRequest(NETQUEUE queue)
 	if (!hostOnly())
 		return true;
 	uint8_t player = 0, team = 0;
-	decodePair(queue, NET_TEAMREQUEST, player, team);
+	// A cut-short request would otherwise act on slot 0 with value 0.
+	if (!decodePair(queue, NET_TEAMREQUEST, player, team))
+		return false;
 	const uint32_t sender = queue.index;
 	if (player >= MAX_PLAYERS || team >= MAX_PLAYERS)
 	{
@@ -183,7 +185,8 @@ bool recvColourRequest(NETQUEUE queue)
 	if (!hostOnly())
 		return true;
 	uint8_t player = 0, colour = 0;
-	decodePair(queue, NET_COLOURREQUEST, player, colour);
+	if (!decodePair(queue, NET_COLOURREQUEST, player, colour))
+		return false;
 	const uint32_t sender = queue.index;
 	if (player >= MAX_PLAYERS)
 	{
@@ -204,7 +207,8 @@ bool recvFactionRequest(NETQUEUE queue)
 	if (!hostOnly())
 		return true;
 	uint8_t player = 0, faction = 0;
-	decodePair(queue, NET_FACTIONREQUEST, player, faction);
+	if (!decodePair(queue, NET_FACTIONREQUEST, player, faction))
+		return false;
 	const uint32_t sender = queue.index;
 	if (player >= MAX_PLAYERS)
 	{
@@ -225,7 +229,8 @@ bool recvPositionRequest(NETQUEUE queue)
 	if (!hostOnly())
 		return true;
 	uint8_t player = 0, position = 0;
-	decodePair(queue, NET_POSITIONREQUEST, player, position);
+	if (!decodePair(queue, NET_POSITIONREQUEST, player, position))
+		return false;
 	const uint32_t sender = queue.index;
 	debug(LOG_NET, "Host received position request from player %d to %d", player, position);
 	if (player >= MAX_PLAYERS || position >= MAX_PLAYERS)
@@ -354,7 +359,7 @@ bool changePosition(uint8_t player, uint8_t position, unsigned responsibleIdx)
 	if (holder < MAX_PLAYERS)
 	{
 		PLAYER &other = NetPlay.players[holder];
-		if (isHumanPlayer(holder) && !isPlayerHostOrAdmin(responsibleIdx < MAX_CONNECTED_PLAYERS ? responsibleIdx : 0))
+		if (isHumanPlayer(holder) && !(responsibleIdx < MAX_CONNECTED_PLAYERS && isPlayerHostOrAdmin(responsibleIdx)))
 		{
 			debug(LOG_INFO, "Unable to swap positions between players %d(%d) and %d(%d) - lack of privileges", player,
 			      p.position, holder, other.position);

@@ -19,7 +19,11 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/baseobject.h"
+#include "src/map/mapgrid.h"
 #include "src/objects/gamerandom.h"
+#include "src/objects/gamesettings.h"
+#include "src/save/mainfile.h"
+#include "src/titleui/campaigninfo.h"
 #include "src/services/activity.h"
 
 #include <physfs.h>
@@ -295,9 +299,17 @@ bool VXGameReplayOptionsHandler::saveOptions(nlohmann::json &options) const
 	options = nlohmann::json::object();
 	options["randSeed"] = gameRandGetSeed();
 	options["versionString"] = vexmoorVersionNumber();
+	nlohmann::json dataHash = nlohmann::json::array();
+	for (uint32_t slot : DataHash)
+	{
+		dataHash.push_back(slot);
+	}
+	options["dataHash"] = dataHash;
 	options["game"] = gameToJson(game);
 	options["ingame"] = ingameToJson(ingame);
 	options["selectedPlayer"] = selectedPlayer;
+	options["campaignName"] = getCampaignName();
+	options["tweakOptions"] = getCampaignTweakOptions();
 	nlohmann::json players = nlohmann::json::array();
 	for (const PLAYER &p : NetPlay.players)
 	{
@@ -406,6 +418,24 @@ bool VXGameReplayOptionsHandler::restoreOptions(const nlohmann::json &options, E
 	warnAboutVersion(versionString, replayFormatMajor, replayFormatMinor);
 	game = newGame;
 	ingame = newIngame;
+	const auto campaignName = options.find("campaignName");
+	if (campaignName != options.end() && campaignName->is_string() && !campaignName->get<std::string>().empty())
+	{
+		setCampaignName(campaignName->get<std::string>());
+	}
+	else
+	{
+		clearCampaignName();
+	}
+	const auto tweakOptions = options.find("tweakOptions");
+	if (tweakOptions != options.end() && tweakOptions->is_object())
+	{
+		setCampaignTweakOptions(*tweakOptions);
+	}
+	else
+	{
+		clearCampaignTweakOptions();
+	}
 	for (size_t i = 0; i < newPlayers.size(); ++i)
 	{
 		PLAYER &slot = NetPlay.players[i];
@@ -456,6 +486,8 @@ bool VXGameReplayOptionsHandler::restoreOptions(const nlohmann::json &options, E
 		debug(LOG_POPUP, "Missing map used for replay: \"%s\" (hash: %s)", game.map, game.hash.toString().c_str());
 		return false;
 	}
+	builtInMap = level->realFileName == nullptr;
+	useTerrainOverrides = builtInMap && mapUsesTerrainOverrides(level->name.c_str());
 	if (!checkDownloadedMods(game.modHashes))
 	{
 		return false;

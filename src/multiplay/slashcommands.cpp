@@ -313,7 +313,7 @@ bool processChatLobbySlashCommands(const NetworkTextMessage &message, HostLobbyO
 	const std::string hash = identity.empty() ? std::string() : identity.publicHashString();
 	const std::string publicKey = identity.empty() ? std::string() : base64Encode(identity.toBytes(EcKey::Public));
 	debug(LOG_INFO, "message [%s] [%s]", hash.c_str(), message.text.c_str());
-	cmdInterfaceLogChatMsg(message, "VXCHATCMD");
+	cmdInterfaceLogChatMsg(message, "VXCHATCMD", hash, publicKey);
 	const std::string command =
 	    startsWith(message.text, "/hostmsg /") ? message.text.substr(10) : message.text.substr(1);
 

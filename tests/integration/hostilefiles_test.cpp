@@ -127,7 +127,8 @@ protected:
 			const ProgramResult r = run(recorder, {"--autogame", "--skirmish=duel.json", "--gametimelimit=1"});
 			EXPECT_EQ(r.exitCode, 0) << tail(r.output);
 			expectNoFault(r);
-			EXPECT_NE(readFile(recorder / "config").find("playerName=Jos?\n"), std::string::npos);
+			// Repaired to UTF-8, then made safe as a profile file name when the game is hosted.
+			EXPECT_NE(readFile(recorder / "config").find("playerName=Jos_\n"), std::string::npos);
 			fs::path file;
 			for (const auto &entry : fs::directory_iterator(recorder / "replay/skirmish"))
 			{

@@ -59,6 +59,9 @@ TEST(NetPlayState, AReferenceKeepsTheLeavingPlayer)
 	NetPlay.players[3].setName("Newcomer");
 	EXPECT_STREQ(reference->player().name, "Ada");
 	EXPECT_TRUE(reference->isDetached());
+	// Detached again, it copies the slot as it is now, not its earlier copy.
+	reference->detach();
+	EXPECT_STREQ(reference->player().name, "Newcomer");
 }
 
 TEST(NetPlayState, CountsOfSpectatorsAndUnreadyPlayers)

@@ -187,7 +187,8 @@ void cmdInterfaceFlushOutput()
 	cmdInterfaceFrameUpdate();
 }
 
-void cmdInterfaceLogChatMsg(const NetworkTextMessage &message, const char *tag)
+void cmdInterfaceLogChatMsg(const NetworkTextMessage &message, const char *tag, std::optional<std::string> identityHash,
+                            std::optional<std::string> publicKey)
 {
 	if (!cmdInterfaceIsActive() || message.sender < 0)
 		return;
@@ -197,7 +198,11 @@ void cmdInterfaceLogChatMsg(const NetworkTextMessage &message, const char *tag)
 		ASSERT(false, "Invalid message.sender");
 		return;
 	}
-	const CmdPlayerFields f = cmdInterfacePlayerFields(static_cast<uint32_t>(message.sender));
+	CmdPlayerFields f = cmdInterfacePlayerFields(static_cast<uint32_t>(message.sender));
+	if (identityHash)
+		f.hash = *identityHash;
+	if (publicKey)
+		f.pk = *publicKey;
 	cmdInterfaceOutputf("%s: %i %s %s %s %s %s %s\n", tag, message.sender, f.ip.c_str(), f.hash.c_str(), f.pk.c_str(),
 	                    f.name.c_str(), base64Of(message.text).c_str(), f.verified.c_str());
 }

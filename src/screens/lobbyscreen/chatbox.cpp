@@ -350,20 +350,18 @@ void ChatBoxWidget::displayOptionsOverlay()
 		    ASSERT_OR_RETURN(, psChatBoxWidget != nullptr, "ChatBoxWidget is null");
 		    const int firstTop = std::max(psChatBoxWidget->absolutePosY() - psWidget->idealHeight(), 20);
 		    const int available = widgScreenHeight() - firstTop - 20;
-		    const auto place = [&](int idealWidth, int idealHeight)
+		    const int w = std::min(widgScreenWidth() - 40, psWidget->idealWidth());
+		    const int x = psChatBoxWidget->absolutePosX() + (psChatBoxWidget->width() - w) / 2;
+		    const auto place = [&](int idealHeight)
 		    {
-			    const int w = std::min(widgScreenWidth() - 40, idealWidth);
-			    const int x = psChatBoxWidget->absolutePosX() + (psChatBoxWidget->width() - w) / 2;
 			    const int y = std::max(psChatBoxWidget->absolutePosY() - idealHeight, 20);
 			    psWidget->setGeometry(x, y, w, std::min(idealHeight, available));
 		    };
-		    // Placed once, the form may want another size: its list may now need a scroll bar, or no longer.
-		    const int idealWidth = psWidget->idealWidth(), idealHeight = psWidget->idealHeight();
-		    place(idealWidth, idealHeight);
-		    if (psWidget->idealWidth() != idealWidth || psWidget->idealHeight() != idealHeight)
-		    {
-			    place(psWidget->idealWidth(), psWidget->idealHeight());
-		    }
+		    // Placed once at its width, the form may want another height (its text wraps differently).
+		    const int idealHeight = psWidget->idealHeight();
+		    place(idealHeight);
+		    if (psWidget->idealHeight() != idealHeight)
+			    place(psWidget->idealHeight());
 	    });
 	registerAbove(popoverOverlayScreen, lockedScreen);
 }

@@ -64,7 +64,7 @@ private:
 class ChatBoxWidget : public IntFormAnimated
 {
 public:
-	ChatBoxWidget() : IntFormAnimated(false) {}
+	ChatBoxWidget() : IntFormAnimated(true) {}
 	~ChatBoxWidget() override;
 	void display(int xOffset, int yOffset) override;
 	void geometryChanged() override;

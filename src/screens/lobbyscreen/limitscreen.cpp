@@ -226,7 +226,8 @@ void displayStructureLimitRow(WIDGET *widget, int xOffset, int yOffset)
 	const W_SLIDER *slider = limitSlider(widget->id + 1);
 	if (texts == nullptr || slider == nullptr)
 		return;
-	texts->name.setText(VxString::fromUtf8(kind.name), font_regular);
+	texts->name.setText(VxString::fromUtf8(kind.name.empty() ? std::string() : std::string(_(kind.name.c_str()))),
+	                    font_regular);
 	texts->name.render(x + 80, y + h / 2 + 3, pal_Colours[16]);
 	texts->value.setText(VxString::fromUtf8(std::to_string(unsigned(slider->pos))), font_regular);
 	texts->value.render(x + 270, y + h / 2 + 3, pal_Colours[16]);

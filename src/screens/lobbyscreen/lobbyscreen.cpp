@@ -8,6 +8,7 @@
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/piestate.h"
+#include "lib/ivis_opengl/radartexture.h"
 #include "lib/ivis_opengl/textdraw.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/ivis_opengl/textshape.h"
@@ -20,6 +21,7 @@
 #include "lib/widget/screen.h"
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
+#include "src/data/modding.h"
 #include "src/hci/intforms.h"
 #include "src/main/frontendstate.h"
 #include "src/main/startup.h"
@@ -207,15 +209,7 @@ void VxMultiplayerOptionsTitleUI::addGameOptions()
 			        auto lobby = weak.lock();
 			        if (!lobby || isLobbyActive())
 				        return;
-			        if (lobby->startHost())
-			        {
-				        lobby->addPlayerBox(true);
-				        lobby->updateGameOptions();
-				        if (NetPlay.bComms)
-					        postRoomNotifyMessageLocally(_("Hosting the game: players can now join."));
-				        if (game.blindMode != BLIND_MODE_NONE)
-					        printBlindModeNotice();
-			        }
+			        lobby->startHost();
 		        });
 	    });
 	form->attach(start);
@@ -322,16 +316,20 @@ void VxMultiplayerOptionsTitleUI::addChatBox(bool keepOldChat)
 		mode = LobbyChatMode::FreeChat;
 	if (!NetPlay.bComms || NetPlay.isHost)
 		mode = LobbyChatMode::FreeChat;
+	// The mode is applied, and announced, only when it changes; a new box starts with free chat.
+	const auto applyMode = [mode](ChatBoxWidget &chat)
+	{
+		if (chat.chatMode() == mode)
+			return;
+		chat.setChatMode(mode);
+		postRoomSystemMessageLocally(mode == LobbyChatMode::FreeChat
+		                                 ? _("The host has enabled free chat for you.")
+		                                 : _("The host has disabled free chat. Please use Quick Chat or /hostmsg "
+		                                     "commands."));
+	};
 	if (auto *existing = dynamic_cast<ChatBoxWidget *>(widgGetFromID(screen, MULTIOP_CHATBOX)))
 	{
-		if (existing->chatMode() != mode)
-		{
-			existing->setChatMode(mode);
-			postRoomSystemMessageLocally(mode == LobbyChatMode::FreeChat
-			                                 ? _("The host has enabled free chat for you.")
-			                                 : _("The host has disabled free chat. Please use Quick Chat or /hostmsg "
-			                                     "commands."));
-		}
+		applyMode(*existing);
 		return;
 	}
 	auto backdrop = widgFormGetFromID(screen->psForm, FRONTEND_BACKDROP);
@@ -347,9 +345,12 @@ void VxMultiplayerOptionsTitleUI::addChatBox(bool keepOldChat)
 		    const int h = parent ? parent->height() : 480;
 		    psWidget->setGeometry(32, 409, 581, std::max(40, h - 409));
 	    });
-	chat->setChatMode(mode);
+	// The history first: a notice posted before it would be shown twice, or emptied with it.
 	chat->initializeMessages(keepOldChat);
+	applyMode(*chat);
 	addSideText(backdrop, FRONTEND_SIDETEXT_CHAT, 26, 409, _("CHAT"));
+	if (!getLoadedMods().empty())
+		postRoomSystemMessageLocally((std::string(_("Mod: ")) + getLoadedModListString()).c_str());
 }
 
 void VxMultiplayerOptionsTitleUI::runWidgets()
@@ -566,6 +567,7 @@ void VxMultiplayerOptionsTitleUI::processMultiopWidgets(uint32_t id)
 		NETclose();
 		ingame.localJoiningInProgress = false;
 		switchToTitleMode(SINGLEPLAYER);
+		pie_ChooseBackdrop(0);
 		addChallenges();
 		return;
 	}

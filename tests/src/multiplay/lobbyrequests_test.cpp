@@ -223,3 +223,32 @@ TEST_F(LobbyRequests, TheSoleTeamOfTheOccupiedSlotsLeavesOutTheExcludedOne)
 	EXPECT_EQ(soleTeamExcept(unsigned(-1)), 2) << "one occupied slot is its own side";
 	EXPECT_EQ(soleTeamExcept(2), MAX_PLAYERS) << "no occupied slot";
 }
+
+// A request cut short after its slot number is refused whole: the missing value is not taken as 0 (which an admin
+// could otherwise have applied to another player's team, colour or position).
+TEST_F(LobbyRequests, ARequestCutShortChangesNothing)
+{
+	human(3);
+	NetPlay.players[1].isAdmin = true;
+	using Receiver = bool (*)(NETQUEUE);
+	const struct
+	{
+		uint8_t type;
+		Receiver receive;
+	} cases[] = {{NET_COLOURREQUEST, recvColourRequest},
+	             {NET_TEAMREQUEST, recvTeamRequest},
+	             {NET_POSITIONREQUEST, recvPositionRequest},
+	             {NET_FACTIONREQUEST, recvFactionRequest}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(NETmessageTypeName(c.type));
+		const uint8_t frame[] = {c.type, 0, 1, 3};
+		const NETQUEUE queue = NETnetQueue(1);
+		ASSERT_TRUE(NETqueueInsertRaw(queue, frame, sizeof(frame)));
+		EXPECT_FALSE(handle(queue, c.receive));
+		EXPECT_EQ(NetPlay.players[3].team, 3);
+		EXPECT_EQ(NetPlay.players[3].position, 3);
+		EXPECT_EQ(playerColourIndex(3), 3u);
+		EXPECT_TRUE(NetPlay.players[1].allocated) << "an admin's broken request only logs";
+	}
+}

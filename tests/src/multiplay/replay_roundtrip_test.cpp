@@ -2,6 +2,7 @@
 // and the units end in the same state.
 #include "gamequeue_fixture.h"
 
+#include "lib/netplay/netconstants.h"
 #include "lib/netplay/netstatus.h"
 #include "lib/netplay/replay.h"
 #include "src/data/levels.h"
@@ -10,7 +11,11 @@
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/replayoptions.h"
+#include "src/data/datahash.h"
+#include "src/map/mapgrid.h"
 #include "src/objects/gamerandom.h"
+#include "src/objects/gamesettings.h"
+#include "src/titleui/campaigninfo.h"
 #include "tests/framework/log_capture.h"
 #include "tests/framework/vfs_fixture.h"
 
@@ -233,4 +238,39 @@ TEST_F(ReplayRoundTrip, OptionsOutOfRangeRefuseTheReplayBeforeTheGameChanges)
 		EXPECT_EQ(NetPlay.players.size(), size_t(MAX_CONNECTED_PLAYERS));
 		EXPECT_EQ(gameRandGetSeed(), 77u);
 	}
+}
+
+// The options record the data hash, the campaign name and the campaign tweak options; a replay brings the last two
+// back, and one that has neither clears them. The map of the replay is a built-in level here.
+TEST_F(ReplayRoundTrip, TheCampaignNameAndTweakOptionsComeBackWithTheReplay)
+{
+	setCampaignName("Gamma");
+	const nlohmann::json tweaks = {{"fastExp", true}};
+	setCampaignTweakOptions(tweaks);
+	nlohmann::json options;
+	ASSERT_TRUE(VXGameReplayOptionsHandler().saveOptions(options));
+	ASSERT_TRUE(options.contains("dataHash"));
+	EXPECT_EQ(options.at("dataHash").size(), size_t(DATA_MAXDATA));
+	EXPECT_EQ(options.value("campaignName", ""), "Gamma");
+	clearCampaignName();
+	clearCampaignTweakOptions();
+	builtInMap = false;
+
+	const auto restore = [](const nlohmann::json &recorded)
+	{
+		NetPlay.players.resize(MAX_CONNECTED_PLAYERS); // the viewer's seat of an earlier restore goes
+		return VXGameReplayOptionsHandler().restoreOptions(recorded, ReplayOptionsHandler::EmbeddedMapData(),
+		                                                   NETreplayFormatMajor, NETreplayFormatMinor);
+	};
+	ASSERT_TRUE(restore(options));
+	EXPECT_EQ(getCampaignName(), "Gamma");
+	EXPECT_EQ(getCampaignTweakOptions(), tweaks);
+	EXPECT_TRUE(builtInMap);
+
+	options.erase("campaignName");
+	options.erase("tweakOptions");
+	ASSERT_TRUE(restore(options));
+	EXPECT_EQ(getCampaignName(), "");
+	EXPECT_TRUE(getCampaignTweakOptions().empty());
+	NetPlay.players.resize(MAX_CONNECTED_PLAYERS);
 }

@@ -8,7 +8,10 @@
 #include "src/data/levels.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/lobby.h"
+#include "src/multiplay/multiplay.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
+#include "src/screens/lobbyscreen/chatbox.h"
+#include "src/screens/lobbyscreen/roommessages.h"
 
 #include <gtest/gtest.h>
 
@@ -165,4 +168,65 @@ TEST_F(SkirmishLobby, RowsStandByStartPositionBelowTheTabsAndInsideThePlayerBox)
 	EXPECT_EQ(lobby->playerRowY0(10), 25);
 	game.maxPlayers = maxPlayersBefore;
 	ingame.localOptionsReceived = optionsBefore;
+}
+
+// A client whose host changes its chat permission keeps the chat box it has and every line in it; only the mode and
+// the line announcing it change. A box made anew with the same call starts empty.
+TEST_F(SkirmishLobby, AChatPermissionChangeKeepsTheShownChatBoxAndItsLines)
+{
+	auto *chat = dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX));
+	ASSERT_NE(chat, nullptr);
+	postRoomSystemMessageLocally("earlier line");
+	const size_t before = chat->messageCount();
+	ASSERT_GE(before, 1u);
+	NetPlay.bComms = true;
+	NetPlay.isHost = false;
+	ingame.hostChatPermissions[selectedPlayer] = false;
+	lobby->addChatBox(false);
+	EXPECT_EQ(widgGetFromID(psWScreen, MULTIOP_CHATBOX), chat);
+	EXPECT_EQ(chat->chatMode(), LobbyChatMode::HostMessagesOnly);
+	EXPECT_EQ(chat->messageCount(), before + 1) << "the old lines and the mode notice";
+	ingame.hostChatPermissions[selectedPlayer] = true;
+	lobby->addChatBox(false);
+	EXPECT_EQ(chat->chatMode(), LobbyChatMode::FreeChat);
+	EXPECT_EQ(chat->messageCount(), before + 2);
+
+	widgDelete(psWScreen, MULTIOP_CHATBOX);
+	lobby->addChatBox(false);
+	chat = dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX));
+	ASSERT_NE(chat, nullptr);
+	EXPECT_LT(chat->messageCount(), before);
+	NetPlay.bComms = false;
+}
+
+// Hosting that fails says so in the room, and the lobby stays as it was, not hosting.
+TEST_F(SkirmishLobby, HostingThatFailsSaysSoInTheRoom)
+{
+	const uint32_t selectedBefore = selectedPlayer;
+	selectedPlayer = 40; // no such slot: the game cannot be opened
+	EXPECT_FALSE(lobby->startHost());
+	selectedPlayer = selectedBefore;
+	ASSERT_FALSE(roomMessageHistory().empty());
+	EXPECT_EQ(roomMessageHistory().back().text, "Sorry! Failed to host the game.");
+	EXPECT_FALSE(isLobbyActive());
+}
+
+// A client that leaves a game whose host's mods it had mounted goes back to its own list of maps and to the host's
+// side of the lobby, ready to host or join again.
+TEST_F(SkirmishLobby, AClientLeavingAGameWithTheHostsModsGetsItsOwnMapListBack)
+{
+	std::filesystem::create_directories(writeDir / "texpages/bdrops");
+	std::ofstream(writeDir / "texpages/bdrops/backdrop00.png") << "picture";
+	std::ofstream(writeDir / "gamedesc.lev") << "level OwnMap players 2 type 14 data \"b\"\n";
+	const std::string hostLevels = "level HostModMap players 2 type 14 data \"c\"\n";
+	ASSERT_TRUE(levParse(hostLevels.data(), hostLevels.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
+	ingame.side = InGameSide::MULTIPLAYER_CLIENT;
+	ingame.localJoiningInProgress = true;
+	game.modHashes = {Sha256()};
+	stopJoining(lobby->parent(), ERROR_NOERROR);
+	EXPECT_EQ(ingame.side, InGameSide::HOST_OR_SINGLEPLAYER);
+	EXPECT_FALSE(ingame.localJoiningInProgress);
+	EXPECT_TRUE(game.modHashes.empty());
+	EXPECT_EQ(levFindDataSet("HostModMap"), nullptr);
+	EXPECT_NE(levFindDataSet("OwnMap"), nullptr);
 }
