@@ -15,6 +15,7 @@
 #include "src/input/keybind.h"
 #include "src/input/keyfunctions.h"
 #include "src/main/loop.h"
+#include "src/multiplay/multiplay.h"
 #include "src/scene/camera.h"
 #include "tests/framework/log_capture.h"
 
@@ -337,6 +338,54 @@ TEST_F(InputTest, KeyMapEntriesLoadAsWrittenAndSaveBackUnchanged)
 	EXPECT_NE(written.find("\"sub\": 99999"), std::string::npos) << written;
 	EXPECT_NE(written.find("\"sub\": -4"), std::string::npos);
 	EXPECT_EQ(written.find("\"meta\": 303"), std::string::npos) << "right Shift is stored as left Shift";
+}
+
+// Every human player who counts must want debug mappings; in a networked game spectators do not count.
+TEST_F(InputTest, DebugMappingsNeedTheWishOfEveryHumanWhoCounts)
+{
+	ASSERT_GE(NetPlay.players.size(), 11u);
+	const auto players = NetPlay.players;
+	const bool comms = NetPlay.bComms, multi = bMultiPlayer;
+	const struct
+	{
+		const char *what;
+		bool networked;
+		std::vector<unsigned> humans, spectators, wanting;
+		bool allowed;
+	} cases[] = {
+	    {"networked host wants, spectator not", true, {0, 1}, {1}, {0}, true},
+	    {"local game: the spectator's slot counts", false, {0, 1}, {1}, {0}, false},
+	    {"one human who wants", false, {0}, {}, {0}, true},
+	    {"one human who does not", false, {0}, {}, {}, false},
+	    {"no human slot", true, {}, {}, {}, true},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		NetPlay.bComms = c.networked;
+		bMultiPlayer = c.networked;
+		for (unsigned i = 0; i < 11; ++i)
+		{
+			NetPlay.players[i].allocated = false;
+			NetPlay.players[i].isSpectator = false;
+		}
+		for (unsigned i : c.humans)
+			NetPlay.players[i].allocated = true;
+		for (unsigned i : c.spectators)
+			NetPlay.players[i].isSpectator = true;
+		DebugInputManager permission(11);
+		permission.setPlayerWantsDebugMappings(5, false); // computes the rule once with no wish
+		for (unsigned i : c.wanting)
+			permission.setPlayerWantsDebugMappings(i, true);
+		EXPECT_EQ(permission.debugMappingsAllowed(), c.allowed);
+		// A slot that does not exist changes nothing.
+		permission.setPlayerWantsDebugMappings(11, !c.allowed);
+		EXPECT_EQ(permission.debugMappingsAllowed(), c.allowed);
+		EXPECT_FALSE(permission.getPlayerWantsDebugMappings(11));
+	}
+	NetPlay.players = players;
+	NetPlay.bComms = comms;
+	bMultiPlayer = multi;
 }
 
 TEST_F(InputTest, KeyFunctionsChangeSpeedPauseAndTheCamera)
