@@ -119,9 +119,15 @@ struct TerrainTextures
 {
 	gfx_api::texture_array *groundTexArr = nullptr, *groundNormalArr = nullptr, *groundSpecularArr = nullptr,
 	                       *groundHeightArr = nullptr;
-	gfx_api::texture *waterTex1 = nullptr, *waterTex2 = nullptr;
-	gfx_api::texture_array *waterHigh = nullptr, *waterHighNm = nullptr, *waterHighSm = nullptr;
-	gfx_api::texture *classicWater = nullptr;
+	struct
+	{
+		gfx_api::texture *tex1 = nullptr, *tex2 = nullptr;
+	} waterTexturesNormal;
+	struct
+	{
+		gfx_api::texture_array *tex = nullptr, *tex_nm = nullptr, *tex_sm = nullptr;
+	} waterTexturesHigh;
+	gfx_api::texture *pWaterTexClassic = nullptr;
 };
 extern TerrainTextures terrainTextures;
 gfx_api::texture *getClassicWaterTexture();

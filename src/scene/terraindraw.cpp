@@ -227,14 +227,14 @@ void drawWaterNormalImpl(const glm::mat4 &mvp, const glm::vec3 &cameraPos, const
 {
 	if (!terrain.waterIndexVBO)
 		return;
-	if (!terrainTextures.waterTex1 || !terrainTextures.waterTex2)
+	if (!terrainTextures.waterTexturesNormal.tex1 || !terrainTextures.waterTexturesNormal.tex2)
 	{
 		ASSERT(false, "Failed to load water texture");
 		return;
 	}
 	constant_buffer_type<SHADER_WATER> block{};
-	drawWaterPass<NormalWaterPSO>(block, mvp, getTerrainLightmapMatrix(), cameraPos, sunPos, terrainTextures.waterTex1,
-	                              terrainTextures.waterTex2, getTerrainLightmapTexture());
+	drawWaterPass<NormalWaterPSO>(block, mvp, getTerrainLightmapMatrix(), cameraPos, sunPos, terrainTextures.waterTexturesNormal.tex1,
+	                              terrainTextures.waterTexturesNormal.tex2, getTerrainLightmapTexture());
 }
 
 void drawWaterHighImpl(const glm::mat4 &mvp, const glm::mat4 &view, const glm::vec3 &cameraPos, const glm::vec3 &sunPos,
@@ -242,7 +242,7 @@ void drawWaterHighImpl(const glm::mat4 &mvp, const glm::mat4 &view, const glm::v
 {
 	if (!terrain.waterIndexVBO)
 		return;
-	if (!terrainTextures.waterHigh)
+	if (!terrainTextures.waterTexturesHigh.tex)
 	{
 		ASSERT(false, "Failed to load water textures");
 		return;
@@ -253,8 +253,8 @@ void drawWaterHighImpl(const glm::mat4 &mvp, const glm::mat4 &view, const glm::v
 		block.ShadowMapMVPMatrix[i] = cascades.shadowMVPMatrix[i];
 	block.ShadowMapCascadeSplits = splits(cascades);
 	block.ShadowMapSize = cascades.shadowMapSize;
-	drawWaterPass<HighWaterPSO>(block, mvp, getTerrainLightmapMatrix(), cameraPos, sunPos, terrainTextures.waterHigh,
-	                            terrainTextures.waterHighNm, terrainTextures.waterHighSm, getTerrainLightmapTexture(),
+	drawWaterPass<HighWaterPSO>(block, mvp, getTerrainLightmapMatrix(), cameraPos, sunPos, terrainTextures.waterTexturesHigh.tex,
+	                            terrainTextures.waterTexturesHigh.tex_nm, terrainTextures.waterTexturesHigh.tex_sm, getTerrainLightmapTexture(),
 	                            context::get().getDepthTexture());
 }
 

@@ -161,7 +161,7 @@ void initTerrainShaderType()
 {
 	if (!determineTerrainShaderRequirementsMet())
 	{
-		crashHandlingProviderSetContext("initTerrainShaderType", {{"message", "NewTerrainRendererUnsupported"}});
+		captureCrashReportEvent("initTerrainShaderType", "NewTerrainRendererUnsupported", "", true);
 		debug(LOG_FATAL, "Your system does not support the terrain renderer. Please check your graphics drivers.");
 		abort();
 	}
@@ -243,24 +243,18 @@ void releaseTerrainTextures()
 	release(terrainTextures.groundNormalArr);
 	release(terrainTextures.groundSpecularArr);
 	release(terrainTextures.groundHeightArr);
-	release(terrainTextures.classicWater);
-	release(terrainTextures.waterTex1);
-	release(terrainTextures.waterTex2);
-	release(terrainTextures.waterHigh);
-	release(terrainTextures.waterHighNm);
-	release(terrainTextures.waterHighSm);
+	release(terrainTextures.pWaterTexClassic);
+	release(terrainTextures.waterTexturesNormal.tex1);
+	release(terrainTextures.waterTexturesNormal.tex2);
+	release(terrainTextures.waterTexturesHigh.tex);
+	release(terrainTextures.waterTexturesHigh.tex_nm);
+	release(terrainTextures.waterTexturesHigh.tex_sm);
 }
 
-void loadTerrainTextures(int)
+namespace
 {
-	// Tools and rule tests load maps without a renderer: there is nothing to load textures into.
-	if (!gfx_api::context::isInitialized())
-		return;
-	if (groundTypeCount() == 0)
-	{
-		ASSERT(false, "Ground type was not set, no textures will be seen.");
-		return;
-	}
+void loadTerrainTextures_SinglePass()
+{
 	texturesReleased = false;
 	gfx_api::context &ctx = gfx_api::context::get();
 	const int T = maxTextureSize();
@@ -270,7 +264,7 @@ void loadTerrainTextures(int)
 	release(terrainTextures.groundNormalArr);
 	release(terrainTextures.groundSpecularArr);
 	release(terrainTextures.groundHeightArr);
-	release(terrainTextures.classicWater);
+	release(terrainTextures.pWaterTexClassic);
 	std::vector<std::string> lists[4];
 	for (size_t i = 0; i < groundTypeCount(); ++i)
 	{
@@ -314,6 +308,20 @@ void loadTerrainTextures(int)
 	}
 	loadWaterTextures(S, M);
 }
+} // namespace
+
+void loadTerrainTextures(int)
+{
+	// Tools and rule tests load maps without a renderer: there is nothing to load textures into.
+	if (!gfx_api::context::isInitialized())
+		return;
+	if (groundTypeCount() == 0)
+	{
+		ASSERT(false, "Ground type was not set, no textures will be seen.");
+		return;
+	}
+	loadTerrainTextures_SinglePass();
+}
 
 void reloadReleasedTerrainTextures()
 {
@@ -323,23 +331,23 @@ void reloadReleasedTerrainTextures()
 
 gfx_api::texture *getClassicWaterTexture()
 {
-	if (!terrainTextures.classicWater)
+	if (!terrainTextures.pWaterTexClassic)
 	{
 		const int size = std::max(512, std::min(maxTextureSize(), getTextureSizeSetting()));
-		terrainTextures.classicWater = gfx_api::context::get().loadTextureFromFile(
+		terrainTextures.pWaterTexClassic = gfx_api::context::get().loadTextureFromFile(
 		    classicWaterFile().c_str(), gfx_api::texture_type::world_colour, size, size);
 	}
-	return terrainTextures.classicWater;
+	return terrainTextures.pWaterTexClassic;
 }
 
 void loadWaterTextures(int maxSize, int maxMappingSize)
 {
 	gfx_api::context &ctx = gfx_api::context::get();
-	release(terrainTextures.waterTex1);
-	release(terrainTextures.waterTex2);
-	release(terrainTextures.waterHigh);
-	release(terrainTextures.waterHighNm);
-	release(terrainTextures.waterHighSm);
+	release(terrainTextures.waterTexturesNormal.tex1);
+	release(terrainTextures.waterTexturesNormal.tex2);
+	release(terrainTextures.waterTexturesHigh.tex);
+	release(terrainTextures.waterTexturesHigh.tex_nm);
+	release(terrainTextures.waterTexturesHigh.tex_sm);
 	switch (terrainQuality)
 	{
 	case CLASSIC:
@@ -349,10 +357,10 @@ void loadWaterTextures(int maxSize, int maxMappingSize)
 	{
 		const std::string one = resolved("texpages/page-80-water-1.png"), two = resolved("texpages/page-81-water-2.png");
 		if (!one.empty())
-			terrainTextures.waterTex1 =
+			terrainTextures.waterTexturesNormal.tex1 =
 			    ctx.loadTextureFromFile(one.c_str(), gfx_api::texture_type::world_colour, maxSize, maxSize);
 		if (!two.empty())
-			terrainTextures.waterTex2 =
+			terrainTextures.waterTexturesNormal.tex2 =
 			    ctx.loadTextureFromFile(two.c_str(), gfx_api::texture_type::specular, maxSize, maxSize);
 		break;
 	}
@@ -365,8 +373,8 @@ void loadWaterTextures(int maxSize, int maxMappingSize)
 			debug(LOG_FATAL, "Missing one or more base water textures?");
 			return;
 		}
-		terrainTextures.waterHigh = ctx.loadTextureArrayFromFiles(colour, gfx_api::texture_type::world_colour, maxSize,
-		                                                          maxSize, nullptr, nullptr, "waterTexArr");
+		terrainTextures.waterTexturesHigh.tex = ctx.loadTextureArrayFromFiles(
+		    colour, gfx_api::texture_type::world_colour, maxSize, maxSize, nullptr, resDoLoadCallback, "waterTexArr");
 		const int m = maxMappingSize > 0 ? maxMappingSize : maxSize;
 		const std::vector<std::string> normals = {resolved("texpages/page-80-water-1_nm.png"),
 		                                          resolved("texpages/page-81-water-2_nm.png")};
@@ -374,17 +382,17 @@ void loadWaterTextures(int maxSize, int maxMappingSize)
 		                                            resolved("texpages/page-81-water-2_sm.png")};
 		if (!normals[0].empty() || !normals[1].empty())
 		{
-			terrainTextures.waterHighNm = ctx.loadTextureArrayFromFiles(
+			terrainTextures.waterTexturesHigh.tex_nm = ctx.loadTextureArrayFromFiles(
 			    normals, gfx_api::texture_type::normals, m, m,
 			    [](int w, int h, int c) { return defaultLayer(w, h, c, 127, true); }, nullptr, "waterNormals");
-			ASSERT(terrainTextures.waterHighNm != nullptr, "Failed to load water normals");
+			ASSERT(terrainTextures.waterTexturesHigh.tex_nm != nullptr, "Failed to load water normals");
 		}
 		if (!speculars[0].empty() || !speculars[1].empty())
 		{
-			terrainTextures.waterHighSm = ctx.loadTextureArrayFromFiles(
+			terrainTextures.waterTexturesHigh.tex_sm = ctx.loadTextureArrayFromFiles(
 			    speculars, gfx_api::texture_type::specular, m, m,
 			    [](int w, int h, int c) { return defaultLayer(w, h, c, 0, false); }, nullptr, "waterSpecular");
-			ASSERT(terrainTextures.waterHighSm != nullptr, "Failed to load water specular maps");
+			ASSERT(terrainTextures.waterTexturesHigh.tex_sm != nullptr, "Failed to load water specular maps");
 		}
 		break;
 	}
