@@ -17,6 +17,16 @@ namespace
 constexpr png_uint_32 PNG_MAX_DIMENSION = 4096;
 constexpr png_alloc_size_t PNG_CHUNK_LIMIT = 67108864;
 constexpr uint64_t MAX_DECODED_SIZE = 67108864;
+
+// The file loaders' messages name the loader the caller called, not the helper that found the fault.
+#define PNG_LOG_AS(caller, part, ...)                                                                                  \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		if (debugPartEnabled[(part)])                                                                                  \
+		{                                                                                                              \
+			debug_log(__LINE__, (part), (caller), __VA_ARGS__);                                                        \
+		}                                                                                                              \
+	} while (0)
 constexpr PHYSFS_uint64 READ_BUFFER_SIZE = 4096;
 
 struct MemorySource
@@ -149,7 +159,7 @@ struct RowPointers
 
 // Row-by-row decode keeping the file's channels unless forced to RGBA; the path is only for messages.
 DecodeResult decodeRows(png_structp png, png_infop info, iV_Image &image, bool forceRGBA, RowPointers &pointers,
-                        const char *fileName)
+                        const char *fileName, const char *caller)
 {
 	if (setjmp(png_jmpbuf(png)))
 	{
@@ -199,21 +209,20 @@ DecodeResult decodeRows(png_structp png, png_infop info, iV_Image &image, bool f
 	{
 		png_error(png, "image_data buffer would be too large");
 	}
-	if (channels < 1 || channels > 4)
+	if (iV_Image::pixel_format_for_channels(channels) == gfx_api::pixel_format::invalid)
 	{
-		debug(LOG_FATAL, "iV_getPixelFormat: Unsupported image channels: %u", static_cast<unsigned>(channels));
-		return DecodeResult::Refused;
+		return DecodeResult::Refused; // reported by the pixel-format lookup
 	}
 	const uint64_t expected = static_cast<uint64_t>(width) * height * channels;
 	if (static_cast<uint64_t>(rowBytes) * height != expected)
 	{
-		debug(LOG_FATAL, "pie_PNGLoadMem: Unexpected output size (%zu, expected: %zu): %s",
+		PNG_LOG_AS(caller, LOG_FATAL, "pie_PNGLoadMem: Unexpected output size (%zu, expected: %zu): %s",
 		      static_cast<size_t>(rowBytes * height), static_cast<size_t>(expected), fileName);
 		return DecodeResult::Refused;
 	}
 	if (expected > MAX_DECODED_SIZE)
 	{
-		debug(LOG_FATAL, "pie_PNGLoadMem: Unexpectedly large decoded image size (%zu): %s",
+		PNG_LOG_AS(caller, LOG_FATAL, "pie_PNGLoadMem: Unexpectedly large decoded image size (%zu): %s",
 		      static_cast<size_t>(expected), fileName);
 		return DecodeResult::Refused;
 	}
@@ -335,39 +344,43 @@ struct PngFileReader
 			PHYSFS_close(file);
 	}
 
-	bool open(const char *fileName, bool quietOnOpenFail)
+	bool open(const char *fileName, bool quietOnOpenFail, const char *caller)
 	{
 		file = PHYSFS_openRead(fileName);
 		if (file == nullptr)
 		{
 			if (!quietOnOpenFail)
-				ASSERT(false, "Could not open %s: %s", fileName, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+			{
+				PNG_LOG_AS(caller, LOG_INFO, "Could not open %s: %s", fileName,
+				           PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+				debug_assertFailed(__LINE__, caller, __FILE__ ":" VX_DEBUG_STRINGIFY(__LINE__), "false");
+			}
 			return false;
 		}
-		physfsSetBuffer(file, READ_BUFFER_SIZE, __func__, __LINE__);
+		physfsSetBuffer(file, READ_BUFFER_SIZE, caller, __LINE__);
 		png_byte signature[8];
 		if (PHYSFS_readBytes(file, signature, 8) < 8)
 		{
-			debug(LOG_FATAL, "pie_PNGLoadFile: VX_VX_PHYSFS_readBytes(%s) failed with error: %s\n", fileName,
+			PNG_LOG_AS(caller, LOG_FATAL, "pie_PNGLoadFile: VX_VX_PHYSFS_readBytes(%s) failed with error: %s\n", fileName,
 			      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
 			return false;
 		}
 		if (png_sig_cmp(signature, 0, 8) != 0)
 		{
-			debug(LOG_FATAL, "pie_PNGLoadMem: Did not recognize PNG header in %s", fileName);
+			PNG_LOG_AS(caller, LOG_FATAL, "pie_PNGLoadMem: Did not recognize PNG header in %s", fileName);
 			return false;
 		}
 		png = createReadStruct();
 		if (png == nullptr)
 		{
-			debug(LOG_FATAL, "pie_PNGLoadMem: Unable to create png struct");
+			PNG_LOG_AS(caller, LOG_FATAL, "pie_PNGLoadMem: Unable to create png struct");
 			return false;
 		}
 		applyLimits(png);
 		info = png_create_info_struct(png);
 		if (info == nullptr)
 		{
-			debug(LOG_FATAL, "pie_PNGLoadMem: Unable to create png info struct");
+			PNG_LOG_AS(caller, LOG_FATAL, "pie_PNGLoadMem: Unable to create png info struct");
 			return false;
 		}
 		png_set_sig_bytes(png, 8);
@@ -383,7 +396,7 @@ bool iV_loadImage_PNG(const char *fileName, iV_Image &image)
 	DecodeResult result = DecodeResult::Refused;
 	{
 		PngFileReader reader;
-		if (!reader.open(fileName, false))
+		if (!reader.open(fileName, false, __func__))
 			return false;
 		result = decodeRGBA(reader.png, reader.info, image);
 	}
@@ -405,10 +418,10 @@ bool iV_loadImage_PNG2(const char *fileName, iV_Image &image, bool forceRGBA, bo
 	DecodeResult result = DecodeResult::Refused;
 	{
 		PngFileReader reader;
-		if (!reader.open(fileName, quietOnOpenFail))
+		if (!reader.open(fileName, quietOnOpenFail, __func__))
 			return false;
 		RowPointers pointers;
-		result = decodeRows(reader.png, reader.info, image, forceRGBA, pointers, fileName);
+		result = decodeRows(reader.png, reader.info, image, forceRGBA, pointers, fileName, __func__);
 	}
 	if (result == DecodeResult::PngError)
 	{

@@ -152,6 +152,11 @@ TEST_F(PngTest, LimitsAndRefusals)
 	writeFile("broken.png", "\x89PNG\r\n\x1a\n-not-really-a-png");
 	EXPECT_FALSE(iV_loadImage_PNG2("broken.png", image));
 	EXPECT_TRUE(log.contains("pie_PNGLoadMem: Error decoding PNG data in broken.png"));
+	// The loaders' messages name the loader called, also where a helper found the fault.
+	writeFile("short.png", "\x89PNG");
+	EXPECT_FALSE(iV_loadImage_PNG2("short.png", image));
+	EXPECT_TRUE(log.contains("[iV_loadImage_PNG2:")) << "the short read is reported as the loader's";
+	EXPECT_FALSE(log.contains("[open:"));
 }
 
 // 44 bytes: a 1 x 1 header and a text chunk that claims nearly 2 GB. No loader may allocate what the chunk claims.
