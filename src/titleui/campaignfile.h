@@ -2,15 +2,14 @@
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
-#include <optional>
 #include <string>
 
 struct CAMPAIGN_FILE
 {
 	std::string name;
 	std::string level;
-	std::optional<std::string> video;
-	std::optional<std::string> captions;
+	std::string video;    // empty: none
+	std::string captions; // empty: none
 };
 
 // "name" and "level" are required (the library's out-of-range error 403 when missing).

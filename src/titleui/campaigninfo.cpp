@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "lib/framework/jsonfile.h"
 #include "src/hci/interfaceflags.h"
 #include "src/objects/gamesettings.h"
 #include "src/multiplay/multiplay.h"
@@ -17,14 +18,15 @@ std::vector<CAMPAIGN_FILE> campaignList;
 
 std::optional<CAMPAIGN_FILE> readCampaignFile(const std::string &path)
 {
-	std::vector<char> text;
-	if (!loadFileToBufferVector(path.c_str(), text, false, false))
+	// The loader reports an unreadable file, a syntax error or a document that is not an object itself.
+	const auto object = vxLoadJsonObjectFromFile(path);
+	if (!object)
 	{
 		return std::nullopt;
 	}
 	try
 	{
-		return nlohmann::json::parse(text.begin(), text.end()).get<CAMPAIGN_FILE>();
+		return object->get<CAMPAIGN_FILE>();
 	}
 	catch (const std::exception &e)
 	{
@@ -80,10 +82,10 @@ const std::vector<CAMPAIGN_FILE> &readCampaignFiles()
 	VX_PHYSFS_enumerateFiles("campaigns",
 	                         [](const char *file)
 	                         {
-		                         const std::string name = file;
-		                         if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0)
+		                         const std::string path = std::string("campaigns/") + file;
+		                         if (path.size() >= 5 && path.compare(path.size() - 5, 5, ".json") == 0)
 		                         {
-			                         if (auto entry = readCampaignFile("campaigns/" + name))
+			                         if (auto entry = readCampaignFile(path))
 			                         {
 				                         campaignList.push_back(*entry);
 			                         }

@@ -456,10 +456,10 @@ void CampaignStartOptionsForm::handleStartGame()
 	const CAMPAIGN_FILE &campaign = campaignList[std::min(index, campaignList.size() - 1)];
 	snprintf(aLevelName, sizeof(aLevelName), "%s", campaign.level.c_str());
 	setCampaignName(campaign.name);
-	if (campaign.video && !campaign.video->empty())
+	if (!campaign.video.empty())
 	{
 		seq_ResetSeqList();
-		seq_AddSeqToList(VxString::fromUtf8(*campaign.video), VxString(), campaign.captions.value_or("").c_str(), false);
+		seq_AddSeqToList(VxString::fromUtf8(campaign.video), VxString(), campaign.captions.c_str(), false);
 		seq_PlayNextSeqInList();
 	}
 	nlohmann::json tweaks = nlohmann::json::object();

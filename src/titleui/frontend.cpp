@@ -6,6 +6,7 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/version.h"
 #include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/screen.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/netlisting.h"
@@ -16,6 +17,7 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/sequence/sequence.h"
 #include "lib/settings/vexmoorconfig.h"
+#include "lib/widget/paragraph.h"
 #include "lib/widget/screen.h"
 #include "src/comms/notifications.h"
 #include "src/data/levels.h"
@@ -452,6 +454,10 @@ TITLECODE VxOldTitleUI::run()
 		runTutorialMenu();
 		return TITLECODE_CONTINUE;
 	case PLAYINTRO:
+		// The videos draw on a fresh frame without fog; the main menu waits for their end.
+		pie_SetFogActive(false);
+		pie_ScreenFrameRenderEnd();
+		pie_ScreenFrameRenderBegin();
 		switchToTitleMode(MAINMENU);
 		return TITLECODE_SHOWINTRO;
 	case QUITGAME:
@@ -486,15 +492,14 @@ void VxMsgBoxTitleUI::start()
 	botForm->attach(label);
 	const int lineHeight = iV_FontLineHeight(font_regular_bold);
 	label->setGeometry(37, 24, std::max(label->getMaxLineWidth(), 1), std::max(lineHeight, 1));
-	// The message wraps at the form's width (the paragraph widget's job once the toolkit has it).
-	auto message = std::make_shared<W_LABEL>();
-	message->setFont(font_regular, pal_Colours[16]);
-	message->setTextAlignment(WLAB_ALIGNTOP);
-	message->lineSpacing = 5;
+	auto message = std::make_shared<Paragraph>();
+	message->setFont(font_regular);
+	message->setFontColor(pal_Colours[16]);
+	message->setLineSpacing(5);
+	message->addText(text);
 	botForm->attach(message);
 	const int top = 24 + std::max(lineHeight, 1) + 20;
 	message->setGeometry(VxRect{37, top, 503, 257});
-	message->setFormattedString(text, 503 - 37, font_regular, 5);
 }
 
 TITLECODE VxMsgBoxTitleUI::run()

@@ -33,6 +33,8 @@ void TitleFormSideText::setString(std::string newText)
 {
 	text = std::move(newText);
 	layout.setText(VxString::fromUtf8(text), requestedFont);
+	layoutFont = requestedFont;
+	layoutText = text;
 }
 
 int32_t TitleFormSideText::idealWidth()
@@ -47,9 +49,11 @@ int32_t TitleFormSideText::idealHeight()
 
 void TitleFormSideText::display(int xOffset, int yOffset)
 {
+	// The font found at the last layout stays while neither the width nor the text changed.
 	iV_fonts font = requestedFont;
-	if (lastLayoutWidth != width())
-		layout.setText(VxString::fromUtf8(text), font);
+	if (lastLayoutWidth == width() && layoutText == text)
+		font = layoutFont;
+	layout.setText(VxString::fromUtf8(text), font);
 	const int available = height() - 2 * verticalMargin;
 	while (layout.width() > available)
 	{
@@ -60,6 +64,8 @@ void TitleFormSideText::display(int xOffset, int yOffset)
 		layout.setText(VxString::fromUtf8(text), font);
 	}
 	lastLayoutWidth = width();
+	layoutFont = font;
+	layoutText = text;
 	truncated = layout.width() > available;
 	const int limit = truncated ? available - iV_EllipsisPixelWidth(font) - 2 : available;
 	const int xPos = xOffset + x() + (width() - layout.lineSize()) / 2 - layout.aboveBase();

@@ -38,6 +38,8 @@ private:
 	std::string text;
 	iV_fonts requestedFont = font_large;
 	VxText layout;
+	iV_fonts layoutFont = font_count; // the font the layout holds; none at first
+	std::string layoutText;
 	int32_t horizontalMargin = 0, verticalMargin = 0;
 	int32_t lastLayoutWidth = 0;
 	bool truncated = false;

@@ -57,7 +57,7 @@ VxCampaignModInfo modRecord(const std::string &name, VxModType type, const std::
 	mod.type = type;
 	mod.modFileName = file.empty() ? name + ".vx" : file;
 	mod.minVersionSupported = "1.0.0";
-	mod.campaigns = {{"Mod campaign of " + name, "LEVEL_" + name, std::nullopt, std::nullopt}};
+	mod.campaigns = {{"Mod campaign of " + name, "LEVEL_" + name, "", ""}};
 	return mod;
 }
 
