@@ -386,9 +386,17 @@ TEST_F(Interface, AConfirmedPlacementOrdersTheBuilderAndItsReleaseGivesNoMoveOrd
 	updatePlacement();
 	EXPECT_EQ(buildSite.x2 - buildSite.x1, 0);
 	EXPECT_EQ(buildSite.y2 - buildSite.y1, 1);
-	// A right release cancels the placement.
+	// A right release cancels the placement; the build mode then ends in the next frame without clicks, even with
+	// the mode to be kept.
+	intMode = INT_OBJECT;
+	objMode = IOBJ_BUILD_SITE;
 	click(10 * 16, 10 * 16, SDL_BUTTON_RIGHT);
 	EXPECT_EQ(placementState, BUILD3D_IDLE);
+	keepPlacementMode = true;
+	intRunWidgets();
+	EXPECT_EQ(intMode, INT_NORMAL);
+	EXPECT_EQ(objMode, IOBJ_NONE);
+	keepPlacementMode = false;
 }
 
 // The click that picks a structure in the build panel ends over the world once the panel has gone: its release
