@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 // Every property name of the objects handed to scripts; each context makes them atoms once.
@@ -71,6 +72,7 @@ struct ObjectNames
 	static constexpr size_t SLOTS = 256;
 	std::pair<JSAtom, uint8_t> slots[SLOTS] = {};
 	std::vector<ObjectText> texts;
+	std::vector<ObjectText> unitTexts; // units' own names, apart so that they never push out the stats' texts
 	// Objects no script sees, one for each run of leading properties of a weapon entry (see WEAPON_ENTRY).
 	std::vector<JSValue> shapeKeepers;
 
@@ -255,35 +257,116 @@ int foldDroidType(DROID_TYPE type)
 	}
 }
 
-// A unit, structure or feature as a script sees it: every property's value as it was at the conversion, in the
-// order the object shows them, kept as numbers and atoms until the script reads one. Lists of game objects hand
-// scripts hundreds of these a second and most scripts read two or three properties of each: making a script
-// value for every property of every object was most of what the scripts cost. The engine asks the object for a
-// property it does not hold itself (see the class below); the "weapons" array is made once, when first read.
+// A unit, structure or feature as a script sees it: every property's value as it was at the conversion, kept as
+// numbers and atoms until the script reads one. Lists of game objects hand scripts hundreds of these a second and
+// most scripts read two or three properties of each, so a conversion only stores values: which properties an
+// object has, in which order and of which kind, is prepared once for each kind of object (see SnapshotLayout), and
+// the engine asks the object for a property it does not hold itself (see the class below); the "weapons" array is
+// made once, when first read.
+enum class Kind : uint8_t
+{
+	Int,
+	Unsigned,
+	Number,
+	Boolean,
+	Text, // an atom the snapshot owns
+	Weapons
+};
+
+struct Field
+{
+	Prop prop;
+	Kind kind;
+};
+
+// The properties of one kind of converted object in the order the object shows them, the kind of each value
+// and, by property, where it is kept.
+struct SnapshotLayout
+{
+	static constexpr size_t MAX_PROPERTIES = 40;
+	static constexpr size_t MAX_TEXTS = 8;
+	uint8_t count = 0;
+	uint8_t textCount = 0;
+	Prop props[MAX_PROPERTIES] = {};
+	Kind kinds[MAX_PROPERTIES] = {};
+	int8_t slots[size_t(Prop::Count)] = {}; // -1 for a property the kind does not have
+	uint8_t texts[MAX_TEXTS] = {};          // the slots that hold atoms
+
+	constexpr SnapshotLayout(std::initializer_list<std::initializer_list<Field>> parts)
+	{
+		for (int8_t &slot : slots)
+		{
+			slot = -1;
+		}
+		for (const auto &part : parts)
+		{
+			for (const Field &field : part)
+			{
+				props[count] = field.prop;
+				kinds[count] = field.kind;
+				slots[size_t(field.prop)] = int8_t(count);
+				if (field.kind == Kind::Text)
+				{
+					texts[textCount++] = count;
+				}
+				++count;
+			}
+		}
+	}
+};
+
+// Every game object's properties; "group", "range" and "modules" may also be null.
+constexpr std::initializer_list<Field> OBJECT_FIELDS = {
+    {Prop::id, Kind::Unsigned},  {Prop::x, Kind::Int},      {Prop::y, Kind::Int},         {Prop::z, Kind::Int},
+    {Prop::player, Kind::Int},   {Prop::armour, Kind::Int}, {Prop::thermal, Kind::Int},   {Prop::type, Kind::Int},
+    {Prop::selected, Kind::Int}, {Prop::name, Kind::Text},  {Prop::born, Kind::Unsigned}, {Prop::group, Kind::Int}};
+constexpr std::initializer_list<Field> DROID_FIELDS = {{Prop::action, Kind::Int},          {Prop::range, Kind::Int},
+                                                       {Prop::order, Kind::Int},           {Prop::cost, Kind::Unsigned},
+                                                       {Prop::hasIndirect, Kind::Boolean}, {Prop::bodySize, Kind::Int}};
+constexpr std::initializer_list<Field> CARGO_FIELDS = {
+    {Prop::cargoCapacity, Kind::Int}, {Prop::cargoLeft, Kind::Int}, {Prop::cargoCount, Kind::Int}};
+constexpr std::initializer_list<Field> DROID_REST_FIELDS = {{Prop::isRadarDetector, Kind::Boolean},
+                                                            {Prop::isCB, Kind::Boolean},
+                                                            {Prop::isSensor, Kind::Boolean},
+                                                            {Prop::canHitAir, Kind::Boolean},
+                                                            {Prop::canHitGround, Kind::Boolean},
+                                                            {Prop::isVTOL, Kind::Boolean},
+                                                            {Prop::isFlying, Kind::Boolean},
+                                                            {Prop::droidType, Kind::Int},
+                                                            {Prop::experience, Kind::Number},
+                                                            {Prop::health, Kind::Number},
+                                                            {Prop::body, Kind::Text},
+                                                            {Prop::propulsion, Kind::Text},
+                                                            {Prop::armed, Kind::Int},
+                                                            {Prop::weapons, Kind::Weapons},
+                                                            {Prop::cargoSize, Kind::Int}};
+constexpr std::initializer_list<Field> STRUCTURE_FIELDS = {
+    {Prop::isCB, Kind::Boolean},        {Prop::isSensor, Kind::Boolean},
+    {Prop::canHitAir, Kind::Boolean},   {Prop::canHitGround, Kind::Boolean},
+    {Prop::hasIndirect, Kind::Boolean}, {Prop::isRadarDetector, Kind::Boolean},
+    {Prop::range, Kind::Int},           {Prop::status, Kind::Int},
+    {Prop::health, Kind::Unsigned},     {Prop::cost, Kind::Int},
+    {Prop::direction, Kind::Int},       {Prop::stattype, Kind::Int},
+    {Prop::modules, Kind::Int},         {Prop::weapons, Kind::Weapons}};
+constexpr std::initializer_list<Field> FEATURE_FIELDS = {
+    {Prop::health, Kind::Unsigned}, {Prop::damageable, Kind::Boolean}, {Prop::stattype, Kind::Int}};
+
+constexpr SnapshotLayout OBJECT_LAYOUT{OBJECT_FIELDS};
+constexpr SnapshotLayout DROID_LAYOUT{OBJECT_FIELDS, DROID_FIELDS, DROID_REST_FIELDS};
+constexpr SnapshotLayout TRANSPORTER_LAYOUT{OBJECT_FIELDS, DROID_FIELDS, CARGO_FIELDS, DROID_REST_FIELDS};
+constexpr SnapshotLayout STRUCTURE_LAYOUT{OBJECT_FIELDS, STRUCTURE_FIELDS};
+constexpr SnapshotLayout FEATURE_LAYOUT{OBJECT_FIELDS, FEATURE_FIELDS};
+static_assert(TRANSPORTER_LAYOUT.count <= SnapshotLayout::MAX_PROPERTIES && SnapshotLayout::MAX_PROPERTIES <= 64);
+
 struct ObjectSnapshot
 {
-	// How a value is made when read.
-	enum class Kind : uint8_t
+	union Value
 	{
-		Int,
-		Unsigned,
-		Number,
-		Boolean,
-		Null,
-		Text, // an atom the snapshot owns
-		Weapons
-	};
-	struct Value
-	{
-		Kind kind;
-		union
-		{
-			int32_t i;
-			uint32_t u;
-			double d;
-			bool b;
-			JSAtom atom;
-		};
+		int32_t i;
+		uint32_t u;
+		double d;
+		bool b;
+		JSAtom atom;
 	};
 	struct WeaponSlot
 	{
@@ -291,20 +374,27 @@ struct ObjectSnapshot
 		uint32_t lastFired;
 		int32_t armed;
 	};
-	static constexpr size_t MAX_PROPERTIES = 40;
 
+	const SnapshotLayout *layout = nullptr;
 	ObjectNames *names = nullptr;
 	JSValue weapons = JS_UNDEFINED; // the "weapons" array, once read
+	uint64_t nulls = 0;             // by slot: the value is null
 	uint32_t id = 0;
 	int32_t player = 0, type = 0;
-	uint8_t count = 0, weaponCount = 0;
+	uint8_t written = 0; // slots filled so far (their atoms are owned)
+	uint8_t weaponCount = 0;
 	bool weaponsArmed = false;
 	// Its properties became the object's own (a script added one, or the conversion had no context to share):
 	// the engine holds them all from then on.
 	bool materialised = false;
-	Prop props[MAX_PROPERTIES];
-	Value values[MAX_PROPERTIES];
 	WeaponSlot weaponSlots[MAX_WEAPONS];
+
+	// The values follow the snapshot in its allocation, one for each property of its layout.
+	static size_t sizeFor(const SnapshotLayout &layout)
+	{
+		return sizeof(ObjectSnapshot) + layout.count * sizeof(Value);
+	}
+	Value *values() { return reinterpret_cast<Value *>(this + 1); }
 
 	int slotOf(JSAtom atom) const
 	{
@@ -313,24 +403,17 @@ struct ObjectSnapshot
 			return -1;
 		}
 		const Prop prop = names->find(atom);
-		if (prop == Prop::Count)
-		{
-			return -1;
-		}
-		const void *at = std::memchr(props, int(prop), count);
-		return at ? int(static_cast<const Prop *>(at) - props) : -1;
+		return prop == Prop::Count ? -1 : layout->slots[size_t(prop)];
 	}
+	Prop propAt(int slot) const { return layout->props[slot]; }
 	static int flagsOf(Prop prop) { return prop == Prop::id ? 0 : READ_ONLY; }
 
 	// Releases what it owns; the engine's runtime, for a snapshot the engine is finalising.
 	void release(JSRuntime *rt)
 	{
-		for (size_t i = 0; i < count; ++i)
+		for (size_t i = 0; i < layout->textCount && layout->texts[i] < written; ++i)
 		{
-			if (values[i].kind == Kind::Text)
-			{
-				JS_FreeAtomRT(rt, values[i].atom);
-			}
+			JS_FreeAtomRT(rt, values()[layout->texts[i]].atom);
 		}
 		for (size_t i = 0; i < weaponCount; ++i)
 		{
@@ -338,7 +421,7 @@ struct ObjectSnapshot
 			JS_FreeAtomRT(rt, weaponSlots[i].id);
 		}
 		JS_FreeValueRT(rt, weapons);
-		count = weaponCount = 0;
+		written = weaponCount = 0;
 		weapons = JS_UNDEFINED;
 	}
 
@@ -383,15 +466,23 @@ struct ObjectSnapshot
 	// heap is full).
 	JSValue valueAt(JSContext *ctx, int slot)
 	{
-		const Value &v = values[slot];
-		switch (v.kind)
+		if (nulls & (uint64_t(1) << slot))
 		{
-		case Kind::Int: return JS_NewInt32(ctx, v.i);
-		case Kind::Unsigned: return JS_NewUint32(ctx, v.u);
-		case Kind::Number: return JS_NewFloat64(ctx, v.d);
-		case Kind::Boolean: return JS_NewBool(ctx, v.b);
-		case Kind::Null: return JS_NULL;
-		case Kind::Text: return JS_AtomToString(ctx, v.atom);
+			return JS_NULL;
+		}
+		const Value &v = values()[slot];
+		switch (layout->kinds[slot])
+		{
+		case Kind::Int:
+			return JS_NewInt32(ctx, v.i);
+		case Kind::Unsigned:
+			return JS_NewUint32(ctx, v.u);
+		case Kind::Number:
+			return JS_NewFloat64(ctx, v.d);
+		case Kind::Boolean:
+			return JS_NewBool(ctx, v.b);
+		case Kind::Text:
+			return JS_AtomToString(ctx, v.atom);
 		case Kind::Weapons:
 			if (JS_IsUndefined(weapons))
 			{
@@ -410,12 +501,11 @@ struct ObjectSnapshot
 	// Defines every property on the object itself, in order, with its attributes; false when the heap is full.
 	bool materialise(JSContext *ctx, JSValueConst obj)
 	{
-		for (int i = 0; i < count; ++i)
+		for (int i = 0; i < layout->count; ++i)
 		{
 			JSValue value = valueAt(ctx, i);
-			if (JS_IsException(value) ||
-			    JS_DefinePropertyValue(ctx, obj, names->atoms[size_t(props[i])], value,
-			                           flagsOf(props[i]) | JS_PROP_NO_EXOTIC) < 0)
+			if (JS_IsException(value) || JS_DefinePropertyValue(ctx, obj, names->atoms[size_t(propAt(i))], value,
+			                                                    flagsOf(propAt(i)) | JS_PROP_NO_EXOTIC) < 0)
 			{
 				return false;
 			}
@@ -425,7 +515,8 @@ struct ObjectSnapshot
 	}
 };
 
-// Fills a snapshot in the order of its properties; a text for which the engine has no room fails it.
+// Fills a snapshot's values in the order of its layout; a text for which the engine has no room fails it, and so
+// does a value the layout does not expect there (a writer and its layout that disagree).
 class SnapshotWriter
 {
 public:
@@ -434,18 +525,26 @@ public:
 	{
 	}
 
-	void integer(Prop prop, int32_t value) { add(prop, ObjectSnapshot::Kind::Int).i = value; }
-	void count(Prop prop, uint32_t value) { add(prop, ObjectSnapshot::Kind::Unsigned).u = value; }
-	void number(Prop prop, double value) { add(prop, ObjectSnapshot::Kind::Number).d = value; }
-	void flag(Prop prop, bool value) { add(prop, ObjectSnapshot::Kind::Boolean).b = value; }
-	void none(Prop prop) { add(prop, ObjectSnapshot::Kind::Null); }
+	void integer(Prop prop, int32_t value) { add(prop, Kind::Int).i = value; }
+	void count(Prop prop, uint32_t value) { add(prop, Kind::Unsigned).u = value; }
+	void number(Prop prop, double value) { add(prop, Kind::Number).d = value; }
+	void flag(Prop prop, bool value) { add(prop, Kind::Boolean).b = value; }
+	void none(Prop prop)
+	{
+		const uint8_t slot = s.written;
+		add(prop, s.layout->kinds[slot < s.layout->count ? slot : 0]);
+		if (slot < s.written)
+		{
+			s.nulls |= uint64_t(1) << slot;
+		}
+	}
 	void text(Prop prop, const std::string &value) { text(prop, value.data(), value.size()); }
 	void text(Prop prop, const char *data, size_t size) { textAs(prop, textAtom(ctx, texts(), data, size)); }
-	// A text that is no stats' own (a unit's name): made an atom without taking a place among the stats' texts.
-	void ownText(Prop prop, const char *data) { textAs(prop, JS_NewAtomLen(ctx, data, std::strlen(data))); }
+	// A text that is no stats' own (a unit's name): kept among the texts of units, not of the stats.
+	void ownText(Prop prop, const char *data) { textAs(prop, textAtom(ctx, unitTexts(), data, std::strlen(data))); }
 	void weapons(const BASE_OBJECT *psObj, bool withArmed)
 	{
-		add(Prop::weapons, ObjectSnapshot::Kind::Weapons);
+		add(Prop::weapons, Kind::Weapons);
 		s.weaponsArmed = withArmed;
 		for (uint32_t i = 0; i < psObj->numWeaps && i < MAX_WEAPONS; ++i)
 		{
@@ -467,6 +566,8 @@ public:
 			++s.weaponCount;
 		}
 	}
+	// Every value of the layout was written, and none failed.
+	bool complete() const { return !failed && s.written == s.layout->count; }
 
 	JSContext *const ctx;
 	ObjectSnapshot &s;
@@ -475,27 +576,36 @@ public:
 
 private:
 	std::vector<ObjectText> *texts() const { return s.names ? &s.names->texts : nullptr; }
-	ObjectSnapshot::Value &add(Prop prop, ObjectSnapshot::Kind kind)
+	std::vector<ObjectText> *unitTexts() const { return s.names ? &s.names->unitTexts : nullptr; }
+	// Inlined: a conversion writes thirty of these in a row.
+	[[gnu::always_inline]] ObjectSnapshot::Value &add(Prop prop, Kind kind)
 	{
-		static ObjectSnapshot::Value spare;
-		if (!debugAssert(s.count < ObjectSnapshot::MAX_PROPERTIES, "Too many properties for a converted object"))
+		const uint8_t slot = s.written;
+		if (slot >= s.layout->count || s.layout->props[slot] != prop || s.layout->kinds[slot] != kind) [[unlikely]]
 		{
-			return spare;
+			return misplaced(prop, slot);
 		}
-		s.props[s.count] = prop;
-		ObjectSnapshot::Value &value = s.values[s.count++];
-		value.kind = kind;
+		++s.written;
+		ObjectSnapshot::Value &value = s.values()[slot];
 		value.d = 0;
 		return value;
+	}
+	[[gnu::noinline, gnu::cold]] ObjectSnapshot::Value &misplaced(Prop prop, uint8_t slot)
+	{
+		static ObjectSnapshot::Value spare;
+		debug(LOG_ERROR, "Property %s does not belong at %u of its object's layout", PROPERTY_NAMES[size_t(prop)],
+		      unsigned(slot));
+		failed = true;
+		return spare;
 	}
 	void textAs(Prop prop, JSAtom atom)
 	{
 		if (atom == JS_ATOM_NULL)
 		{
 			failed = true; // the engine's error is pending
-			return;
 		}
-		add(prop, ObjectSnapshot::Kind::Text).atom = atom;
+		// Stored even when null, which the engine never frees: the slot is written either way.
+		add(prop, Kind::Text).atom = atom;
 	}
 };
 
@@ -519,9 +629,14 @@ void writeObj(SnapshotWriter &w, const BASE_OBJECT *psObj)
 	const BASE_STATS *stats = nullptr;
 	switch (psObj->type)
 	{
-	case OBJ_STRUCTURE: stats = static_cast<const STRUCTURE *>(psObj)->pStructureType; break;
-	case OBJ_FEATURE: stats = static_cast<const FEATURE *>(psObj)->psStats; break;
-	default: break;
+	case OBJ_STRUCTURE:
+		stats = static_cast<const STRUCTURE *>(psObj)->pStructureType;
+		break;
+	case OBJ_FEATURE:
+		stats = static_cast<const FEATURE *>(psObj)->psStats;
+		break;
+	default:
+		break;
 	}
 	if (psObj->type != OBJ_STRUCTURE && psObj->type != OBJ_FEATURE)
 	{
@@ -569,7 +684,7 @@ void writeDroid(SnapshotWriter &w, const DROID *psDroid)
 	w.flag(Prop::hasIndirect, weapons.hasIndirect);
 	const BODY_STATS *psBody = psDroid->getBodyStats();
 	w.integer(Prop::bodySize, psBody ? psBody->size : 0);
-	if (psDroid->droidType == DROID_TRANSPORTER || psDroid->droidType == DROID_SUPERTRANSPORTER)
+	if (w.s.layout == &TRANSPORTER_LAYOUT)
 	{
 		w.integer(Prop::cargoCapacity, 10);
 		w.integer(Prop::cargoLeft, calcRemainingCapacity(psDroid));
@@ -681,7 +796,7 @@ int snapshotOwnProperty(JSContext *ctx, JSPropertyDescriptor *desc, JSValueConst
 		{
 			return -1;
 		}
-		desc->flags = ObjectSnapshot::flagsOf(s->props[slot]);
+		desc->flags = ObjectSnapshot::flagsOf(s->propAt(slot));
 		desc->getter = JS_UNDEFINED;
 		desc->setter = JS_UNDEFINED;
 	}
@@ -693,22 +808,22 @@ int snapshotOwnPropertyNames(JSContext *ctx, JSPropertyEnum **ptab, uint32_t *pl
 	ObjectSnapshot *s = snapshotOf(obj);
 	*ptab = nullptr;
 	*plen = 0;
-	if (!s || s->materialised || s->count == 0)
+	if (!s || s->materialised || s->layout->count == 0)
 	{
 		return 0;
 	}
-	auto *tab = static_cast<JSPropertyEnum *>(js_malloc(ctx, sizeof(JSPropertyEnum) * s->count));
+	auto *tab = static_cast<JSPropertyEnum *>(js_malloc(ctx, sizeof(JSPropertyEnum) * s->layout->count));
 	if (!tab)
 	{
 		return -1;
 	}
-	for (size_t i = 0; i < s->count; ++i)
+	for (int i = 0; i < s->layout->count; ++i)
 	{
-		tab[i].atom = JS_DupAtom(ctx, s->names->atoms[size_t(s->props[i])]);
-		tab[i].is_enumerable = ObjectSnapshot::flagsOf(s->props[i]) & JS_PROP_ENUMERABLE ? 1 : 0;
+		tab[i].atom = JS_DupAtom(ctx, s->names->atoms[size_t(s->propAt(i))]);
+		tab[i].is_enumerable = ObjectSnapshot::flagsOf(s->propAt(i)) & JS_PROP_ENUMERABLE ? 1 : 0;
 	}
 	*ptab = tab;
-	*plen = s->count;
+	*plen = s->layout->count;
 	return 0;
 }
 
@@ -729,11 +844,12 @@ int snapshotDefineProperty(JSContext *ctx, JSValueConst obj, JSAtom atom, JSValu
 	const int slot = s ? s->slotOf(atom) : -1;
 	if (slot >= 0)
 	{
-		const int have = ObjectSnapshot::flagsOf(s->props[slot]);
-		bool unchanged = !(flags & (JS_PROP_HAS_GET | JS_PROP_HAS_SET)) &&
-		                 !((flags & JS_PROP_HAS_CONFIGURABLE) && (flags & JS_PROP_CONFIGURABLE)) &&
-		                 !((flags & JS_PROP_HAS_WRITABLE) && (flags & JS_PROP_WRITABLE)) &&
-		                 !((flags & JS_PROP_HAS_ENUMERABLE) && ((flags & JS_PROP_ENUMERABLE) != (have & JS_PROP_ENUMERABLE)));
+		const int have = ObjectSnapshot::flagsOf(s->propAt(slot));
+		bool unchanged =
+		    !(flags & (JS_PROP_HAS_GET | JS_PROP_HAS_SET)) &&
+		    !((flags & JS_PROP_HAS_CONFIGURABLE) && (flags & JS_PROP_CONFIGURABLE)) &&
+		    !((flags & JS_PROP_HAS_WRITABLE) && (flags & JS_PROP_WRITABLE)) &&
+		    !((flags & JS_PROP_HAS_ENUMERABLE) && ((flags & JS_PROP_ENUMERABLE) != (have & JS_PROP_ENUMERABLE)));
 		if (unchanged && (flags & JS_PROP_HAS_VALUE))
 		{
 			JSValue current = s->valueAt(ctx, slot);
@@ -766,13 +882,22 @@ int snapshotDefineProperty(JSContext *ctx, JSValueConst obj, JSAtom atom, JSValu
 	return JS_DefineProperty(ctx, obj, atom, val, getter, setter, flags | JS_PROP_NO_EXOTIC);
 }
 
-JSClassExoticMethods snapshotMethods = {
-    snapshotOwnProperty, snapshotOwnPropertyNames, snapshotDeleteProperty, snapshotDefineProperty,
-    nullptr,             nullptr,                  nullptr,                nullptr,
-    nullptr,             nullptr,                  nullptr};
+JSClassExoticMethods snapshotMethods = {snapshotOwnProperty,
+                                        snapshotOwnPropertyNames,
+                                        snapshotDeleteProperty,
+                                        snapshotDefineProperty,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
 
-// A converted object of the kind the writer makes, or the exception marker with the engine's error pending.
-template <typename Object, typename Write> JSValue convert(JSContext *ctx, const Object *psObj, Write write)
+// A converted object of the layout's kind, its values filled by the writer, or the exception marker with the
+// engine's error pending.
+template <typename Object, typename Write>
+JSValue convert(JSContext *ctx, const Object *psObj, const SnapshotLayout &layout, Write write)
 {
 	auto it = contextToInstanceMap.find(ctx);
 	quickjs_scripting_instance *instance = it != contextToInstanceMap.end() ? it->second : nullptr;
@@ -781,30 +906,35 @@ template <typename Object, typename Write> JSValue convert(JSContext *ctx, const
 	{
 		// No context to share: a plain object with every property its own.
 		ObjectNames *own = newObjectNames(ctx);
-		ObjectSnapshot snapshot;
-		snapshot.names = own;
-		SnapshotWriter w(ctx, snapshot, nullptr);
+		alignas(ObjectSnapshot) unsigned char
+		    storage[sizeof(ObjectSnapshot) + SnapshotLayout::MAX_PROPERTIES * sizeof(ObjectSnapshot::Value)];
+		auto *snapshot = new (storage) ObjectSnapshot;
+		snapshot->layout = &layout;
+		snapshot->names = own;
+		SnapshotWriter w(ctx, *snapshot, nullptr);
 		write(w, psObj);
-		JSValue value = w.failed ? JS_EXCEPTION : JS_NewObject(ctx);
-		if (!JS_IsException(value) && !snapshot.materialise(ctx, value))
+		JSValue value = w.complete() ? JS_NewObject(ctx) : JS_EXCEPTION;
+		if (!JS_IsException(value) && !snapshot->materialise(ctx, value))
 		{
 			JS_FreeValue(ctx, value);
 			value = JS_EXCEPTION;
 		}
-		snapshot.release(JS_GetRuntime(ctx));
+		snapshot->release(JS_GetRuntime(ctx));
+		snapshot->~ObjectSnapshot();
 		freeObjectNames(ctx, own);
 		return value;
 	}
-	void *memory = js_malloc(ctx, sizeof(ObjectSnapshot));
+	void *memory = js_malloc(ctx, ObjectSnapshot::sizeFor(layout));
 	if (!memory)
 	{
 		return JS_EXCEPTION;
 	}
 	auto *snapshot = new (memory) ObjectSnapshot;
+	snapshot->layout = &layout;
 	snapshot->names = names;
 	SnapshotWriter w(ctx, *snapshot, instance);
 	write(w, psObj);
-	JSValue value = w.failed ? JS_EXCEPTION : JS_NewObjectClass(ctx, int(snapshotClassId));
+	JSValue value = w.complete() ? JS_NewObjectClass(ctx, int(snapshotClassId)) : JS_EXCEPTION;
 	if (JS_IsException(value))
 	{
 		snapshot->release(JS_GetRuntime(ctx));
@@ -818,6 +948,16 @@ template <typename Object, typename Write> JSValue convert(JSContext *ctx, const
 	}
 	JS_SetOpaque(value, snapshot);
 	return value;
+}
+
+// The layout of a unit: transporters also tell their cargo.
+bool carriesCargo(const DROID *psDroid)
+{
+	return psDroid->droidType == DROID_TRANSPORTER || psDroid->droidType == DROID_SUPERTRANSPORTER;
+}
+const SnapshotLayout &droidLayout(const DROID *psDroid)
+{
+	return carriesCargo(psDroid) ? TRANSPORTER_LAYOUT : DROID_LAYOUT;
 }
 } // namespace
 
@@ -848,6 +988,7 @@ ObjectNames *newObjectNames(JSContext *ctx)
 		names->slots[i] = {atom, uint8_t(names->atoms.size())};
 	}
 	names->texts.resize(256);
+	names->unitTexts.resize(256);
 	if (snapshotClassId == 0)
 	{
 		JS_NewClassID(&snapshotClassId);
@@ -889,9 +1030,12 @@ void freeObjectNames(JSContext *ctx, ObjectNames *names)
 	{
 		JS_FreeValue(ctx, keeper);
 	}
-	for (ObjectText &entry : names->texts)
+	for (const auto *texts : {&names->texts, &names->unitTexts})
 	{
-		JS_FreeAtom(ctx, entry.atom);
+		for (const ObjectText &entry : *texts)
+		{
+			JS_FreeAtom(ctx, entry.atom);
+		}
 	}
 	for (JSAtom atom : names->atoms)
 	{
@@ -916,19 +1060,19 @@ bool convertedObjectIdentity(JSValueConst value, int32_t &id, int32_t &player, i
 JSValue convObj(const BASE_OBJECT *psObj, JSContext *ctx)
 {
 	ASSERT_OR_RETURN(JS_NewObject(ctx), psObj, "No object for conversion");
-	return convert(ctx, psObj, writeObj);
+	return convert(ctx, psObj, OBJECT_LAYOUT, writeObj);
 }
 
 JSValue convDroid(const DROID *psDroid, JSContext *ctx)
 {
 	ASSERT_OR_RETURN(JS_NewObject(ctx), psDroid, "No object for conversion");
-	return convert(ctx, psDroid, writeDroid);
+	return convert(ctx, psDroid, droidLayout(psDroid), writeDroid);
 }
 
 JSValue convStructureObject(const STRUCTURE *psStruct, JSContext *ctx)
 {
 	ASSERT_OR_RETURN(JS_NewObject(ctx), psStruct, "No object for conversion");
-	return convert(ctx, psStruct, writeStructure);
+	return convert(ctx, psStruct, STRUCTURE_LAYOUT, writeStructure);
 }
 
 JSValue convFeature(const FEATURE *psFeature, JSContext *ctx)
@@ -937,7 +1081,7 @@ JSValue convFeature(const FEATURE *psFeature, JSContext *ctx)
 	{
 		return JS_NULL;
 	}
-	return convert(ctx, psFeature, writeFeature);
+	return convert(ctx, psFeature, FEATURE_LAYOUT, writeFeature);
 }
 
 JSValue convMax(const BASE_OBJECT *psObj, JSContext *ctx)
@@ -949,14 +1093,15 @@ JSValue convMax(const BASE_OBJECT *psObj, JSContext *ctx)
 	switch (psObj->type)
 	{
 	case OBJ_DROID:
-		return convert(ctx, static_cast<const DROID *>(psObj), writeDroid);
+		return convert(ctx, static_cast<const DROID *>(psObj), droidLayout(static_cast<const DROID *>(psObj)),
+		               writeDroid);
 	case OBJ_STRUCTURE:
-		return convert(ctx, static_cast<const STRUCTURE *>(psObj), writeStructure);
+		return convert(ctx, static_cast<const STRUCTURE *>(psObj), STRUCTURE_LAYOUT, writeStructure);
 	case OBJ_FEATURE:
-		return convert(ctx, static_cast<const FEATURE *>(psObj), writeFeature);
+		return convert(ctx, static_cast<const FEATURE *>(psObj), FEATURE_LAYOUT, writeFeature);
 	default:
 		ASSERT(false, "No such supported object type: %d", static_cast<int>(psObj->type));
-		return convert(ctx, psObj, writeObj);
+		return convert(ctx, psObj, OBJECT_LAYOUT, writeObj);
 	}
 }
 

@@ -94,18 +94,20 @@ TEST_F(ScriptObjectsTest, EveryKindKeepsItsPropertiesAttributesAndValuesInEveryS
 	}
 }
 
-// Names and ids come from the stats as they are at each call, also after one is changed where it is stored (the
-// same text buffer) or replaced by a shorter one.
+// Names and ids come from the stats, and a unit's name from the unit, as they are at each call, also after one is
+// changed where it is stored (the same text buffer) or replaced by a shorter one.
 TEST_F(ScriptObjectsTest, ANameOrIdChangedBetweenCallsIsReadAsItIsNow)
 {
 	STRUCTURE *factory = makeStructure(1, &asStructureStats[0]);
 	factory->status = STATUS_BUILT;
 	DROID *gunner = unit(1, DROID_WEAPON, true);
+	droidSetName(gunner, "Alpha");
 	auto *instance = load("n.js",
 	                      "var seen = [];\n"
 	                      "function look() {\n"
 	                      "  seen.push(enumStruct(1).map(function (s) { return s.name; }).concat(\n"
-	                      "    enumDroid(1).map(function (d) { return d.weapons.length ? d.weapons[0].id : '-'; })).join());\n"
+	                      "    enumDroid(1).map(function (d) { return (d.weapons.length ? d.weapons[0].id : '-') + ':' "
+	                      "+ d.name; })).join());\n"
 	                      "}\n"
 	                      "look();\n"
 	                      "setTimer('look', 1000);",
@@ -117,15 +119,18 @@ TEST_F(ScriptObjectsTest, ANameOrIdChangedBetweenCallsIsReadAsItIsNow)
 	const std::string originalName = name, originalWeapon = weapon;
 	name[0] = 'B';
 	weapon[0] = 'R';
+	gunner->name[0] = 'B';
 	tickAt(1500);
 	name = "Z";
 	weapon = "W";
+	droidSetName(gunner, "Z");
 	tickAt(2500);
 	name = originalName;
 	weapon = originalWeapon;
 	tickAt(3500);
 	EXPECT_EQ(globals(instance)["seen"],
-	          nlohmann::json::parse(R"(["A0LightFactory,Gun", "B0LightFactory,Run", "Z,W", "A0LightFactory,Gun"])"));
+	          nlohmann::json::parse(
+	              R"(["A0LightFactory,Gun:Alpha", "B0LightFactory,Run:Blpha", "Z,W:Z", "A0LightFactory,Gun:Z"])"));
 }
 
 // A converted object reads as it was at the call however the game object changes later, and behaves as a record
