@@ -51,3 +51,5 @@ void moveOpenAlliedGate(DROID *psDroid, int32_t tx, int32_t ty);
 // After the tick's motion: the start, shut-down or move sound of a unit the local player sees.
 void movePlayAudio(DROID *psDroid, bool started, bool stoppedBefore, int32_t aimSpeed);
 void movePlayDroidMoveAudio(DROID *psDroid);
+// The check that keeps a unit's move sound playing: the unit is alive, moving and seen by the local player.
+bool moveCheckDroidMovingAndVisible(void *psObj);

@@ -7,8 +7,6 @@
 #include "objects/droid.h"
 #include "stats/propulsiontypes.h"
 
-namespace
-{
 // The move sound loops while the unit is alive, moving and seen; a transporter with no order falls silent.
 bool moveCheckDroidMovingAndVisible(void *psObj)
 {
@@ -28,6 +26,8 @@ bool moveCheckDroidMovingAndVisible(void *psObj)
 	return keep;
 }
 
+namespace
+{
 // A start or shut-down sound plays out. When it ends the sound library's stopped callback clears the unit's track,
 // and a unit still moving then starts its move sound on the next tick.
 bool movePlayOut(void *)

@@ -411,7 +411,7 @@ int runMain(int argc, char *argv[])
 	inputSetPlatformHooks(inputHooks);
 	vxSetMainLoopStep(mainLoop);
 	vxSetGameSizeChangeHandler(gameSizeChanged);
-	vxSetDisplayScaleChangeHandler(gameDisplayScaleChanged);
+	vxSetDisplayScaleChangeHandler(handleGameDisplayScaleChange);
 	vxInstallLogDialogHooks();
 	std::optional<video_backend> backend;
 	if (!isHeadlessGameMode())

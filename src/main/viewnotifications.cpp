@@ -121,6 +121,15 @@ void installViewNotifications()
 			vexCamToggle();
 		}
 	};
+	n.transporterFlyingIn = [](const DROID *)
+	{
+		// Off at once if it follows something else, then on: it takes up the transporter just selected.
+		if (vexCamIsActive())
+		{
+			vexCamReset();
+		}
+		setVexCamActive(true);
+	};
 	n.reinforcementsLanding = []
 	{
 		if (psWScreen != nullptr)

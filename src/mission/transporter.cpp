@@ -13,6 +13,8 @@
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/audio_id.h"
 #include "lib/widget/screen.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
@@ -25,6 +27,7 @@
 #include "objects/group.h"
 #include "objects/objmem.h"
 #include "objects/selection.h"
+#include "objects/viewnotify.h"
 #include "script/scriptevents.h"
 #include "structure/factory.h"
 #include "structure/transporter.h"
@@ -133,9 +136,15 @@ void missionFlyTransportersIn(int iPlayer, bool bTrack)
 			droidDeselect(psDroid);
 		}
 		droidSelect(psTransporter);
+		notifyTransporterFlyingIn(psTransporter);
 	}
 	psTransporter->body = psTransporter->originalBody;
 	orderDroidLoc(psTransporter, DORDER_TRANSPORTIN, targetX, targetY, ModeImmediate);
+	// The flight is heard from the entry point on, for as long as the transporter moves and is seen.
+	if (audio_PlayTrackOnObject(psTransporter, ID_SOUND_BLIMP_FLIGHT, moveCheckDroidMovingAndVisible))
+	{
+		psTransporter->activeAudioId = ID_SOUND_BLIMP_FLIGHT;
+	}
 }
 
 void unloadTransporter(DROID *psTransporter, int32_t x, int32_t y)

@@ -132,6 +132,10 @@ void notifyTransporterArrived(const DROID *psTransporter)
 {
 	tell(viewNotifications().transporterArrived, psTransporter);
 }
+void notifyTransporterFlyingIn(const DROID *psTransporter)
+{
+	tell(viewNotifications().transporterFlyingIn, psTransporter);
+}
 void notifyUnitStatus(const char *text)
 {
 	tell(viewNotifications().unitStatus, text);

@@ -99,6 +99,8 @@ struct ViewNotifications
 	std::function<void()> transporterDisembarking;
 	// A transporter has landed: the tracking camera stops following it.
 	std::function<void(const DROID *psTransporter)> transporterArrived;
+	// The local player's transporter flies in and is the only unit selected: the tracking camera follows it.
+	std::function<void(const DROID *psTransporter)> transporterFlyingIn;
 	// The status line of a selected unit (its order, action and movement), for the debug overlay.
 	std::function<void(const char *text)> unitStatus;
 	// The script debugger's message and selection views.
@@ -145,6 +147,7 @@ void notifyTransporterLanded();
 void notifyTransporterLaunchButton(DROID *psTransporter);
 void notifyTransporterDisembarking();
 void notifyTransporterArrived(const DROID *psTransporter);
+void notifyTransporterFlyingIn(const DROID *psTransporter);
 void notifyUnitStatus(const char *text);
 void notifyMessagesChanged();
 void notifyObjectSelected(const BASE_OBJECT *psObj);

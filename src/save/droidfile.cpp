@@ -11,6 +11,7 @@
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"
 #include "src/map/visibility.h"
+#include "src/mission/transporter.h"
 #include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
@@ -239,8 +240,8 @@ namespace
 // Transporters first, then commanders (unless units are being moved to safety), then the rest.
 int readingBonus(const json &record)
 {
-	// Moving units to safety belongs to the off-world transporters, which are not there yet.
-	const bool droidsToSafety = false;
+	// While units are being moved to safety, commanders are read in key order among the others.
+	const bool droidsToSafety = getDroidsToSafetyFlag();
 	const int extra = droidsToSafety ? 0 : 1;
 	switch (static_cast<DROID_TYPE>(recordInt(record, "droidType", 0)))
 	{

@@ -105,8 +105,9 @@ void restoreProximity(const json &record, int player, int id)
 	if (recordInt(record, "dataType", 0) == MSG_DATA_BEACON)
 	{
 		psMessage->dataType = MSG_DATA_BEACON;
-		int32_t position[3];
-		recordTriple(record, "position", position);
+		// The beacon's position is written as x and y only.
+		int32_t position[2];
+		recordNumbers(record, "position", position, 2);
 		psViewData =
 		    CreateBeaconViewData(int32_t(recordInt(record, "sender", 0)), uint32_t(position[0]), uint32_t(position[1]));
 		if (psViewData == nullptr)

@@ -94,11 +94,7 @@ bool writeResearchFile(const char *fileName)
 
 void loadSaveResearch(const char *fileName)
 {
-	if (!PHYSFS_exists(fileName))
-	{
-		debug(LOG_ERROR, "%s is missing: every player's research goes on from nothing", fileName);
-		return;
-	}
+	// A missing file reads as an empty document: every topic keeps the state it had before the load.
 	const auto document = parseJsonFile(fileName);
 	if (!document || !document->is_object())
 	{

@@ -292,13 +292,14 @@ void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned 
 	const int nw = static_cast<int>(newWidth), nh = static_cast<int>(newHeight);
 	intScreenSizeDidChange(ow, oh, nw, nh);
 	resizeLoadSaveScreen(ow, oh, nw, nh);
+	challengeListScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
+	requesterScreenSizeChanged(oldWidth, oldHeight, newWidth, newHeight);
+	// The radar is rebuilt after every screen above has its new layout.
 	if (getRadarWidget())
 	{
 		resizeRadar(); // the radar keeps to the bottom-right corner
 	}
-	challengeListScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
 	consoleScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
-	requesterScreenSizeChanged(oldWidth, oldHeight, newWidth, newHeight);
 	frontendScreenSizeDidChange(ow, oh, nw, nh);
 	widgOverlaysScreenSizeDidChange(ow, oh, nw, nh);
 }
@@ -309,7 +310,7 @@ void drawFramedBox(int x, int y, int width, int height)
 	pie_FillBoxOpaque(x, y, x + width, y + height, pal_Colours[10]);
 }
 
-void gameDisplayScaleChanged(float)
+void handleGameDisplayScaleChange(float)
 {
 	unsigned horizontal = 0, vertical = 0;
 	vxGetRenderedDisplayScale(&horizontal, &vertical);

@@ -31,4 +31,4 @@ bool autoSave(bool force);
 void drawFramedBox(int x, int y, int width, int height);
 
 void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight);
-void gameDisplayScaleChanged(float scale);
+void handleGameDisplayScaleChange(float scale);

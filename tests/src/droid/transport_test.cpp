@@ -279,4 +279,31 @@ TEST_F(TransportRun, OnlyCyborgsBoardACyborgTransporterAndARegularOneNeverLeaves
 	EXPECT_TRUE(log.contains("droid type not transporter!"));
 	EXPECT_TRUE(inList(apsDroidLists[0], t));
 }
+
+// Flying in with tracking, the player's other units are deselected and the tracking camera is asked to follow the
+// transporter; without tracking, both are left alone. Only a transporter with cargo flies in.
+TEST_F(TransportRun, TrackingAFlightSelectsTheTransporterForTheCamera)
+{
+	const ViewNotifications subscribed = viewNotifications();
+	std::vector<const DROID *> followed;
+	viewNotifications().transporterFlyingIn = [&](const DROID *psTransporter) { followed.push_back(psTransporter); };
+	selectedPlayer = 0;
+	for (const bool track : {false, true})
+	{
+		DROID *other = build(R"({"body": "Light", "propulsion": "Wheels"})", 0);
+		other->selected = true;
+		DROID *empty = transporter();
+		toOffWorldList(empty);
+		DROID *t = transporter();
+		toOffWorldList(t);
+		transporterAddDroid(t, waitingUnit());
+		missionFlyTransportersIn(0, track);
+		ASSERT_TRUE(inList(apsDroidLists[0], t)) << "track " << track;
+		EXPECT_TRUE(inList(mission.apsDroidLists[0], empty)) << "a transporter without cargo stays";
+		EXPECT_EQ(other->selected, !track) << "tracking deselects the player's other units";
+		EXPECT_EQ(followed, track ? std::vector<const DROID *>{t} : std::vector<const DROID *>{});
+		followed.clear();
+	}
+	viewNotifications() = subscribed;
+}
 } // namespace

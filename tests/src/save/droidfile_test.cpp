@@ -2,6 +2,7 @@
 #include "levelstart_fixture.h"
 
 #include "src/droid/cmddroid.h"
+#include "src/mission/transporter.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/save/droidfile.h"
@@ -323,4 +324,30 @@ TEST_F(DroidFileTest, AFileOfManyUnitsLoadsInTimeAndAQuitStopsIt)
 	EXPECT_TRUE(SDL_HasEvent(SDL_EVENT_QUIT));
 	SDL_FlushEvent(SDL_EVENT_QUIT);
 	freeDroids();
+}
+
+// Units of records without ids get new ids in the order they are read: a commander is read before the units keyed
+// before it, unless units are being moved to safety, when it is read in key order among them.
+TEST_F(DroidFileTest, CommandersAreReadFirstUnlessUnitsAreMovedToSafety)
+{
+	for (const bool toSafety : {false, true})
+	{
+		freeDroids();
+		setDroidsToSafetyFlag(toSafety);
+		const json document = {
+		    {"droid_0000000000", {{"template", "Truck"}, {"player", 0}, {"position", {640, 640, 0}}}},
+		    {"droid_0000000001",
+		     {{"name", "Leader"}, {"droidType", int(DROID_COMMAND)}, {"player", 0}, {"position", {768, 640, 0}}}}};
+		writeFile(writeDir / "droid.json", document.dump());
+		LogCapture log;
+		ASSERT_TRUE(loadSaveDroid("droid.json", apsDroidLists));
+		setDroidsToSafetyFlag(false);
+		const DROID *leader = nullptr, *truck = nullptr;
+		for (const DROID *psDroid : apsDroidLists[0])
+		{
+			(std::string(psDroid->name) == "Leader" ? leader : truck) = psDroid;
+		}
+		ASSERT_TRUE(leader != nullptr && truck != nullptr);
+		EXPECT_EQ(leader->id < truck->id, !toSafety) << "moved to safety: " << toSafety;
+	}
 }

@@ -83,6 +83,7 @@ TEST_F(MessageFileTest, BeaconsComeBackAndMessagesWithoutViewDataAreDropped)
 			EXPECT_EQ(position->x, 640u);
 			EXPECT_EQ(position->sender, 0);
 			EXPECT_TRUE(log.contains(LOG_ERROR, "Failed to find view data for message 0"));
+			EXPECT_FALSE(log.contains(LOG_ERROR, "Bad list of position")) << "a beacon's position is a pair";
 		}
 	}
 }
