@@ -435,11 +435,8 @@ void intDisplayWidgets()
 	// The design and intelligence screens stand over a still capture of the world (it does nothing while one is held).
 	if ((intMode == INT_DESIGN || intMode == INT_INTELLIGENCE) && !bMultiPlayer && !bInTutorial)
 		screenWantsDumpRequest();
-	// Over the design screen (and the tutorial's intelligence screen) the console shows even while the world waits;
-	// drawn once a frame, so its translucent lines do not darken.
-	const bool consoleOverScreen =
-	    !bMultiPlayer && (intMode == INT_DESIGN || (intMode == INT_INTELLIGENCE && bInTutorial));
-	if (consoleOverScreen)
+	// Over the design screen (and the tutorial's intelligence screen) the console shows even while the world waits.
+	if (!bMultiPlayer && (intMode == INT_DESIGN || (intMode == INT_INTELLIGENCE && bInTutorial)))
 		drawConsoleMessages();
 	bool showRadar = false;
 	if (!gameUpdatePaused())
@@ -447,8 +444,7 @@ void intDisplayWidgets()
 		// The proximity messages show as the world view's blips; their buttons follow the blips as the screen is
 		// drawn below.
 		showRadar = radarVisible();
-		if (!consoleOverScreen)
-			drawConsoleMessages();
+		drawConsoleMessages();
 	}
 	if (std::shared_ptr<WIDGET> radar = getRadarWidget())
 	{
