@@ -1,7 +1,7 @@
 // Where saved games live: the four save locations, finding the newest save, deleting a save with everything that
 // belongs to it, and the automatic saves with their bounded count.
 #include "src/save/saveload.h"
-#include "src/hci/radar.h"
+#include "src/scene/display3d.h"
 #include "src/save/loadsavedialog.h"
 
 #include "lib/framework/debug.h"
@@ -295,10 +295,7 @@ void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned 
 	challengeListScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
 	requesterScreenSizeChanged(oldWidth, oldHeight, newWidth, newHeight);
 	// The radar is rebuilt after every screen above has its new layout.
-	if (getRadarWidget())
-	{
-		resizeRadar(); // the radar keeps to the bottom-right corner
-	}
+	resizeRadarIfInGame();
 	consoleScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
 	frontendScreenSizeDidChange(ow, oh, nw, nh);
 	widgOverlaysScreenSizeDidChange(ow, oh, nw, nh);

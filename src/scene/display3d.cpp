@@ -14,6 +14,8 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "src/display/effects.h"
 #include "src/hci/deliverymove.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/radar.h"
 #include "src/hci/worldmouse.h"
 #include "src/main/loop.h"
 #include "src/map/lighting.h"
@@ -349,4 +351,12 @@ int getDroidRankGraphic(const DROID *psDroid)
 bool proximityMarkersShown()
 {
 	return true;
+}
+
+void resizeRadarIfInGame()
+{
+	if (psWScreen != nullptr)
+	{
+		resizeRadar();
+	}
 }

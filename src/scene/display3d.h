@@ -33,6 +33,8 @@ void draw3DScene();
 bool initSceneView();
 void shutdownSceneView();
 void releaseSceneGpuObjects();
+// The radar image is made for the window's size: on a size change it is made again while the in-game screen exists.
+void resizeRadarIfInGame();
 // Image id of a rank badge: -1 for level 0, 306 to 313 for levels 1 to 8.
 int getDroidRankGraphicFromLevel(unsigned level);
 // The badge of the unit's rank, -1 for none.
