@@ -246,13 +246,13 @@ uint32_t frameNumber()
 bool widgStartup()
 {
 	widgetLibraryStarted = true;
-	tipInitialise();
+	tooltipReset();
 	return true;
 }
 
 void widgReset()
 {
-	tipInitialise();
+	tooltipReset();
 }
 
 void widgShutdown()
@@ -260,7 +260,7 @@ void widgShutdown()
 	psClickDownWidgetScreen.reset();
 	psMouseOverWidgetScreen.reset();
 	keyStates = {};
-	tipShutdown();
+	tooltipClearLines();
 	overlays.clear();
 	overlaySet.clear();
 	overlaysToDelete.clear();
@@ -387,7 +387,7 @@ void widgDisplayScreen(const std::shared_ptr<W_SCREEN> &psScreen)
 	processDeletionQueue();
 	if (drawing)
 	{
-		tipDisplay();
+		tooltipDisplay();
 		if (debugOutlineEnabled && psScreen->psForm != nullptr)
 		{
 			outlineModeOn = true;

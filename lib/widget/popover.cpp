@@ -45,55 +45,53 @@ void PopoverWidget::open(const std::shared_ptr<WIDGET> &parent)
 
 void PopoverWidget::openImpl(const std::shared_ptr<WIDGET> &parent)
 {
-	if (isOpen() || parent == nullptr)
+	if (isOpen())
 	{
 		return;
 	}
+	const auto parentScreen = parent != nullptr ? parent->screenPointer() : nullptr;
+	ASSERT(parentScreen != nullptr, "The parent does not have an associated screen pointer?");
+	// The root form is hidden so that it never becomes the mouse target itself: presses outside the popover land on
+	// the click form (or, for a display-only popover, on nothing of this overlay).
+	auto screen = W_SCREEN::make();
+	screen->psForm->style |= WIDG_HIDDEN;
 	auto clickForm = W_FULLSCREENOVERLAY_CLICKFORM::make();
 	clickForm->displayFunction = displayChildDropShadows;
-	auto screen = W_SCREEN::make(clickForm);
 	std::weak_ptr<W_SCREEN> weakScreen = screen;
 	std::weak_ptr<PopoverWidget> weakSelf = std::static_pointer_cast<PopoverWidget>(shared_from_this());
-	const auto dismiss = [weakSelf]
+	const auto dismiss = [weakSelf, weakScreen]
 	{
 		if (auto self = weakSelf.lock())
 		{
 			self->close();
 		}
+		if (auto overlay = weakScreen.lock())
+		{
+			widgUnregisterOverlayScreen(overlay);
+			// The overlay leaves the registry before the closing task runs; holding it until the tasks are done
+			// lets that task still find it, so every dismissal reaches onClose exactly once.
+			widgDeferTask([overlay] {});
+		}
 	};
-	if (popoverStyle == Style::Interactive)
-	{
-		clickForm->onClick = dismiss;
-	}
-	else
+	clickForm->onClick = dismiss;
+	clickForm->onCancel = dismiss;
+	if (popoverStyle == Style::NonInteractive)
 	{
 		clickForm->setTransparentToMouse(true);
-		setTransparentToMouse(true);
-		if (popoverContent != nullptr)
-		{
-			popoverContent->setTransparentToMouse(true);
-		}
+		clickForm->setCustomHitTest([](const WIDGET *, int, int) { return false; });
 	}
-	clickForm->onCancel = dismiss;
+	screen->psForm->attach(clickForm);
+	overlayScreen = screen;
 	clickForm->attach(shared_from_this());
 	std::weak_ptr<WIDGET> weakParent = parent;
 	setCalcLayout(
 	    [weakParent](WIDGET *psWidget)
 	    {
-		    if (auto p = weakParent.lock())
-		    {
-			    static_cast<PopoverWidget *>(psWidget)->repositionOnScreenRelativeToParent(p);
-		    }
+		    auto p = weakParent.lock();
+		    ASSERT_OR_RETURN(, p != nullptr, "parent is null");
+		    static_cast<PopoverWidget *>(psWidget)->repositionOnScreenRelativeToParent(p);
 	    });
-	overlayScreen = screen;
-	if (auto parentScreen = parent->screenPointer())
-	{
-		widgRegisterOverlayScreenAbove(screen, parentScreen);
-	}
-	else
-	{
-		widgRegisterOverlayScreen(screen, 0);
-	}
+	widgRegisterOverlayScreenAbove(screen, parentScreen);
 }
 
 void PopoverWidget::close()
@@ -111,10 +109,6 @@ void PopoverWidget::closeImpl()
 	}
 	widgUnregisterOverlayScreen(screen);
 	overlayScreen.reset();
-	if (auto form = parent())
-	{
-		form->detach(shared_from_this());
-	}
 	if (onClose)
 	{
 		onClose();

@@ -292,11 +292,13 @@ void widgSetButtonState(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, 
 	psWidget->setState(state);
 }
 
-std::string widgGetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
+const char *widgGetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
 {
+	static std::string text;
 	const WIDGET *psWidget = findOnScreen(psScreen, id);
 	ASSERT_OR_RETURN("", psWidget != nullptr, "Couldn't find widget by ID %u", id);
-	return psWidget->getString();
+	text = psWidget->getString();
+	return text.c_str();
 }
 
 const VxString &widgGetVxString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)

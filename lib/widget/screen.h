@@ -76,7 +76,8 @@ void widgSetUserData2(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, ui
 void widgSetTip(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, std::string tip);
 unsigned widgGetButtonState(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id);
 void widgSetButtonState(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, unsigned state);
-std::string widgGetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id);
+// The widget's text as UTF-8 in one shared buffer that the next call overwrites ("" when there is no such widget).
+const char *widgGetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id);
 // The widget's text in one shared string that the next call overwrites (an empty one when there is no such widget).
 const VxString &widgGetVxString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id);
 void widgSetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, const char *text);

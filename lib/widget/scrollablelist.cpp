@@ -1,100 +1,106 @@
-// Scroll bars and scrollable lists: the items are laid out lazily, the view is clipped, and the wheel and the scroll
-// bar move it.
+// Scroll bars and scrollable lists: the items are laid out lazily at their own heights, the view is a clip
+// rectangle, and the wheel and the scroll bar move it.
 #include "lib/widget/scrollablelist.h"
 
 #include <algorithm>
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/sdl/inputstate.h"
+#include "lib/widget/alignment.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/slider.h"
 
 namespace
 {
-constexpr int SCROLLBAR_WIDTH = 15;
 constexpr int WHEEL_STEP = 20;
 
 void displayScrollBarSlider(WIDGET *psWidget, int xOffset, int yOffset)
 {
 	auto *slider = static_cast<W_SLIDER *>(psWidget);
-	const int x0 = xOffset + slider->x(), y0 = yOffset + slider->y();
-	const int travel = slider->height() - slider->barSize;
-	const int knob = slider->numStops > 0 ? slider->pos * travel / slider->numStops : 0;
-	pie_FillRectColour(float(x0), float(y0), float(x0 + slider->width()), float(y0 + slider->height()),
-	                   pal_RGBA(0, 0, 0, 80));
-	pie_FillRectColour(float(x0 + 3), float(y0 + knob), float(x0 + slider->width() - 3),
-	                   float(y0 + knob + slider->barSize), slider->isHighlighted() ? pal_Colours[63] : pal_Colours[61]);
+	const int x = xOffset + slider->x(), y = yOffset + slider->y();
+	const int w = slider->width(), h = slider->height();
+	// The framed track is the in-game interface's window frame, which this library cannot reach; a plain dark
+	// track stands in for it.
+	VX_NOT_BUILT_YET("scroll bar window frame");
+	pie_FillRectColour(float(x), float(y), float(x + w), float(y + h), pal_RGBA(0, 0, 0, 80));
+	const int handle = slider->numStops > 0 ? int(slider->pos) * (h - int(slider->barSize)) / int(slider->numStops) : 0;
+	const int barLength = std::max(int(slider->barSize), 5);
+	int top = y + handle + 2, bottom = y + handle + barLength - 2;
+	if (bottom - top < 3)
+	{
+		top = y + handle + 1;
+		bottom = y + handle + barLength - 1;
+	}
+	pie_FillRectColour(float(x + 2), float(top), float(x + w - 2), float(bottom),
+	                   slider->isEnabled() ? pal_Colours[43] : pal_Colours[66]);
 }
 } // namespace
 
 std::shared_ptr<ScrollBarWidget> ScrollBarWidget::make()
 {
 	auto bar = std::make_shared<ScrollBarWidget>();
-	W_SLDINIT init;
-	init.orientation = WSLD_FROM_TOP;
-	init.displayFunction = displayScrollBarSlider;
-	bar->sliderWidget = std::make_shared<W_SLIDER>(&init);
-	bar->attach(bar->sliderWidget);
+	bar->initialize();
 	return bar;
 }
 
-void ScrollBarWidget::display(int, int) {}
+void ScrollBarWidget::initialize()
+{
+	W_SLDINIT init;
+	sliderWidget = std::make_shared<W_SLIDER>(&init);
+	attach(sliderWidget);
+	sliderWidget->orientation = WSLD_FROM_TOP;
+	sliderWidget->numStops = 0;
+	sliderWidget->barSize = 0;
+	sliderWidget->displayFunction = displayScrollBarSlider;
+}
 
 void ScrollBarWidget::geometryChanged()
 {
 	if (sliderWidget != nullptr)
 	{
 		sliderWidget->setGeometry(0, 0, width(), height());
-		updateSlider();
 	}
 }
 
-void ScrollBarWidget::setScrollableSize(uint32_t newContent, uint32_t newView)
+uint16_t ScrollBarWidget::position() const
 {
-	const uint32_t keep = position();
-	content = newContent;
-	view = newView;
-	updateSlider();
-	setPosition(keep);
+	return sliderWidget->pos;
 }
 
-void ScrollBarWidget::updateSlider()
+void ScrollBarWidget::setPosition(uint16_t newPosition)
 {
-	if (sliderWidget == nullptr)
-	{
-		return;
-	}
-	const int h = height();
-	const uint32_t travel = maxPosition();
-	sliderWidget->barSize = uint16_t(content > 0 ? std::max<int>(int(int64_t(h) * view / content), 10) : h);
-	sliderWidget->barSize = uint16_t(std::min<int>(sliderWidget->barSize, h));
-	sliderWidget->numStops = uint16_t(std::min<uint32_t>(travel, 65535));
-	sliderWidget->pos = std::min(sliderWidget->pos, sliderWidget->numStops);
-	show(isVisible());
-}
-
-void ScrollBarWidget::setPosition(uint32_t position)
-{
-	const uint32_t travel = maxPosition();
-	const uint16_t stops = sliderWidget->numStops;
-	const uint32_t clamped = std::min(position, travel);
-	sliderWidget->pos = uint16_t(travel > 0 ? uint64_t(clamped) * stops / travel : 0);
+	sliderWidget->pos = std::min(newPosition, sliderWidget->numStops);
 }
 
 void ScrollBarWidget::incrementPosition(int delta)
 {
-	if (sliderWidget->isEnabled())
+	if (!sliderWidget->isEnabled())
 	{
-		setPosition(uint32_t(std::max<int64_t>(int64_t(position()) + delta, 0)));
+		return;
 	}
+	const int moved = int(sliderWidget->pos) + delta;
+	sliderWidget->pos = moved < 0 ? 0 : uint16_t(std::min(moved, int(sliderWidget->numStops)));
 }
 
-uint32_t ScrollBarWidget::position() const
+void ScrollBarWidget::setViewSize(uint16_t size)
 {
-	const uint16_t stops = sliderWidget->numStops;
-	return stops > 0 ? uint32_t(uint64_t(sliderWidget->pos) * maxPosition() / stops) : 0;
+	viewSize = size;
+	sliderWidget->barSize = uint16_t(scrollableSize != 0 ? height() * int(size) / int(scrollableSize) : 0);
+	sliderWidget->numStops = uint16_t(std::max(0, int(scrollableSize) - int(size)));
+	sliderWidget->pos = std::min(sliderWidget->pos, sliderWidget->numStops);
+}
+
+void ScrollBarWidget::setScrollableSize(uint16_t size)
+{
+	const bool atEnd = sliderWidget->pos == sliderWidget->numStops;
+	scrollableSize = size;
+	sliderWidget->barSize = uint16_t(size != 0 ? height() * int(viewSize) / int(size) : 0);
+	sliderWidget->numStops = uint16_t(std::max(0, int(size) - int(viewSize)));
+	sliderWidget->pos = stickToBottom && atEnd ? sliderWidget->numStops
+	                                           : std::min(sliderWidget->pos, sliderWidget->numStops);
 }
 
 std::shared_ptr<ScrollableListWidget> ScrollableListWidget::make()
@@ -106,37 +112,53 @@ std::shared_ptr<ScrollableListWidget> ScrollableListWidget::make()
 
 void ScrollableListWidget::initialize()
 {
-	listView = std::make_shared<WIDGET>();
-	attach(listView);
 	scrollBar = ScrollBarWidget::make();
 	attach(scrollBar);
+	listView = std::make_shared<ClipRectWidget>();
+	attach(listView);
+	scrollBar->hide();
+	scrollbarWidth = 15;
+	backgroundColor = PIELIGHT{};
+	borderColor = PIELIGHT{};
+	rowLinesColor = pal_RGBA(0, 0, 0, 255);
 }
 
-void ScrollableListWidget::setExpandWhenScrollbarInvisible(bool expand)
+size_t ScrollableListWidget::addItem(const std::shared_ptr<WIDGET> &item)
 {
-	expandWhenScrollbarInvisible = expand;
-	layoutDirty = true;
-}
-
-void ScrollableListWidget::addItem(const std::shared_ptr<WIDGET> &item)
-{
-	items.push_back(item);
+	const size_t index = numItems();
 	listView->attach(item);
 	layoutDirty = true;
+	return index;
 }
 
 void ScrollableListWidget::clear()
 {
-	for (const auto &item : items)
+	while (!listView->children().empty())
 	{
+		const std::shared_ptr<WIDGET> item = listView->children().back();
 		listView->detach(item);
 	}
-	items.clear();
 	layoutDirty = true;
-	layoutIfNeeded();
-	scrollBar->setPosition(0);
+	updateLayout();
+	listView->setTopOffset(0);
 	firstSnappedItem = 0;
-	applyOffset();
+}
+
+size_t ScrollableListWidget::numItems() const
+{
+	return listView->children().size();
+}
+
+const std::shared_ptr<WIDGET> &ScrollableListWidget::item(size_t index) const
+{
+	return listView->children().at(index);
+}
+
+std::shared_ptr<WIDGET> ScrollableListWidget::getItemAtIdx(size_t index) const
+{
+	ASSERT_OR_RETURN(nullptr, index < listView->children().size(), "itemNum out of bounds - number of items: %zu",
+	                 listView->children().size());
+	return listView->children()[index];
 }
 
 void ScrollableListWidget::setPadding(const Padding &newPadding)
@@ -147,60 +169,103 @@ void ScrollableListWidget::setPadding(const Padding &newPadding)
 
 void ScrollableListWidget::setItemSpacing(uint32_t spacing)
 {
-	itemSpacing = spacing;
+	if (spacing != itemSpacing)
+	{
+		itemSpacing = spacing;
+		layoutDirty = true;
+	}
+}
+
+void ScrollableListWidget::setStickToBottom(bool stick)
+{
+	scrollBar->setStickToBottom(stick);
+}
+
+uint32_t ScrollableListWidget::calculateListViewWidth() const
+{
+	return uint32_t(std::max(0, width() - int(padding.left) - int(padding.right)));
+}
+
+int ScrollableListWidget::calculateListViewHeight() const
+{
+	return std::max(0, height() - int(padding.top) - int(padding.bottom));
+}
+
+uint16_t ScrollableListWidget::getScrollPosition() const
+{
+	return scrollBar->position();
+}
+
+uint16_t ScrollableListWidget::getTopOffset() const
+{
+	return listView->getTopOffset();
+}
+
+void ScrollableListWidget::geometryChanged()
+{
+	scrollBar->setGeometry(width() - int(scrollbarWidth), 0, int(scrollbarWidth), height());
+	scrollBar->setViewSize(uint16_t(std::max(0, height())));
 	layoutDirty = true;
 }
 
-int ScrollableListWidget::getScrollbarWidth() const
+uint32_t ScrollableListWidget::stackItems(uint32_t itemWidth)
 {
-	return scrollBar->isVisible() ? SCROLLBAR_WIDTH : 0;
+	// Items keep their own heights; hidden items take no space and keep their rectangles.
+	scrollableHeight = 0;
+	uint32_t y = 0;
+	for (const auto &psItem : listView->children())
+	{
+		if (!psItem->visible())
+		{
+			continue;
+		}
+		psItem->setGeometry(0, int(y), int(itemWidth), psItem->height());
+		scrollableHeight = y + uint32_t(std::max(psItem->height(), 0)); // a paragraph sets its height for the width
+		y = scrollableHeight + itemSpacing;
+	}
+	return scrollableHeight;
 }
 
-VxRect ScrollableListWidget::viewRect() const
-{
-	const int barWidth = scrollBar->isVisible() || !expandWhenScrollbarInvisible ? SCROLLBAR_WIDTH : 0;
-	return VxRect{int(padding.left), int(padding.top), width() - int(padding.right) - barWidth,
-	              height() - int(padding.bottom)};
-}
-
-void ScrollableListWidget::layoutIfNeeded()
+void ScrollableListWidget::updateLayout()
 {
 	if (!layoutDirty)
 	{
 		return;
 	}
 	layoutDirty = false;
-	const bool wasAtBottom = getScrollPosition() >= scrollBar->maxPosition();
-	uint32_t y = 0;
-	for (size_t i = 0; i < items.size(); ++i)
+	const int fullWidth = int(calculateListViewWidth());
+	const int viewHeight = calculateListViewHeight();
+	const int sbw = scrollBar->width();
+	int narrowWidth = fullWidth;
+	if (sbw > int(padding.right))
 	{
-		y += i > 0 ? itemSpacing : 0;
-		y += uint32_t(std::max(items[i]->idealHeight(), 0));
+		narrowWidth = fullWidth <= sbw || sbw < 0 ? 0 : fullWidth - sbw;
 	}
-	contentHeight = y;
-	const VxRect outer{int(padding.left), int(padding.top), width() - int(padding.right),
-	                   height() - int(padding.bottom)};
-	scrollBar->setGeometry(width() - SCROLLBAR_WIDTH, 0, SCROLLBAR_WIDTH, height());
-	scrollBar->setScrollableSize(contentHeight, uint32_t(std::max(outer.height(), 0)));
-	const VxRect view = viewRect();
-	y = 0;
-	for (size_t i = 0; i < items.size(); ++i)
+	scrollableHeight = 0;
+	int viewWidth = narrowWidth;
+	bool barShown = false;
+	if (numItems() > 0)
 	{
-		y += i > 0 ? itemSpacing : 0;
-		const int h = std::max(items[i]->idealHeight(), 0);
-		items[i]->setGeometry(0, int(y), view.width(), h);
-		y += uint32_t(h);
+		stackItems(uint32_t(narrowWidth));
+		barShown = scrollableHeight > uint32_t(viewHeight);
 	}
-	if (stickToBottom && wasAtBottom)
+	scrollBar->show(barShown);
+	if (!barShown && expandWhenScrollbarInvisible)
 	{
-		scrollBar->setPosition(scrollBar->maxPosition());
+		viewWidth = fullWidth;
+		if (fullWidth != narrowWidth && numItems() > 0)
+		{
+			stackItems(uint32_t(fullWidth));
+		}
 	}
-	applyOffset();
+	listView->setGeometry(int(padding.left), int(padding.top), viewWidth, viewHeight);
+	scrollBar->setScrollableSize(uint16_t(padding.top + scrollableHeight + padding.bottom));
 }
 
-uint32_t ScrollableListWidget::snappedOffset()
+uint16_t ScrollableListWidget::snappedOffset()
 {
 	const int p = int(getScrollPosition());
+	const auto &items = listView->children();
 	for (size_t i = 0; i < items.size(); ++i)
 	{
 		const VxRect &r = items[i]->geometry();
@@ -214,7 +279,7 @@ uint32_t ScrollableListWidget::snappedOffset()
 			if (r.y0 + int(offset) >= p)
 			{
 				firstSnappedItem = i;
-				return uint32_t(r.y0) + offset;
+				return uint16_t(r.y0 + int(offset));
 			}
 		}
 	}
@@ -224,40 +289,41 @@ uint32_t ScrollableListWidget::snappedOffset()
 
 void ScrollableListWidget::applyOffset()
 {
-	topOffset = snapOffset ? snappedOffset() : getScrollPosition();
-	const VxRect view = viewRect();
-	listView->setGeometry(view.x0, view.y0 - int(topOffset), view.width(), int(contentHeight));
+	listView->setTopOffset(snapOffset ? snappedOffset() : getScrollPosition());
 }
 
-void ScrollableListWidget::setScrollPosition(uint32_t position)
+void ScrollableListWidget::setScrollPosition(uint16_t newPosition)
 {
-	layoutIfNeeded();
-	scrollBar->setPosition(position);
+	updateLayout();
+	scrollBar->setPosition(newPosition);
 	applyOffset();
-}
-
-int ScrollableListWidget::getScrollPositionForItem(size_t index)
-{
-	layoutIfNeeded();
-	ASSERT_OR_RETURN(0, index < items.size(), "Invalid itemNum: %zu", index);
-	const auto offsets = items[index]->getScrollSnapOffsets();
-	return items[index]->y() + (offsets && !offsets->empty() ? int(offsets->front()) : 0);
 }
 
 void ScrollableListWidget::scrollToItem(size_t index)
 {
-	layoutIfNeeded();
-	scrollBar->setPosition(uint32_t(std::max(getScrollPositionForItem(index), 0)));
+	updateLayout();
+	scrollBar->setPosition(uint16_t(std::max(getScrollPositionForItem(index), 0)));
 	applyOffset();
 }
 
 bool ScrollableListWidget::isItemVisible(size_t index)
 {
-	ASSERT_OR_RETURN(false, index < items.size(), "Invalid itemNum: %zu", index);
-	layoutIfNeeded();
-	const VxRect &item = items[index]->geometry();
-	const int viewHeight = viewRect().height();
-	return items[index]->visible() && item.y0 >= int(topOffset) && item.y1 <= int(topOffset) + viewHeight;
+	ASSERT_OR_RETURN(false, index < listView->children().size(), "Invalid itemNum: %zu", index);
+	updateLayout();
+	return listView->isChildVisible(listView->children()[index]);
+}
+
+int ScrollableListWidget::getScrollPositionForItem(size_t index)
+{
+	ASSERT_OR_RETURN(0, index < listView->children().size(), "Invalid itemNum: %zu", index);
+	const auto &psItem = listView->children()[index];
+	const auto offsets = psItem->getScrollSnapOffsets();
+	return psItem->y() + (offsets && !offsets->empty() ? int(offsets->front()) : 0);
+}
+
+int ScrollableListWidget::getCurrentYPosOfItem(size_t index)
+{
+	return getScrollPositionForItem(index) - int(listView->getTopOffset()) + listView->y();
 }
 
 void ScrollableListWidget::scrollEnsureItemVisible(size_t index)
@@ -267,40 +333,28 @@ void ScrollableListWidget::scrollEnsureItemVisible(size_t index)
 		return;
 	}
 	int wanted = getScrollPositionForItem(index);
-	if (index < items.size() && wanted >= int(getScrollPosition()))
+	if (index < numItems() && wanted >= int(getScrollPosition()))
 	{
-		wanted = std::max(0, wanted + items[index]->height() - viewRect().height());
+		wanted = std::max(0, wanted + listView->children()[index]->height() - listView->height());
 	}
-	scrollBar->setPosition(uint32_t(std::max(wanted, 0)));
+	scrollBar->setPosition(uint16_t(std::clamp(wanted, 0, 65535)));
 	applyOffset();
-}
-
-int ScrollableListWidget::getCurrentYPosOfItem(size_t index)
-{
-	return getScrollPositionForItem(index) - int(topOffset) + viewRect().y0;
-}
-
-std::shared_ptr<WIDGET> ScrollableListWidget::getItemAtIdx(size_t index) const
-{
-	ASSERT_OR_RETURN(nullptr, index < items.size(), "itemNum out of bounds - number of items: %zu", items.size());
-	return items[index];
 }
 
 std::optional<size_t> ScrollableListWidget::getItemIdxAtYPos(int y)
 {
-	const VxRect view = viewRect();
-	if (y < view.y0 || y > view.y1)
+	if (y < listView->geometry().y0 || y > listView->geometry().y1)
 	{
 		return std::nullopt;
 	}
-	for (size_t i = firstSnappedItem; i < items.size(); ++i)
+	for (size_t i = firstSnappedItem; i < numItems(); ++i)
 	{
 		const int top = getCurrentYPosOfItem(i);
-		if (top >= view.height())
+		if (top >= listView->height())
 		{
 			return std::nullopt;
 		}
-		if (top <= y && y < top + items[i]->height())
+		if (top <= y && y < top + listView->children()[i]->height())
 		{
 			return i;
 		}
@@ -311,77 +365,57 @@ std::optional<size_t> ScrollableListWidget::getItemIdxAtYPos(int y)
 std::shared_ptr<WIDGET> ScrollableListWidget::getItemAtYPos(int y)
 {
 	const std::optional<size_t> index = getItemIdxAtYPos(y);
-	return index ? items[*index] : nullptr;
+	return index ? listView->children()[*index] : nullptr;
 }
 
 void ScrollableListWidget::run(W_CONTEXT *)
 {
-	layoutIfNeeded();
-	// Only the list under the mouse scrolls: the mouse-over widget must lie inside this list.
-	if (auto over = widgGetMouseOverWidget().lock())
-	{
-		bool inside = false;
-		for (auto w = over; w != nullptr; w = w->parent())
-		{
-			if (w.get() == this)
-			{
-				inside = true;
-				break;
-			}
-		}
-		const int wheel = inputGetMouseWheelDelta().y;
-		if (inside && wheel != 0)
-		{
-			scrollBar->incrementPosition(-wheel * WHEEL_STEP);
-		}
-	}
+	updateLayout();
 	applyOffset();
+}
+
+std::shared_ptr<WIDGET> ScrollableListWidget::findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key,
+                                                                       bool wasPressed)
+{
+	// The search reaches this list only while the mouse is inside it.
+	scrollBar->incrementPosition(-WHEEL_STEP * inputGetMouseWheelDelta().y);
+	return WIDGET::findMouseTargetRecursive(psContext, key, wasPressed);
 }
 
 void ScrollableListWidget::display(int xOffset, int yOffset)
 {
-	if (backgroundColour.a != 0)
+	const VxRect r{xOffset + x(), yOffset + y(), xOffset + x() + width(), yOffset + y() + height()};
+	if (backgroundColor.a != 0)
 	{
-		pie_FillRectColour(float(xOffset + x()), float(yOffset + y()), float(xOffset + x() + width()),
-		                   float(yOffset + y() + height()), backgroundColour);
+		pie_FillRectColour(float(r.x0), float(r.y0), float(r.x1), float(r.y1), backgroundColor);
 	}
-	if (borderColour.a != 0)
+	if (borderColor.a != 0)
 	{
-		pie_DrawBoxOutline(xOffset + x(), yOffset + y(), xOffset + x() + width(), yOffset + y() + height(),
-		                   borderColour, borderColour);
+		pie_DrawBoxOutline(r.x0, r.y0, r.x1, r.y1, borderColor, borderColor);
 	}
 }
 
 void ScrollableListWidget::displayRecursive(const WidgetGraphicsContext &context)
 {
-	layoutIfNeeded();
-	display(context.translateX, context.translateY);
-	const WidgetGraphicsContext inner = context.translatedBy(x(), y());
-	const VxRect view = viewRect();
-	// Items partly outside the view are drawn whole only when inside: the clip keeps them to the view.
-	const WidgetGraphicsContext clipped = inner.clippedBy(view).setAllowChildDisplayRecursiveIfSelfClipped(true);
-	listView->displayRecursive(clipped);
-	if (scrollBar->visible())
-	{
-		scrollBar->displayRecursive(inner);
-	}
+	updateLayout();
+	WIDGET::displayRecursive(context);
 	if (!drawRowLines || itemSpacing == 0 || !context.clipContains(geometry()))
 	{
 		return;
 	}
-	const VxRect own{context.translateX + x(), context.translateY + y(), context.translateX + x() + width(),
-	                 context.translateY + y() + height()};
 	// The gap above every item shown but the first, from the list's own left edge across the view.
 	rowLineRects.clear();
-	const int top = own.y0 + view.y0, bottom = own.y0 + view.y1, left = own.x0, right = left + view.width();
-	const int off = int(topOffset);
-	for (const auto &item : items)
+	const int top = context.translateY + y() + listView->y();
+	const int bottom = top + listView->height();
+	const int left = context.translateX + x(), right = left + listView->width();
+	const int off = int(listView->getTopOffset());
+	for (const auto &psItem : listView->children())
 	{
-		if (item->y() < off)
+		if (psItem->y() < off)
 		{
 			continue;
 		}
-		const int lineBottom = top + item->y() - off, lineTop = lineBottom - int(itemSpacing);
+		const int lineBottom = top + psItem->y() - off, lineTop = lineBottom - int(itemSpacing);
 		if (top <= lineTop && lineTop <= bottom)
 		{
 			rowLineRects.push_back({left, lineTop, right, lineBottom, rowLinesColor});
@@ -393,96 +427,58 @@ void ScrollableListWidget::displayRecursive(const WidgetGraphicsContext &context
 	}
 }
 
-void ScrollableListWidget::geometryChanged()
-{
-	layoutDirty = true;
-}
-
-bool ScrollableListWidget::hitTest(int px, int py) const
-{
-	return WIDGET::hitTest(px, py);
-}
-
-std::shared_ptr<WIDGET> ScrollableListWidget::findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key,
-                                                                       bool wasPressed)
-{
-	layoutIfNeeded();
-	const W_CONTEXT inner = psContext->inner(*this);
-	const VxRect view = viewRect();
-	const bool inView = inner.mx >= view.x0 && inner.mx < view.x1 && inner.my >= view.y0 && inner.my < view.y1;
-	if (!inView && !(scrollBar->visible() && scrollBar->hitTest(inner.mx, inner.my)))
-	{
-		return visible() ? shared_from_this() : nullptr;
-	}
-	return WIDGET::findMouseTargetRecursive(psContext, key, wasPressed);
-}
-
 int32_t ScrollableListWidget::idealWidth()
 {
 	int32_t widest = 0;
-	for (const auto &item : items)
+	for (const auto &psItem : listView->children())
 	{
-		widest = std::max(widest, item->idealWidth());
+		widest = std::max(widest, psItem->idealWidth());
 	}
-	return widest + int32_t(padding.left + padding.right);
+	return widest + int32_t(padding.left + padding.right + scrollbarWidth);
 }
 
 int32_t ScrollableListWidget::idealHeight()
 {
-	layoutIfNeeded();
-	return int32_t(contentHeight + padding.top + padding.bottom);
+	updateLayout();
+	return int32_t(padding.top + scrollableHeight + padding.bottom);
 }
 
 std::shared_ptr<ClickableScrollableList> ClickableScrollableList::make()
 {
 	auto list = std::make_shared<ClickableScrollableList>();
 	list->initialize();
+	list->listView->setTransparentToMouse(true);
 	return list;
 }
 
-void ClickableScrollableList::clicked(W_CONTEXT *, WIDGET_KEY key)
+void ClickableScrollableList::clicked(W_CONTEXT *, WIDGET_KEY)
 {
-	down = key == WKEY_PRIMARY;
+	mouseDownOnList = true;
 }
 
 void ClickableScrollableList::released(W_CONTEXT *, WIDGET_KEY)
 {
-	const bool wasDown = down;
-	down = false;
-	if (wasDown && onClick)
+	const bool wasDown = mouseDownOnList;
+	mouseDownOnList = false;
+	if (wasDown && onClickHandler)
 	{
-		onClick(*this);
+		onClickHandler(*this);
 	}
 }
 
 void ClickableScrollableList::highlight(W_CONTEXT *)
 {
-	if (onHighlight)
+	if (onHighlightHandler)
 	{
-		onHighlight(*this, true);
+		onHighlightHandler(*this, true);
 	}
 }
 
 void ClickableScrollableList::highlightLost()
 {
-	down = false;
-	if (onHighlight)
+	mouseDownOnList = false;
+	if (onHighlightHandler)
 	{
-		onHighlight(*this, false);
+		onHighlightHandler(*this, false);
 	}
-}
-
-std::shared_ptr<WIDGET> ClickableScrollableList::findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key,
-                                                                          bool wasPressed)
-{
-	auto target = ScrollableListWidget::findMouseTargetRecursive(psContext, key, wasPressed);
-	// The scroll bar keeps the mouse; everything else inside the list is the list.
-	for (auto *w = target.get(); w != nullptr && w != this; w = w->parent().get())
-	{
-		if (dynamic_cast<ScrollBarWidget *>(w) != nullptr)
-		{
-			return target;
-		}
-	}
-	return target ? shared_from_this() : nullptr;
 }

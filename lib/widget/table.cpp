@@ -371,7 +371,6 @@ int ScrollableTableWidget::getColumnMaxContentIdealWidth(size_t col)
 size_t ScrollableTableWidget::getTableWidthNeededForTotalColumnWidth(size_t numColumns,
                                                                      size_t totalColumnWidth) const
 {
-	scrollableList->layoutIfNeeded(); // rows added since, or a new height, may bring the scroll bar
 	return totalColumnWidth + numColumns * 2 * size_t(std::max(columnPadding[0], 0)) +
 	       size_t(scrollableList->getScrollbarWidth());
 }
@@ -424,14 +423,14 @@ std::vector<size_t> ScrollableTableWidget::getExpandToFillColumnIndexes() const
 
 int64_t ScrollableTableWidget::columnRoom() const
 {
-	scrollableList->layoutIfNeeded();
 	return int64_t(width()) - int64_t(columnWidths.size()) * 2 * columnPadding[0] -
 	       int64_t(scrollableList->getScrollbarWidth());
 }
 
 void ScrollableTableWidget::followRoom()
 {
-	if (header == nullptr || scrollableList == nullptr || width() <= 0 || laidOutRoom == columnRoom())
+	if (!relayoutPending || header == nullptr || scrollableList == nullptr || width() <= 0 ||
+	    laidOutRoom == columnRoom())
 	{
 		return;
 	}
@@ -446,9 +445,12 @@ bool ScrollableTableWidget::relayoutColumns(std::vector<size_t> widths, const st
 	if (columnRoom() <= 0)
 	{
 		laidOutRoom.reset();
+		relayoutPending = true;
 		return false;
 	}
 	laidOutRoom = columnRoom();
+	// A fit asked for by the table or its owner that fails is tried again at the next room; a user's drag is not.
+	relayoutPending = priority.empty();
 	for (size_t i = 0; i < widths.size() && i < minColumnWidths.size(); ++i)
 	{
 		widths[i] = std::max(widths[i], minColumnWidths[i]);
@@ -526,6 +528,7 @@ bool ScrollableTableWidget::relayoutColumns(std::vector<size_t> widths, const st
 			given += amount;
 		}
 	}
+	relayoutPending = false;
 	columnWidths = widths;
 	header->changeColumnWidths(columnWidths);
 	for (const auto &row : rows)

@@ -132,8 +132,9 @@ private:
 	bool relayoutColumns(std::vector<size_t> widths, const std::unordered_set<size_t> &priority);
 	// The width the columns share: the table's width less the cell paddings and the scroll bar.
 	int64_t columnRoom() const;
-	// Widths asked for while the table had no room for them (say, before it was placed) are laid out again once
-	// the room changes: a new size, a scroll bar coming or going, another padding.
+	// Widths that could not be laid out (the table had no room yet, say before it was placed, or too little for
+	// them) are laid out again once the room changes. Widths that were laid out stay as they are: owners that want
+	// the columns to follow the table's width fit them from their own layout.
 	void followRoom();
 
 	std::vector<TableColumn> columns;
@@ -141,6 +142,7 @@ private:
 	std::vector<size_t> minColumnWidths;
 	std::vector<size_t> askedWidths;    // the widths of the last relayout, before they were fitted
 	std::optional<int64_t> laidOutRoom; // the room that relayout had
+	bool relayoutPending = false;       // the last relayout could not be applied
 	std::array<int32_t, 2> columnPadding{10, 0};
 	std::shared_ptr<TableHeader> header;
 	std::shared_ptr<ScrollableListWidget> scrollableList;

@@ -40,7 +40,7 @@ void resetTracking()
 	tip.tracked = nullptr;
 }
 
-void refresh(const std::shared_ptr<WIDGET> &psWidget)
+void tooltipRefresh(const std::shared_ptr<WIDGET> &psWidget)
 {
 	if (psWidget == nullptr || psWidget.get() != tip.tracked)
 	{
@@ -91,29 +91,29 @@ void refresh(const std::shared_ptr<WIDGET> &psWidget)
 }
 } // namespace
 
-void tipInitialise()
+void tooltipReset()
 {
 	tip.state = TOOLTIP_WAITING;
 	tip.colour = pal_Colours[1];
 }
 
-void tipSetTextColour(PIELIGHT colour)
+void tooltipSetTextColour(PIELIGHT colour)
 {
 	tip.colour = colour;
 }
 
-void tipShutdown()
+void tooltipClearLines()
 {
 	tip.lines.clear();
 	tip.lineOffsets.clear();
 }
 
-TooltipState tipState()
+TooltipState tooltipState()
 {
 	return tip.state;
 }
 
-void tipDisplay()
+void tooltipDisplay()
 {
 	const auto psOver = widgGetMouseOverWidget().lock();
 	const uint64_t now = widget_local::ticks();
@@ -126,7 +126,7 @@ void tipDisplay()
 			{
 				tip.state = TOOLTIP_SHOWN;
 				tip.lastRefresh.reset();
-				refresh(psOver);
+				tooltipRefresh(psOver);
 			}
 			return;
 		}
@@ -141,7 +141,7 @@ void tipDisplay()
 			tip.state = TOOLTIP_DISMISSED;
 			return;
 		}
-		refresh(psOver);
+		tooltipRefresh(psOver);
 		if (tip.state == TOOLTIP_SHOWN && !tip.text.empty())
 		{
 			pie_DrawBorderedBox(tip.box.x0, tip.box.y0, tip.box.x1, tip.box.y1, 1, pal_Colours[61], pal_Colours[62],

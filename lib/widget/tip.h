@@ -12,9 +12,9 @@ enum TooltipState
 	TOOLTIP_DISMISSED = 2,
 };
 
-void tipInitialise();
-void tipSetTextColour(PIELIGHT colour);
-void tipShutdown();
+void tooltipReset();
+void tooltipSetTextColour(PIELIGHT colour);
+void tooltipClearLines();
 // One step of the state machine and the drawing; the display pass calls it after every screen is drawn.
-void tipDisplay();
-TooltipState tipState();
+void tooltipDisplay();
+TooltipState tooltipState();

@@ -147,7 +147,7 @@ bool intSelectedPlayerIsSpectatorBounded()
 
 bool intInitialise()
 {
-	tipSetTextColour(pal_Colours[21]);
+	tooltipSetTextColour(pal_Colours[21]);
 	widgSetSounds(widgetAudioBeep, ID_SOUND_BEEP3, ID_SOUND_BEEP4, ID_SOUND_BUILD_FAIL);
 	designTemplateList.clear();
 	psSelectedBuilder = nullptr;

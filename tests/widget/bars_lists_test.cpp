@@ -189,7 +189,10 @@ TEST(BarGraph, EachStyleAndOrientationDrawsItsBoxesAndPlacesItsText)
 class SnapItem : public WIDGET
 {
 public:
-	SnapItem(int h, std::optional<std::vector<uint32_t>> points) : h(h), points(std::move(points)) {}
+	SnapItem(int h, std::optional<std::vector<uint32_t>> points) : h(h), points(std::move(points))
+	{
+		setGeometry(0, 0, 1, h); // the list stacks items at their own heights
+	}
 	int32_t idealHeight() override { return h; }
 	std::optional<std::vector<uint32_t>> getScrollSnapOffsets() override { return points; }
 
@@ -338,7 +341,8 @@ TEST(ScrollableList, TheScrollBarStepsByPixelsWithinItsEndsAndNotWhileDisabled)
 {
 	auto bar = ScrollBarWidget::make();
 	bar->setGeometry(0, 0, 15, 100);
-	bar->setScrollableSize(300, 100);
+	bar->setViewSize(100);
+	bar->setScrollableSize(300);
 	bar->incrementPosition(-20);
 	EXPECT_EQ(bar->position(), 0u);
 	bar->incrementPosition(150);
@@ -348,5 +352,80 @@ TEST(ScrollableList, TheScrollBarStepsByPixelsWithinItsEndsAndNotWhileDisabled)
 	bar->slider().disable();
 	bar->incrementPosition(-100);
 	EXPECT_EQ(bar->position(), 200u);
+}
+TEST(ScrollableList, ItemsStackAtTheirOwnHeightsAndHiddenOnesTakeNoSpace)
+{
+	auto list = ScrollableListWidget::make();
+	list->setGeometry(0, 0, 200, 100);
+	const auto row = [](int h)
+	{
+		auto w = std::make_shared<WIDGET>();
+		w->setGeometry(0, 0, 1, h);
+		return w;
+	};
+	auto first = row(30), hidden = row(40), third = row(50);
+	hidden->hide();
+	for (const auto &w : {first, hidden, third})
+	{
+		list->addItem(w);
+	}
+	list->setItemSpacing(5);
+	list->updateLayout();
+	EXPECT_EQ(first->geometry(), (VxRect{0, 0, 200, 30})) << "fitting items span the full width";
+	EXPECT_EQ(hidden->geometry(), (VxRect{0, 0, 1, 40})) << "a hidden item keeps its rectangle";
+	EXPECT_EQ(third->geometry(), (VxRect{0, 35, 200, 85}));
+	EXPECT_EQ(list->idealHeight(), 85);
+
+	struct Case
+	{
+		const char *what;
+		bool expand;
+		uint32_t rightPadding;
+		int itemWidth;
+	};
+	for (const Case c : {Case{"no bar, not expanding", false, 0, 185}, Case{"bar strip in the padding", false, 20, 180},
+	                     Case{"expanding", true, 0, 200}})
+	{
+		list->setExpandWhenScrollbarInvisible(c.expand);
+		list->setPadding(Padding{0, c.rightPadding, 0, 0});
+		list->updateLayout();
+		EXPECT_EQ(first->width(), c.itemWidth) << c.what;
+	}
+	list->setPadding(Padding{});
+	list->addItem(row(20)); // 85 + 5 + 20 = 110 no longer fits 100
+	list->updateLayout();
+	EXPECT_EQ(first->width(), 185) << "with the bar shown items leave its strip free";
+	EXPECT_EQ(list->getScrollbarWidth(), 15);
+	list->setScrollPosition(1000);
+	EXPECT_EQ(list->getScrollPosition(), 10u) << "the last position is the items less the view";
+}
+
+TEST(ScrollableList, AListThatSticksToTheBottomFollowsNewItemsOnlyWhileAtTheEnd)
+{
+	auto list = ScrollableListWidget::make();
+	list->setGeometry(0, 0, 200, 100);
+	list->setStickToBottom(true);
+	const auto add = [&]
+	{
+		auto w = std::make_shared<WIDGET>();
+		w->setGeometry(0, 0, 1, 20);
+		list->addItem(w);
+		list->updateLayout();
+	};
+	for (int i = 0; i < 8; ++i)
+	{
+		add();
+	}
+	EXPECT_EQ(list->getScrollPosition(), 60u) << "8 rows of 20 in a view of 100";
+	list->setScrollPosition(20);
+	add();
+	EXPECT_EQ(list->getScrollPosition(), 20u) << "scrolled up by the user: stays";
+	list->setScrollPosition(80);
+	add();
+	EXPECT_EQ(list->getScrollPosition(), 100u) << "back at the end: follows again";
+	list->setGeometry(0, 0, 200, 50);
+	list->updateLayout();
+	add();
+	EXPECT_EQ(list->getScrollPosition(), 100u) << "made shorter, it stands above the new end and stops following";
 }
 } // namespace

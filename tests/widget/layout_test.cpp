@@ -10,6 +10,7 @@
 #include "lib/widget/multibutton.h"
 #include "lib/widget/popover.h"
 #include "lib/widget/screen.h"
+#include "lib/widget/scrollablelist.h"
 #include "lib/widget/wrappers.h"
 #include "tests/widget/widget_fixture.h"
 
@@ -401,10 +402,97 @@ TEST_F(Layouts, AMenuClosesWhenAClickStartsAndEndsOnAClosingItem)
 	menu->setGeometry(0, 0, menu->idealWidth(), menu->idealHeight());
 	auto again = menu->openMenu(anchor, PopoverWidget::Alignment::LeftAligned);
 	frame(screen, [] {});
+	frame(screen, [] {}); // without drawing, the list lays its items out in its run, after the mouse events
 	ASSERT_TRUE(again->isOpen());
 	frame(screen, [&] { click(left, top + 10); });
 	EXPECT_EQ(closingClicks, 1) << "the item's own handler runs before the menu closes";
 	EXPECT_FALSE(again->isOpen());
 	menu->closeMenu();
+}
+TEST_F(Layouts, ADisplayOnlyPopoverLetsTheMouseThroughAndClosesOnlyOnEscape)
+{
+	auto screen = W_SCREEN::make();
+	auto anchor = makeButton(60, 20);
+	anchor->setGeometry(10, 10, 60, 20);
+	screen->psForm->attach(anchor);
+	// A button under the popover and a button inside its content: both must be reachable only as the screen's.
+	auto below = makeButton(200, 100);
+	below->setGeometry(10, 30, 200, 100);
+	screen->psForm->attach(below);
+	int belowClicks = 0;
+	below->addOnClickHandler([&](W_BUTTON &) { ++belowClicks; });
+	auto content = std::make_shared<WIDGET>();
+	content->setGeometry(0, 0, 150, 60);
+	auto inner = makeButton(150, 60);
+	int innerClicks = 0;
+	inner->addOnClickHandler([&](W_BUTTON &) { ++innerClicks; });
+	content->attach(inner);
+	int closed = 0;
+	auto popover = PopoverWidget::makePopover(anchor, content, PopoverWidget::Style::NonInteractive,
+	                                          PopoverWidget::Alignment::LeftAligned, 0, 0, [&] { ++closed; });
+	frame(screen, [] {});
+	ASSERT_TRUE(popover->isOpen());
+	frame(screen, [&] { click(40, 50); });
+	EXPECT_EQ(belowClicks, 1) << "a press on the popover reaches the screen below";
+	EXPECT_EQ(innerClicks, 0) << "nothing inside a display-only popover takes the mouse";
+	EXPECT_TRUE(popover->isOpen());
+	frame(screen, [&] { click(400, 400); });
+	EXPECT_TRUE(popover->isOpen()) << "a press outside does not close it";
+	frame(screen, [&] { tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
+	frame(screen, [] {});
+	EXPECT_FALSE(popover->isOpen());
+	EXPECT_EQ(closed, 1);
+}
+
+TEST_F(Layouts, APopoverWhoseParentHasNoScreenStillOpensInFrontOfOtherLowOverlays)
+{
+	auto screen = W_SCREEN::make();
+	auto anchor = makeButton(60, 20); // on no screen
+	auto earlier = W_SCREEN::make();
+	widgRegisterOverlayScreen(earlier, 0);
+	auto content = makeButton(100, 40);
+	LogCapture log;
+	auto popover = PopoverWidget::makePopover(anchor, content, PopoverWidget::Style::Interactive,
+	                                          PopoverWidget::Alignment::LeftAligned, 0, 0, [] {});
+	frame(screen, [] {});
+	EXPECT_TRUE(log.contains("The parent does not have an associated screen pointer?"));
+	ASSERT_TRUE(popover->isOpen());
+	std::vector<std::shared_ptr<W_SCREEN>> order;
+	widgForEachOverlayScreen(
+	    [&](const std::shared_ptr<W_SCREEN> &overlay, uint16_t)
+	    {
+		    order.push_back(overlay);
+		    return true;
+	    });
+	ASSERT_EQ(order.size(), 2u);
+	EXPECT_EQ(order.back(), earlier) << "the popover's overlay is offered the mouse first";
+	widgUnregisterOverlayScreen(earlier);
+	popover->close();
+	frame(screen, [] {});
+}
+TEST_F(Layouts, TheWheelScrollsTheListUnderTheMouseTwentyPixelsAStep)
+{
+	auto screen = W_SCREEN::make();
+	auto list = ScrollableListWidget::make();
+	list->setGeometry(10, 10, 200, 100);
+	screen->psForm->attach(list);
+	auto other = ScrollableListWidget::make();
+	other->setGeometry(300, 10, 200, 100);
+	screen->psForm->attach(other);
+	for (const auto &l : {list, other})
+	{
+		for (int i = 0; i < 10; ++i)
+		{
+			l->addItem(makeButton(100, 20)); // over an item: still the list's wheel
+		}
+	}
+	frame(screen, [] {});
+	frame(screen, [&] { wheel(50, 50, -2); });
+	EXPECT_EQ(list->getScrollPosition(), 40u);
+	EXPECT_EQ(other->getScrollPosition(), 0u) << "only the list under the mouse scrolls";
+	frame(screen, [&] { wheel(50, 50, 10); });
+	EXPECT_EQ(list->getScrollPosition(), 0u) << "clamped at the top";
+	frame(screen, [&] { wheel(50, 50, -10); });
+	EXPECT_EQ(list->getScrollPosition(), 100u) << "clamped at the end";
 }
 } // namespace

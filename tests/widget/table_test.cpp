@@ -75,8 +75,8 @@ TEST(TableRoom, MinimumWidthsGivenBeforeTheTableIsPlacedApplyOnceItHasItsWidth)
 	};
 	// Padding 2: three columns take 12 pixels of padding.
 	const Case cases[] = {
-	    {"fixed columns", {TCOL_FIXED, TCOL_FIXED, TCOL_FIXED}, 300, {200, 40, 40}},
-	    {"a filling column takes the rest", {TCOL_FILL, TCOL_FIXED, TCOL_FIXED}, 300, {208, 40, 40}},
+	    {"fixed columns", {TCOL_FIXED, TCOL_FIXED, TCOL_FIXED}, 315, {200, 40, 40}},
+	    {"a filling column takes the rest", {TCOL_FILL, TCOL_FIXED, TCOL_FIXED}, 315, {208, 40, 40}},
 	};
 	for (const Case &c : cases)
 	{
@@ -110,43 +110,43 @@ TEST(TableRoom, MinimumWidthsGivenBeforeTheTableIsPlacedApplyOnceItHasItsWidth)
 		EXPECT_TRUE(log.contains("All columns are fixed width"));
 	}
 	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{1, 1, 1}));
-	table->setGeometry(0, 0, 292, 100);
+	table->setGeometry(0, 0, 307, 100); // 280 of columns, 12 of padding and the scroll bar's 15
 	table->run(nullptr);
 	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{200, 40, 40}));
 }
 
-// Rows that outgrow the table bring its scroll bar: the columns give it its room, and take it back when it goes.
-TEST(TableRoom, TheColumnsMakeRoomForAScrollBarThatComesWithMoreRows)
+// The columns always leave the list's scroll-bar strip free, so a bar that comes with more rows covers no cell.
+TEST(TableRoom, TheColumnsLeaveTheScrollBarStripWhetherOrNotTheRowsOverflow)
 {
 	auto table = makeTable({TCOL_USER_SIZED, TCOL_FILL});
 	table->setGeometry(0, 0, 300, 20 + 5 * 20);
 	table->setMinimumColumnWidths({100, 40});
-	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{100, 192}));
+	ASSERT_EQ(table->list().getScrollbarWidth(), 15);
+	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{100, 300 - 8 - 15 - 100}));
 	const auto fits = [&]
 	{
 		const auto &w = table->getColumnWidths();
 		return std::accumulate(w.begin(), w.end(), size_t(0)) + 2 * 4 + size_t(table->list().getScrollbarWidth());
 	};
+	EXPECT_EQ(fits(), 300u);
 
 	addRows(*table, 12);
 	table->run(nullptr); // the widget pass after the rows were added
-	ASSERT_GT(table->list().getScrollbarWidth(), 0);
-	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{100, size_t(192 - table->list().getScrollbarWidth())}));
-	EXPECT_EQ(fits(), 300u);
-	EXPECT_EQ(table->getTableWidthNeededForTotalColumnWidth(2, 140),
-	          size_t(140 + 8 + table->list().getScrollbarWidth()));
+	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{100, 177}));
+	EXPECT_EQ(table->getTableWidthNeededForTotalColumnWidth(2, 140), size_t(140 + 8 + 15));
 
 	table->clearRows();
 	table->run(nullptr);
-	EXPECT_EQ(table->list().getScrollbarWidth(), 0);
-	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{100, 192}));
+	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{100, 177}));
 
-	// A width the user dragged to is kept as the room changes; the filling column takes the difference.
+	// Laid-out columns do not follow the table's width by themselves: the owner fits them.
 	ASSERT_EQ(table->changeColumnWidth(0, 150, true), std::optional<size_t>(150));
-	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{150, 142}));
+	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{150, 127}));
 	table->setGeometry(0, 0, 400, 20 + 5 * 20);
 	table->run(nullptr);
-	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{150, 242}));
+	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{150, 127}));
+	EXPECT_TRUE(table->changeColumnWidths({150, 127}, false));
+	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{150, 227}));
 }
 
 // An owner whose layout narrows the padding before it fits its columns to a new width (the usual padding leaves
@@ -154,14 +154,14 @@ TEST(TableRoom, TheColumnsMakeRoomForAScrollBarThatComesWithMoreRows)
 TEST(TableRoom, AnOwnersLayoutFitsTheColumnsToANewWidthWithoutAnAssertion)
 {
 	auto table = makeTable({TCOL_FIXED, TCOL_FIXED, TCOL_FIXED});
-	table->setColumnPadding({10, 0}); // 280 pixels of columns and 60 of padding do not fit in 300
+	table->setColumnPadding({10, 0}); // 280 pixels of columns, 60 of padding and 15 of scroll bar do not fit in 315
 	table->setMinimumColumnWidths({200, 40, 40});
 	addRows(*table, 2);
 	table->setCalcLayout(
 	    [](WIDGET *psWidget)
 	    {
 		    auto *t = static_cast<ScrollableTableWidget *>(psWidget);
-		    t->setGeometry(0, 0, 300, 100);
+		    t->setGeometry(0, 0, 315, 100);
 		    t->setColumnPadding({2, 0});
 		    t->changeColumnWidths({200, 40, 40}, false);
 	    });

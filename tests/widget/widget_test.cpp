@@ -32,13 +32,18 @@ TEST(WidgetScreen, WidgetsAreAddedUnderTheirFormAndFoundAndDeletedById)
 	ASSERT_NE(psLabel, nullptr);
 	EXPECT_EQ(widgGetFromID(screen, 12), psLabel);
 	EXPECT_EQ(psLabel->parent().get(), widgGetFromID(screen, 11));
-	EXPECT_EQ(widgGetString(screen, 12), "00/10");
 	const VxString &shared = widgGetVxString(screen, 12);
 	EXPECT_EQ(shared.toStdString(), "00/10");
 	psLabel->setString("01/10");
 	widgGetVxString(screen, 12);
 	EXPECT_EQ(shared.toStdString(), "01/10") << "one shared string, overwritten by the next call";
 	EXPECT_TRUE(widgGetVxString(screen, 999).isEmpty());
+	const char *first = widgGetString(screen, 12);
+	EXPECT_STREQ(first, "01/10");
+	psLabel->setString("02/10");
+	widgGetString(screen, 12);
+	EXPECT_STREQ(first, "02/10") << "one shared buffer, overwritten by the next call";
+	EXPECT_STREQ(widgGetString(screen, 999), "");
 	widgSetUserData(screen, 12, &label);
 	EXPECT_EQ(psLabel->userData, &label);
 
