@@ -312,7 +312,9 @@ inline bool clickable(WIDGET *widget)
 {
 	if (widget == nullptr)
 		return false;
-	for (WIDGET *w = widget; w != nullptr; w = w->parent().get())
+	// A screen's root form is run and drawn whatever its own hidden flag (a popover's overlay hides its root form so
+	// that the root never takes the mouse), so only the widgets under it count.
+	for (WIDGET *w = widget; w != nullptr && (w == widget || w->parent() != nullptr); w = w->parent().get())
 		if (!w->visible() || (w != widget && animating(*w)))
 			return false;
 	return true;
