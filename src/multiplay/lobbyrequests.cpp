@@ -73,25 +73,16 @@ void outputReadyEvent(uint32_t player)
 }
 
 // What kind of change an admin-action notice tells of.
-enum class AdminChange : uint32_t
-{
-	Team = 1,
-	Position = 2,
-	Colour = 3,
-	Faction = 4,
-};
+using AdminChange = VxQuickChatDataContexts::INTERNAL_ADMIN_ACTION_NOTICE::Context;
 
 // Tells everybody that the host or an admin changed another player's slot, and logs who did it.
 void informIfAdminChanged(AdminChange kind, unsigned player, unsigned responsibleIdx, const std::string &newValue)
 {
 	if (!shouldInformOfAdminAction(player, responsibleIdx))
 		return;
-	VxQuickChatMessageData data;
-	data.dataA = static_cast<uint32_t>(kind);
-	data.dataB = responsibleIdx;
-	data.dataC = player;
-	sendQuickChat(VxQuickChatMessage::INTERNAL_ADMIN_ACTION_NOTICE, realSelectedPlayer,
-	              VxQuickChatTargeting::targetAll(), data);
+	sendQuickChat(
+	    VxQuickChatMessage::INTERNAL_ADMIN_ACTION_NOTICE, realSelectedPlayer, VxQuickChatTargeting::targetAll(),
+	    VxQuickChatDataContexts::INTERNAL_ADMIN_ACTION_NOTICE::constructMessageData(kind, responsibleIdx, player));
 	const std::string key = base64Encode(playerRealIdentity(responsibleIdx).toBytes(EcKey::Public));
 	const char *admin = getPlayerName(responsibleIdx, false);
 	const char *name = getPlayerName(player, false);
@@ -105,7 +96,7 @@ void informIfAdminChanged(AdminChange kind, unsigned player, unsigned responsibl
 	case AdminChange::Position:
 		debug(LOG_INFO, "Admin %s (%s) changed position of player (%s) to: %d", admin, key.c_str(), name, position);
 		break;
-	case AdminChange::Colour:
+	case AdminChange::Color:
 		debug(LOG_INFO, "Admin %s (%s) changed color of player ([%d] %s) to: [%s] %s", admin, key.c_str(), position,
 		      name, newValue.c_str(), getPlayerColourName(player).c_str());
 		break;
@@ -113,9 +104,17 @@ void informIfAdminChanged(AdminChange kind, unsigned player, unsigned responsibl
 		debug(LOG_INFO, "Admin %s (%s) changed faction of player ([%d] %s) to: %s", admin, key.c_str(), position, name,
 		      newValue.c_str());
 		break;
+	case AdminChange::None:
+		break;
 	}
 }
 } // namespace
+
+void informIfAdminChangedOtherColor(unsigned player, unsigned responsibleIdx)
+{
+	if (player < MAX_PLAYERS)
+		informIfAdminChanged(AdminChange::Color, player, responsibleIdx, std::to_string(playerColourIndex(player)));
+}
 
 bool shouldInformOfAdminAction(unsigned targetPlayerIdx, unsigned responsibleIdx)
 {
@@ -163,8 +162,8 @@ bool recvTeamRequest(NETQUEUE queue)
 	if (player >= MAX_PLAYERS || team >= MAX_PLAYERS)
 	{
 		debug(LOG_NET, "NET_TEAMREQUEST invalid, player %d team, %d", player, team);
-		debug(LOG_ERROR, "Invalid NET_TEAMREQUEST from player %d: Tried to change player %d (team %d)", sender,
-		      player, team);
+		debug(LOG_ERROR, "Invalid NET_TEAMREQUEST from player %d: Tried to change player %d (team %d)", sender, player,
+		      team);
 		return false;
 	}
 	if (!mayRequestFor(sender, player))
@@ -315,7 +314,7 @@ bool changeColour(unsigned player, unsigned colour, unsigned responsibleIdx)
 		setPlayerColour(player, colour);
 		NETBroadcastSinglePlayerInfo(player);
 	}
-	informIfAdminChanged(AdminChange::Colour, player, responsibleIdx, std::to_string(colour));
+	informIfAdminChangedOtherColor(player, responsibleIdx);
 	netPlayersUpdated = true;
 	return true;
 }
