@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/sdl/inputstate.h"
@@ -16,16 +15,17 @@
 namespace
 {
 constexpr int WHEEL_STEP = 20;
+ScrollBarFrameFunction scrollBarFrame = nullptr;
 
 void displayScrollBarSlider(WIDGET *psWidget, int xOffset, int yOffset)
 {
 	auto *slider = static_cast<W_SLIDER *>(psWidget);
 	const int x = xOffset + slider->x(), y = yOffset + slider->y();
 	const int w = slider->width(), h = slider->height();
-	// The framed track is the in-game interface's window frame, which this library cannot reach; a plain dark
-	// track stands in for it.
-	VX_NOT_BUILT_YET("scroll bar window frame");
-	pie_FillRectColour(float(x), float(y), float(x + w), float(y + h), pal_RGBA(0, 0, 0, 80));
+	if (scrollBarFrame != nullptr)
+	{
+		scrollBarFrame(x, y, w, h);
+	}
 	const int handle = slider->numStops > 0 ? int(slider->pos) * (h - int(slider->barSize)) / int(slider->numStops) : 0;
 	const int barLength = std::max(int(slider->barSize), 5);
 	int top = y + handle + 2, bottom = y + handle + barLength - 2;
@@ -38,6 +38,11 @@ void displayScrollBarSlider(WIDGET *psWidget, int xOffset, int yOffset)
 	                   slider->isEnabled() ? pal_Colours[43] : pal_Colours[66]);
 }
 } // namespace
+
+void widgSetScrollBarFrameFunction(ScrollBarFrameFunction function)
+{
+	scrollBarFrame = function;
+}
 
 std::shared_ptr<ScrollBarWidget> ScrollBarWidget::make()
 {

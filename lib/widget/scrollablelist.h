@@ -20,6 +20,11 @@ struct Padding
 };
 
 // A vertical slider whose stops are pixels of scroll offset.
+// Draws the framed track of every scroll bar (x, y, width, height in screen pixels). The frame belongs to the
+// interface that owns the images, which sets it at start-up; until then a track has no frame.
+using ScrollBarFrameFunction = void (*)(int x, int y, int width, int height);
+void widgSetScrollBarFrameFunction(ScrollBarFrameFunction function);
+
 class ScrollBarWidget : public WIDGET
 {
 public:

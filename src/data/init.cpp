@@ -31,7 +31,9 @@
 #include "lib/sound/audio.h"
 #include "lib/sound/cdaudio.h"
 #include "lib/sound/track.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/widget/screen.h"
+#include "lib/widget/scrollablelist.h"
 #include "src/comms/console.h"
 #include "src/comms/notifications.h"
 #include "src/comms/teamstrategy.h"
@@ -225,6 +227,9 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 	{
 		return false;
 	}
+	// Scroll bars are framed like the interface's windows (frame style 0).
+	widgSetScrollBarFrameFunction([](int x, int y, int width, int height)
+	                              { drawWindowFrame(FRAME_NORMAL, x, y, width, height, pie_ScreenOrthoMatrix()); });
 	buildMapList(false);
 	if (!pie_Initialise())
 	{
