@@ -18,7 +18,7 @@ W_BUTTON::W_BUTTON()
 }
 
 W_BUTTON::W_BUTTON(const W_BUTINIT *init)
-    : WIDGET(init, WIDG_BUTTON), pText(init->pText), pTip(init->pTip), FontID(init->FontID),
+    : WIDGET(init, WIDG_BUTTON), text(init->pText), tip(init->pTip), fontId(init->FontID),
       soundCallback(widgGetSoundCallback()), highlightSound(widgGetHighlightSound()),
       clickSound(widgGetClickSound())
 {
@@ -159,7 +159,7 @@ void W_BUTTON::displayRecursive(const WidgetGraphicsContext &context)
 
 void W_BUTTON::setString(std::string newText)
 {
-	pText = std::move(newText);
+	text = std::move(newText);
 	dirty = true;
 }
 
@@ -281,12 +281,12 @@ void W_BUTTON::run(W_CONTEXT *psContext)
 
 VxText &W_BUTTON::textCache()
 {
-	if (text == nullptr)
+	if (textCacheStorage == nullptr)
 	{
-		text = std::make_unique<VxText>();
+		textCacheStorage = std::make_unique<VxText>();
 	}
-	text->setText(VxString::fromUtf8(pText), FontID);
-	return *text;
+	textCacheStorage->setText(VxString::fromUtf8(text), fontId);
+	return *textCacheStorage;
 }
 
 void W_BUTTON::display(int xOffset, int yOffset)
@@ -317,7 +317,7 @@ void W_BUTTON::display(int xOffset, int yOffset)
 		overlay(images.disabled, disabled);
 		overlay(images.highlighted, (state & WBUT_HOVER) != 0);
 	}
-	if (!pText.empty())
+	if (!text.empty())
 	{
 		VxText &render = textCache();
 		const int fx = x0 + (width() - render.width()) / 2;
@@ -395,9 +395,9 @@ struct CornerButtonData
 void widget_local::drawButtonText(W_BUTTON &button, VxText *text, int x0, int y0)
 {
 	const bool disabled = (button.getState() & WBUT_DISABLED) != 0;
-	if (!button.pText.empty() && text != nullptr && iV_TextInitialised())
+	if (!button.text.empty() && text != nullptr && iV_TextInitialised())
 	{
-		text->setText(VxString::fromUtf8(button.pText), button.FontID);
+		text->setText(VxString::fromUtf8(button.text), button.fontId);
 		const int fx = x0 + (button.width() - text->width()) / 2;
 		const int fy = y0 - text->aboveBase() + (button.height() - text->lineSize()) / 2;
 		if (disabled)

@@ -797,9 +797,9 @@ void JsonActionButtonDisplayFunc(WIDGET *psWidget, int xOffset, int yOffset)
 		pie_DrawBoxOutline(x0 + 2, y0 + 2, x1 - 2, y1 - 2, pal_Colours[63], pal_Colours[63]);
 	}
 	auto *text = static_cast<VxText *>(psButton->userData);
-	if (!psButton->pText.empty() && text != nullptr && iV_TextInitialised())
+	if (!psButton->text.empty() && text != nullptr && iV_TextInitialised())
 	{
-		text->setText(VxString::fromUtf8(psButton->pText), psButton->FontID);
+		text->setText(VxString::fromUtf8(psButton->text), psButton->fontId);
 		PIELIGHT colour = pal_Colours[60];
 		if (disabled)
 		{

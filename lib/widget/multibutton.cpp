@@ -211,7 +211,7 @@ std::shared_ptr<VxPanelTabButton> VxPanelTabButton::make(const std::string &text
 {
 	auto button = std::make_shared<VxPanelTabButton>();
 	button->setString(text);
-	button->FontID = iV_fonts(0);
+	button->fontId = iV_fonts(0);
 	button->setGeometry(0, 0, widgTextWidth(text, iV_fonts(0)) + 20, 20);
 	return button;
 }
@@ -226,7 +226,7 @@ void VxPanelTabButton::display(int xOffset, int yOffset)
 	const PIELIGHT outline = down || (highlighted && !isDisabled) ? pal_RGBA(255, 255, 255, 150) : pal_Colours[62];
 	const int x0 = xOffset + x(), y0 = yOffset + y();
 	pie_DrawBorderedBox(x0, y0, xOffset + geometry().x1, yOffset + geometry().y1, 0, outline, outline, fill);
-	if (pText.empty() || widgFontLineHeight(FontID) == 0)
+	if (text.empty() || widgFontLineHeight(fontId) == 0)
 	{
 		return;
 	}

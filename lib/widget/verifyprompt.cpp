@@ -91,8 +91,8 @@ std::shared_ptr<PromptActionButtonWidget> PromptActionButtonWidget::make(const V
 void PromptActionButtonWidget::initialize(const VxString &text)
 {
 	setString(text.toUtf8());
-	FontID = iV_fonts(6);
-	setGeometry(0, 0, widgTextWidth(text.toUtf8(), FontID) + textMargin, widgFontLineHeight(FontID) + textMargin);
+	fontId = iV_fonts(6);
+	setGeometry(0, 0, widgTextWidth(text.toUtf8(), fontId) + textMargin, widgFontLineHeight(fontId) + textMargin);
 }
 
 void PromptActionButtonWidget::display(int xOffset, int yOffset)
@@ -107,7 +107,7 @@ void PromptActionButtonWidget::display(int xOffset, int yOffset)
 		pie_FillRectColour(float(x0), float(y0), float(x1), float(y1), pal_RGBA(255, 255, 255, 30));
 	}
 	pie_DrawBoxOutline(x0, y0, x1, y1, colour, colour);
-	if (!pText.empty() && iV_TextInitialised())
+	if (!text.empty() && iV_TextInitialised())
 	{
 		VxText &render = textCache();
 		render.render(float(x0 + (width() - render.width()) / 2),

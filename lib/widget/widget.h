@@ -462,10 +462,10 @@ public:
 	unsigned getState() const override;
 	void setState(unsigned state) override;
 	void setFlash(bool flash) override;
-	std::string getString() const override { return pText; }
-	void setString(std::string text) override;
-	std::string getTip() override { return pTip; }
-	void setTip(std::string tip) override { pTip = std::move(tip); }
+	std::string getString() const override { return text; }
+	void setString(std::string newText) override;
+	std::string getTip() override { return tip; }
+	void setTip(std::string newTip) override { tip = std::move(newTip); }
 	const WidgetHelp *getHelp() override { return help ? &*help : nullptr; }
 	void setHelp(std::optional<WidgetHelp> newHelp) override { help = std::move(newHelp); }
 	virtual bool clickHeld(W_CONTEXT *, WIDGET_KEY) { return false; }
@@ -482,10 +482,10 @@ public:
 	void unlock();
 
 	uint32_t state = 0;
-	std::string pText;
-	std::string pTip;
+	std::string text; // UTF-8
+	std::string tip;
 	Images images;
-	iV_fonts FontID = iV_fonts(0);
+	iV_fonts fontId = iV_fonts(0);
 	std::optional<WidgetHelp> help;
 	uint32_t minClickInterval = 0;
 	std::optional<ProgressBorder> progressBorder;
@@ -501,7 +501,7 @@ private:
 	WIDGET_KEY clickKeyBeingHandled = WKEY_NONE;
 	uint32_t lastClickTime = 0;
 	WidgetPress press;
-	std::unique_ptr<VxText> text;
+	std::unique_ptr<VxText> textCacheStorage;
 };
 
 // A square text button drawn only while hovered, for the corners of forms.

@@ -66,7 +66,7 @@ void VxChatOptionsForm::initialize(bool withHostOptions)
 
 	refreshButton = VxChatOptionsButton::make("\u21BB", font_regular);
 	refreshButton->setTip(_("Refresh"));
-	refreshButton->setGeometry(0, 0, std::max(widgTextWidth(refreshButton->pText, font_regular), 12) + 10, 22);
+	refreshButton->setGeometry(0, 0, std::max(widgTextWidth(refreshButton->text, font_regular), 12) + 10, 22);
 	refreshButton->addOnClickHandler(
 	    [](W_BUTTON &button)
 	    {
@@ -93,7 +93,7 @@ void VxChatOptionsForm::initialize(bool withHostOptions)
 		const auto hostButton = [&](const char *text, bool enable)
 		{
 			auto button = VxChatOptionsButton::make(text, font_regular);
-			button->setGeometry(0, 0, widgTextWidth(button->pText, font_regular) + 10, 22);
+			button->setGeometry(0, 0, widgTextWidth(button->text, font_regular) + 10, 22);
 			button->addOnClickHandler(
 			    [weakSelf, enable](W_BUTTON &)
 			    {

@@ -272,15 +272,15 @@ VxHostFreeChatPlayerMuteButton::make(const std::shared_ptr<VxChatOptionsForm> &f
 {
 	auto button = std::make_shared<VxHostFreeChatPlayerMuteButton>();
 	button->form = form;
-	button->pText = _("New Joins");
-	button->FontID = font_regular;
+	button->text = _("New Joins");
+	button->fontId = font_regular;
 	button->setGeometry(0, 0, button->idealWidth(), 22);
 	return button;
 }
 
 int32_t VxHostFreeChatPlayerMuteButton::idealWidth()
 {
-	return widgTextWidth(pText, FontID) + 32;
+	return widgTextWidth(text, fontId) + 32;
 }
 
 bool VxHostFreeChatPlayerMuteButton::isMuted() const
@@ -319,8 +319,8 @@ void VxHostFreeChatPlayerMuteButton::display(int xOffset, int yOffset)
 	{
 		colour = pal_Colours[17];
 	}
-	cache.setText(VxString::fromUtf8(pText), FontID);
-	drawFittedText(cache, FontID, x0 + 27, y0, height(), width() - 29, colour);
+	cache.setText(VxString::fromUtf8(text), fontId);
+	drawFittedText(cache, fontId, x0 + 27, y0, height(), width() - 29, colour);
 	drawMuteImage(muted || disabled ? IMAGE_MUTED : IMAGE_NOT_MUTED, x0 + 5, y0 + 2, disabled ? 125 : 255);
 }
 
@@ -329,14 +329,14 @@ void VxHostFreeChatPlayerMuteButton::display(int xOffset, int yOffset)
 std::shared_ptr<VxChatOptionsButton> VxChatOptionsButton::make(const std::string &text, iV_fonts font)
 {
 	auto button = std::make_shared<VxChatOptionsButton>();
-	button->pText = text;
-	button->FontID = font;
+	button->text = text;
+	button->fontId = font;
 	return button;
 }
 
 std::string VxChatOptionsButton::getTip()
 {
-	return wasTruncated ? pText : pTip;
+	return wasTruncated ? text : tip;
 }
 
 void VxChatOptionsButton::display(int xOffset, int yOffset)
@@ -347,11 +347,11 @@ void VxChatOptionsButton::display(int xOffset, int yOffset)
 	const int x0 = xOffset + x(), y0 = yOffset + y();
 	drawButtonBox(*this, x0, y0);
 	const PIELIGHT colour = disabled ? pal_Colours[66] : pressed ? pal_Colours[16] : pal_Colours[60];
-	const iV_fonts start = lastFont && lastWidth == width() && lastText == pText ? *lastFont : FontID;
-	const iV_fonts font = fitTextFont(cache, pText, start, width() - 10, true);
+	const iV_fonts start = lastFont && lastWidth == width() && lastText == text ? *lastFont : fontId;
+	const iV_fonts font = fitTextFont(cache, text, start, width() - 10, true);
 	lastFont = font;
 	lastWidth = width();
-	lastText = pText;
+	lastText = text;
 	const int textX = std::max(x0 + (width() - cache.width()) / 2, x0 + 5);
 	const int textY = y0 + (height() - cache.lineSize()) / 2 - cache.aboveBase();
 	wasTruncated = drawTextWithEllipsis(cache, font, textX, textY, width(), colour);

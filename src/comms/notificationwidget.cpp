@@ -41,7 +41,7 @@ void displayNotificationButton(WIDGET *psWidget, int xOffset, int yOffset)
 	auto *button = static_cast<W_BUTTON *>(psWidget);
 	auto *cache = static_cast<VxText *>(button->userData);
 	ASSERT_OR_RETURN(, cache != nullptr, "button has no text cache");
-	cache->setText(VxString::fromUtf8(button->pText), button->FontID);
+	cache->setText(VxString::fromUtf8(button->text), button->fontId);
 	const bool disabled = (button->getState() & WBUT_DISABLED) != 0;
 	const bool highlighted = (button->getState() & WBUT_HOVER) != 0;
 	const bool primary = button->userData2 == 1;
@@ -234,8 +234,8 @@ std::shared_ptr<W_NOTIFICATION> W_NOTIFICATION::make(VX_Queued_Notification *req
 		{
 			auto box = std::make_shared<VxCheckboxButton>();
 			box->id = NOTIFY_CHECKBOX;
-			box->pText = _("Do not show again");
-			box->FontID = font_small;
+			box->text = _("Do not show again");
+			box->fontId = font_small;
 			const auto [w, h] = box->calculateDesiredDimensions();
 			box->setGeometry(15, buttonTop, w, std::max(h, buttonHeight));
 			panel->attach(box);

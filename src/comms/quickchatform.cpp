@@ -118,8 +118,8 @@ void VxQuickChatSection::initialize(const std::string &title)
 void VxQuickChatSection::addChatOption(VxQuickChatMessage message)
 {
 	auto button = std::make_shared<VxQuickChatButton>();
-	button->pText = to_display_string(message);
-	button->FontID = font_regular;
+	button->text = to_display_string(message);
+	button->fontId = font_regular;
 	std::weak_ptr<VxQuickChatSection> weakSection = std::static_pointer_cast<VxQuickChatSection>(shared_from_this());
 	button->addOnClickHandler(
 	    [weakSection, message](W_BUTTON &)

@@ -407,9 +407,9 @@ void VxQuickChatSendToPlayersSelector::initialize(const std::vector<uint32_t> &p
 	const auto makeToggle = [&](const char *caption, bool human)
 	{
 		auto toggle = std::make_shared<VxQuickChatToggleMixedCheckButton>();
-		toggle->pText = caption;
-		toggle->FontID = font_regular;
-		toggle->setGeometry(0, 0, widgTextWidth(toggle->pText, font_regular) + 20, 20);
+		toggle->text = caption;
+		toggle->fontId = font_regular;
+		toggle->setGeometry(0, 0, widgTextWidth(toggle->text, font_regular) + 20, 20);
 		toggle->addOnClickHandler(
 		    [weakOwner, human](W_BUTTON &button)
 		    {

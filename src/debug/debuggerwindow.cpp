@@ -163,7 +163,7 @@ void TabButtonDisplayFunc(WIDGET *psWidget, int xOffset, int yOffset)
 	{
 		return;
 	}
-	cache->setText(VxString::fromUtf8(text), psButton->FontID);
+	cache->setText(VxString::fromUtf8(text), psButton->fontId);
 	const PIELIGHT colour = disabled ? halfAlpha(pal_Colours[60]) : pal_Colours[60];
 	cache->render(float(x0 + (psButton->width() - cache->width()) / 2),
 	              float(y0 - cache->aboveBase() + (psButton->height() - cache->lineSize()) / 2), colour);

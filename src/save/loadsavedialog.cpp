@@ -157,9 +157,9 @@ void displaySlot(WIDGET *widget, int xOffset, int yOffset)
 	auto *cache = static_cast<SlotCache *>(widget->userData);
 	const int x = xOffset + widget->x(), y = yOffset + widget->y();
 	drawFramedBox(x, y, widget->width(), widget->height());
-	if (cache == nullptr || button->pText.empty())
+	if (cache == nullptr || button->text.empty())
 		return;
-	std::string text = button->pText.substr(0, 63);
+	std::string text = button->text.substr(0, 63);
 	if (text != cache->text)
 	{
 		cache->text = text;

@@ -28,9 +28,9 @@ constexpr uint16_t IMAGE_NEW_TOPIC = 449;
 std::shared_ptr<VxGuideTopicsNavButton> makeNavButton(const char *text, iV_fonts font, const char *tip)
 {
 	auto button = std::make_shared<VxGuideTopicsNavButton>();
-	button->pText = text;
-	button->FontID = font;
-	button->pTip = tip ? tip : "";
+	button->text = text;
+	button->fontId = font;
+	button->tip = tip ? tip : "";
 	return button;
 }
 
@@ -71,12 +71,12 @@ std::vector<std::shared_ptr<VxWrappedGuideTopic>> sortedGuideTopics(const std::v
 
 std::string VxGuideTopicsNavButton::getTip()
 {
-	return m_isTruncated ? pText : pTip;
+	return m_isTruncated ? text : tip;
 }
 
 int32_t VxGuideTopicsNavButton::idealWidth()
 {
-	return m_hasImage ? m_imageSize + 10 : widgTextWidth(pText, FontID) + 10;
+	return m_hasImage ? m_imageSize + 10 : widgTextWidth(text, fontId) + 10;
 }
 
 void VxGuideTopicsNavButton::display(int xOffset, int yOffset)
@@ -103,9 +103,9 @@ void VxGuideTopicsNavButton::display(int xOffset, int yOffset)
 		                        float(y0 + (h - m_imageSize) / 2), colour, glm::vec2(float(m_imageSize)), pie_ScreenOrthoMatrix());
 		return;
 	}
-	const bool refit = m_layoutFont == iV_fonts(8) || m_lastLayoutWidth != w || m_layoutString != pText;
-	m_layoutFont = fitTextFont(m_layoutText, pText, refit ? FontID : m_layoutFont, w - 10, true);
-	m_layoutString = pText;
+	const bool refit = m_layoutFont == iV_fonts(8) || m_lastLayoutWidth != w || m_layoutString != text;
+	m_layoutFont = fitTextFont(m_layoutText, text, refit ? fontId : m_layoutFont, w - 10, true);
+	m_layoutString = text;
 	m_lastLayoutWidth = w;
 	const int tx = std::max(x0 + 5, x0 + (w - m_layoutText.width()) / 2);
 	const int ty = y0 + (h - m_layoutText.lineSize()) / 2 - m_layoutText.aboveBase();
@@ -280,8 +280,8 @@ void VxGuideTopicsNavBar::display(int xOffset, int yOffset)
 std::shared_ptr<WIDGET> VxGuideTopicsNavBar::createOptionsPopoverForm()
 {
 	auto checkbox = std::make_shared<VxCheckboxButton>();
-	checkbox->pText = _("Disable Topic Pop-ups");
-	checkbox->FontID = font_regular;
+	checkbox->text = _("Disable Topic Pop-ups");
+	checkbox->fontId = font_regular;
 	checkbox->textColour = pal_Colours[16];
 	checkbox->setIsChecked(getDisableGuideTopicPopups());
 	const auto [cw, ch] = checkbox->calculateDesiredDimensions();
@@ -378,9 +378,9 @@ void VxGuideSidebarTopicButton::initialize(const VxGuideTopic &topic, const std:
 {
 	m_topicId = topic.id;
 	m_depth = depth;
-	FontID = depth == 0 ? font_regular_bold : font_regular;
-	pText = title;
-	setGeometry(0, 0, widgTextWidth(pText, FontID) + 22, widgFontLineHeight(FontID) + 12);
+	fontId = depth == 0 ? font_regular_bold : font_regular;
+	text = title;
+	setGeometry(0, 0, widgTextWidth(text, fontId) + 22, widgFontLineHeight(fontId) + 12);
 }
 
 void VxGuideSidebarTopicButton::run(W_CONTEXT *psContext)
@@ -420,14 +420,14 @@ void VxGuideSidebarTopicButton::display(int xOffset, int yOffset)
 		}
 		room = w - 42;
 	}
-	if (pText.empty())
+	if (text.empty())
 	{
 		return;
 	}
-	if (!m_cachedTitle || m_cachedTitleFont != FontID || m_cachedTitle->text().toUtf8() != pText)
+	if (!m_cachedTitle || m_cachedTitleFont != fontId || m_cachedTitle->text().toUtf8() != text)
 	{
-		m_cachedTitle.emplace(VxString::fromUtf8(pText), FontID, 100);
-		m_cachedTitleFont = FontID;
+		m_cachedTitle.emplace(VxString::fromUtf8(text), fontId, 100);
+		m_cachedTitleFont = fontId;
 	}
 	VxText &title = m_cachedTitle->use(realTime);
 	PIELIGHT colour = (state & (WBUT_DOWN_MASK | WBUT_HOVER)) != 0 || m_isSelected ? pal_Colours[16] : pal_Colours[60];
@@ -440,14 +440,14 @@ void VxGuideSidebarTopicButton::display(int xOffset, int yOffset)
 	m_isTruncated = title.width() > available;
 	if (m_isTruncated)
 	{
-		available -= iV_EllipsisPixelWidth(FontID) + 2;
+		available -= iV_EllipsisPixelWidth(fontId) + 2;
 	}
 	const int tx = x0 + 12 + indent;
 	const int ty = y0 + (h - title.lineSize()) / 2 - title.aboveBase();
 	title.render(float(tx), float(ty), colour, 0.f, std::max(available, 1));
 	if (m_isTruncated)
 	{
-		iV_PaintEllipsis(FontID, colour, float(tx + available + 2), float(ty), 0.f);
+		iV_PaintEllipsis(fontId, colour, float(tx + available + 2), float(ty), 0.f);
 	}
 }
 

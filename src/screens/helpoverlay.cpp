@@ -219,11 +219,11 @@ public:
 				pie_DrawBoxOutline(x0 + 2, y0 + 2, x1 - 2, y1 - 2, pal_Colours[63], pal_Colours[63]);
 			}
 		}
-		if (pText.empty())
+		if (text.empty())
 		{
 			return;
 		}
-		m_displayText.setText(VxString::fromUtf8(pText), FontID);
+		m_displayText.setText(VxString::fromUtf8(text), fontId);
 		PIELIGHT colour = pal_Colours[16];
 		if ((state & WBUT_DISABLED) != 0)
 		{
@@ -492,9 +492,9 @@ W_HELP_OVERLAY_SCREEN::make(const std::function<void(std::shared_ptr<W_HELP_OVER
 	root->m_onClickedFunc = close;
 	root->m_onCancelPressed = close;
 	auto button = std::make_shared<HelpOverlayCloseButton>();
-	button->pText = _("Close Help Mode");
-	button->FontID = font_regular;
-	const int textWidth = widgTextWidth(button->pText, font_regular);
+	button->text = _("Close Help Mode");
+	button->fontId = font_regular;
+	const int textWidth = widgTextWidth(button->text, font_regular);
 	button->setCalcLayout(
 	    [textWidth](WIDGET *psWidget)
 	    {

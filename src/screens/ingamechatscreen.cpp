@@ -71,11 +71,11 @@ public:
 				pie_DrawBoxOutline(x0 + 2, y0 + 2, x1 - 2, y1 - 2, pal_Colours[63], pal_Colours[63]);
 			}
 		}
-		if (pText.empty())
+		if (text.empty())
 		{
 			return;
 		}
-		m_layoutText.setText(VxString::fromUtf8(pText), FontID);
+		m_layoutText.setText(VxString::fromUtf8(text), fontId);
 		PIELIGHT colour = pal_Colours[60];
 		if (disabled)
 		{
@@ -320,9 +320,9 @@ void VxInGameChatBoxForm::geometryChanged()
 	int available = W - 62;
 	if (m_optionsButton)
 	{
-		const int lineHeight = widgFontLineHeight(m_optionsButton->FontID);
+		const int lineHeight = widgFontLineHeight(m_optionsButton->fontId);
 		const int h = std::max({m_optionsButton->height(), H - 4, lineHeight});
-		const int w = std::max(widgTextWidth(m_optionsButton->pText, m_optionsButton->FontID) + 10, h);
+		const int w = std::max(widgTextWidth(m_optionsButton->text, m_optionsButton->fontId) + 10, h);
 		const int top = std::max((H - h) / 2, 0);
 		const int right = W - 2;
 		m_optionsButton->setGeometry(right - w, top, w, h);

@@ -26,39 +26,39 @@ std::weak_ptr<VxInGameOptionsScreen> psOpenInGameOptionsScreen;
 class InGameOptionsTitleBarButton : public W_BUTTON
 {
 public:
-	std::string getTip() override { return m_isTruncated ? pText : pTip; }
-	int32_t idealWidth() override { return widgTextWidth(pText, FontID) + 10; }
+	std::string getTip() override { return m_isTruncated ? text : tip; }
+	int32_t idealWidth() override { return widgTextWidth(text, fontId) + 10; }
 	void display(int xOffset, int yOffset) override
 	{
 		ASSERT_OR_RETURN(, parent() != nullptr, "Title bar button without parent");
 		const int x0 = xOffset + x(), y0 = yOffset + y(), w = width(), h = height();
-		PIELIGHT text = pal_Colours[17];
+		PIELIGHT textColour = pal_Colours[17];
 		std::optional<PIELIGHT> fill;
 		if ((state & WBUT_DISABLED) != 0)
 		{
-			text.a /= 2;
+			textColour.a /= 2;
 		}
 		else if ((state & (WBUT_LOCK | WBUT_CLICKLOCK | WBUT_PRESSED)) != 0)
 		{
 			fill = pal_Colours[31];
-			text = pal_Colours[60];
+			textColour = pal_Colours[60];
 		}
 		else if ((state & WBUT_HOVER) != 0)
 		{
 			fill = pal_RGBA(255, 255, 255, 50);
-			text = pal_Colours[16];
+			textColour = pal_Colours[16];
 		}
 		if (fill)
 		{
 			pie_FillRectColour(float(x0), float(y0), float(x0 + w), float(y0 + h), *fill);
 		}
-		const bool refit = !m_font || w != m_lastLayoutWidth || pText != m_lastText;
-		m_font = fitTextFont(m_layoutText, pText, refit ? FontID : *m_font, w - 10, false);
+		const bool refit = !m_font || w != m_lastLayoutWidth || text != m_lastText;
+		m_font = fitTextFont(m_layoutText, text, refit ? fontId : *m_font, w - 10, false);
 		m_lastLayoutWidth = w;
-		m_lastText = pText;
+		m_lastText = text;
 		const int tx = std::max(x0 + 5, x0 + (w - m_layoutText.width()) / 2);
 		const int ty = y0 + (h - m_layoutText.lineSize()) / 2 - m_layoutText.aboveBase();
-		m_isTruncated = drawTextWithEllipsis(m_layoutText, *m_font, tx, ty, w, text);
+		m_isTruncated = drawTextWithEllipsis(m_layoutText, *m_font, tx, ty, w, textColour);
 	}
 
 private:
@@ -100,8 +100,8 @@ private:
 	{
 		m_onCloseHandler = onClose;
 		m_closeButton = std::make_shared<InGameOptionsTitleBarButton>();
-		m_closeButton->pText = "\u2715";
-		m_closeButton->FontID = font_regular;
+		m_closeButton->text = "\u2715";
+		m_closeButton->fontId = font_regular;
 		m_closeButton->setTip(_("Close"));
 		attach(m_closeButton);
 		std::weak_ptr<InGameOptionsTitleBar> weakSelf =

@@ -280,7 +280,7 @@ int32_t VxCampaignListSection::idealHeight()
 std::shared_ptr<VxCampaignModButton> VxCampaignModButton::make(const VxString &label)
 {
 	auto button = std::make_shared<VxCampaignModButton>();
-	button->FontID = font_regular_bold;
+	button->fontId = font_regular_bold;
 	button->setString(label.toUtf8());
 	button->setGeometry(0, 0, iV_MeasureTextWidth(label, font_regular_bold) + 20,
 	                    iV_FontLineHeight(font_regular_bold) + 16);
@@ -293,9 +293,9 @@ void VxCampaignModButton::display(int xOffset, int yOffset)
 	const bool down = (state & WBUT_DOWN_MASK) != 0;
 	if (selected || down)
 		pie_FillRectColour(float(left), float(top), float(left + w), float(top + h), pal_Colours[31]);
-	if (pText.empty())
+	if (text.empty())
 		return;
-	labelText.setText(VxString::fromUtf8(pText), FontID);
+	labelText.setText(VxString::fromUtf8(text), fontId);
 	PIELIGHT colour = down ? pal_Colours[16] : pal_Colours[60];
 	if (state & WBUT_DISABLED)
 		colour = halfAlpha(colour);
@@ -308,7 +308,7 @@ void VxCampaignModButton::display(int xOffset, int yOffset)
 		return;
 	}
 	// The entry keeps 2 more pixels than the other cut texts between the clipped name and the ellipsis.
-	const int clipped = w - iV_EllipsisPixelWidth(FontID) - 37;
+	const int clipped = w - iV_EllipsisPixelWidth(fontId) - 37;
 	labelText.render(float(tx), float(ty), colour, 0.f, std::max(clipped, 1));
-	iV_PaintEllipsis(FontID, colour, float(left + clipped + 27), float(ty), 0.f);
+	iV_PaintEllipsis(fontId, colour, float(left + clipped + 27), float(ty), 0.f);
 }

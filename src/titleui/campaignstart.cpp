@@ -59,7 +59,7 @@ std::vector<CampaignBalanceChoice> builtInBalanceChoices()
 std::shared_ptr<VxCampaignOptionButton> makeOptionItem(const VxString &title, const VxString &description)
 {
 	auto item = VxCampaignOptionButton::make();
-	item->FontID = font_regular_bold;
+	item->fontId = font_regular_bold;
 	item->style |= WBUT_ACCEPT_SECONDARY;
 	item->setString(title.toUtf8());
 	item->setDescription(description);

@@ -38,12 +38,12 @@ void VxCampaignOptionButton::setString(std::string text)
 void VxCampaignOptionButton::recalcIdealWidth()
 {
 	idealWidthCache =
-	    2 * paddingX + std::max(iV_MeasureTextWidth(VxString::fromUtf8(pText), FontID), descriptionText.width());
+	    2 * paddingX + std::max(iV_MeasureTextWidth(VxString::fromUtf8(text), fontId), descriptionText.width());
 }
 
 int32_t VxCampaignOptionButton::idealHeight()
 {
-	return iV_FontLineHeight(FontID) + 2 * paddingY + lineSpacing + iV_FontLineHeight(descriptionFont);
+	return iV_FontLineHeight(fontId) + 2 * paddingY + lineSpacing + iV_FontLineHeight(descriptionFont);
 }
 
 void VxCampaignOptionButton::display(int xOffset, int yOffset)
@@ -51,11 +51,11 @@ void VxCampaignOptionButton::display(int xOffset, int yOffset)
 	const int left = xOffset + x(), top = yOffset + y(), w = width();
 	const bool disabled = (state & WBUT_DISABLED) != 0;
 	const bool highlighted = !disabled && isMouseOverWidget();
-	const VxString title = VxString::fromUtf8(pText);
+	const VxString title = VxString::fromUtf8(text);
 	const int room = w - 2 * paddingX;
 	if (titleTextFont == font_count || lastLayoutWidth != w || titleTextString != title)
 	{
-		titleTextFont = fitTextToWidth(titleText, title, FontID, room);
+		titleTextFont = fitTextToWidth(titleText, title, fontId, room);
 		titleTextString = title;
 		lastLayoutWidth = w;
 	}
@@ -81,33 +81,33 @@ std::shared_ptr<CampaignStartButton> CampaignStartButton::make()
 void CampaignStartButton::initialize()
 {
 	setString(_("Start Game"));
-	FontID = font_large;
-	setGeometry(0, 0, iV_MeasureTextWidth(VxString::fromUtf8(pText), FontID) + 10, iV_FontLineHeight(FontID) + 10);
+	fontId = font_large;
+	setGeometry(0, 0, iV_MeasureTextWidth(VxString::fromUtf8(text), fontId) + 10, iV_FontLineHeight(fontId) + 10);
 }
 
 void CampaignStartButton::display(int xOffset, int yOffset)
 {
 	const int left = xOffset + x(), top = yOffset + y(), w = width(), h = height();
-	PIELIGHT background, border, text;
+	PIELIGHT background, border, textColour;
 	if (state & WBUT_DISABLED)
 	{
 		background = halfAlpha(pal_Colours[95]);
 		border = pal_Colours[18];
-		text = halfAlpha(pal_Colours[18]);
+		textColour = halfAlpha(pal_Colours[18]);
 	}
 	else
 	{
 		border = (state & WBUT_HOVER) ? pal_Colours[16] : pal_Colours[17];
 		background = (state & WBUT_DOWN_MASK) ? pal_RGBA(0, 0, 0, 150) : pal_Colours[95];
-		text = pal_Colours[16];
+		textColour = pal_Colours[16];
 	}
 	pie_FillRectColour(float(left), float(top), float(left + w), float(top + h), background);
 	pie_DrawBoxOutline(left, top, left + w, top + h, border, border);
-	if (pText.empty())
+	if (text.empty())
 		return;
-	labelText.setText(VxString::fromUtf8(pText), FontID);
+	labelText.setText(VxString::fromUtf8(text), fontId);
 	labelText.render(float(left + (w - labelText.width()) / 2),
-	                 float(top + (h - labelText.lineSize()) / 2 - labelText.aboveBase()), text);
+	                 float(top + (h - labelText.lineSize()) / 2 - labelText.aboveBase()), textColour);
 }
 
 // ---- row label

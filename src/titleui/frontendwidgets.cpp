@@ -332,10 +332,10 @@ void displayTextOption(WIDGET *psWidget, int xOffset, int yOffset)
 	if (button == nullptr || cache == nullptr)
 		return;
 	const bool greyOut = psWidget->userData2 != 0 || (button->getState() & WBUT_DISABLED) != 0;
-	const VxString text = VxString::fromUtf8(button->pText);
+	const VxString text = VxString::fromUtf8(button->text);
 	iV_fonts font = cache->lastUsedFont;
 	if (font == font_count || cache->lastWidgetWidth != button->width())
-		font = button->FontID;
+		font = button->fontId;
 	cache->vxText.setText(text, font);
 	if (cache->vxText.width() > button->width() &&
 	    cache->overflowBehavior == DisplayTextOptionCache::OverflowBehavior::ShrinkFont)

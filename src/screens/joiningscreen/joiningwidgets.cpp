@@ -63,13 +63,13 @@ std::shared_ptr<VxJoiningActionButton> VxJoiningActionButton::make(const VxStrin
 void VxJoiningActionButton::initialize(const VxString &label)
 {
 	setString(label.toUtf8());
-	FontID = font_regular_bold;
-	setGeometry(0, 0, iV_MeasureTextWidth(label, FontID) + textMargin, iV_FontLineHeight(FontID) + textMargin);
+	fontId = font_regular_bold;
+	setGeometry(0, 0, iV_MeasureTextWidth(label, fontId) + textMargin, iV_FontLineHeight(fontId) + textMargin);
 }
 
 int32_t VxJoiningActionButton::idealHeight()
 {
-	return iV_FontLineHeight(FontID) + textMargin;
+	return iV_FontLineHeight(fontId) + textMargin;
 }
 
 void VxJoiningActionButton::display(int xOffset, int yOffset)
@@ -102,7 +102,7 @@ void VxJoiningActionButton::display(int xOffset, int yOffset)
 		return;
 	if (!text)
 		text = std::make_unique<VxText>();
-	text->setText(VxString::fromUtf8(label), FontID);
+	text->setText(VxString::fromUtf8(label), fontId);
 	const int tx = x0 + (width() - text->width()) / 2;
 	const int ty = y0 + (height() - text->lineSize()) / 2 - text->aboveBase();
 	text->render(float(tx), float(ty), colour);

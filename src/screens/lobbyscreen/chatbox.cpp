@@ -107,9 +107,9 @@ void ChatBoxButton::display(int xOffset, int yOffset)
 		if ((state & WBUT_HOVER) != 0)
 			pie_DrawBoxOutline(x0 + 2, y0 + 2, x1 - 2, y1 - 2, pal_Colours[63], pal_Colours[63]);
 	}
-	if (pText.empty())
+	if (text.empty())
 		return;
-	textLayout.setText(VxString::fromUtf8(pText), FontID);
+	textLayout.setText(VxString::fromUtf8(text), fontId);
 	PIELIGHT colour = pal_Colours[60];
 	if (disabled)
 		colour.a = uint8_t(colour.a >> 1);
@@ -189,10 +189,10 @@ void ChatBoxWidget::initialize()
 	{
 		optionsButton = std::make_shared<ChatBoxButton>();
 		attach(optionsButton);
-		optionsButton->pText = "\u2699";
-		optionsButton->FontID = font_regular;
+		optionsButton->text = "\u2699";
+		optionsButton->fontId = font_regular;
 		optionsButton->setTip(_("Chat Options"));
-		optionsButton->setGeometry(0, 0, widgTextWidth(optionsButton->pText, font_regular) + 10,
+		optionsButton->setGeometry(0, 0, widgTextWidth(optionsButton->text, font_regular) + 10,
 		                           widgFontLineHeight(font_regular));
 		optionsButton->addOnClickHandler(
 		    [weakSelf](W_BUTTON &)
@@ -259,11 +259,11 @@ void ChatBoxWidget::run(W_CONTEXT *psContext)
 void ChatBoxWidget::setQuickChatButtonDisplay()
 {
 	ASSERT_OR_RETURN(, quickChatButton != nullptr, "No quick chat button?");
-	quickChatButton->pText = mode == LobbyChatMode::FreeChat ? "+" : std::string("+ ") + _("Quick Chat");
+	quickChatButton->text = mode == LobbyChatMode::FreeChat ? "+" : std::string("+ ") + _("Quick Chat");
 	quickChatButton->setTip(_("Quick Chat"));
-	quickChatButton->FontID = font_regular_bold;
+	quickChatButton->fontId = font_regular_bold;
 	quickChatButton->setGeometry(quickChatButton->x(), quickChatButton->y(),
-	                             widgTextWidth(quickChatButton->pText, font_regular_bold) + 20,
+	                             widgTextWidth(quickChatButton->text, font_regular_bold) + 20,
 	                             widgFontLineHeight(font_regular_bold));
 }
 
@@ -411,8 +411,8 @@ std::shared_ptr<WIDGET> ChatBoxWidget::createParagraphContextualMenuPopoverForm(
 	{
 		auto item = std::make_shared<W_BUTTON>();
 		auto *layout = new VxText(VxString::fromUtf8(label), font_regular);
-		item->pText = label;
-		item->FontID = font_regular;
+		item->text = label;
+		item->fontId = font_regular;
 		item->displayFunction = PopoverMenuButtonDisplayFunc;
 		item->userData = layout;
 		item->setOnDelete([](WIDGET *psWidget) { delete static_cast<VxText *>(psWidget->userData); });

@@ -87,7 +87,7 @@ bool slotListedAsPlayer(uint32_t slot)
 VxPlayerStatusCheckboxButton::VxPlayerStatusCheckboxButton(uint32_t player, std::shared_ptr<VxText> mark)
     : playerIdx(player), nameText(std::make_unique<VxText>()), checkMark(std::move(mark))
 {
-	FontID = font_regular;
+	fontId = font_regular;
 }
 
 VxPlayerStatusCheckboxButton::~VxPlayerStatusCheckboxButton()
@@ -159,18 +159,18 @@ void VxPlayerStatusCheckboxButton::geometryChanged()
 void VxPlayerStatusCheckboxButton::setString(std::string text)
 {
 	W_BUTTON::setString(text);
-	nameText->setText(VxString::fromUtf8(text), FontID);
+	nameText->setText(VxString::fromUtf8(text), fontId);
 }
 
 int32_t VxPlayerStatusCheckboxButton::idealWidth()
 {
-	nameText->setText(VxString::fromUtf8(getString()), FontID);
+	nameText->setText(VxString::fromUtf8(getString()), fontId);
 	return nameText->width() + 15;
 }
 
 int32_t VxPlayerStatusCheckboxButton::idealHeight()
 {
-	return std::max(iV_FontLineHeight(FontID), 10);
+	return std::max(iV_FontLineHeight(fontId), 10);
 }
 
 void VxPlayerStatusCheckboxButton::display(int xOffset, int yOffset)
@@ -186,7 +186,7 @@ void VxPlayerStatusCheckboxButton::display(int xOffset, int yOffset)
 		const PIELIGHT outline = (buttonState & (4 | 32)) ? pal_RGBA(255, 255, 255, 180) : pal_RGBA(255, 255, 255, 75);
 		pie_DrawBoxOutline(left - 2, y0 - 1, left + w + 2, y0 + h + 1, outline, outline);
 	}
-	nameText->setText(VxString::fromUtf8(getString()), FontID);
+	nameText->setText(VxString::fromUtf8(getString()), fontId);
 	const PIELIGHT colour = loadingStatus == PlayerLoadingStatus::Loading ? pal_Colours[18]
 	                        : loadingStatus == PlayerLoadingStatus::Ready ? pal_Colours[16]
 	                                                                       : pal_Colours[39];
@@ -257,7 +257,7 @@ std::shared_ptr<WIDGET> VxPlayerStatusCheckboxButton::createHostOptionsPopoverFo
 	const char *text = NetPlay.players[playerIdx].isSpectator ? _("Kick Spectator") : _("Kick Player");
 	auto entry = std::make_shared<W_BUTTON>();
 	entry->setString(text);
-	entry->FontID = font_regular;
+	entry->fontId = font_regular;
 	entry->displayFunction = PopoverMenuButtonDisplayFunc;
 	entry->setGeometry(0, 0, iV_MeasureTextWidth(VxString::fromUtf8(text), font_regular) + 10,
 	                   iV_FontLineHeight(font_regular) + 2);

@@ -62,11 +62,11 @@ void OptionsButton::display(int xOffset, int yOffset)
 	const int w = width(), h = height();
 	const int u = w - 2 * horizontalPadding;
 	// Fitted again only when the width or the text changed.
-	if (w != lastLayoutWidth || drawnText != pText)
+	if (w != lastLayoutWidth || drawnText != text)
 	{
 		drawnFont = textFont;
-		fitOptionText(renderedText, pText, drawnFont, u);
-		drawnText = pText;
+		fitOptionText(renderedText, text, drawnFont, u);
+		drawnText = text;
 	}
 	lastLayoutWidth = w;
 	const unsigned s = getState();

@@ -127,7 +127,7 @@ std::shared_ptr<HorizontalScrollButton> HorizontalScrollButton::make(const std::
 {
 	auto button = std::make_shared<HorizontalScrollButton>();
 	button->arrowText.setText(VxString::fromUtf8(text), font);
-	button->FontID = font;
+	button->fontId = font;
 	return button;
 }
 
@@ -247,7 +247,7 @@ void HorizontalButtonsWidget::addButton(const std::string &untranslatedTitle)
 	button->paddingX = buttonPaddingX;
 	button->paddingY = buttonPaddingY;
 	button->font = font;
-	button->FontID = font;
+	button->fontId = font;
 	button->setString(translated(untranslatedTitle));
 	std::weak_ptr<HorizontalButtonsWidget> weakSelf = std::static_pointer_cast<HorizontalButtonsWidget>(shared_from_this());
 	button->addOnClickHandler([weakSelf, index](W_BUTTON &) {
@@ -526,7 +526,7 @@ void OptionsBrowserForm::initialize(const std::shared_ptr<WIDGET> &corner)
 	attach(sectionSwitcher);
 	auto button = std::make_shared<VxClippableButton>();
 	button->font = font_small;
-	button->FontID = font_small;
+	button->fontId = font_small;
 	button->paddingX = 6;
 	button->paddingY = 6;
 	button->setString(_("Open Configuration Directory"));

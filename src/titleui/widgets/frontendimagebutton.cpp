@@ -86,12 +86,12 @@ void VxFrontendImageButton::setPadding(int horizontal, int vertical)
 	recalcIdealWidth();
 }
 
-void VxFrontendImageButton::setString(std::string text)
+void VxFrontendImageButton::setString(std::string newText)
 {
 	// A new caption is laid out afresh from the button's font: a font shrunk for a longer caption is not kept.
-	if (text != pText)
+	if (newText != text)
 		captionFont = font_count;
-	W_BUTTON::setString(std::move(text));
+	W_BUTTON::setString(std::move(newText));
 	recalcIdealWidth();
 }
 
@@ -106,7 +106,7 @@ void VxFrontendImageButton::recalcIdealWidth()
 	int w = paddingX;
 	if (hasImageArea())
 		w = imageDimensions + 2 * paddingX;
-	const int textWidth = pText.empty() ? 0 : iV_MeasureTextWidth(VxString::fromUtf8(pText), FontID);
+	const int textWidth = text.empty() ? 0 : iV_MeasureTextWidth(VxString::fromUtf8(text), fontId);
 	if (textWidth != 0)
 		w += textWidth + paddingX;
 	cachedIdealWidth = w;
@@ -114,7 +114,7 @@ void VxFrontendImageButton::recalcIdealWidth()
 
 int32_t VxFrontendImageButton::idealHeight()
 {
-	return std::max(iV_FontLineHeight(FontID), imageDimensions) + 2 * paddingY;
+	return std::max(iV_FontLineHeight(fontId), imageDimensions) + 2 * paddingY;
 }
 
 void VxFrontendImageButton::display(int xOffset, int yOffset)
@@ -150,10 +150,10 @@ void VxFrontendImageButton::display(int xOffset, int yOffset)
 	}
 	const bool imageArea = hasImageArea();
 	int imageX = x0 + (w - imageDimensions) / 2;
-	if (!pText.empty())
+	if (!text.empty())
 	{
-		const VxString caption = VxString::fromUtf8(pText);
-		iV_fonts font = FontID;
+		const VxString caption = VxString::fromUtf8(text);
+		iV_fonts font = fontId;
 		if (captionFont != font_count && lastLayoutWidth == w && captionTextCache.hasTexture())
 			font = captionFont;
 		const int room = w - 2 * paddingX - (imageArea ? imageDimensions + paddingX + imageHorizontalOffset : 0);
@@ -230,24 +230,24 @@ void VxAdvCheckbox::setOuterVerticalPadding(int padding)
 	recalcIdealWidth();
 }
 
-void VxAdvCheckbox::setString(std::string text)
+void VxAdvCheckbox::setString(std::string newText)
 {
 	// A new title is laid out afresh from the box's font: a font shrunk for a longer title is not kept.
-	if (text != pText)
+	if (newText != text)
 		titleFont = font_count;
-	W_BUTTON::setString(std::move(text));
+	W_BUTTON::setString(std::move(newText));
 	recalcIdealWidth();
 }
 
 void VxAdvCheckbox::recalcIdealWidth()
 {
 	cachedIdealWidth = checkboxSize + outerHorizontalPadding + innerHorizontalPadding +
-	                   iV_MeasureTextWidth(VxString::fromUtf8(pText), FontID) + outerHorizontalPadding;
+	                   iV_MeasureTextWidth(VxString::fromUtf8(text), fontId) + outerHorizontalPadding;
 }
 
 int VxAdvCheckbox::titleLineHeight()
 {
-	return titleFont != font_count ? titleTextCache.lineSize() : iV_FontLineHeight(FontID);
+	return titleFont != font_count ? titleTextCache.lineSize() : iV_FontLineHeight(fontId);
 }
 
 int32_t VxAdvCheckbox::idealHeight()
@@ -297,8 +297,8 @@ void VxAdvCheckbox::display(int xOffset, int yOffset)
 	const int x0 = xOffset + x(), y0 = yOffset + y(), w = width();
 	const bool disabled = (state & WBUT_DISABLED) != 0;
 	const bool hovered = !disabled && isMouseOverWidget();
-	const VxString title = VxString::fromUtf8(pText);
-	iV_fonts font = FontID;
+	const VxString title = VxString::fromUtf8(text);
+	iV_fonts font = fontId;
 	if (titleFont != font_count && lastLayoutWidth == w)
 		font = titleFont;
 	const int room = w - (2 * outerHorizontalPadding + checkboxSize + innerHorizontalPadding);
@@ -307,7 +307,7 @@ void VxAdvCheckbox::display(int xOffset, int yOffset)
 	PIELIGHT colour = hovered ? pal_Colours[16] : pal_Colours[17];
 	if (disabled)
 		colour = halfAlpha(colour);
-	if (!pText.empty())
+	if (!text.empty())
 		drawTextCutToWidth(titleTextCache, titleFont, x0 + checkboxSize + outerHorizontalPadding + innerHorizontalPadding,
 		                   y0 + outerVerticalPadding - titleTextCache.aboveBase(), room, colour);
 	const PIELIGHT boxColour = !disabled && (state & WBUT_DOWN_MASK) ? pal_Colours[18] : colour;

@@ -930,7 +930,7 @@ std::shared_ptr<VxAdvCheckbox> addPopoverMenuOptionsCheckbox(const std::shared_p
                                                              const std::function<void(VxAdvCheckbox &)> &onClick)
 {
 	auto box = VxAdvCheckbox::make(title, VxString());
-	box->FontID = font_regular;
+	box->fontId = font_regular;
 	box->setOuterVerticalPadding(4);
 	box->setInnerHorizontalPadding(5);
 	box->setIsChecked(isChecked);

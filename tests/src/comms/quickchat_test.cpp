@@ -451,13 +451,13 @@ TEST_F(QuickChatTeams, GroupBoxesStepFromMixedToCheckedAndChosenPlayersLockDown)
 	NetPlay.players[5].isSpectator = true;
 	NetPlay.players[5].position = 11;
 	auto spectator = VxQuickChatPlayerButton::make(5);
-	EXPECT_EQ(spectator->pText, "P5");
+	EXPECT_EQ(spectator->text, "P5");
 	EXPECT_NE(spectator->getState() & WBUT_DISABLED, 0u);
 	spectator->clicked(&context, WKEY_PRIMARY);
 	EXPECT_EQ(spectator->getState() & WBUT_CLICKLOCK, 0u);
 	NetPlay.players[1].position = 1;
 	auto player = VxQuickChatPlayerButton::make(1);
-	EXPECT_EQ(player->pText, "1: P1");
+	EXPECT_EQ(player->text, "1: P1");
 	player->clicked(&context, WKEY_PRIMARY);
 	EXPECT_NE(player->getState() & WBUT_CLICKLOCK, 0u);
 }

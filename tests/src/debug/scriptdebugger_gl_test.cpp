@@ -209,7 +209,7 @@ TEST_F(ScriptDebuggerGL, TheGraphicsTabRebuildsTheGroundAndWaterPipelinesInPlace
 	const auto buttonNamed = [&](const std::string &text) -> W_BUTTON *
 	{
 		for (const auto &child : panel->children())
-			if (auto button = std::dynamic_pointer_cast<W_BUTTON>(child); button && button->pText == text)
+			if (auto button = std::dynamic_pointer_cast<W_BUTTON>(child); button && button->text == text)
 				return button.get();
 		return nullptr;
 	};

@@ -73,13 +73,13 @@ TEST_F(LobbyChatBox, ASkirmishLobbyHasNoOptionsButtonAndTabOpensQuickChat)
 	make();
 	EXPECT_EQ(chat->options(), nullptr);
 	ASSERT_NE(chat->quickChat(), nullptr);
-	EXPECT_EQ(chat->quickChat()->pText, "+");
+	EXPECT_EQ(chat->quickChat()->text, "+");
 	EXPECT_EQ(chat->edit()->x() + chat->edit()->width(), chat->width() - 11);
 	EXPECT_EQ(chat->edit()->x(), chat->quickChat()->x() + chat->quickChat()->width() + 6);
 
 	// Without free chat the button names quick chat and the line says how to open it.
 	chat->setChatMode(LobbyChatMode::HostMessagesOnly);
-	EXPECT_EQ(chat->quickChat()->pText, "+ Quick Chat");
+	EXPECT_EQ(chat->quickChat()->text, "+ Quick Chat");
 	chat->setChatMode(LobbyChatMode::FreeChat);
 
 	// Tab asks for quick chat once the pass is over; a click outside closes it again.
