@@ -580,6 +580,7 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	{
 		powerResetPlayers();
 	}
+	powerCalculated = false;
 
 	const uint32_t seed = gameRandNextUnlogged();
 	const std::shared_ptr<VxMap::Map> map = details.getMap(seed);
@@ -677,6 +678,7 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	}
 	setCurrentStructQuantity(!(call.isUserSave() && saveGameVersion >= 15));
 	checkDeliveryPoints(saveGameVersion);
+	powerCalculated = true;
 	if (!keepObjects)
 	{
 		for (const auto &[path, lists] : files.droids)

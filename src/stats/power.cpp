@@ -22,6 +22,8 @@ static void resetPlayers()
 	}
 }
 
+bool powerCalculated = false;
+
 void powerInitPlayers()
 {
 	resetPlayers();

@@ -27,6 +27,9 @@ struct PlayerPower
 	int64_t powerLastUpdate = 0;
 };
 
+// Cleared when a game starts loading and set once its power state is complete again.
+extern bool powerCalculated;
+
 void powerInitPlayers();
 void powerResetPlayers();
 void powerCalc(bool on);

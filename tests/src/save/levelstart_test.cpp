@@ -46,7 +46,9 @@ TEST_F(LevelStartTest, MapObjectsArePlacedWithFreshIdsForTheirSlots)
 	level.droids = {place("template", "Truck", 4, 10, 0), place("template", "Truck", 5, 11, 0),
 	                place("template", "NoSuchDesign", 6, 11, 1)};
 	LogCapture log;
+	powerCalculated = false;
 	ASSERT_TRUE(startLevel(level));
+	EXPECT_TRUE(powerCalculated) << "a finished load marks its power state complete";
 
 	ASSERT_EQ(apsStructLists[1].size(), 1u);
 	const STRUCTURE *hq = *apsStructLists[1].begin();
@@ -141,7 +143,9 @@ TEST_F(LevelStartTest, ALevelWithoutUsableMapDoesNotStart)
 		levelmap::LevelMap level;
 		level.droids = {place("template", "Truck", 4, 10, 0)};
 		LogCapture log;
+		powerCalculated = true;
 		EXPECT_FALSE(startLevel(level, c.removed)) << c.name;
+		EXPECT_FALSE(powerCalculated) << c.name << ": a load that failed leaves the power state incomplete";
 		EXPECT_TRUE(log.contains(LOG_ERROR, c.message)) << c.name;
 		EXPECT_EQ(psCurrLevel, nullptr) << c.name;
 		if (strcmp(c.removed, "game.map") != 0)
