@@ -31,11 +31,11 @@ struct W_LABEL::Line
 W_LABEL::W_LABEL() : WIDGET(WIDG_LABEL), fontColour(pal_Colours[60]) {}
 
 W_LABEL::W_LABEL(const W_LABINIT *init)
-    : WIDGET(init, WIDG_LABEL), pTip(init->pTip), FontID(init->FontID), fontColour(pal_Colours[60])
+    : WIDGET(init, WIDG_LABEL), tip(init->tip), fontID(init->fontID), fontColour(pal_Colours[60])
 {
 	ASSERT((init->style & ~(WLAB_ALIGNCENTRE | WLAB_ALIGNRIGHT | WLAB_ALIGNTOP | WLAB_ALIGNBOTTOM | WIDG_HIDDEN)) == 0,
 	       "Unknown button style");
-	setString(init->pText);
+	setString(init->text);
 }
 
 W_LABEL::~W_LABEL() = default;
@@ -52,7 +52,7 @@ void W_LABEL::setString(std::string text)
 		return;
 	}
 	lines.clear();
-	lines.push_back(Line{TextLine{std::move(text), 0, 0, 0, 0}, FontID, nullptr, 0});
+	lines.push_back(Line{TextLine{std::move(text), 0, 0, 0, 0}, fontID, nullptr, 0});
 	cachedMaxLineWidth = -1;
 	dirty = true;
 }
@@ -61,7 +61,7 @@ int W_LABEL::setFormattedString(const std::string &text, uint32_t maxLineWidth, 
                                 bool ignoreNewlines)
 {
 	lineSpacing = spacing;
-	FontID = font;
+	fontID = font;
 	std::vector<TextLine> laidOut;
 	if (iV_TextInitialised())
 	{
@@ -88,7 +88,7 @@ int W_LABEL::requiredHeight()
 	{
 		return 0;
 	}
-	return int(lines.size() - 1) * lineSpacing + lines.back().layout.yOffset + widgFontLineHeight(FontID);
+	return int(lines.size() - 1) * lineSpacing + lines.back().layout.yOffset + widgFontLineHeight(fontID);
 }
 
 int W_LABEL::getMaxLineWidth()
@@ -101,13 +101,13 @@ int W_LABEL::getMaxLineWidth()
 	{
 		return 0;
 	}
-	cachedMaxLineWidth = widgTextWidth(lines.front().layout.text, FontID);
+	cachedMaxLineWidth = widgTextWidth(lines.front().layout.text, fontID);
 	return cachedMaxLineWidth;
 }
 
 void W_LABEL::setFont(iV_fonts font, PIELIGHT colour)
 {
-	FontID = font;
+	fontID = font;
 	fontColour = colour;
 	for (Line &line : lines)
 	{
@@ -128,16 +128,16 @@ std::string W_LABEL::getTip()
 {
 	if (!isTruncated)
 	{
-		return pTip;
+		return tip;
 	}
 	std::string result;
 	for (const Line &line : lines)
 	{
 		result += line.layout.text + "\n";
 	}
-	if (!pTip.empty())
+	if (!tip.empty())
 	{
-		result += "\n(" + pTip + ")";
+		result += "\n(" + tip + ")";
 	}
 	return result;
 }
@@ -201,12 +201,12 @@ void W_LABEL::display(int xOffset, int yOffset)
 		int32_t cut = -1;
 		if (canTruncate && r.width() < w)
 		{
-			cut = r.width() - iV_EllipsisPixelWidth(FontID) - 2;
+			cut = r.width() - iV_EllipsisPixelWidth(fontID) - 2;
 		}
 		render.render(float(x), float(baseline), fontColour, 0.f, cut);
 		if (cut >= 0)
 		{
-			iV_PaintEllipsis(FontID, fontColour, float(x + cut + 2), float(baseline), 0.f);
+			iV_PaintEllipsis(fontID, fontColour, float(x + cut + 2), float(baseline), 0.f);
 			isTruncated = true;
 		}
 		t += render.lineSize() + lineSpacing;

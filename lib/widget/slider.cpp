@@ -9,7 +9,7 @@
 
 W_SLIDER::W_SLIDER(const W_SLDINIT *init)
     : WIDGET(init, WIDG_SLIDER), orientation(init->orientation), numStops(init->numStops), barSize(init->barSize),
-      pos(init->pos), pTip(init->pTip)
+      pos(init->pos), tip(init->tip)
 {
 	ASSERT((init->style & ~(0 | WIDG_HIDDEN)) == 0, "Unknown style");
 	const bool horizontal = orientation == WSLD_FROM_LEFT || orientation == WSLD_FROM_RIGHT;

@@ -17,7 +17,7 @@ struct W_SLDINIT : W_INIT
 	uint16_t numStops = 0;
 	uint16_t barSize = 0;
 	uint16_t pos = 0;
-	std::string pTip;
+	std::string tip;
 };
 
 class W_SLIDER : public WIDGET
@@ -32,8 +32,8 @@ public:
 
 	explicit W_SLIDER(const W_SLDINIT *init);
 	void clicked(W_CONTEXT *psContext, WIDGET_KEY key) override;
-	std::string getTip() override { return pTip; }
-	void setTip(std::string tip) override { pTip = std::move(tip); }
+	std::string getTip() override { return tip; }
+	void setTip(std::string newTip) override { tip = std::move(newTip); }
 	const WidgetHelp *getHelp() override { return help ? &*help : nullptr; }
 	void setHelp(std::optional<WidgetHelp> newHelp) override { help = std::move(newHelp); }
 	bool capturesMouseDrag(WIDGET_KEY) override { return true; }
@@ -58,7 +58,7 @@ public:
 	uint16_t barSize;
 	uint16_t pos;
 	uint16_t state = 0;
-	std::string pTip;
+	std::string tip;
 	std::optional<WidgetHelp> help;
 
 private:

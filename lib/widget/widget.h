@@ -187,9 +187,9 @@ constexpr uint32_t WLAB_ALIGNBOTTOM = 0x08;
 
 struct W_LABINIT : W_INIT
 {
-	std::string pText;
-	std::string pTip;
-	iV_fonts FontID = iV_fonts(0);
+	std::string text;
+	std::string tip;
+	iV_fonts fontID = iV_fonts(0);
 };
 
 // Bar graph orientations: the direction the bar grows in from its base edge.
@@ -543,7 +543,7 @@ public:
 	int setFormattedString(const std::string &text, uint32_t maxLineWidth, iV_fonts font, int lineSpacing = 0,
 	                       bool ignoreNewlines = false);
 	std::string getTip() override;
-	void setTip(std::string tip) override { pTip = std::move(tip); }
+	void setTip(std::string newTip) override { tip = std::move(newTip); }
 	void setFont(iV_fonts font, PIELIGHT colour);
 	void setTextAlignment(uint32_t align);
 	int requiredHeight();
@@ -554,8 +554,8 @@ public:
 	void setCacheNeverExpires(bool never) { cacheNeverExpires = never; }
 	bool getIsTruncated() const { return isTruncated; }
 
-	std::string pTip;
-	iV_fonts FontID = iV_fonts(0);
+	std::string tip;
+	iV_fonts fontID = iV_fonts(0);
 	PIELIGHT fontColour;
 	int32_t lineSpacing = 0;
 

@@ -312,7 +312,7 @@ void addDesignImageLabel(uint32_t formId, uint32_t id, int x, int y, int height,
 	init.y = int16_t(y);
 	init.width = 20;
 	init.height = uint16_t(height);
-	init.pTip = _(tip);
+	init.tip = _(tip);
 	init.displayFunction = intDisplayPlainImage;
 	init.userData = reinterpret_cast<void *>(uintptr_t(image));
 	widgAddLabel(psWScreen, &init);

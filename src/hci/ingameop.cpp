@@ -88,8 +88,8 @@ void addWarningLabel(uint32_t formId, int x0, int y0, int x1, int y1, const std:
 	label.width = uint16_t(x1 - x0);
 	label.height = uint16_t(y1 - y0);
 	label.style = WLAB_ALIGNCENTRE;
-	label.FontID = font_medium;
-	label.pText = text;
+	label.fontID = font_medium;
+	label.text = text;
 	// The label has no id of its own: it is attached to its form directly, since adding it through the screen by
 	// id 0 meets the root form's id and is refused.
 	WIDGET *form = findWidget(formId);

@@ -158,7 +158,7 @@ public:
 			pausedInit.y = 10;
 			pausedInit.width = 60;
 			pausedInit.height = 20;
-			pausedInit.pText = _("PAUSED");
+			pausedInit.text = _("PAUSED");
 			attach(std::make_shared<W_LABEL>(&pausedInit));
 		}
 		if (selectedPlayer < MAX_PLAYERS)

@@ -146,7 +146,7 @@ bool addCapacityLabel(uint32_t formId, int16_t x)
 	init.x = x;
 	init.width = 16;
 	init.height = 16;
-	init.pText = "00/10";
+	init.text = "00/10";
 	init.callback = updateCapacityLabel;
 	return widgAddLabel(psWScreen, &init) != nullptr;
 }

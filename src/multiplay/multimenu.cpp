@@ -355,7 +355,7 @@ private:
 			else if (connectedHuman(p))
 				colour = pal_Colours[16];
 			for (const auto &label : {row.nameLabel, row.scoreLabel, row.killsLabel, row.unitsLabel, row.extraLabel})
-				label->setFont(label->FontID, colour);
+				label->setFont(label->fontID, colour);
 			if (p >= PLAYER_SLOTS)
 				continue;
 			const PLAYERSTATS &stats = multiStatsOf(p);

@@ -219,8 +219,8 @@ void buildScreen()
 	title.width = 592;
 	title.height = 40;
 	title.style = WLAB_ALIGNCENTRE;
-	title.FontID = font_large;
-	title.pText = loadSaveTitle;
+	title.fontID = font_large;
+	title.text = loadSaveTitle;
 	if (W_LABEL *label = widgAddLabel(loadSaveScreen, &title))
 		label->setTextAlignment(WLAB_ALIGNCENTRE | WLAB_ALIGNTOP);
 

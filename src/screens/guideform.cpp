@@ -141,7 +141,7 @@ std::shared_ptr<VxGuideTopicsNavBar> VxGuideTopicsNavBar::make(int32_t contentWi
 		};
 	};
 	bar->m_titleLabel = std::make_shared<W_LABEL>();
-	bar->m_titleLabel->FontID = font_regular;
+	bar->m_titleLabel->fontID = font_regular;
 	bar->m_titleLabel->setString(_("Game Guide"));
 	bar->m_titleLabel->setTransparentToMouse(true);
 	bar->attach(bar->m_titleLabel);

@@ -287,8 +287,8 @@ std::shared_ptr<W_LABEL> addSideText(const std::shared_ptr<WIDGET> &parent, uint
 	init.y = static_cast<int16_t>(y);
 	init.width = 30;
 	init.height = 305;
-	init.FontID = font_large;
-	init.pText = text;
+	init.fontID = font_large;
+	init.text = text;
 	init.displayFunction = displayRotatedSideText;
 	init.userData = newTextCache(DisplayTextOptionCache::OverflowBehavior::None);
 	init.onDelete = deleteTextCache;

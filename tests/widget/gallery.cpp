@@ -48,7 +48,7 @@ GalleryLayout buildGallery(const std::shared_ptr<W_SCREEN> &screen)
 	label.y = 16;
 	label.width = 260;
 	label.height = 24;
-	label.pText = "Vexmoor widgets — مرحبا — 日本語";
+	label.text = "Vexmoor widgets — مرحبا — 日本語";
 	add("label", widgAddLabel(screen, &label));
 
 	const char *names[] = {"button", "button (hover)", "button (disabled)"};

@@ -27,7 +27,7 @@ TEST(WidgetScreen, WidgetsAreAddedUnderTheirFormAndFoundAndDeletedById)
 	W_LABINIT label;
 	label.formID = 11;
 	label.id = 12;
-	label.pText = "00/10";
+	label.text = "00/10";
 	W_LABEL *psLabel = widgAddLabel(screen, &label);
 	ASSERT_NE(psLabel, nullptr);
 	EXPECT_EQ(widgGetFromID(screen, 12), psLabel);
