@@ -86,7 +86,9 @@ size_t vx_ogg_read(void *ptr, size_t size, size_t nmemb, void *datasource)
 	const size_t readLen = size * nmemb;
 	ASSERT_OR_RETURN(0, readLen <= UINT32_MAX, "readLen (%zu) exceeds PHYSFS_uint32::max", readLen);
 	const PHYSFS_sint64 read = PHYSFS_readBytes(file, ptr, readLen);
-	return read < 0 ? 0 : size_t(read) / std::max<size_t>(size, 1);
+	// A failed read answers 0 bytes: the library takes the count as unsigned, and -1 would move its buffer's fill
+	// mark backwards.
+	return read < 0 ? 0 : size_t(read);
 }
 
 int vx_ogg_seek(void *datasource, ogg_int64_t offset, int whence)
