@@ -438,7 +438,9 @@ void MusicManagerForm::geometryChanged()
 	}
 	detailsBox->setGeometry(0, h - DETAILS_HEIGHT, w, DETAILS_HEIGHT);
 	trackTable->setGeometry(sidePadding, 0, w - 2 * sidePadding, h - DETAILS_HEIGHT - 5);
-	trackTable->changeColumnWidths(trackTable->getColumnWidths());
+	// The columns are laid out again within their minimum widths for the new table width.
+	const std::vector<size_t> minimumWidths = trackTable->getMinimumColumnWidths();
+	trackTable->setMinimumColumnWidths(minimumWidths);
 }
 
 int32_t MusicManagerForm::idealWidth()

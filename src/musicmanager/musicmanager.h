@@ -31,7 +31,6 @@ public:
 	void displayTrack(const std::shared_ptr<const VX_TRACK> &track);
 	void display(int xOffset, int yOffset) override;
 	void geometryChanged() override;
-	int32_t idealHeight() override { return 84; }
 
 	const std::string &coverFileName() const { return albumCoverFilename; }
 	bool hasCover() const { return coverTexture != nullptr; }
