@@ -324,8 +324,7 @@ bool seq_AddTextForVideo(const char *text, int x, int y, int placement, double s
 	{
 		// The rest after the cut character continues below.
 		const char *rest = text + kept + (text[kept] == ' ' ? 1 : 0);
-		if (*rest != '\0')
-			seq_AddTextForVideo(rest, 0, 0, placement == 1 ? 0 : placement, startTime, endTime);
+		seq_AddTextForVideo(rest, 0, 0, placement == 1 ? 0 : placement, startTime, endTime);
 	}
 	return true;
 }

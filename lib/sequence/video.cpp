@@ -272,7 +272,7 @@ void convertFrame()
 		if (player.activeScanlines)
 		{
 			uint8_t *below = row + rowBytes;
-			for (size_t b = 0; b < rowBytes; b += 4)
+			for (size_t b = 0; b < size_t(width / 2) * 8; b += 4)
 			{
 				if (player.activeScanlines == 2)
 					below[b] = below[b + 1] = below[b + 2] = 0;
@@ -345,9 +345,12 @@ void discoverStreams()
 			ogg_stream_state scratch;
 			ogg_stream_init(&scratch, ogg_page_serialno(&player.page));
 			ogg_stream_pagein(&scratch, &player.page);
-			ogg_packet packet;
-			ogg_stream_packetout(&scratch, &packet);
-			if (player.theoraHeaders == 0 && theora_decode_header(&player.theoraInfo, &player.theoraComment, &packet) >= 0)
+			// A broken beginning page may hold no whole packet: such a stream is ignored rather than its
+			// unset packet handed to the decoders.
+			ogg_packet packet{};
+			if (ogg_stream_packetout(&scratch, &packet) != 1)
+				ogg_stream_clear(&scratch);
+			else if (player.theoraHeaders == 0 && theora_decode_header(&player.theoraInfo, &player.theoraComment, &packet) >= 0)
 			{
 				player.theoraStream = scratch;
 				player.theoraHeaders = 1;

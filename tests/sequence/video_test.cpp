@@ -250,6 +250,20 @@ TEST_F(VideoWindow, WhatCannotBePlayedIsRefusedWithItsReason)
 	const size_t second = std::string(good.begin(), good.end()).find("OggS", 4);
 	for (size_t i = second + 40; i < second + 60 && i < brokenHeader.size(); ++i)
 		brokenHeader[i] = char(0x5a);
+	// A first page that holds only the start of its packet (one too long for a page): no whole packet to test.
+	std::vector<char> bosWithoutPacket;
+	{
+		ogg_stream_state stream;
+		ogg_stream_init(&stream, 7);
+		std::vector<unsigned char> body(70000, 'a');
+		ogg_packet big{};
+		big.packet = body.data();
+		big.bytes = long(body.size());
+		big.b_o_s = 1;
+		ogg_stream_packetin(&stream, &big);
+		appendPages(stream, bosWithoutPacket, true);
+		ogg_stream_clear(&stream);
+	}
 	const struct
 	{
 		const char *what;
@@ -263,6 +277,7 @@ TEST_F(VideoWindow, WhatCannotBePlayedIsRefusedWithItsReason)
 	     "End of file while searching for codec headers."},
 	    // A file with neither stream is accepted and ends at once.
 	    {"nothing at all", {}, true, nullptr},
+	    {"a stream whose first page has no whole packet", bosWithoutPacket, true, nullptr},
 	};
 	for (const auto &c : cases)
 	{
