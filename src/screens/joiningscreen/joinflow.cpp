@@ -454,7 +454,10 @@ void VxJoiningGameScreen_HandlerRoot::updateJoiningStatus(const VxString &text)
 {
 	debug(LOG_NET, "%s", text.toUtf8().c_str());
 	if (statusForm)
+	{
 		statusForm->displayStatus(text);
+		statusForm->progressIndicator->show();
+	}
 }
 
 // ---- the frame ----

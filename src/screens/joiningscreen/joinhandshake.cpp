@@ -61,15 +61,16 @@ Outcome JoinHandshake::readAck()
 		return {};
 	if (ready.has_value() && *ready > 0)
 	{
-		auto got = connection.readNoInt(ackBuffer + ackBytesReceived, sizeof(ackBuffer) - ackBytesReceived, nullptr);
+		auto got = connection.readNoInt(handshakeBuffer + handshakeBytesReceived,
+		                                handshakeBytesExpected - handshakeBytesReceived, nullptr);
 		// A read error is left to the handshake time-out.
 		if (got.has_value() && *got > 0)
-			ackBytesReceived += size_t(*got);
+			handshakeBytesReceived += size_t(*got);
 	}
-	if (ackBytesReceived < sizeof(ackBuffer))
+	if (handshakeBytesReceived < handshakeBytesExpected)
 		return {};
 	uint32_t be = 0;
-	memcpy(&be, ackBuffer, sizeof(be));
+	memcpy(&be, handshakeBuffer, sizeof(be));
 	const uint32_t code = ntohl(be);
 	if (code != 0)
 	{
@@ -196,7 +197,7 @@ Outcome JoinHandshake::handlePing()
 		NETbytes(w, encrypted, 10000);
 		NETstring(w, request.joinToken, 65535);
 		NETend(w);
-		sendQueued();
+		joiningSocketNETsend();
 		return {};
 	}();
 	outcome.pinged = true;
@@ -228,14 +229,22 @@ Outcome JoinHandshake::handleAccepted()
 	}
 	if (!verifyEncryptedHostResponse(hostResponse))
 		return failed(N_("Invalid host response"));
-	if (blindMode >= 5 || (blindMode != 0 && hostIndex <= 12))
+	if (blindMode >= 5)
 	{
 		debug(LOG_ERROR, "Bad blind mode (%u) received from host!", unsigned(blindMode));
 		return failed(N_("Invalid host response"));
 	}
 	game.blindMode = static_cast<BLIND_MODE>(blindMode);
 	if (blindMode != 0)
+	{
+		// In a blind game the host sits in a spectator slot.
+		if (hostIndex <= 12)
+		{
+			debug(LOG_ERROR, "Bad blind mode (%u) received from host!", unsigned(blindMode));
+			return failed(N_("Invalid host response"));
+		}
 		generateBlindIdentity();
+	}
 
 	// The host's challenge is the value both ends mix into this connection's session keys.
 	NETsetJoinConnectionValue(hostChallenge, hostIdentity, *request.playerIdentity);
@@ -324,7 +333,7 @@ bool JoinHandshake::verifyEncryptedHostResponse(const std::vector<uint8_t> &byte
 	return true;
 }
 
-bool JoinHandshake::sendQueued()
+bool JoinHandshake::joiningSocketNETsend()
 {
 	NetQueue &send = queuePair.send;
 	if (!send.haveMessageForNet())

@@ -85,7 +85,7 @@ private:
 	Outcome handleAccepted();
 	Outcome handleRejected();
 	bool verifyEncryptedHostResponse(const std::vector<uint8_t> &bytes);
-	bool sendQueued();
+	bool joiningSocketNETsend();
 
 	JoinRequest request;
 	IClientConnection &connection;
@@ -93,8 +93,9 @@ private:
 	NETQUEUE queue;
 	NetQueuePair &queuePair;
 	bool ackReceived = false;
-	uint8_t ackBuffer[4] = {};
-	size_t ackBytesReceived = 0;
+	uint8_t handshakeBuffer[4] = {};
+	size_t handshakeBytesReceived = 0;
+	const size_t handshakeBytesExpected = 4;
 	EcKey hostIdentity;
 	std::unique_ptr<SessionKeys> sessionKeys;
 	std::vector<uint8_t> hostChallenge;

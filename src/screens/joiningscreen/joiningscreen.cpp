@@ -104,8 +104,8 @@ bool prepareForJoiningAttemptInternal()
 	const auto mode = ActivityManager::instance().getCurrentGameMode();
 	if (mode != ActivityManager::GameMode::MENU)
 	{
-		debug(LOG_ERROR, "Can't join a game while already in a game / lobby. (Current mode: %d)",
-		      static_cast<int>(mode));
+		debug(LOG_ERROR, "Can't join a game while already in a game / lobby. (Current mode: %s)",
+		      to_string(mode).c_str());
 		return false;
 	}
 	if (ingame.localJoiningInProgress)

@@ -6,6 +6,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/piestate.h"
 #include "lib/ivis_opengl/textdraw.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/ivis_opengl/textshape.h"
@@ -475,8 +476,8 @@ void VxJoiningStatusForm::displaySuccess(const VxString &text)
 void VxJoiningStatusForm::display(int xOffset, int yOffset)
 {
 	const int x0 = xOffset + x(), y0 = yOffset + y(), x1 = x0 + width(), y1 = y0 + height();
-	const int renderWidth = widgScreenWidth();
-	const int renderHeight = widgScreenHeight();
+	const int renderWidth = pie_GetRenderWidth();
+	const int renderHeight = pie_GetRenderHeight();
 	pie_FillRectColour(float(std::max(0, x0 - 6)), float(std::max(0, y0 - 6)), float(std::min(renderWidth, x1 + 6)),
 	                   float(std::min(renderHeight, y1 + 6)), pal_RGBA(0, 0, 0, 40));
 	pie_FillRectColour(float(x0), float(y0), float(x1), float(y1), pal_RGBA(255, 255, 255, 50));
