@@ -31,13 +31,26 @@ std::weak_ptr<W_SCREEN> shownOverlay;
 class VxGameStartOverlayScreen : public W_SCREEN
 {
 public:
+	static std::shared_ptr<VxGameStartOverlayScreen> make(std::function<void()> onClose)
+	{
+		auto root = VxGameStartOverlayScreen_CLICKFORM::make(0);
+		auto screen = std::make_shared<VxGameStartOverlayScreen>();
+		screen->initialize(root);
+		screen->onCloseFunc = std::move(onClose);
+		return screen;
+	}
+
 	std::function<void()> onCloseFunc;
 };
 
-// The seconds left of a countdown, right-aligned; the last three fade out within their second.
+// The seconds left of a countdown; the last three fade out within their second. Its alignment is in the style
+// word: bit 1 centres and bit 2 right-aligns horizontally, bit 4 aligns to the top and bit 8 to the bottom.
 class VxCountdownLabel : public WIDGET
 {
 public:
+	static constexpr uint32_t ALIGN_CENTRE = 1, ALIGN_RIGHT = 2, ALIGN_TOP = 4, ALIGN_BOTTOM = 8;
+
+	void setAlignment(uint32_t bits) { style = (style & ~uint32_t(0xF)) | bits; }
 	void start(int64_t seconds)
 	{
 		started = std::chrono::steady_clock::now();
@@ -46,7 +59,7 @@ public:
 		dirty = true;
 	}
 	int32_t idealWidth() override { return ideal; }
-	int32_t idealHeight() override { return iV_FontLineHeight(font_large); }
+	int32_t idealHeight() override { return iV_FontLineHeight(font); }
 	void display(int xOffset, int yOffset) override
 	{
 		if (!started)
@@ -54,24 +67,34 @@ public:
 		const auto elapsed = std::chrono::steady_clock::now() - *started;
 		const int64_t elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 		const int64_t remaining = total - elapsedMs / 1000;
+		// A countdown that ran past its end shows nothing rather than a negative number.
 		if (remaining <= 0)
 			return;
-		text.setText(VxString::number(static_cast<long long>(remaining)), font_large);
-		PIELIGHT colour = pal_RGBA(255, 255, 255, 255);
+		text.setText(VxString::number(static_cast<long long>(remaining)), font);
+		const int left = xOffset + x(), top = yOffset + y();
+		int tx = left;
+		if (style & ALIGN_CENTRE)
+			tx = left + (width() - text.width()) / 2;
+		else if (style & ALIGN_RIGHT)
+			tx = left + width() - text.width();
+		int ty = top + (height() - text.lineSize()) / 2;
+		if (style & ALIGN_TOP)
+			ty = top;
+		else if (style & ALIGN_BOTTOM)
+			ty = top + height() - text.lineSize();
+		PIELIGHT drawColour = colour;
 		const int64_t withinSecond = elapsedMs % 1000;
 		if (remaining <= 3 && withinSecond != 0)
-			colour.a = static_cast<uint8_t>(colour.a - colour.a * std::min<int64_t>(1000, withinSecond) / 1000);
-		const int x = xOffset + x0() + width() - text.width();
-		const int y = yOffset + y0() + (height() - text.lineSize()) / 2;
-		text.render(float(x), float(y - text.aboveBase()), colour);
+			drawColour.a = static_cast<uint8_t>(colour.a - colour.a * std::min<int64_t>(1000, withinSecond) / 1000);
+		text.render(float(tx), float(ty - text.aboveBase()), drawColour);
 	}
 
 private:
-	int x0() const { return x(); }
-	int y0() const { return y(); }
 	std::optional<std::chrono::steady_clock::time_point> started;
 	int64_t total = 0;
 	int32_t ideal = 0;
+	iV_fonts font = font_large;
+	PIELIGHT colour = pal_RGBA(255, 255, 255, 255);
 	VxText text;
 };
 
@@ -276,6 +299,7 @@ std::shared_ptr<WIDGET> VxPlayerStatusCheckboxButton::createHostOptionsPopoverFo
 	    });
 	auto list = ScrollableListWidget::make();
 	list->setBackgroundColor(pal_Colours[10]);
+	list->setBorderColor(pal_RGBA(152, 151, 154, 255));
 	list->setPadding({3, 4, 3, 4});
 	list->setItemSpacing(4);
 	list->addItem(entry);
@@ -337,6 +361,8 @@ std::shared_ptr<VxLoadingPlayersStatusForm> VxLoadingPlayersStatusForm::make()
 	form->titleLabel->setGeometry(0, 0,
 	                              iV_MeasureTextWidth(VxString::fromUtf8(_("Loading Status:")), font_regular_bold),
 	                              iV_FontLineHeight(font_regular_bold));
+	form->titleLabel->setCalcLayout([](WIDGET *psWidget)
+	                                { psWidget->setGeometry(0, 0, psWidget->width(), psWidget->height()); });
 	form->attach(form->titleLabel);
 	auto checkMark = std::make_shared<VxText>(VxString::fromUtf8("\u2713"), font_regular);
 	auto makeList = [&](const std::vector<uint32_t> &slots)
@@ -361,17 +387,35 @@ std::shared_ptr<VxLoadingPlayersStatusForm> VxLoadingPlayersStatusForm::make()
 		form->spectatorsList = makeList(spectators);
 		form->attach(form->spectatorsList);
 	}
+	form->playersList->setCalcLayout(
+	    [](WIDGET *psWidget)
+	    {
+		    auto parent = std::static_pointer_cast<VxLoadingPlayersStatusForm>(psWidget->parent());
+		    ASSERT_OR_RETURN(, parent != nullptr, "No parent");
+		    const int top = parent->titleLabel->y() + parent->titleLabel->height() + 10;
+		    psWidget->setGeometry(0, top, psWidget->idealWidth(), std::max(0, parent->height() - top));
+	    });
+	if (form->spectatorsList)
+	{
+		form->spectatorsList->setCalcLayout(
+		    [](WIDGET *psWidget)
+		    {
+			    auto parent = std::static_pointer_cast<VxLoadingPlayersStatusForm>(psWidget->parent());
+			    ASSERT_OR_RETURN(, parent != nullptr, "No parent");
+			    const int top = parent->titleLabel->y() + parent->titleLabel->height() + 10;
+			    const int x0 = parent->playersList->x() + parent->playersList->width() + 10;
+			    psWidget->setGeometry(x0, top, psWidget->idealWidth(), std::max(0, parent->height() - top));
+		    });
+	}
 	return form;
 }
 
 void VxLoadingPlayersStatusForm::geometryChanged()
 {
-	const int top = titleLabel->y() + titleLabel->height() + 10;
-	titleLabel->setGeometry(0, 0, titleLabel->width(), titleLabel->height());
-	playersList->setGeometry(0, top, playersList->idealWidth(), std::max(0, height() - top));
+	titleLabel->callCalcLayout();
+	playersList->callCalcLayout();
 	if (spectatorsList)
-		spectatorsList->setGeometry(playersList->x() + playersList->width() + 10, top, spectatorsList->idealWidth(),
-		                            std::max(0, height() - top));
+		spectatorsList->callCalcLayout();
 }
 
 int32_t VxLoadingPlayersStatusForm::idealWidth()
@@ -420,7 +464,9 @@ void VxGameStartOverlayScreen_CLICKFORM::initialize()
 	titleLabel->setFont(font_medium_bold, pal_Colours[16]);
 	titleLabel->setTextAlignment(WLAB_ALIGNCENTRE);
 	attach(titleLabel);
-	countdownLabel = std::make_shared<VxCountdownLabel>();
+	auto countdown = std::make_shared<VxCountdownLabel>();
+	countdown->setAlignment(VxCountdownLabel::ALIGN_RIGHT);
+	countdownLabel = countdown;
 	attach(countdownLabel);
 	// The console lines that arrive while the game loads, also while the console itself takes none.
 	consoleListener = std::make_shared<std::function<void(const ConsoleMessage &)>>(
@@ -621,10 +667,7 @@ void VxGameStartOverlayScreen_CLICKFORM::display(int xOffset, int yOffset)
 
 std::shared_ptr<W_SCREEN> showGameStartOverlayScreen(std::function<void()> onClose)
 {
-	auto root = VxGameStartOverlayScreen_CLICKFORM::make(0);
-	auto screen = std::make_shared<VxGameStartOverlayScreen>();
-	screen->initialize(root);
-	screen->onCloseFunc = std::move(onClose);
+	auto screen = VxGameStartOverlayScreen::make(std::move(onClose));
 	if (psWScreen)
 		widgRegisterOverlayScreenAbove(screen, psWScreen);
 	else

@@ -98,3 +98,54 @@ TEST_F(GameStartOverlay, ATeamGameShowsTheStrategyTableForThePlanningPhase)
 	root->updateData();
 	EXPECT_EQ(root->state(), GameStartOverlayState::TeamPlanning);
 }
+
+TEST_F(GameStartOverlay, TheLoadingListShowsWhoIsStillLoadingPlayersThenSpectators)
+{
+	// Slot 0 a loading human, 1 a computer, 2 a human who has loaded, 3 a closed slot; slot 11 a spectator.
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		PLAYER &p = NetPlay.players[slot];
+		p.allocated = slot == 0 || slot == 2 || slot == 11;
+		p.ai = slot == 1 ? 0 : -1;
+		p.difficulty = slot == 1 ? AIDifficulty::MEDIUM : AIDifficulty::DISABLED;
+		p.position = slot < 4 ? 3 - slot : slot;
+		p.setName(("P" + std::to_string(slot)).c_str());
+		ingame.joiningInProgress[slot] = slot == 0 || slot == 11;
+		ingame.dropped[slot] = false;
+	}
+	EXPECT_EQ(VxLoadingPlayersStatusForm::playerSlots(), (std::vector<uint32_t>{2, 1, 0})) << "by position";
+	EXPECT_EQ(VxLoadingPlayersStatusForm::spectatorSlots(), (std::vector<uint32_t>{11}));
+	const struct
+	{
+		uint32_t slot;
+		PlayerLoadingStatus status;
+	} statuses[] = {{0, PlayerLoadingStatus::Loading},
+	                {1, PlayerLoadingStatus::Ready},
+	                {2, PlayerLoadingStatus::Ready},
+	                {3, PlayerLoadingStatus::Left}};
+	for (const auto &s : statuses)
+		EXPECT_EQ(VxPlayerStatusCheckboxButton::statusOf(s.slot), s.status) << s.slot;
+	ingame.dropped[0] = true;
+	EXPECT_EQ(VxPlayerStatusCheckboxButton::statusOf(0), PlayerLoadingStatus::Left);
+	ingame.dropped[0] = false;
+
+	// The lists start 10 below the title; the spectators' list stands 10 right of the players' list.
+	auto form = VxLoadingPlayersStatusForm::make();
+	ASSERT_NE(form->spectatorsList, nullptr);
+	form->setGeometry(0, 0, form->idealWidth(), form->idealHeight());
+	const int top = form->titleLabel->y() + form->titleLabel->height() + 10;
+	EXPECT_EQ(form->titleLabel->x(), 0);
+	EXPECT_EQ(form->playersList->y(), top);
+	EXPECT_EQ(form->spectatorsList->y(), top);
+	EXPECT_EQ(form->spectatorsList->x(), form->playersList->x() + form->playersList->width() + 10);
+	EXPECT_EQ(form->playersList->height(), form->height() - top);
+	EXPECT_EQ(form->idealWidth(),
+	          std::max(form->titleLabel->idealWidth(),
+	                   form->playersList->idealWidth() + form->spectatorsList->idealWidth() + 10));
+
+	// Without a spectator there is no second list.
+	NetPlay.players[11].allocated = false;
+	EXPECT_EQ(VxLoadingPlayersStatusForm::make()->spectatorsList, nullptr);
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+		ingame.joiningInProgress[slot] = false;
+}
