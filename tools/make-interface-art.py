@@ -624,6 +624,10 @@ def replay_icons(folder):
             f.write(png(16, 16, lambda x, y, inside=inside: (255, 255, 255, 255) if inside(x, y) else (0, 0, 0, 0)))
 
 
+# Images drawn at a button's corner that sit in its middle: the briefing pictures on the 60 x 46 message buttons.
+DRAW_OFFSETS = {130: (18, 15), 132: (18, 15)}
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make-interface-art.py <data/base folder>")
@@ -636,7 +640,8 @@ def main():
     for id_, (name, (w, h, pixel)) in sorted(numbered().items()):
         with open(os.path.join(folder, name), "wb") as f:
             f.write(png(w, h, pixel))
-        lines[id_] = "0,0,%s" % name
+        x, y = DRAW_OFFSETS.get(id_, (0, 0))
+        lines[id_] = "%d,%d,%s" % (x, y, name)
     for name, (w, h, pixel) in sorted(named().items()):
         with open(os.path.join(folder, name), "wb") as f:
             f.write(png(w, h, pixel))

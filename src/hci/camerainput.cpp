@@ -265,7 +265,7 @@ void startMouseCameraDrags()
 {
 	unsigned x = 0, y = 0;
 	const std::optional<MOUSE_KEY_CODE> rotate = getRotateCameraButton();
-	if (rotate && mouseDrag(*rotate, &x, &y) && !rotActive && !isRadarDragging() && !vexCamIsSliding())
+	if (rotate && mouseDrag(*rotate, &x, &y) && !rotActive && !radarBeingDragged() && !vexCamIsSliding())
 	{
 		trackPitch.setSpeed(TRACKER_SPEED);
 		trackYaw.setSpeed(TRACKER_SPEED);

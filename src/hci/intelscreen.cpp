@@ -16,8 +16,10 @@
 #include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
+#include "src/debug/scriptdebugger.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfaceflags.h"
+#include "src/hci/fancybutton.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/messageview.h"
 #include "src/hci/objects_stats.h"
@@ -66,63 +68,62 @@ class IntMessageButton;
 using MessageClick = std::function<void(IntMessageButton &, WIDGET_KEY)>;
 
 // A message's picture button; held down it counts as a right click.
-class IntMessageButton : public DynamicIntFancyButton
+class IntMessageButton : public IntFancyButton
 {
 public:
 	explicit IntMessageButton(MESSAGE *message) : psMsg(message) {}
-	bool isSelected() const override { return psMsg != nullptr && psMsg == psCurrentMsg; }
 	std::string getTip() override
 	{
 		ASSERT_OR_RETURN("", psMsg != nullptr, "Null message?");
 		return messageTitle(psMsg);
 	}
-	// A report without a picture of its own is named on its face; the briefing buttons show their picture alone,
-	// since "Current Objective" or "Project Goals and Updates" does not fit a 60-pixel face (the tip names them).
-	std::string faceText() const override
+	void released(W_CONTEXT *context, WIDGET_KEY key) override
 	{
-		return psMsg && psMsg->type == MSG_RESEARCH ? messageTitle(psMsg) : std::string();
+		const bool wasDown = (state & WBUT_PRESSED) != 0;
+		W_CLICKFORM::released(context, key);
+		if (wasDown && onClick)
+			onClick(*this, key);
 	}
-	void clickPrimary() override
+	bool clickHeld(W_CONTEXT *, WIDGET_KEY key) override
 	{
-		if (onClick)
-			onClick(*this, WKEY_PRIMARY);
-	}
-	void clickSecondary(bool) override
-	{
+		if (key != WKEY_PRIMARY)
+			return false;
 		if (onClick)
 			onClick(*this, WKEY_SECONDARY);
+		return true;
 	}
 	void display(int xOffset, int yOffset) override
 	{
-		if (psMsg == nullptr || psMsg->type == MSG_PROXIMITY)
+		initDisplay();
+		if (psMsg == nullptr)
 			return;
-		updateLayout();
-		const int x = xOffset + this->x(), y = yOffset + this->y();
 		switch (psMsg->type)
 		{
 		case MSG_RESEARCH:
 		{
-			drawFace(x, y, false);
 			const RESEARCH *topic = psMsg->pViewData ? findResearchForViewData(psMsg->pViewData) : nullptr;
-			if (topic && topic->iconID != 0)
-				drawInterfaceImage(topic->iconID, x + 2, y + 2);
+			if (topic == nullptr)
+			{
+				displayImage(AtlasImage{}, xOffset, yOffset);
+				break;
+			}
+			const AtlasImage image = topic->iconID != 0 ? AtlasImage{IntImages, uint16_t(topic->iconID)} : AtlasImage{};
+			displayIMD(image, getResearchObjectImage(topic), xOffset, yOffset);
 			break;
 		}
 		case MSG_CAMPAIGN:
-		case MSG_MISSION:
-		{
-			buttonType = 0;
-			displayBlank(xOffset, yOffset, false);
-			const uint16_t image = psMsg->type == MSG_CAMPAIGN ? 132 : 130;
-			drawInterfaceImage(image, x + (width() - int(intImageWidth(image))) / 2,
-			                   y + (height() - int(intImageHeight(image))) / 2);
-			displayIfHighlight(xOffset, yOffset);
+			displayImage(AtlasImage{IntImages, 132}, xOffset, yOffset);
 			break;
-		}
+		case MSG_MISSION:
+			displayImage(AtlasImage{IntImages, 130}, xOffset, yOffset);
+			break;
+		case MSG_PROXIMITY:
+			return;
 		default:
 			debug(LOG_ERROR, "Unknown message type: %i", int(psMsg->type));
-			break;
+			return;
 		}
+		displayIfHighlight(xOffset, yOffset);
 	}
 
 	MESSAGE *psMsg;
@@ -191,6 +192,7 @@ public:
 				if (message == psCurrentMsg)
 				{
 					currentMessageButton = button;
+					button->setState(WBUT_LOCK);
 					list->setCurrentPage(list->pages() > 0 ? list->pages() - 1 : 0);
 				}
 				button->onClick = [weak](IntMessageButton &clicked, WIDGET_KEY)
@@ -256,12 +258,14 @@ public:
 	{
 		if (currentMessageButton && currentMessageButton != button)
 		{
+			currentMessageButton->setState(0);
 			psCurrentMsg = nullptr;
 			currentMessageButton.reset();
 		}
 		if (!button)
 			return;
 		currentMessageButton = button;
+		button->setState(WBUT_CLICKLOCK);
 		MESSAGE *message = button->psMsg;
 		if (message == nullptr)
 			return;
@@ -395,6 +399,8 @@ void finishClosing()
 				psCurrentMsg = nullptr;
 			removeMessage(message, selectedPlayer);
 		}
+		if (!readReports.empty())
+			jsDebugNotifyMessagesChanged();
 	}
 	if (!bMultiPlayer)
 	{

@@ -5,6 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
@@ -224,6 +225,10 @@ PIELIGHT tileColour(int x, int y)
 	default:
 		return pal_Colours[0];
 	}
+	// Only the terrain pictures (modes 0 and 2) darken cliffs and what is out of sight; the height picture
+	// shows the bare height.
+	if (radarTerrainMode == 1)
+		return colour;
 	if (terrainType(tile) == TER_CLIFFFACE)
 	{
 		colour.r /= 2;
@@ -416,8 +421,8 @@ void setViewTrapezoid()
 	const int shortX = int((64 / 4 - dist / 600) * ph);
 	const int longX = int((64 / 2 - dist / 400) * ph);
 	const int yDrop = int((64 / 2 - d2) * pw);
-	const int cx = int(playerCamera.p.x * ph / TILE_UNITS) - int(scrollMinX * ph);
-	const int cy = int(playerCamera.p.z * pw / TILE_UNITS) - int(scrollMinY * pw);
+	const float cx = float(int(playerCamera.p.x * ph / TILE_UNITS)) - float(scrollMinX) * ph;
+	const float cy = float(int(playerCamera.p.z * pw / TILE_UNITS)) - float(scrollMinY) * pw;
 	const int corners[4][2] = {{longX, -yDrop}, {-longX, -yDrop}, {shortX, yDrop}, {-shortX, yDrop}};
 	const uint16_t yaw = uint16_t(playerCamera.r.y);
 	const int64_t c = iCosine(yaw), s = iSine(yaw);
@@ -425,7 +430,7 @@ void setViewTrapezoid()
 	for (size_t i = 0; i < 4; ++i)
 	{
 		const int64_t x = corners[i][0], y = corners[i][1];
-		points[i] = glm::ivec3(int((x * c + y * s) >> 16) + cx, int((y * c - x * s) >> 16) + cy, 0);
+		points[i] = glm::ivec3(int(float((x * c + y * s) >> 16) + cx), int(float((y * c - x * s) >> 16) + cy), 0);
 	}
 	points = radarViewInsideRadar(points, int(radarWidth), int(radarHeight));
 	PIELIGHT colour{{0, 0, 0, 63}};
@@ -517,8 +522,10 @@ public:
 	void run(W_CONTEXT *) override { followOrientation(); }
 	void display(int, int) override
 	{
-		if (radarVisible())
-			drawRadar();
+		if (!radarVisible())
+			return;
+		gfx_api::context::get().debugStringMarker("Draw 3D scene - radar");
+		drawRadar();
 	}
 
 	bool highlighted = false;
@@ -547,7 +554,7 @@ PIELIGHT radarPlayerColour(unsigned colourIndex)
 	return playerColourTable[colourIndex % 16];
 }
 
-uint8_t getRadarZoom()
+uint8_t radarZoomLevel()
 {
 	return radarZoom;
 }
@@ -562,12 +569,12 @@ void SetRadarZoom(uint8_t zoom)
 	resizeRadar();
 }
 
-bool isMouseOverRadar()
+bool radarUnderPointer()
 {
 	return radarWidget && radarWidget->highlighted;
 }
 
-bool isRadarDragging()
+bool radarBeingDragged()
 {
 	return radarWidget && radarWidget->dragging;
 }
@@ -575,6 +582,8 @@ bool isRadarDragging()
 void radarInitVars()
 {
 	radarTexWidth = radarTexHeight = 0;
+	// A settings file may hold any number; outside 8-64 the radar would be empty (and a click on it divide by a
+	// zero pixel size) or wrap round in the byte.
 	radarZoom = uint8_t(std::clamp(vex_getRadarZoom(), int(MIN_RADAR_ZOOM), int(MAX_RADAR_ZOOM)));
 	debug(LOG_VX, "Resetting radar zoom to %u", unsigned(radarZoom));
 	radarSize();

@@ -454,7 +454,7 @@ void processWorldInput()
 
 void dealWithLMB()
 {
-	if (isMouseOverRadar() || intMode == INT_OPTIONS || !playerValid())
+	if (radarUnderPointer() || intMode == INT_OPTIONS || !playerValid())
 	{
 		return;
 	}
@@ -664,7 +664,7 @@ void dealWithLMB()
 
 void dealWithRMB()
 {
-	if (isMouseOverRadar() || intMode == INT_OPTIONS || !playerValid())
+	if (radarUnderPointer() || intMode == INT_OPTIONS || !playerValid())
 	{
 		return;
 	}
@@ -791,7 +791,7 @@ void processMouseClickInput()
 	{
 		clearActiveConsoleMessages();
 	}
-	const bool ignoreOrder = (isMouseOverRadar() || overConsole) && dragBox.status != DRAG_ACTIVE &&
+	const bool ignoreOrder = (radarUnderPointer() || overConsole) && dragBox.status != DRAG_ACTIVE &&
 	                         lineDrag.status != DRAG_ACTIVE;
 	const SelectionClass selection = establishSelection(selectedPlayer);
 	const Vector2i pointer = mouseWorldPosition();
@@ -849,7 +849,7 @@ void processMouseClickInput()
 		}
 	}
 	unsigned dragX = 0, dragY = 0;
-	if (mouseDrag(MOUSE_LMB, &dragX, &dragY) && !isMouseOverRadar() && !mouseButtonDown(MOUSE_RMB))
+	if (mouseDrag(MOUSE_LMB, &dragX, &dragY) && !radarUnderPointer() && !mouseButtonDown(MOUSE_RMB))
 	{
 		dragBox.x1 = static_cast<int32_t>(dragX);
 		dragBox.y1 = static_cast<int32_t>(dragY);
@@ -863,7 +863,7 @@ void processMouseClickInput()
 		}
 	}
 	else if (dragBox.status != DRAG_ACTIVE && placementState == BUILD3D_IDLE &&
-	         mouseDragEnded(MOUSE_LMB, &dragX, &dragY) && !isMouseOverRadar() && !mouseButtonDown(MOUSE_RMB))
+	         mouseDragEnded(MOUSE_LMB, &dragX, &dragY) && !radarUnderPointer() && !mouseButtonDown(MOUSE_RMB))
 	{
 		// A drag this frame never saw under way (one slow frame took the press or the moves with the release) is
 		// still a box from where it began to where it was let go, not a click on whatever lies under the release.

@@ -167,7 +167,7 @@ void registerDefaultContexts(ContextManager &contextManager, DebugInputManager &
 	contextManager.registerContext(InputContext(InputContext::BACKGROUND, false, {0, 0}, State::ACTIVE, "Other Keys"));
 	contextManager.registerContext(InputContext(InputContext::GAMEPLAY, false, {1, 1}, State::ACTIVE, "Gameplay Keys"));
 	contextManager.registerContext(InputContext(InputContext::RADAR, false, {2, 0}, State::ACTIVE, "Radar Keys",
-	                                            [] { return isMouseOverRadar() && intMode != INT_DESIGN; }));
+	                                            [] { return radarUnderPointer() && intMode != INT_DESIGN; }));
 	contextManager.registerContext(InputContext(InputContext::DEBUG_MISC, false, {UINT32_MAX, 0}, State::INACTIVE,
 	                                            "Debug Keys", debugPrioritized));
 	contextManager.registerContext(InputContext(InputContext::DEBUG_LEVEL_EDITOR, false, {UINT32_MAX, 0},

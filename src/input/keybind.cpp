@@ -347,7 +347,7 @@ KeyFunction kf_RadarZoom(int multiplier)
 {
 	return [multiplier]
 	{
-		const uint8_t current = getRadarZoom();
+		const uint8_t current = radarZoomLevel();
 		uint8_t next = uint8_t(current + 4 * multiplier);
 		next = std::min<uint8_t>(next, 64);
 		if (next < 9)
@@ -362,7 +362,7 @@ KeyFunction kf_RadarZoom(int multiplier)
 		snprintf(line, sizeof(line), _("Setting radar zoom to %u"), unsigned(next));
 		infoLine(line);
 		SetRadarZoom(next);
-		vex_setRadarZoom(getRadarZoom());
+		vex_setRadarZoom(radarZoomLevel());
 		audio_PlayTrack(ID_SOUND_BEEP5);
 	};
 }
@@ -1140,7 +1140,7 @@ void kf_AddHelpBlip()
 		return;
 	}
 	int32_t tileX = 0, tileY = 0;
-	if (isMouseOverRadar())
+	if (radarUnderPointer())
 	{
 		radarScreenToTile(getMouseX(), getMouseY(), &tileX, &tileY);
 	}

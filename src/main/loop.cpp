@@ -273,7 +273,7 @@ bool drawingPart()
 		}
 		if (!updatePaused && interfaceResult != INT_QUIT)
 		{
-			if (!dragging() && (interfaceResult == INT_INTERCEPT || isRadarDragging()))
+			if (!dragging() && (interfaceResult == INT_INTERCEPT || radarBeingDragged()))
 				vxSetCursor(CURSOR_DEFAULT);
 			updatePlacement();
 			updateDeliveryReposition();
@@ -294,7 +294,7 @@ bool drawingPart()
 		if (!updatePaused)
 		{
 			processWorldInput();
-			if (!isRadarDragging() && !isDraggingInGameNotification() && interfaceResult == INT_NONE &&
+			if (!radarBeingDragged() && !isDraggingInGameNotification() && interfaceResult == INT_NONE &&
 			    !isMouseOverScreenOverlayChild(getMouseX(), getMouseY()) && !InGameOpUp && !isInGamePopupUp)
 				processMouseClickInput();
 		}

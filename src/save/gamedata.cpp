@@ -143,7 +143,7 @@ bool fillSaveGameData(SAVE_GAME &record)
 		const LANDING_ZONE *zone = getLandingZone(int(i));
 		record.landingZones[i] = SaveGameLandingZone{zone->x1, zone->y1, zone->x2, zone->y2};
 	}
-	record.radarZoom = getRadarZoom();
+	record.radarZoom = radarZoomLevel();
 	record.bDroidsToSafetyFlag = getDroidsToSafetyFlag() ? 1 : 0;
 	record.reinforceTime = getReinforceStartTime();
 	record.bPlayCountDown = getPlayCountDown() ? 1 : 0;

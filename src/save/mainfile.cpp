@@ -293,7 +293,7 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 	doc["objId"] = objIdCounterForSave();
 	doc["objIdSynchronised"] = objIdCounters().synchronised;
 	doc["objIdUnsynchronised"] = objIdCounters().unsynchronised;
-	doc["radarZoom"] = getRadarZoom();
+	doc["radarZoom"] = radarZoomLevel();
 	doc["droidsToSafetyFlag"] = getDroidsToSafetyFlag();
 	doc["reinforceTime"] = getReinforceStartTime();
 	doc["playCountDown"] = getPlayCountDown();

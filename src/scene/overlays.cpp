@@ -279,7 +279,7 @@ void clockAndLevelName()
 void hoveredBuildingName()
 {
 	if (!widgGetInputEnabled() || psWScreen == nullptr || widgMouseOverNonRootWidget(psWScreen) ||
-	    isMouseOverRadar() || dragBox.status == DRAG_ACTIVE)
+	    radarUnderPointer() || dragBox.status == DRAG_ACTIVE)
 		return;
 	const BASE_OBJECT *object = objectUnderMouse();
 	if (object == nullptr || object->type != OBJ_STRUCTURE || object->visibleForLocalDisplay() == 0)

@@ -22,6 +22,8 @@
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
+#include "src/hci/radarcolours.h"
+#include "src/map/mapgrid.h"
 #include "src/hci/commander.h"
 #include "src/hci/deliverymove.h"
 #include "src/hci/groups.h"
@@ -859,6 +861,15 @@ TEST_F(Interface, TheIntelligenceScreenPlaysTheNewestMessageAndDropsOnlyReadRepo
 	ASSERT_NE(list, nullptr);
 	EXPECT_EQ(list->childrenSize(), 3u);
 	EXPECT_NE(widgGetFromID(intelligenceScreen(), IDINTEL_PAUSE_LABEL), nullptr);
+	// The buttons follow the message list.
+	const auto button = [list](MESSAGE *message)
+	{
+		const auto &messages = apsMessages[0];
+		const size_t at = size_t(std::distance(messages.begin(), std::find(messages.begin(), messages.end(), message)));
+		return std::dynamic_pointer_cast<W_CLICKFORM>(list->list().getWidgetAtIndex(at));
+	};
+	ASSERT_NE(button(report), nullptr);
+	EXPECT_EQ(button(report)->getState() & (WBUT_LOCK | WBUT_CLICKLOCK), unsigned(WBUT_LOCK)) << "the current one is locked";
 
 	// The first pass plays the current message: it is read and its view shows the title, the model view and
 	// one paragraph per text line.
@@ -868,6 +879,19 @@ TEST_F(Interface, TheIntelligenceScreenPlaysTheNewestMessageAndDropsOnlyReadRepo
 	EXPECT_NE(widgGetFromID(intelligenceScreen(), IDINTEL_MESSAGE_VIEW), nullptr);
 	EXPECT_NE(widgGetFromID(intelligenceScreen(), IDINTEL_PIE_VIEW), nullptr);
 	EXPECT_NE(widgGetFromID(intelligenceScreen(), IDINTEL_CLOSE), nullptr);
+	EXPECT_EQ(button(report)->getState() & (WBUT_LOCK | WBUT_CLICKLOCK), unsigned(WBUT_CLICKLOCK));
+
+	// Holding another button down presses it: the one before unlocks and the new one is current.
+	ASSERT_NE(button(mission), nullptr);
+	EXPECT_TRUE(button(mission)->clickHeld(nullptr, WKEY_PRIMARY));
+	intRunWidgets();
+	EXPECT_EQ(psCurrentMsg, mission);
+	EXPECT_EQ(button(report)->getState() & (WBUT_LOCK | WBUT_CLICKLOCK), 0u);
+	EXPECT_EQ(button(mission)->getState() & (WBUT_LOCK | WBUT_CLICKLOCK), unsigned(WBUT_CLICKLOCK));
+	EXPECT_TRUE(button(report)->clickHeld(nullptr, WKEY_PRIMARY));
+	intRunWidgets();
+	EXPECT_EQ(psCurrentMsg, report);
+	EXPECT_EQ(button(mission)->getState() & (WBUT_LOCK | WBUT_CLICKLOCK), 0u);
 
 	// Escape closes the screen: the read report goes, the unread one and the mission message stay, time goes on.
 	key(SDL_SCANCODE_ESCAPE, true);
@@ -1223,7 +1247,7 @@ TEST_F(Interface, ABeaconGoesToTheTileUnderThePointerOrOnTheRadarAndToEveryOpenC
 	EXPECT_EQ(beaconAt(3), beaconAt(0));
 
 	pointAt(left + 10 * 4 + 2, top + 5 * 4 + 2);
-	ASSERT_TRUE(isMouseOverRadar());
+	ASSERT_TRUE(radarUnderPointer());
 	kf_AddHelpBlip();
 	EXPECT_EQ(beaconAt(0), (Vector2i{10 * 128 + 64, 5 * 128 + 64})) << "the radar's tile, not the world view's";
 	EXPECT_EQ(beaconAt(3), beaconAt(0));
@@ -1239,9 +1263,9 @@ TEST_F(Interface, TheRadarMapsClicksToTilesOrdersTheSelectionAndMovesTheCamera)
 	rotateRadar = false;
 	radarInitVars();
 	SetRadarZoom(4);
-	EXPECT_EQ(getRadarZoom(), 8u);
+	EXPECT_EQ(radarZoomLevel(), 8u);
 	SetRadarZoom(100);
-	EXPECT_EQ(getRadarZoom(), 64u) << "four pixels a tile";
+	EXPECT_EQ(radarZoomLevel(), 64u) << "four pixels a tile";
 	ASSERT_TRUE(InitRadar());
 	ASSERT_TRUE(intAddRadarWidget());
 	ASSERT_TRUE(resizeRadar());
@@ -1305,18 +1329,58 @@ TEST_F(Interface, TheRadarMapsClicksToTilesOrdersTheSelectionAndMovesTheCamera)
 	newFrame();
 	motion(left + 4 + 3, top + 4);
 	widgRunScreen(psWScreen);
-	EXPECT_FALSE(isRadarDragging()) << "three pixels are not a drag";
+	EXPECT_FALSE(radarBeingDragged()) << "three pixels are not a drag";
 	newFrame();
 	motion(left + 25 * 4 + 1, top + 20 * 4 + 1);
 	widgRunScreen(psWScreen);
-	EXPECT_TRUE(isRadarDragging());
+	EXPECT_TRUE(radarBeingDragged());
 	EXPECT_EQ(playerCamera.p.x, world_coord(25));
 	EXPECT_EQ(playerCamera.p.z, world_coord(20));
 	newFrame();
 	mouse(left + 25 * 4 + 1, top + 20 * 4 + 1, false, SDL_BUTTON_RIGHT);
 	widgRunScreen(psWScreen);
-	EXPECT_FALSE(isRadarDragging());
+	EXPECT_FALSE(radarBeingDragged());
 	EXPECT_FALSE(vexCamIsSliding()) << "the release after a drag does not slide";
+	shutdownRadar();
+}
+
+// Every tile texture number has its own radar colour; the terrain pictures darken a tile no sensor sees, the
+// height picture shows the bare height.
+TEST_F(Interface, TheRadarColoursASeenTileByItsTextureOrHeight)
+{
+	scrollMinX = scrollMinY = 0;
+	scrollMaxX = scrollMaxY = 32;
+	radarInitVars();
+	ASSERT_TRUE(InitRadar());
+	ASSERT_TRUE(resizeRadar());
+	TERRAIN_TILE *tile = mapTile(3, 4);
+	ASSERT_NE(tile, nullptr);
+	tile->texture = 300;
+	tile->illumination = 50;
+	tile->height = 200;
+	tile->sensorBits = 0;
+	setRadarTileColour(300, 64, 144, 196);
+	const int savedMode = radarTerrainMode;
+	const struct
+	{
+		int mode;
+		uint8_t red, green;
+	} cases[] = {
+	    {0, 56 * 43692 / 65536, 84 * 43692 / 65536},  // sqrt(channel x light), darkened as no sensor sees it
+	    {1, 100, 100},                                // height / 2, not darkened
+	    {2, 69 * 43692 / 65536, 103 * 43692 / 65536}, // sqrt((height / 2 + light) x channel / 2), darkened
+	    {3, pal_Colours[24].r, pal_Colours[24].g},    // objects only
+	};
+	for (const auto &c : cases)
+	{
+		radarTerrainMode = c.mode;
+		const RadarPictureView picture = radarRebuildPicture();
+		ASSERT_NE(picture.texels, nullptr);
+		const uint8_t *texel = picture.texels + (4 * 32 + 3) * 4;
+		EXPECT_EQ(texel[0], c.red) << "mode " << c.mode;
+		EXPECT_EQ(texel[1], c.green) << "mode " << c.mode;
+	}
+	radarTerrainMode = savedMode;
 	shutdownRadar();
 }
 

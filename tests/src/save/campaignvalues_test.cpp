@@ -70,7 +70,7 @@ const std::vector<Value> &values()
 	    {"water tile", [] { return int64_t(getWaterTile()); }, [](int64_t v) { setWaterTile(uint32_t(v)); }, 18},
 	    {"landing zone 3", [] { return zoneBytes(3); }, [](int64_t v) { setZone(3, v); }, 0x05040302},
 	    {"landing zone 11", [] { return zoneBytes(11); }, [](int64_t v) { setZone(11, v); }, 0x0f0e0d0c},
-	    {"radar zoom", [] { return int64_t(getRadarZoom()); }, [](int64_t v) { SetRadarZoom(uint8_t(v)); }, 40},
+	    {"radar zoom", [] { return int64_t(radarZoomLevel()); }, [](int64_t v) { SetRadarZoom(uint8_t(v)); }, 40},
 	    {"droids to safety", [] { return int64_t(getDroidsToSafetyFlag()); },
 	     [](int64_t v) { setDroidsToSafetyFlag(v != 0); }, 1},
 	    {"reinforcement start", [] { return int64_t(getReinforceStartTime()); },
