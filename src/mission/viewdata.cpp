@@ -206,12 +206,19 @@ bool readTextRecord(const char *line, const std::string &fileName)
 		{
 			SEQ_ENTRY entry;
 			char video[256] = {};
-			unsigned lines = 0;
-			int loop = 0;
+			unsigned lines = 0, loop = 0;
+			int loopedLines = 0;
 			n = 0;
-			const bool read = kind == int(VIEW_RPL)
-			                      ? sscanf(line + pos, "," VX_FIELD ",%u%n", video, &lines, &n) == 2
-			                      : sscanf(line + pos, "," VX_FIELD ",%u,%d%n", video, &loop, &lines, &n) == 3;
+			bool read = false;
+			if (kind == int(VIEW_RPL))
+			{
+				read = sscanf(line + pos, "," VX_FIELD ",%u%n", video, &lines, &n) == 2;
+			}
+			else
+			{
+				read = sscanf(line + pos, "," VX_FIELD ",%u,%d%n", video, &loop, &loopedLines, &n) == 3;
+				lines = unsigned(std::max(loopedLines, 0));
+			}
 			if (!read)
 			{
 				debug(LOG_ERROR, "Malformed briefing sequence in %s", name);
@@ -352,12 +359,14 @@ bool readSequence(const nlohmann::json &element, SEQ_ENTRY &entry)
 	const auto loop = element.find("loop");
 	const auto subtitles = element.find("subtitles");
 	if (video == element.end() || !video->is_string() || loop == element.end() ||
-	    !(loop->is_number_integer() || loop->is_boolean()) || subtitles == element.end())
+	    !(loop->is_number() || loop->is_boolean()) || subtitles == element.end())
 	{
 		return false;
 	}
 	entry.sequenceName = video->get<std::string>();
-	entry.loop = uint8_t(loop->is_boolean() ? int(loop->get<bool>()) : loop->get<int>());
+	entry.loop = uint8_t(loop->is_boolean()          ? int(loop->get<bool>())
+	                     : loop->is_number_integer() ? loop->get<int>()
+	                                                 : int(std::clamp(loop->get<double>(), -2147483648.0, 2147483647.0)));
 	debug(LOG_VX, "Sequence name: %s", entry.sequenceName.c_str());
 	debug(LOG_VX, "Sequence loop: %d", int(entry.loop));
 	if (subtitles->is_array())
@@ -627,6 +636,7 @@ void viewDataShutDown(const char *fileName)
 			++it;
 			continue;
 		}
+		bool removed = false;
 		for (unsigned player = 0; player < unsigned(MAX_PLAYERS); ++player)
 		{
 			std::vector<MESSAGE *> showing;
@@ -641,10 +651,11 @@ void viewDataShutDown(const char *fileName)
 			{
 				removeMessage(msg, player);
 			}
-			if (!showing.empty())
-			{
-				jsDebugNotifyMessagesChanged();
-			}
+			removed = removed || !showing.empty();
+		}
+		if (removed)
+		{
+			jsDebugNotifyMessagesChanged();
 		}
 		it = apsViewData.erase(it);
 	}

@@ -178,7 +178,8 @@ TEST_F(ViewDataTest, ABriefingMemberThatFailsIsSkippedAndTheOthersLoad)
 	    "badvideo": {"sequences": [{"video": 3, "loop": 0, "subtitles": ""}]},
 	    "notobject": 3,
 	    "nosequences": {},
-	    "notarray": {"sequences": {}}}})"));
+	    "notarray": {"sequences": {}},
+	    "floatloop": {"sequences": [{"video": "v3", "loop": 1.0, "subtitles": []}]}}})"));
 	const auto *good = payload<VIEW_REPLAY>("good");
 	ASSERT_NE(good, nullptr);
 	ASSERT_EQ(good->seqList.size(), 2u);
@@ -192,7 +193,9 @@ TEST_F(ViewDataTest, ABriefingMemberThatFailsIsSkippedAndTheOthersLoad)
 	{
 		EXPECT_TRUE(log.contains(LOG_ERROR, line)) << line;
 	}
-	EXPECT_EQ(getViewDataKeys(), std::list<std::string>{"good"});
+	ASSERT_NE(payload<VIEW_REPLAY>("floatloop"), nullptr) << "a loop given as any number";
+	EXPECT_EQ(payload<VIEW_REPLAY>("floatloop")->seqList.at(0).loop, 1);
+	EXPECT_EQ(getViewDataKeys(), (std::list<std::string>{"floatloop", "good"}));
 
 	EXPECT_FALSE(loadJson(loadFlicViewData, "c.json", R"({"type": "vexmoor.briefs.v1", "briefs": []})"));
 	EXPECT_TRUE(log.contains(LOG_ERROR, "\"briefs\" value is not an object: c.json"));
