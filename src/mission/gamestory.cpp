@@ -10,7 +10,9 @@
 #include "lib/netplay/netplayer.h"
 #include "src/data/modding.h"
 #include "src/main/loop.h"
+#include "src/mission/scores.h"
 #include "src/multiplay/aidata.h"
+#include "src/multiplay/identity.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/droid.h"
@@ -19,6 +21,7 @@
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/structurestats.h"
 
 #include <chrono>
 #include <physfs.h>
@@ -155,7 +158,7 @@ void GameStoryLogger::logStartGame()
 		record.colour = player.colour;
 		record.team = player.team;
 		record.faction = player.faction;
-		record.publicKey = base64Encode(multiStatsOf(slot).identity.toBytes(EcKey::Public));
+		record.publicKey = base64Encode(playerRealIdentity(slot).toBytes(EcKey::Public));
 		if (player.ai >= 0 && player.ai <= 126)
 		{
 			const size_t index = static_cast<size_t>(player.ai);
@@ -200,10 +203,10 @@ GameStoryLogger::GameFrame GameStoryLogger::genCurrentFrame() const
 		{
 			f.droids = getNumDroids(slot);
 			f.power = static_cast<uint32_t>(getPower(slot));
+			for (const STRUCTURE_STATS &kind : asStructureStats)
+				f.structs += static_cast<uint32_t>(std::max(kind.curCount[slot], 0));
 			for (const STRUCTURE *structure : apsStructLists[slot])
 			{
-				if (structure->status == STATUS_BUILT)
-					++f.structs;
 				if (!structure->died && structure->pStructureType &&
 				    structure->pStructureType->type == REF_RESOURCE_EXTRACTOR)
 					++f.oilRigs;
@@ -308,7 +311,7 @@ nlohmann::ordered_json GameStoryLogger::genEndOfGameReport(int key, int naming, 
 	nlohmann::ordered_json g = gameObject();
 	g["timeGameEnd"] = gameTime;
 	g["timeout"] = timeout;
-	g["cheated"] = false;
+	g["cheated"] = bCheated;
 	report["game"] = g;
 	report["endDate"] = endTimeUs / 1000;
 	return report;

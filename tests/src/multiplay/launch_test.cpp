@@ -5,11 +5,13 @@
 #include "src/data/levels.h"
 #include "src/main/frontendstate.h"
 #include "src/mission/gamestory.h"
+#include "src/mission/scores.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/lobby.h"
 #include "src/main/clparse.h"
 #include "src/multiplay/multiplay.h"
+#include "src/structure/structurestats.h"
 #include "tests/src/data/datatest.h"
 
 #include <fstream>
@@ -274,7 +276,14 @@ TEST_F(LaunchTest, GameHistoryLogWritesTheEndOfGameReportWithTheWinner)
 	logger.logStartGame();
 	const std::string name = logger.getLogOutputFilename();
 	logger.logGameFrame();
+	// A player's structures are the counts the structure kinds keep; the game's cheat flag is reported.
+	bCheated = true;
+	asStructureStats.resize(2);
+	asStructureStats[0].curCount[1] = 3;
+	asStructureStats[1].curCount[1] = 2;
 	logger.logGameOver();
+	bCheated = false;
+	asStructureStats.clear();
 	const std::string text = readAll(writeDir / "logs" / name);
 	ASSERT_EQ(text.rfind("__REPORTextended__", 0), 0u) << text;
 	const auto begin = text.find("{"), end = text.rfind("__ENDREPORTextended__");
@@ -283,6 +292,8 @@ TEST_F(LaunchTest, GameHistoryLogWritesTheEndOfGameReportWithTheWinner)
 	EXPECT_EQ(report["JSONversion"], 12);
 	EXPECT_EQ(report["game"]["mapName"], "Duel");
 	EXPECT_EQ(report["game"]["timeout"], false);
+	EXPECT_EQ(report["game"]["cheated"], true);
+	EXPECT_EQ(report["playerData"][1]["structs"], 5);
 	ASSERT_EQ(report["playerData"].size(), 2u);
 	EXPECT_EQ(report["playerData"][1]["usertype"], "winner");
 	EXPECT_EQ(report["playerData"][1]["ai"]["scriptName"], "vexbot.js");
