@@ -203,6 +203,11 @@ bool joinGameFromIPOrHostnameConnectionStr(const char *text, bool asSpectator)
 	return startJoiningAttempt(sPlayer, {*description}, asSpectator, ExpectedHostProperties());
 }
 
+bool joinGame(const std::vector<JoinConnectionDescription> &connections, bool asSpectator)
+{
+	return startJoiningAttempt(sPlayer, connections, asSpectator, ExpectedHostProperties());
+}
+
 bool joinGameFromLobbyId(const char *lobbyAddress, const char *gameId, bool asSpectator)
 {
 	return startLobbyJoiningAttemptInternal(sPlayer, lobbyAddress ? lobbyAddress : "", gameId ? gameId : "",

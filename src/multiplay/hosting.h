@@ -1,8 +1,11 @@
 // Opening a game with the local player as host.
 #pragma once
 
+#include "lib/netplay/joindescription.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 // Opens the game and prepares the slots; false when hosting fails. Without network communication only the local
 // side is set up.
@@ -17,6 +20,8 @@ void seatLocalPlayerAmongPlayers();
 // no join attempt started.
 bool joinGameFromIPOrHostnameConnectionStr(const char *text, bool asSpectator);
 bool joinGameFromLobbyId(const char *lobbyAddress, const char *gameId, bool asSpectator);
+// Joining through the given connections, tried in order by the joining screen; false when no join attempt started.
+bool joinGame(const std::vector<JoinConnectionDescription> &connections, bool asSpectator);
 // Joining by what a player typed: an IP address (with a port when given) joins it directly and gives false; any
 // other text is taken as a lobby game id and gives true; an empty text gives nothing and does nothing.
 std::optional<bool> joinGameFromConnectionStrOrGameId(const std::string &text, bool asSpectator);

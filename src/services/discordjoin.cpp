@@ -19,7 +19,6 @@
 #include "src/comms/notifications.h"
 #include "src/multiplay/hosting.h"
 #include "src/multiplay/multiplay.h"
-#include "src/screens/joiningscreen/joiningscreen.h"
 #include "src/services/activity.h"
 #include "src/titleui/frontend.h"
 
@@ -104,7 +103,7 @@ void joinGameImpl(const std::vector<JoinConnectionDescription> &connections)
 	}
 	NetPlay.bComms = true;
 	switchToTitleMode(MAINMENU);
-	startJoiningAttempt(sPlayer, connections, false, ExpectedHostProperties());
+	joinGame(connections, false);
 	cancelOrDismissNotificationsWithTag("joinNotify::findandconnect", NotificationScope::DISPLAYED_AND_QUEUED);
 }
 
@@ -134,7 +133,10 @@ void joinLobbyCode(const std::vector<std::string> &parts)
 		failToJoin("Join code: Invalid lobby gameId: " + gameId);
 		return;
 	}
-	if (netlobby::isDefaultLobbyServerAddress(address))
+	// Only the default lobby's very host name, bare or after the HTTPS scheme, is trusted without asking: any port,
+	// path or other part of an address another player wrote asks the player first.
+	const std::string &defaultHost = netlobby::defaultLobbyServerHost();
+	if (address == defaultHost || address == "https://" + defaultHost)
 	{
 		findAndJoinLobbyGameImpl(address, gameId);
 		return;
@@ -345,8 +347,7 @@ void DiscordRPCActivitySink::setJoinInformation(const MultiplayerGameInfo &info,
 		setJoinSecretAndParty(code, makePartyId(info.lobbyGameId + ":" + info.lobbyAddress));
 		return;
 	}
-	// The public addresses are looked up only for a presence client that can show the code.
-	if (!info.isHost || !discordRPCClientConnected())
+	if (!info.isHost)
 		return;
 	std::weak_ptr<DiscordRPCActivitySink> weakSink = shared_from_this();
 	const ActivitySink::ListeningInterfaces interfaces = info.listeningInterfaces;

@@ -380,8 +380,8 @@ void discordRPCPerFrame()
 	Discord_RunCallbacks();
 	state.callbackFrames = 0;
 	state.lastCallbackRun = realTime;
-	if (state.fastRunsLeft > 0 && --state.fastRunsLeft == 0 && !state.clientConnected)
-		debug(LOG_INFO, "Discord: no presence client is running; the presence is shown once one starts");
+	if (state.fastRunsLeft > 0)
+		--state.fastRunsLeft;
 }
 
 void discordRPCShutdown()
@@ -396,8 +396,4 @@ void discordRPCShutdown()
 	Discord_Shutdown();
 	state.clientConnected = false;
 	state.sink.reset();
-	// A kit started again looks for its client as promptly as the first one, and says once if none runs.
-	state.callbackFrames = 0;
-	state.lastCallbackRun = 0;
-	state.fastRunsLeft = 20;
 }

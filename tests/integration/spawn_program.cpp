@@ -108,7 +108,13 @@ std::string findRunLog(const std::string &configDir)
 void writeLoopbackHostSettings(const std::string &configDir, const std::string &lobbyServer)
 {
 	std::filesystem::create_directories(configDir);
-	std::ofstream(configDir + "/config") << "[General]\nportMapping=0\nlobbyserver=\"" << lobbyServer << "\"\n";
+	// A host that is not listed looks up its public addresses for the presence's join code: at a closed loopback
+	// port here, so that a test never reaches beyond this machine.
+	std::ofstream(configDir + "/config") << "[General]\nportMapping=0\nlobbyserver=\"" << lobbyServer << "\"\n"
+	                                     << "publicIPv4LookupService_Url=\"http://127.0.0.1:1/\"\n"
+	                                     << "publicIPv4LookupService_JSONKey=ip\n"
+	                                     << "publicIPv6LookupService_Url=\"http://127.0.0.1:1/\"\n"
+	                                     << "publicIPv6LookupService_JSONKey=ip\n";
 }
 
 std::vector<std::string> tickChecksums(const std::string &configDir)

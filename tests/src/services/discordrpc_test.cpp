@@ -6,8 +6,12 @@
 #include <discord_rpc.h>
 
 #include "lib/framework/crypto.h"
+#include "lib/netplay/netlobby/lobbyrecords.h"
+#include "lib/online/publicaddress.h"
+#include "lib/online/urlrequest.h"
 #include "lib/sdl/vxthreads.h"
 #include "src/services/activity.h"
+#include "tests/online/httpsserver.h"
 #include "tests/online/presenceclient.h"
 #include "tests/src/comms/notificationsfixture.h"
 
@@ -114,11 +118,6 @@ protected:
 	// A windowed run registers the game as the handler of join links, a headless one does not.
 	virtual bool registersJoinLinks() const { return false; }
 	std::string applicationsFolder() const { return client.runtimeDir() + "/home/.local/share/applications"; }
-	size_t linesWith(const std::string &fragment) const
-	{
-		return std::count_if(log.lines.begin(), log.lines.end(),
-		                     [&](const CapturedLine &line) { return line.text.find(fragment) != std::string::npos; });
-	}
 
 	TestPresenceClient client;
 	std::vector<std::pair<const char *, std::optional<std::string>>> savedEnvironment = {{"XDG_RUNTIME_DIR", {}},
@@ -262,6 +261,23 @@ TEST_F(Presence, JoinCodesAreBuiltFromTheListingAndCheckedWhenFollowed)
 	// A lobby code of another lobby waits for the player's trust (the game id holds no slash of its own here).
 	handleDiscordJoin(("v2/l/" + address + "/g1").c_str());
 	EXPECT_TRUE(isNotificationTagPresent("joinNotify::untrusted_lobby_server_prompt"));
+	// Only the default lobby's host name itself, bare or after "https://", is trusted without asking.
+	const std::string host = netlobby::defaultLobbyServerHost();
+	const auto lobbyCode = [](const std::string &lobby)
+	{ return "v2/l/" + base64ToUrlSafe(base64Encode(std::vector<uint8_t>(lobby.begin(), lobby.end()))) + "/g1"; };
+	for (const std::string &lobby : {host, "https://" + host, "https://" + host + ":8443", host + "/games",
+	                                 "http://" + host, "https://" + host + ".example"})
+	{
+		cancelOrDismissNotificationIfTag([](const std::string &) { return true; });
+		handleDiscordJoin(lobbyCode(lobby).c_str());
+		EXPECT_EQ(isNotificationTagPresent("joinNotify::untrusted_lobby_server_prompt"),
+		          lobby != host && lobby != "https://" + host)
+		    << lobby;
+	}
+	// The trusted codes' joining tasks find the player in a game by now: refused, nothing is joined.
+	ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::SKIRMISH);
+	runMainThreadTasks();
+	ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::MENUS);
 
 	const std::string loopback = base64ToUrlSafe(base64Encode({127, 0, 0, 1}));
 	struct Case
@@ -306,6 +322,56 @@ TEST_F(Presence, JoinCodesAreBuiltFromTheListingAndCheckedWhenFollowed)
 	ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::SKIRMISH);
 	handleDiscordJoin(("v2/i/AAAAAAAAAAA=/" + loopback + ":2100").c_str());
 	EXPECT_FALSE(isNotificationTagPresent("joinNotify::direct_invite_prompt"));
+}
+
+// A host that is not listed publishes its address once the lookup has answered, whether or not a client runs: the
+// mapped external address and port stand for IPv4, not the looked-up address. Followed, the code asks the player to
+// trust the direct connection. (The IPv6 lookup asks over IPv6, which the tests' server does not listen on.)
+TEST_F(PresenceWithoutClient, AnUnlistedHostPublishesItsMappedAddress)
+{
+	TestCertificateAuthority authority;
+	ASSERT_TRUE(authority.ok());
+	trustTestAuthority(authority);
+	urlRequestInit();
+	TestHttpsServer echo(authority,
+	                     [](const TestHttpRequest &)
+	                     {
+		                     TestHttpResponse response;
+		                     response.headers = {{"Content-Type", "application/json"}};
+		                     response.body = R"({"ip":"198.51.100.7"})";
+		                     return response;
+	                     });
+	ASSERT_TRUE(echo.ok());
+	const std::string v4Url = getPublicIPv4LookupServiceUrl(), v4Key = getPublicIPv4LookupServiceJSONKey();
+	setPublicIPv4LookupService(echo.url("/"), "ip");
+
+	ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::HOSTING_IN_LOBBY);
+	auto sink = std::make_shared<DiscordRPCActivitySink>();
+	ActivitySink::MultiplayerGameInfo info;
+	info.isHost = true;
+	info.listeningInterfaces.ipv4 = true;
+	info.listeningInterfaces.ipv4Port = 2100;
+	info.listeningInterfaces.ipv6Port = 2101;
+	info.listeningInterfaces.externalAddresses = {{"203.0.113.9", 5000, 0}};
+	const int64_t started = 1700000000;
+	sink->setJoinInformation(info, started);
+	EXPECT_TRUE(framesUntil([&] { return !sink->presence().joinSecret.empty(); }));
+	EXPECT_EQ(echo.requestCount(), 1);
+
+	std::vector<uint8_t> stampBytes;
+	for (int i = 0; i < 8; ++i)
+		stampBytes.push_back(static_cast<uint8_t>(static_cast<uint64_t>(started) >> (8 * i)));
+	const auto urlSafe = [](const std::vector<uint8_t> &bytes) { return base64ToUrlSafe(base64Encode(bytes)); };
+	const std::string stamp = urlSafe(stampBytes);
+	EXPECT_EQ(sink->presence().joinSecret, "v2/i/" + stamp + "/" + urlSafe({203, 0, 113, 9}) + ":5000");
+	EXPECT_EQ(sink->presence().partyId, makePartyId("direct_connection:" + stamp + ":203.0.113.9:5000::2101"));
+
+	ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::MENUS);
+	handleDiscordJoin(sink->presence().joinSecret.c_str());
+	EXPECT_TRUE(isNotificationTagPresent("joinNotify::direct_invite_prompt"));
+
+	setPublicIPv4LookupService(v4Url, v4Key);
+	stopUrlRequestThread();
 }
 
 TEST_F(Presence, JoinRequestsAreRefusedOutsideAHostedLobbyAndShownOnceWhileHosting)
@@ -361,9 +427,8 @@ TEST_F(Presence, JoinRequestsAreRefusedOutsideAHostedLobbyAndShownOnceWhileHosti
 	handleDiscordJoinRequest(&nobody);
 }
 
-// Without a client the game goes on: the presence is kept as if one ran, the kit's callbacks keep running, and one
-// line says that nothing is shown.
-TEST_F(PresenceWithoutClient, TheGameRunsOnWithOneLogLine)
+// Without a client the game goes on: the presence is kept as if one ran and the kit's callbacks keep running.
+TEST_F(PresenceWithoutClient, TheGameRunsOn)
 {
 	DiscordRPCActivitySink sink;
 	// The twenty fast callback runs and twenty more at the menus' interval, 31 frames 100 ms apart each.
@@ -377,7 +442,6 @@ TEST_F(PresenceWithoutClient, TheGameRunsOnWithOneLogLine)
 	EXPECT_EQ(sink.presence().state, "Playing: Challenge");
 	EXPECT_FALSE(sink.isUpdatePending());
 	EXPECT_FALSE(discordRPCClientConnected());
-	EXPECT_EQ(linesWith("Discord: no presence client is running; the presence is shown once one starts"), 1u);
 	for (const CapturedLine &line : log.lines)
 		EXPECT_NE(line.part, LOG_ERROR) << line.text;
 	EXPECT_TRUE(client.commands().empty());
