@@ -102,11 +102,23 @@ PortMappingImpl::Type PortMappingManager::currentImplType() const
 	return currentImplType_;
 }
 
+std::shared_ptr<PortMappingImpl> PortMappingManager::makeImpl(PortMappingImpl::Type type) const
+{
+	return type < PortMappingImpl::Type::End ? factory_(type) : nullptr;
+}
+
+std::shared_ptr<PortMappingManager::PortMappingAsyncRequest>
+PortMappingManager::active_request_for_id_internal(PortMappingImpl::Type type, int id) const
+{
+	const auto it = activeRequests_.find({type, id});
+	return it != activeRequests_.end() ? it->second : nullptr;
+}
+
 bool PortMappingManager::switchToNextWorkingImpl(PortMappingImpl::Type type)
 {
 	for (;;)
 	{
-		std::shared_ptr<PortMappingImpl> impl = type < PortMappingImpl::Type::End ? factory_(type) : nullptr;
+		std::shared_ptr<PortMappingImpl> impl = makeImpl(type);
 		if (!impl)
 		{
 			return false;
@@ -196,9 +208,16 @@ bool PortMappingManager::destroy_port_mapping(const PortMappingRequestHandle &ha
 	{
 		successfulRequests_.erase({request->internalPort_, request->protocol_});
 	}
-	else if (status == PortMappingDiscoveryStatus::IN_PROGRESS && request->impl_)
+	else if (request->impl_)
 	{
-		activeRequests_.erase({request->impl_->get_impl_type(), request->mappingId_});
+		// A request that has just failed stays in the active table until the monitor's next pass; released now, the
+		// monitor would find it there as not started, assert on every pass and never end. So it leaves the table
+		// in progress or failed, and only under its own key.
+		const auto active = activeRequests_.find({request->impl_->get_impl_type(), request->mappingId_});
+		if (active != activeRequests_.end() && active->second == request)
+		{
+			activeRequests_.erase(active);
+		}
 	}
 	const bool released = request->destroy_mapping();
 	if (status == PortMappingDiscoveryStatus::FAILURE || status == PortMappingDiscoveryStatus::TIMEOUT)
@@ -260,13 +279,12 @@ void PortMappingManager::resolve_success_fromimpl(PortMappingImpl::Type type, in
                                                   uint16_t externalPort)
 {
 	std::lock_guard<std::recursive_mutex> guard(mutex_);
-	auto it = activeRequests_.find({type, id});
-	if (it == activeRequests_.end())
+	const auto request = active_request_for_id_internal(type, id);
+	if (!request)
 	{
 		debug(LOG_NET, "Mapping %d: no active request found in PortMappingManager, probably timed out\n", id);
 		return;
 	}
-	auto &request = it->second;
 	if (request->status_ == PortMappingDiscoveryStatus::IN_PROGRESS)
 	{
 		request->status_ = PortMappingDiscoveryStatus::SUCCESS;
@@ -288,16 +306,15 @@ void PortMappingManager::resolve_success_fromimpl(PortMappingImpl::Type type, in
 void PortMappingManager::resolve_failure_fromimpl(PortMappingImpl::Type type, int id, PortMappingDiscoveryStatus status)
 {
 	std::lock_guard<std::recursive_mutex> guard(mutex_);
-	auto it = activeRequests_.find({type, id});
-	if (it == activeRequests_.end())
+	const auto request = active_request_for_id_internal(type, id);
+	if (!request)
 	{
 		debug(LOG_NET, "Mapping %d: no active request found in PortMappingManager, probably timed out\n", id);
 		return;
 	}
-	auto request = it->second;
 	if (resolve_failure_internal(request, status))
 	{
-		activeRequests_.erase(it);
+		activeRequests_.erase({type, id});
 		activeRequests_.emplace(ActiveKey{request->impl_->get_impl_type(), request->mappingId_}, request);
 	}
 }

@@ -95,6 +95,8 @@ private:
 	using CallbackList = std::vector<std::pair<SuccessCallback, FailureCallback>>;
 
 	PortMappingManager();
+	std::shared_ptr<PortMappingImpl> makeImpl(PortMappingImpl::Type type) const;
+	std::shared_ptr<PortMappingAsyncRequest> active_request_for_id_internal(PortMappingImpl::Type type, int id) const;
 	bool switchToNextWorkingImpl(PortMappingImpl::Type type);
 	bool resolve_failure_internal(const std::shared_ptr<PortMappingAsyncRequest> &request,
 	                              PortMappingDiscoveryStatus failureStatus);

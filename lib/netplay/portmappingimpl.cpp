@@ -39,7 +39,15 @@ private:
 	bool initialized_ = false;
 };
 
-// Lines of the discovery thread reach the log on the main thread.
+// Lines of the discovery thread reach the log on the main thread, each with the name of the step that wrote it.
+void _MiniupnpcLogCallback(int line, code_part part, const char *function, const char *message)
+{
+	std::string text(message ? message : "");
+	std::string fn(function ? function : "");
+	vxPostToMainThread(
+	    new VX_MAINTHREADEXECFUNC([line, part, text, fn]() { debug_log(line, part, fn.c_str(), "%s", text.c_str()); }));
+}
+
 void miniupnpcLog(int line, const char *function, const char *format, ...) __attribute__((format(printf, 3, 4)));
 void miniupnpcLog(int line, const char *function, const char *format, ...)
 {
@@ -52,10 +60,7 @@ void miniupnpcLog(int line, const char *function, const char *format, ...)
 	va_start(args, format);
 	vsnprintf(buffer, sizeof(buffer), format, args);
 	va_end(args);
-	std::string message(buffer);
-	std::string fn(function);
-	vxPostToMainThread(new VX_MAINTHREADEXECFUNC(
-	    [line, message, fn]() { debug_log(line, LOG_NET, fn.c_str(), "%s", message.c_str()); }));
+	_MiniupnpcLogCallback(line, LOG_NET, function, buffer);
 }
 #define UPNP_LOG(...) miniupnpcLog(__LINE__, __func__, __VA_ARGS__)
 
@@ -126,9 +131,9 @@ public:
 			}
 			for (size_t i = 0; i < slots_.size(); ++i)
 			{
-				if (slots_[i].state == SlotState::FREE)
+				if (slots_[i].state == MappingSlotState::FREE)
 				{
-					slots_[i] = {port, PortMappingInternetProtocol::TCP_IPV4, SlotState::ADD_REQUESTED};
+					slots_[i] = {port, PortMappingInternetProtocol::TCP_IPV4, MappingSlotState::ADD_REQUESTED};
 					index = static_cast<int>(i);
 					break;
 				}
@@ -150,9 +155,9 @@ public:
 		bool post = false;
 		{
 			std::lock_guard<std::mutex> guard(slotsMutex_);
-			if (slots_[id].state != SlotState::FREE)
+			if (slots_[id].state != MappingSlotState::FREE)
 			{
-				slots_[id].state = SlotState::REMOVE_REQUESTED;
+				slots_[id].state = MappingSlotState::REMOVE_REQUESTED;
 				post = true;
 			}
 		}
@@ -167,7 +172,7 @@ public:
 	int get_discovery_timeout_seconds() const override { return 20; }
 
 private:
-	enum class SlotState : int32_t
+	enum class MappingSlotState : int32_t
 	{
 		FREE = 0,
 		ADD_REQUESTED = 1,
@@ -179,7 +184,7 @@ private:
 	{
 		uint16_t port = 0;
 		PortMappingInternetProtocol protocol = PortMappingInternetProtocol::TCP_IPV4;
-		SlotState state = SlotState::FREE;
+		MappingSlotState state = MappingSlotState::FREE;
 	};
 	struct DiscoveryResults
 	{
@@ -213,6 +218,8 @@ private:
 			// This library version answers 2 for a gateway that is not connected and 3 for a device that is none.
 			if (result == 1)
 			{
+				VX_NOT_BUILT_YET("telling a gateway whose external address is reserved (this miniupnpc version reports "
+				                 "neither that nor the gateway's external address)");
 				UPNP_LOG("UPnP IGD device found: %s (LAN address %s)",
 				         results.urls.controlURL ? results.urls.controlURL : "", results.lanAddress);
 				if (results.urls.controlURL && results.urls.controlURL[0] != '\0')
@@ -247,9 +254,9 @@ private:
 			discoveryFinished_ = true;
 			for (size_t i = 0; i < slots_.size(); ++i)
 			{
-				if (slots_[i].state != SlotState::FREE)
+				if (slots_[i].state != MappingSlotState::FREE)
 				{
-					slots_[i].state = SlotState::FREE;
+					slots_[i].state = MappingSlotState::FREE;
 					failed.push_back(static_cast<int>(i));
 				}
 			}
@@ -308,10 +315,6 @@ private:
 		for (;;)
 		{
 			vxWaitSemaphore(workSemaphore_);
-			if (stopRequested())
-			{
-				return;
-			}
 			if (rediscover && upnp_discover(*results) != 0)
 			{
 				return;
@@ -328,27 +331,27 @@ private:
 				}
 				switch (slot.state)
 				{
-				case SlotState::ADDED:
-				case SlotState::ADD_FAILED:
+				case MappingSlotState::ADDED:
+				case MappingSlotState::ADD_FAILED:
 					busy = true;
 					break;
-				case SlotState::REMOVE_REQUESTED:
+				case MappingSlotState::REMOVE_REQUESTED:
 				{
 					upnp_remove_redirect(*results, slot.port);
 					std::lock_guard<std::mutex> guard(slotsMutex_);
 					slots_[i] = MappingSlot{};
 					break;
 				}
-				case SlotState::ADD_REQUESTED:
+				case MappingSlotState::ADD_REQUESTED:
 				{
 					std::string external;
 					const bool added = upnp_add_redirect(*results, slot.port, external);
 					bool report = false;
 					{
 						std::lock_guard<std::mutex> guard(slotsMutex_);
-						if (slots_[i].state != SlotState::REMOVE_REQUESTED)
+						if (slots_[i].state != MappingSlotState::REMOVE_REQUESTED)
 						{
-							slots_[i].state = added ? SlotState::ADDED : SlotState::ADD_FAILED;
+							slots_[i].state = added ? MappingSlotState::ADDED : MappingSlotState::ADD_FAILED;
 							report = true;
 						}
 					}

@@ -1,6 +1,7 @@
 // The port-mapping manager against scripted implementations: outcomes, fall-back, time-outs, shared requests.
 #include "lib/netplay/portmapping.h"
 #include "lib/sdl/vxthreads.h"
+#include "tests/framework/log_capture.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -136,6 +137,18 @@ TEST_F(PortMapping, RequestsSucceedFailFallBackAndTimeOut)
 	EXPECT_EQ(failures[0], Status::FAILURE);
 	EXPECT_EQ(manager().create_port_mapping(2400, PortMappingInternetProtocol::UDP_IPV4), nullptr);
 	EXPECT_TRUE(manager().destroy_port_mapping(b));
+	// Released right after it failed, before the monitor's next pass: it leaves the watched requests at once, and
+	// the monitor finds nothing it cannot account for.
+	{
+		LogCapture log;
+		auto c = manager().create_port_mapping(2500, PortMappingInternetProtocol::TCP_IPV4);
+		ASSERT_NE(c, nullptr);
+		manager().resolve_failure_fromimpl(Type::Miniupnpc, impls[Type::Miniupnpc]->nextId - 1, Status::FAILURE);
+		EXPECT_EQ(manager().get_status(c), Status::FAILURE);
+		EXPECT_TRUE(manager().destroy_port_mapping(c));
+		pumpUntil([] { return false; }, 300ms);
+		EXPECT_FALSE(log.contains("Unexpected request state"));
+	}
 
 	// A late success from the given-up implementation finds no request.
 	manager().resolve_success_fromimpl(Type::LibPlum, 1, "x", 2200);
