@@ -115,6 +115,13 @@ size_t PendingWritesManager::queuedBytes(IClientConnection *conn)
 	return n;
 }
 
+void PendingWritesManager::discardQueued(IClientConnection *conn)
+{
+	lock();
+	pendingWrites_.erase(conn);
+	unlock();
+}
+
 void PendingWritesManager::safeDispose(IClientConnection *conn)
 {
 	if (!mutex_)

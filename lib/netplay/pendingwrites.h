@@ -36,6 +36,8 @@ public:
 	void append(IClientConnection *conn, const uint8_t *data, size_t size);
 	// Bytes queued for a connection; for tests and statistics.
 	size_t queuedBytes(IClientConnection *conn);
+	// Drops what is queued for a connection whose peer is gone, under the lock; the connection stays.
+	void discardQueued(IClientConnection *conn);
 
 private:
 	static int threadFunc(void *self);
