@@ -1,6 +1,7 @@
 // The room status line of the host command interface and the fields that event and chat lines share.
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "src/objects/gamemode.h"
@@ -64,7 +65,7 @@ void appendPlayerDetails(nlohmann::ordered_json &entry, uint32_t slot, bool inLo
 	const EcKey key = game.blindMode != BLIND_MODE_NONE ? getVerifiedJoinIdentity(slot) : multiStatsOf(slot).identity;
 	entry["pk"] = key.empty() ? std::string() : base64Encode(key.toBytes(EcKey::Public));
 	entry["ip"] = p.IPtextAddress;
-	entry["ping"] = ingame.pingTimes[slot] >= PING_UNKNOWN_MS ? -1 : static_cast<int64_t>(ingame.pingTimes[slot]);
+	entry["ping"] = ingame.pingTimes[slot] == PING_UNKNOWN_MS ? -1 : static_cast<int64_t>(ingame.pingTimes[slot]);
 	entry["admin"] = slot == NetPlay.hostPlayer || p.isAdmin ? 1 : 0;
 	if (slot == NetPlay.hostPlayer)
 		entry["host"] = 1;
@@ -92,7 +93,8 @@ std::optional<nlohmann::ordered_json> slotEntry(uint32_t slot, bool inLobby, boo
 		entry["type"] = "closed";
 		return entry;
 	}
-	if (p.ai >= 0 && !p.allocated)
+	// Every AI value other than open and closed is a bot; spectator slots only tell who sits in them.
+	if (p.ai >= 0 && withTeamKeys)
 	{
 		entry["type"] = "bot";
 		entry["name"] = getAIName(static_cast<int>(slot));
@@ -139,6 +141,12 @@ std::string cmdInterfaceRoomStatusJSON()
 		data["state"] = "lobby";
 	else
 		data["state"] = ingame.endTime ? "ended" : ingame.timeEveryoneIsInGame ? "started" : "starting";
+	if (NetPlay.isHost)
+	{
+		const std::string lobbyId = NETgetLobbyGameId();
+		if (!lobbyId.empty())
+			data["lobbyid"] = lobbyId;
+	}
 	data["map"] = game.map;
 	data["blind"] = static_cast<int>(game.blindMode);
 	data["unixtime"] = static_cast<int64_t>(std::time(nullptr));

@@ -1,11 +1,19 @@
 // The host command interface without a controller process: lines cut from the byte stream, commands parsed with
 // their error replies, redirect descriptions, and the room status document of a hosted lobby.
+#include "lib/framework/crypto.h"
+#include "lib/netplay/netlisting.h"
+#include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
+#include "lib/netplay/netsettings.h"
+#include "lib/online/urlrequest.h"
 #include "lib/sdl/vxthreads.h"
 #include "src/objects/gamemode.h"
 #include "src/multiplay/kickredirect.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/cmdinterface.h"
+#include "tests/online/onlinesuite.h"
+#include "tests/online/testlobby.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -28,6 +36,26 @@ std::string repliesTo(const std::vector<std::string> &lines)
 		cmdInterfaceDispatchLine(line);
 	runTasks();
 	return testing::internal::GetCapturedStderr();
+}
+
+nlohmann::ordered_json roomStatusDocument()
+{
+	testing::internal::CaptureStderr();
+	cmdInterfaceOutputRoomStatusJSON(false);
+	const std::string out = testing::internal::GetCapturedStderr();
+	const std::string begin = "__VXROOMSTATUS__", end = "__ENDVXROOMSTATUS__\n";
+	EXPECT_EQ(out.rfind(begin, 0), 0u) << out;
+	if (out.size() < begin.size() + end.size())
+		return {};
+	return nlohmann::ordered_json::parse(out.substr(begin.size(), out.size() - begin.size() - end.size()));
+}
+
+std::vector<std::string> keysOf(const nlohmann::ordered_json &object)
+{
+	std::vector<std::string> keys;
+	for (const auto &item : object.items())
+		keys.push_back(item.key());
+	return keys;
 }
 
 class CmdInterface : public ::testing::Test
@@ -173,4 +201,39 @@ TEST_F(CmdInterface, TheRoomStatusListsEverySlotOfAHostedLobby)
 	EXPECT_EQ(doc["players"][1]["ping"], -1);
 	EXPECT_EQ(doc["players"][1]["pk"], "");
 	EXPECT_TRUE(doc["specs"].is_array());
+}
+
+TEST_F(CmdInterface, TheHostsRoomStatusNamesTheLobbyServersGameIdOnceItHasOne)
+{
+	using Keys = std::vector<std::string>;
+	EXPECT_EQ(keysOf(roomStatusDocument()["data"]), (Keys{"state", "map", "blind", "unixtime"}));
+
+	TestCertificateAuthority authority;
+	ASSERT_TRUE(authority.ok());
+	trustTestAuthority(authority);
+	urlRequestInit();
+	TestLobbyServer lobby(authority);
+	ASSERT_TRUE(lobby.ok());
+	const std::string savedLobby = NETgetLobbyServerName();
+	NETsetLobbyServerName(lobby.address());
+	NETsetHostIdentity(EcKey::generate());
+	NETcreateQueue(NETbroadcastQueue());
+	ASSERT_TRUE(NETcreateLobbyListing(NetLobbyListingSetup()));
+	ASSERT_TRUE(pumpMainThreadTasksUntil([] { return !NETgetLobbyGameId().empty(); }));
+
+	auto data = roomStatusDocument()["data"];
+	EXPECT_EQ(keysOf(data), (Keys{"state", "lobbyid", "map", "blind", "unixtime"}));
+	EXPECT_EQ(data["lobbyid"], NETgetLobbyGameId());
+	// A client's document never names the listing.
+	NetPlay.isHost = false;
+	EXPECT_EQ(keysOf(roomStatusDocument()), (Keys{"ver", "data"}));
+	EXPECT_EQ(keysOf(roomStatusDocument()["data"]), (Keys{"state", "map", "blind", "unixtime"}));
+	NetPlay.isHost = true;
+
+	NETremoveLobbyListing(false);
+	NetQueue *broadcast = NETsendQueue(NETbroadcastQueue());
+	while (broadcast->haveMessageForNet())
+		broadcast->popMessageForNet();
+	NETsetLobbyServerName(savedLobby);
+	stopUrlRequestThread();
 }
