@@ -432,7 +432,7 @@ int runMain(int argc, char *argv[])
 		gfxInfo[key] = truncatedContext(value);
 	crashHandlingProviderSetContext("vx.gfx", gfxInfo);
 	if (cmdInterfaceIsActive())
-		startCmdInterfaceThreads();
+		cmdInterfaceThreadInit();
 	logStartupInfo(false);
 	char line[256];
 	snprintf(line, sizeof(line), "Video Mode %d x %d (%s)", pie_GetRenderWidth(), pie_GetRenderHeight(),

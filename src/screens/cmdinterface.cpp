@@ -24,7 +24,6 @@
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -38,7 +37,7 @@ bool inputIsSocket = false;
 int outputFd = 2;
 bool outputNonBlocking = false;
 int quitPipe[2] = {-1, -1};
-std::thread inputThread, outputThread;
+VX_THREAD *inputThread = nullptr, *outputThread = nullptr;
 std::atomic<bool> inputQuit{false}, outputQuit{false};
 std::function<void()> socketCleanup;
 
@@ -114,7 +113,7 @@ void handleCmdInterfaceConnectionClosed()
 	}
 }
 
-void cmdInputThreadFunc()
+int cmdInputThreadFunc(void *)
 {
 	fseek(stdin, 0, SEEK_END);
 	vxPostToMainThread(new VX_MAINTHREADEXECFUNC([] { cmdInterfaceOutputf("VXCMD: stdinReadReady\n"); }));
@@ -128,27 +127,37 @@ void cmdInputThreadFunc()
 			if (waited == 1)
 			{
 				if (inputQuit)
-					return;
+					return 0;
 				continue;
 			}
 			if (waited == 4)
-				return;
+				return 0;
 			if (waited != 2)
 			{
 				fprintf(stderr, "VXCMD FAILURE: getline failed!\n");
-				return;
+				return 0;
 			}
 			if (!reader.read(inputFd, inputIsSocket))
 			{
 				fprintf(stderr, "VXCMD FAILURE: get input line failed! (did peer close the connection?)\n");
 				vxPostToMainThread(new VX_MAINTHREADEXECFUNC(handleCmdInterfaceConnectionClosed));
-				return;
+				return 0;
 			}
 			line = reader.extractLine();
 		}
 		if (!cmdInterfaceDispatchLine(*line))
-			return;
+			return 0;
 	}
+}
+
+// Waits (in 2-second steps that do not watch the quit pipe) until the controller can take bytes.
+bool waitWritable()
+{
+	int waited;
+	while ((waited = cmdInterfaceSelect(-1, outputFd, false)) == 1)
+	{
+	}
+	return waited == 3;
 }
 
 bool sendAll(const std::string &bytes)
@@ -156,17 +165,16 @@ bool sendAll(const std::string &bytes)
 	size_t sent = 0;
 	while (sent < bytes.size())
 	{
+		// A connection left blocking is only written once it is writable.
+		if (!outputNonBlocking && !waitWritable())
+			return false;
 		ssize_t n;
 		do
 			n = send(outputFd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
 		while (n < 0 && errno == EINTR);
 		if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
 		{
-			int waited;
-			while ((waited = cmdInterfaceSelect(-1, outputFd, false)) == 1)
-			{
-			}
-			if (waited != 3)
+			if (outputNonBlocking && !waitWritable())
 				return false;
 			continue;
 		}
@@ -183,12 +191,12 @@ bool sendAll(const std::string &bytes)
 	return true;
 }
 
-void cmdOutputThreadFunc()
+int cmdOutputThreadFunc(void *)
 {
 	if (!outputQueue)
 	{
 		fprintf(stderr, "VXCMD FAILURE: No output queue?\n");
-		return;
+		return 0;
 	}
 	for (;;)
 	{
@@ -196,11 +204,11 @@ void cmdOutputThreadFunc()
 		if (!outputQueue->pop(entry, std::chrono::seconds(2)))
 		{
 			if (quitPipe[0] >= 0 ? cmdInterfaceSelect(-1, outputFd, true) == 4 : outputQuit.load())
-				return;
+				return 0;
 			continue;
 		}
 		if (!sendAll(entry))
-			return;
+			return 0;
 	}
 }
 
@@ -285,6 +293,7 @@ bool CmdLineReader::read(int fd, bool isSocket)
 	{
 		got = ::read(fd, buffer.data() + held, 1024);
 	}
+	// The accepted connection is non-blocking: a readiness that vanished before the read is no end of input.
 	if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
 		return true;
 	if (got < 0)
@@ -345,7 +354,7 @@ std::optional<std::string> CmdLineReader::extractLine()
 
 void cmdInterfaceConfigure(CmdInterfaceMode mode, const std::string &socketPath)
 {
-	if (inputThread.joinable() || outputThread.joinable())
+	if (inputThread || outputThread)
 		return;
 	configuredMode = mode;
 	configuredPath = socketPath;
@@ -376,7 +385,7 @@ const std::string &cmdInterfaceSocketPath()
 	return configuredPath;
 }
 
-void startCmdInterfaceThreads()
+void cmdInterfaceThreadInit()
 {
 	if (!cmdInterfaceIsActive())
 		return;
@@ -394,21 +403,21 @@ void startCmdInterfaceThreads()
 		if (!cmdInterfaceCreateUnixSocket(configuredPath))
 			return;
 	}
-	if (!inputThread.joinable())
+	if (!inputThread)
 	{
 		inputQuit = false;
-		inputThread = std::thread(cmdInputThreadFunc);
+		inputThread = vxCreateThread(cmdInputThreadFunc, nullptr, "vxCmdInterfaceInputThread");
 	}
-	if (configuredMode == CmdInterfaceMode::UnixSocket && !outputThread.joinable())
+	if (configuredMode == CmdInterfaceMode::UnixSocket && !outputThread)
 	{
 		outputQuit = false;
-		outputThread = std::thread(cmdOutputThreadFunc);
+		outputThread = vxCreateThread(cmdOutputThreadFunc, nullptr, "vxCmdInterfaceOutputThread");
 	}
 }
 
 void cmdInterfaceThreadShutdown()
 {
-	if (inputThread.joinable() || outputThread.joinable())
+	if (inputThread || outputThread)
 	{
 		inputQuit = true;
 		outputQuit = true;
@@ -418,10 +427,11 @@ void cmdInterfaceThreadShutdown()
 			if (write(quitPipe[1], &one, sizeof(one)) != static_cast<ssize_t>(sizeof(one)))
 				debug(LOG_ERROR, "Failed to write to quitSignal fd??");
 		}
-		if (inputThread.joinable())
-			inputThread.join();
-		if (outputThread.joinable())
-			outputThread.join();
+		if (inputThread)
+			vxJoinThread(inputThread);
+		if (outputThread)
+			vxJoinThread(outputThread);
+		inputThread = outputThread = nullptr;
 	}
 	if (socketCleanup)
 	{

@@ -24,7 +24,7 @@ bool cmdInterfaceIsActive();
 CmdInterfaceMode cmdInterfaceMode();
 const std::string &cmdInterfaceSocketPath();
 // Start-up: the transport and its threads (in socket mode start-up waits here for the controller).
-void startCmdInterfaceThreads();
+void cmdInterfaceThreadInit();
 void cmdInterfaceThreadShutdown();
 // One piece of output (whole lines), never cut.
 void cmdInterfaceOutputStr(const std::string &text);
