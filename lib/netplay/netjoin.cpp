@@ -82,8 +82,32 @@ std::string joinRedirect;
 uint32_t nextJoinId = 1;
 uint64_t nextLobbyCheck = 1;
 
+// The controller's fields of a joiner: Base64 public key, its hash, Base64 name, and "spec" or "play".
+struct JoinerFields
+{
+	std::string pk, hash, name, kind;
+};
+JoinerFields joinerFields(const PendingJoin &join)
+{
+	JoinerFields f;
+	if (!join.clientIdentity.empty())
+	{
+		f.pk = base64Encode(join.clientIdentity.toBytes(EcKey::Public));
+		f.hash = join.clientIdentity.publicHashString();
+	}
+	f.name = base64Encode(std::vector<uint8_t>(join.name.begin(), join.name.end()));
+	f.kind = join.spectator ? "spec" : "play";
+	return f;
+}
+
 void closeJoin(PendingJoin &join)
 {
+	if (join.state == JoinState::AwaitingApproval && !(join.decided && join.decision == 2))
+	{
+		// The controller was told about this join and waits for it: it ends without a player.
+		const JoinerFields f = joinerFields(join);
+		NETeventLinef("VXEVENT: joinFailed: %s %s %s %s\n", f.pk.c_str(), f.name.c_str(), f.kind.c_str(), "full");
+	}
 	if (join.conn)
 	{
 		if (join.pollGroup)
@@ -353,6 +377,10 @@ void decideJoin(PendingJoin &join)
 		join.state = JoinState::AwaitingApproval;
 		join.uniqueId = std::to_string(nextJoinId++);
 		debug(LOG_NET, "Join %s waits for approval", join.uniqueId.c_str());
+		const JoinerFields f = joinerFields(join);
+		NETeventLinef("VXEVENT: join approval needed: %s %s %s %s %s %s\n", join.uniqueId.c_str(),
+		              join.conn ? join.conn->textAddress().c_str() : "", f.hash.c_str(), f.pk.c_str(), f.name.c_str(),
+		              f.kind.c_str());
 		return;
 	}
 	bool spectator = join.spectator;
@@ -483,7 +511,13 @@ void handleJoinMessage(PendingJoin &join)
 	join.spectator = spectator != 0;
 	// Permissions by identity come first; without an entry the address is checked against the ban list.
 	const std::optional<bool> permission = connectPermissionOf(join.clientIdentity);
-	if (permission.has_value() ? !*permission : isBanned(address))
+	const bool banned = permission.has_value() ? !*permission : isBanned(address);
+	if (!permission.has_value() && !banned && !banList.empty() &&
+	    classifyIPAddress(address.c_str()) != IPAddressClass::Loopback)
+	{
+		NETeventLinef("VXEVENT: bancheck: %s\n", address.c_str());
+	}
+	if (banned)
 	{
 		debug(LOG_INFO, "** A player that you have kicked tried to rejoin the game, and was rejected. IP: %s",
 		      address.c_str());

@@ -32,6 +32,10 @@ struct ListingState
 	std::string gameId;
 	NetLobbyListingHooks hooks;
 	std::vector<PortMappingRequestHandle> portMappings;
+	// The address the router maps the game port to, once a mapping succeeded.
+	std::string mappedAddress;
+	// Hosting started and the controller has not been told yet that joins can come.
+	bool readyForJoinsPending = false;
 };
 
 ListingState &listing()
@@ -369,6 +373,7 @@ void NETinitPortMapping()
 	if (!core.provider || port == 0)
 		return;
 	NETremRedirects();
+	listing().mappedAddress.clear();
 	PortMappingManager &manager = PortMappingManager::instance();
 	manager.init();
 	const PortMappingInternetProtocolMask wanted =
@@ -388,11 +393,36 @@ void NETinitPortMapping()
 		manager.attach_callback(
 		    handle,
 		    [](std::string externalAddress, uint16_t externalPort)
-		    { debug(LOG_INFO, "Game port mapped: %s:%u", externalAddress.c_str(), unsigned(externalPort)); },
+		    {
+			    debug(LOG_INFO, "Game port mapped: %s:%u", externalAddress.c_str(), unsigned(externalPort));
+			    listing().mappedAddress = externalAddress;
+			    NETannounceReadyForJoins();
+		    },
 		    [port](PortMappingDiscoveryStatus status)
-		    { debug(LOG_INFO, "Port mapping of port %u failed (%d)", unsigned(port), static_cast<int>(status)); });
+		    {
+			    debug(LOG_INFO, "Port mapping of port %u failed (%d)", unsigned(port), static_cast<int>(status));
+			    NETannounceReadyForJoins();
+		    });
 		listing().portMappings.push_back(std::move(handle));
 	}
+}
+
+void NETannounceReadyForJoins()
+{
+	auto &core = netCore();
+	ListingState &state = listing();
+	if (!state.readyForJoinsPending || !core.listenSocket || !core.provider || NETportMappingInProgress())
+		return;
+	state.readyForJoinsPending = false;
+	NETeventLinef("VXEVENT: readyForJoins: %s %hu %s %s\n", to_string(core.provider->type()).c_str(), core.listenPort,
+	              state.mappedAddress.empty() ? "unknown" : state.mappedAddress.c_str(),
+	              NetPlay.GamePassworded ? NetPlay.gamePassword : "");
+}
+
+void NETexpectReadyForJoins()
+{
+	listing().readyForJoinsPending = true;
+	NETannounceReadyForJoins();
 }
 
 bool NETportMappingInProgress()

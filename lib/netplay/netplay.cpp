@@ -16,6 +16,7 @@
 #include "lib/netplay/pendingwrites.h"
 #include "lib/netplay/portmapping.h"
 
+#include <cstdarg>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -668,7 +669,10 @@ bool NEThostGame(const char *gameName, const char *playerName, uint32_t hostPlay
 	auto listen = core.provider->openListenSocket(port);
 	if (!listen.has_value())
 	{
-		debug(LOG_ERROR, "Cannot listen on port %u: %s", unsigned(port), listen.error().message().c_str());
+		const std::string message = listen.error().message();
+		debug(LOG_ERROR, "Cannot listen on port %u: %s", unsigned(port), message.c_str());
+		NETeventLinef("VXEVENT: serverListenSocketFailed: %d %s\n", listen.error().value(),
+		              base64Encode(std::vector<uint8_t>(message.begin(), message.end())).c_str());
 		return false;
 	}
 	core.listenSocket.reset(*listen);
@@ -685,6 +689,7 @@ bool NEThostGame(const char *gameName, const char *playerName, uint32_t hostPlay
 	host.setName(playerName ? playerName : "");
 	core.allowJoining = true;
 	debug(LOG_NET, "Hosting \"%s\" on port %u", gameName ? gameName : "", unsigned(port));
+	NETexpectReadyForJoins();
 	return true;
 }
 
@@ -798,6 +803,31 @@ bool NETnoteRefusedMessage(uint32_t player)
 void NETsetCoreHooks(NetCoreHooks hooks)
 {
 	netCore().hooks = std::move(hooks);
+}
+
+void NETeventLinef(const char *format, ...)
+{
+	const auto &hook = netCore().hooks.eventLine;
+	if (!hook)
+	{
+		return;
+	}
+	va_list ap;
+	va_start(ap, format);
+	va_list again;
+	va_copy(again, ap);
+	const int needed = vsnprintf(nullptr, 0, format, ap);
+	va_end(ap);
+	if (needed < 0)
+	{
+		va_end(again);
+		return;
+	}
+	std::string line(static_cast<size_t>(needed) + 1, '\0');
+	vsnprintf(line.data(), line.size(), format, again);
+	va_end(again);
+	line.resize(static_cast<size_t>(needed));
+	hook(line);
 }
 
 void NETsetJoinConnectionValue(const std::vector<uint8_t> &challenge, const EcKey &hostKey, const EcKey &localKey)

@@ -115,5 +115,7 @@ struct NetCoreHooks
 	std::function<void(uint32_t from, uint32_t to, bool toSpectators, bool byHost)> playerMoved;
 	// Whether a player slot is free for a spectator who wants to play; without it any open seat of slots 0 to 10 is.
 	std::function<bool(uint32_t slot)> isFreePlayerSlot;
+	// One whole event line for the host's controller ("VXEVENT: ...\n"); without it nobody is told.
+	std::function<void(const std::string &line)> eventLine;
 };
 void NETsetCoreHooks(NetCoreHooks hooks);

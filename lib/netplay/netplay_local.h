@@ -20,6 +20,12 @@ struct NetCoreState
 	NetCoreHooks hooks;
 };
 NetCoreState &netCore();
+// An event line for the host's controller through the core's hook (printf-style, whole lines).
+void NETeventLinef(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Hosting listens now: "readyForJoins" goes out once no port mapping is in progress any more (netlisting.cpp).
+void NETexpectReadyForJoins();
+// Port mapping settled: sends the pending "readyForJoins".
+void NETannounceReadyForJoins();
 
 // Writes one framed message to a connection (queued for the writer thread); false on a write error.
 bool NETwriteMessage(IClientConnection *conn, const NetMessage &message);

@@ -174,7 +174,6 @@ bool hostCampaign(const char *gameName, const char *playerName, bool spectatorHo
 			NetPlay.players = seatsBefore;
 			selectedPlayer = selectedBefore;
 			realSelectedPlayer = realSelectedBefore;
-			cmdInterfaceOutputf("VXEVENT: serverListenSocketFailed\n");
 			return false;
 		}
 		listHostedGame(gameName ? gameName : "", playerName ? playerName : "");

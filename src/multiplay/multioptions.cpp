@@ -285,6 +285,7 @@ void installMultiplayerNetHooks()
 		netPlayersUpdated = true;
 	};
 	addSlotMoveHooks(hooks);
+	hooks.eventLine = [](const std::string &line) { cmdInterfaceOutputStr(line); };
 	NETsetCoreHooks(std::move(hooks));
 	NETsetPlayerNameChangeRule([](uint32_t) { return !lockedOptions().name; });
 	// A file a client asks for by its digest: the game's map package, or a loaded mod.

@@ -263,6 +263,53 @@ TEST_F(NetCore, AsynchronousApprovalHoldsTheJoinerUntilDecided)
 	EXPECT_EQ(accepted[0], 3); // the slot the controller chose
 }
 
+TEST_F(NetCore, TheControllerHearsWhenJoinsCanComeAndWhichWaitForItsDecision)
+{
+	std::vector<std::string> lines;
+	NetCoreHooks hooks;
+	hooks.eventLine = [&lines](const std::string &line) { lines.push_back(line); };
+	NETsetCoreHooks(hooks);
+
+	// Hosting again: the port is ready at once without port mapping; the password is written as it is.
+	NetPlay.GamePassworded = true;
+	strcpy(NetPlay.gamePassword, "open sesame");
+	const uint16_t second = hostOnFreeLoopbackPort();
+	ASSERT_NE(second, 0);
+	ASSERT_FALSE(lines.empty());
+	EXPECT_EQ(lines.back(), "VXEVENT: readyForJoins: tcp " + std::to_string(second) + " unknown open sesame\n");
+	NetPlay.GamePassworded = false;
+	// A port that is taken: the error's value and its Base64 message, and the game keeps its listening socket.
+	lines.clear();
+	EXPECT_FALSE(NEThostGame("again", "Host", 0, second));
+	ASSERT_EQ(lines.size(), 1u);
+	const std::string message = make_network_error_code(EADDRINUSE).message();
+	EXPECT_EQ(lines[0], "VXEVENT: serverListenSocketFailed: " + std::to_string(EADDRINUSE) + " " +
+	                        base64Encode(std::vector<uint8_t>(message.begin(), message.end())) + "\n");
+
+	// A held join names itself with the id the controller answers; it ends without a player when joining stops.
+	lines.clear();
+	addIPToBanList("192.0.2.1", "Someone else");
+	NETsetAsyncJoinApprovalRequired(true);
+	Joiner held(second);
+	EXPECT_EQ(held.join("Pat Smith", ""), 252);
+	NETsetAsyncJoinApprovalRequired(false);
+	const std::vector<std::string> ids = NETpendingJoinApprovalIds();
+	ASSERT_EQ(ids.size(), 1u);
+	const std::string pk = base64Encode(held.identity.toBytes(EcKey::Public));
+	const std::string hash = held.identity.publicHashString();
+	const std::string name = base64Encode(std::vector<uint8_t>{'P', 'a', 't', ' ', 'S', 'm', 'i', 't', 'h'});
+	// A loopback joiner is not compared with the ban list, so no "bancheck" line comes before.
+	ASSERT_EQ(lines.size(), 1u);
+	EXPECT_EQ(lines[0], "VXEVENT: join approval needed: " + ids[0] + " 127.0.0.1 " + hash + " " + pk + " " + name +
+	                        " play\n");
+	NEThaltJoining(true);
+	ASSERT_EQ(lines.size(), 2u);
+	EXPECT_EQ(lines[1], "VXEVENT: joinFailed: " + pk + " " + name + " play full\n");
+	NEThaltJoining(false);
+	removeIPFromBanList("192.0.2.1");
+	NETsetCoreHooks(NetCoreHooks());
+}
+
 TEST_F(NetCore, MisbehavingPeersAreDroppedAndTheHostGoesOn)
 {
 	// A finished handshake that nobody approves holds its entry only as long as any other join may take.
