@@ -12,6 +12,7 @@
 #include "lib/framework/vxstring.h"
 #include "lib/netplay/netlobby/lobbyrecords.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsettings.h"
 #include "lib/netplay/tcp/netsocket.h"
 #include "lib/online/publicaddress.h"
 #include "lib/online/urlrequest.h"
@@ -133,10 +134,10 @@ void joinLobbyCode(const std::vector<std::string> &parts)
 		failToJoin("Join code: Invalid lobby gameId: " + gameId);
 		return;
 	}
-	// Only the default lobby's very host name, bare or after the HTTPS scheme, is trusted without asking: any port,
-	// path or other part of an address another player wrote asks the player first.
+	// Only the default lobby's own address, or its host name bare or after the HTTPS scheme, is trusted without
+	// asking: any other port, path or part of an address another player wrote asks the player first.
 	const std::string &defaultHost = netlobby::defaultLobbyServerHost();
-	if (address == defaultHost || address == "https://" + defaultHost)
+	if (address == NETgetDefaultLobbyServerName() || address == defaultHost || address == "https://" + defaultHost)
 	{
 		findAndJoinLobbyGameImpl(address, gameId);
 		return;

@@ -7,6 +7,7 @@
 
 #include "lib/framework/crypto.h"
 #include "lib/netplay/netlobby/lobbyrecords.h"
+#include "lib/netplay/netsettings.h"
 #include "lib/online/publicaddress.h"
 #include "lib/online/urlrequest.h"
 #include "lib/sdl/vxthreads.h"
@@ -261,18 +262,24 @@ TEST_F(Presence, JoinCodesAreBuiltFromTheListingAndCheckedWhenFollowed)
 	// A lobby code of another lobby waits for the player's trust (the game id holds no slash of its own here).
 	handleDiscordJoin(("v2/l/" + address + "/g1").c_str());
 	EXPECT_TRUE(isNotificationTagPresent("joinNotify::untrusted_lobby_server_prompt"));
-	// Only the default lobby's host name itself, bare or after "https://", is trusted without asking.
+	// Only the default lobby's own address, or its host name bare or after "https://", is trusted without asking.
 	const std::string host = netlobby::defaultLobbyServerHost();
+	const std::string defaultLobby = NETgetDefaultLobbyServerName();
 	const auto lobbyCode = [](const std::string &lobby)
 	{ return "v2/l/" + base64ToUrlSafe(base64Encode(std::vector<uint8_t>(lobby.begin(), lobby.end()))) + "/g1"; };
-	for (const std::string &lobby : {host, "https://" + host, "https://" + host + ":8443", host + "/games",
-	                                 "http://" + host, "https://" + host + ".example"})
+	const std::pair<std::string, bool> lobbies[] = {{defaultLobby, true},
+	                                                {host, true},
+	                                                {"https://" + host, true},
+	                                                {"https://" + host + ":8443", false},
+	                                                {host + "/games", false},
+	                                                {"http://" + host, false},
+	                                                {"https://" + host + ".example", false},
+	                                                {defaultLobby + "/x", false}};
+	for (const auto &[lobby, trusted] : lobbies)
 	{
 		cancelOrDismissNotificationIfTag([](const std::string &) { return true; });
 		handleDiscordJoin(lobbyCode(lobby).c_str());
-		EXPECT_EQ(isNotificationTagPresent("joinNotify::untrusted_lobby_server_prompt"),
-		          lobby != host && lobby != "https://" + host)
-		    << lobby;
+		EXPECT_EQ(isNotificationTagPresent("joinNotify::untrusted_lobby_server_prompt"), !trusted) << lobby;
 	}
 	// The trusted codes' joining tasks find the player in a game by now: refused, nothing is joined.
 	ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::SKIRMISH);
