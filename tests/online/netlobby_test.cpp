@@ -74,7 +74,7 @@ TEST(LobbyRecords, GameDetailsWriteOnlyWhatTheyNeedAndReadWithDefaults)
 	              {"name", 5},          {"players", json{{"cur", 1}}}, {"map", json::array({"m"})},
 	              // numbers the fields cannot hold are refused, not cut down
 	              {"ally", 256},        {"ally", -1},                  {"blind", 1e300},
-	              {"lim", 2.5},         {"netv", json::array({-1, 2})}, {"netv", json::array({1, 1e20})},
+	              {"ally", "2"},        {"netv", json::array({-1, 2})}, {"netv", json::array({1, 1e20})},
 	              {"players", json{{"max", 4294967296}}}, {"players", json{{"max", 8}, {"cur", -3}}}};
 	for (const auto &b : broken)
 	{
@@ -84,6 +84,27 @@ TEST(LobbyRecords, GameDetailsWriteOnlyWhatTheyNeedAndReadWithDefaults)
 		else
 			j[b.change] = b.value;
 		EXPECT_THROW(j.get<GameDetails>(), json::exception) << b.change << " = " << b.value.dump();
+	}
+	// Numbers the fields can hold are read as the JSON library reads them: a float truncated, a boolean as 0 or 1.
+	json lenient = minimal;
+	lenient["lim"] = 2.9;
+	lenient["ally"] = true;
+	lenient["players"] = json{{"max", 8.5}, {"cur", false}};
+	const GameDetails lenientRead = lenient.get<GameDetails>();
+	EXPECT_EQ(lenientRead.limits, 2);
+	EXPECT_EQ(lenientRead.alliance, 1);
+	EXPECT_EQ(lenientRead.players.max, 8u);
+	EXPECT_EQ(lenientRead.players.cur, 0u);
+	json text = minimal;
+	text["lim"] = "2";
+	try
+	{
+		text.get<GameDetails>();
+		ADD_FAILURE() << "a text is no number";
+	}
+	catch (const json::type_error &e)
+	{
+		EXPECT_NE(std::string(e.what()).find("must be number"), std::string::npos) << e.what();
 	}
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <re2/re2.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -17,8 +18,10 @@ namespace
 	throw json::type_error::create(302, std::string("invalid value for ") + what + ": " + j.type_name(), &j);
 }
 
-// A whole number that fits the field; anything else (a fraction, a negative or too large number, another type) is an
-// invalid value rather than a value cut down to the field's size.
+// A number as the JSON library reads it (a float truncated, a boolean as 0 or 1, anything else its "must be number"
+// error), except that a value the field cannot hold (negative or too large) is an invalid value rather than one cut
+// down to the field's size: wrapped, a lobby's -1 would read as four billion seats, and an out-of-range float has
+// no defined conversion at all.
 template <typename T> T readInteger(const json &j, const char *what)
 {
 	if (j.is_number_unsigned())
@@ -33,6 +36,14 @@ template <typename T> T readInteger(const json &j, const char *what)
 		if (value >= 0 && static_cast<uint64_t>(value) <= std::numeric_limits<T>::max())
 			return static_cast<T>(value);
 	}
+	else if (j.is_number_float())
+	{
+		const double value = std::trunc(j.get<double>());
+		if (value >= 0 && value <= static_cast<double>(std::numeric_limits<T>::max()))
+			return static_cast<T>(value);
+	}
+	else
+		return j.get<T>(); // a boolean, or the library's type error
 	invalidValue(what, j);
 }
 
