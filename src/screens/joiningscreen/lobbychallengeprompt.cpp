@@ -56,9 +56,11 @@ std::shared_ptr<WIDGET> makePrompt(const netlobby::SlideChallenge &challenge,
 std::shared_ptr<WIDGET> makeLobbyChallengePrompt(const netlobby::LobbyError &error,
                                                  const LobbyErrorResultHandler &resultHandler)
 {
+	if (!error.isResolvableLobbyError() || !error.data)
+		return nullptr;
+	ASSERT_OR_RETURN(nullptr, resultHandler != nullptr, "Null resultHandler");
 	const std::optional<netlobby::LobbyChallenge> challenge = netlobby::readLobbyChallenge(error);
 	if (!challenge)
 		return nullptr;
-	ASSERT_OR_RETURN(nullptr, resultHandler != nullptr, "Null resultHandler");
 	return std::visit([&](const auto &c) { return makePrompt(c, resultHandler); }, *challenge);
 }
