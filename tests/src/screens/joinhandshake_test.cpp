@@ -117,6 +117,7 @@ TEST_F(JoinHandshakeTest, EachRefusalComesToWhatTheJoinFlowActsOn)
 		Reason reason;
 		uint32_t code;
 		bool pinged;
+		const char *text = nullptr;
 	} cases[] = {
 	    {"a password the joiner has not got", passworded, [] { return request(); }, Kind::PasswordNeeded,
 	     Reason::Internal, 0, true},
@@ -136,6 +137,14 @@ TEST_F(JoinHandshakeTest, EachRefusalComesToWhatTheJoinFlowActsOn)
 		     return r;
 	     },
 	     Kind::Failed, Reason::HostText, 0, true},
+	    {"a host that is not the one pinned, refused before anything is sent", [] {},
+	     []
+	     {
+		     JoinRequest r = request();
+		     r.expectedHostKey = EcKey::generate().toBytes(EcKey::Public);
+		     return r;
+	     },
+	     Kind::Failed, Reason::Internal, 0, true, "Invalid host identity"},
 	};
 	for (const Case &c : cases)
 	{
@@ -164,6 +173,10 @@ TEST_F(JoinHandshakeTest, EachRefusalComesToWhatTheJoinFlowActsOn)
 			EXPECT_TRUE(result.outcome.redirect.joinAsSpectator);
 			// The host proved the identity a redirect pins.
 			EXPECT_EQ(result.outcome.hostKey, NETgetHostIdentity().toBytes(EcKey::Public));
+		}
+		if (c.text)
+		{
+			EXPECT_EQ(result.outcome.text, c.text);
 		}
 		if (c.reason == Reason::HostText && c.kind == Kind::Failed)
 		{
