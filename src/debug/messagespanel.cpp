@@ -198,7 +198,7 @@ void VxScriptMessagesPanel::fillViewdataModel(VxScriptMessagesPanel &panel)
 	names.sort();
 	for (const auto &name : names)
 	{
-		const VIEWDATA *ptr = getViewData(name.c_str());
+		const VIEW_DATA *ptr = getViewData(name.c_str());
 		if (ptr == nullptr)
 		{
 			continue;

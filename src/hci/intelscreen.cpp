@@ -523,7 +523,7 @@ bool StartMessageSequences(MESSAGE *psMessage)
 	if (psMessage == nullptr || psMessage->type == MSG_PROXIMITY)
 		return false;
 	ASSERT_OR_RETURN(false, psMessage->pViewData != nullptr, "Invalid ViewData pointer");
-	const VIEWDATA &viewData = *psMessage->pViewData;
+	const VIEW_DATA &viewData = *psMessage->pViewData;
 	if (viewData.type == VIEW_RES)
 	{
 		const auto *research = dynamic_cast<const VIEW_RESEARCH *>(viewData.pData.get());

@@ -121,7 +121,7 @@ bool VxMessageView::initialize(MESSAGE *message)
 	text->setPadding({textPadding, textPadding, textPadding, textPadding});
 	text->setGeometry({0, 0, grid->width(), 0});
 
-	const VIEWDATA *viewData = message ? message->pViewData : nullptr;
+	const VIEW_DATA *viewData = message ? message->pViewData : nullptr;
 	if (message && message->type != MSG_RESEARCH && viewData && viewData->type == VIEW_RPL)
 	{
 		if (const auto *replay = dynamic_cast<const VIEW_REPLAY *>(viewData->pData.get()))

@@ -799,7 +799,7 @@ bool applyOption(int id, const char *value)
 				break;
 			start = comma + 1;
 		}
-		GameStoryLogger::instance().setOutputModes(toCmd, toLog);
+		GameStoryLogger::instance().setOutputModes({toCmd, toLog});
 		break;
 	}
 	case CLI_GAMELOG_OUTPUTKEY:

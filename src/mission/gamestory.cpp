@@ -96,11 +96,10 @@ GameStoryLogger &GameStoryLogger::instance()
 	return logger;
 }
 
-void GameStoryLogger::setOutputModes(bool toCmdInterface, bool toLogFile)
+void GameStoryLogger::setOutputModes(OutputModes newModes)
 {
-	toCmd = toCmdInterface;
-	toLog = toLogFile;
-	if (!toLog)
+	modes = newModes;
+	if (!modes.toLogFile)
 		closeFile();
 }
 
@@ -134,7 +133,7 @@ void GameStoryLogger::logStartGame()
 	if (!bMultiPlayer)
 		return;
 	startTimeUs = nowUs();
-	if (toLog)
+	if (modes.toLogFile)
 	{
 		const std::string path = "logs/" + getLogOutputFilename();
 		file = PHYSFS_openWrite(path.c_str());
@@ -162,8 +161,8 @@ void GameStoryLogger::logStartGame()
 		if (player.ai >= 0 && player.ai <= 126)
 		{
 			const size_t index = static_cast<size_t>(player.ai);
-			record.ai = std::make_pair(index < ais.size() ? ais[index].js : std::string("<unknown ai>"),
-			                           static_cast<int8_t>(player.difficulty));
+			record.ai = AIPlayerAttributes{index < ais.size() ? ais[index].js : std::string("<unknown ai>"),
+			                               static_cast<int8_t>(player.difficulty)};
 		}
 		starts.push_back(std::move(record));
 	}
@@ -265,7 +264,7 @@ nlohmann::ordered_json GameStoryLogger::playerArray(const GameFrame &frame, int 
 		o["faction"] = start.faction;
 		o["publicKey"] = start.publicKey;
 		if (start.ai)
-			o["ai"] = {{"difficulty", start.ai->second}, {"scriptName", start.ai->first}};
+			o["ai"] = {{"difficulty", start.ai->difficulty}, {"scriptName", start.ai->scriptName}};
 		const size_t index = key == PlayerPosition ? static_cast<size_t>(std::max(start.position, 0)) : slot;
 		if (array.size() <= index)
 			array.get_ref<nlohmann::ordered_json::array_t &>().resize(index + 1);
@@ -327,7 +326,7 @@ void GameStoryLogger::logGameFrame()
 	lastFrameTime = gameTime;
 	const bool spectator =
 	    selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator;
-	if ((toCmd || toLog) && spectator)
+	if ((modes.toCmdInterface || modes.toLogFile) && spectator)
 		outputLine("__REPORT__" + compact(genFrameReport(frames.back(), outputKey, outputNaming)) +
 		           "__ENDREPORT__");
 }
@@ -342,7 +341,7 @@ void GameStoryLogger::logResearchCompleted(const RESEARCH *researched, const STR
 void GameStoryLogger::logDebugModeChange(bool enabled)
 {
 	debugModeChanges.emplace_back(enabled, gameTime);
-	if (toCmd || toLog)
+	if (modes.toCmdInterface || modes.toLogFile)
 		outputLine(std::string("__DEBUGMODE__") + (enabled ? "true" : "false") + "__ENDDEBUGMODE__");
 }
 
@@ -353,7 +352,7 @@ void GameStoryLogger::logGameOver()
 	endTimeUs = nowUs();
 	frames.push_back(genCurrentFrame());
 	lastFrameTime = gameTime;
-	if (toCmd || toLog)
+	if (modes.toCmdInterface || modes.toLogFile)
 	{
 		const bool timeout =
 		    game.gameTimeLimitMinutes != 0 && gameTime >= game.gameTimeLimitMinutes * 60u * 1000u;
@@ -366,9 +365,9 @@ void GameStoryLogger::logGameOver()
 void GameStoryLogger::outputLine(std::string line)
 {
 	line += "\n";
-	if (toCmd)
+	if (modes.toCmdInterface)
 		cmdInterfaceOutputf("%s", line.c_str());
-	if (toLog && file)
+	if (modes.toLogFile && file)
 	{
 		const auto written = PHYSFS_writeBytes(file, line.data(), line.size());
 		if (written == static_cast<PHYSFS_sint64>(line.size()))

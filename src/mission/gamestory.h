@@ -26,6 +26,18 @@ public:
 		AutohosterClassic = 1
 	};
 
+	// Where reports go: the host command interface (first byte) and the log file (second byte).
+	struct OutputModes
+	{
+		bool toCmdInterface = false;
+		bool toLogFile = false;
+	};
+	struct AIPlayerAttributes
+	{
+		std::string scriptName;
+		int8_t difficulty = 0;
+	};
+
 	struct PlayerFrame
 	{
 		uint32_t droidsLost = 0, structuresLost = 0, kills = 0, structureKills = 0, droidsBuilt = 0,
@@ -44,7 +56,7 @@ public:
 	};
 
 	static GameStoryLogger &instance();
-	void setOutputModes(bool toCmdInterface, bool toLogFile);
+	void setOutputModes(OutputModes modes);
 	void setOutputKey(int key) { outputKey = key; }
 	void setOutputNaming(int naming) { outputNaming = naming; }
 	void setFrameLoggingInterval(unsigned seconds) { frameIntervalMs = seconds * 1000u; }
@@ -61,8 +73,8 @@ public:
 	nlohmann::ordered_json genFrameReport(const GameFrame &frame, int key, int naming);
 	nlohmann::ordered_json genEndOfGameReport(int key, int naming, bool timeout) const;
 
-	bool writesToCmdInterface() const { return toCmd; }
-	bool writesToLogFile() const { return toLog; }
+	bool writesToCmdInterface() const { return modes.toCmdInterface; }
+	bool writesToLogFile() const { return modes.toLogFile; }
 	int getOutputKey() const { return outputKey; }
 	int getOutputNaming() const { return outputNaming; }
 	unsigned getFrameLoggingIntervalMs() const { return frameIntervalMs; }
@@ -73,7 +85,7 @@ private:
 		std::string name, publicKey;
 		int32_t position = 0, colour = 0, team = 0;
 		uint8_t faction = 0;
-		std::optional<std::pair<std::string, int8_t>> ai; // script name, difficulty
+		std::optional<AIPlayerAttributes> ai;
 	};
 	struct ResearchRecord
 	{
@@ -88,8 +100,7 @@ private:
 	nlohmann::ordered_json gameObject() const;
 	nlohmann::ordered_json playerArray(const GameFrame &frame, int key, int naming) const;
 
-	bool toCmd = false;
-	bool toLog = false;
+	OutputModes modes;
 	PHYSFS_File *file = nullptr;
 	int outputKey = PlayerPosition;
 	int outputNaming = Default;

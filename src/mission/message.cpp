@@ -170,7 +170,7 @@ void removeMessage(MESSAGE *psDel, unsigned player)
 	delete psDel;
 }
 
-MESSAGE *findMessage(const VIEWDATA *pViewData, MESSAGE_TYPE type, unsigned player)
+MESSAGE *findMessage(const VIEW_DATA *pViewData, MESSAGE_TYPE type, unsigned player)
 {
 	if (player >= unsigned(MAX_PLAYERS) || type >= MSG_TYPES)
 	{
@@ -323,7 +323,7 @@ void displayProximityMessage(PROXIMITY_DISPLAY *psProxDisp)
 	MESSAGE *msg = psProxDisp->psMessage;
 	if (psProxDisp->type == PROX_DISP_DATA)
 	{
-		const VIEWDATA *view = msg->pViewData;
+		const VIEW_DATA *view = msg->pViewData;
 		if (!view)
 		{
 			return;

@@ -7,7 +7,7 @@
 
 #include "src/objects/baseobject.h"
 
-struct VIEWDATA;
+struct VIEW_DATA;
 struct iIMDBaseShape;
 
 enum MESSAGE_TYPE : uint32_t
@@ -35,7 +35,7 @@ struct MESSAGE
 {
 	MESSAGE_TYPE type = MSG_RESEARCH;
 	uint32_t id = 0;
-	VIEWDATA *pViewData = nullptr;
+	VIEW_DATA *pViewData = nullptr;
 	BASE_OBJECT *psObj = nullptr;
 	bool read = false;
 	uint32_t player = 0;
@@ -66,7 +66,7 @@ extern std::list<PROXIMITY_DISPLAY *> apsProxDisp[MAX_PLAYERS];
 MESSAGE *addMessage(MESSAGE_TYPE msgType, bool proxPos, unsigned player);
 MESSAGE *addBeaconMessage(MESSAGE_TYPE msgType, bool proxPos, unsigned player);
 void removeMessage(MESSAGE *psDel, unsigned player);
-MESSAGE *findMessage(const VIEWDATA *pViewData, MESSAGE_TYPE type, unsigned player);
+MESSAGE *findMessage(const VIEW_DATA *pViewData, MESSAGE_TYPE type, unsigned player);
 MESSAGE *findMessage(const BASE_OBJECT *psObj, MESSAGE_TYPE type, unsigned player);
 // Removes every proximity message that has a display.
 void releaseAllProximityDisplays();

@@ -26,16 +26,16 @@ namespace
 {
 constexpr int ID_MAX_SOUND = 357;
 
-std::map<std::string, std::unique_ptr<VIEWDATA>> apsViewData;
+std::map<std::string, std::unique_ptr<VIEW_DATA>> apsViewData;
 // Records whose name a later file took over: messages may still show them.
-std::vector<std::unique_ptr<VIEWDATA>> replacedViewData;
+std::vector<std::unique_ptr<VIEW_DATA>> replacedViewData;
 
 const char *makeHandle(const std::string &fileName)
 {
 	return strdup(fileName.c_str());
 }
 
-void registerViewData(std::unique_ptr<VIEWDATA> record)
+void registerViewData(std::unique_ptr<VIEW_DATA> record)
 {
 	auto &slot = apsViewData[record->name];
 	if (slot)
@@ -87,7 +87,7 @@ bool soundId(const std::string &name, int32_t &audioID)
 // Reads one record of the text format from line; false fails the whole load.
 bool readTextRecord(const char *line, const std::string &fileName)
 {
-	auto record = std::make_unique<VIEWDATA>();
+	auto record = std::make_unique<VIEW_DATA>();
 	char name[256] = {}, text[256] = {};
 	unsigned count = 0;
 	int pos = 0, n = 0;
@@ -398,7 +398,7 @@ bool readSequence(const nlohmann::json &element, SEQ_ENTRY &entry)
 }
 } // namespace
 
-VIEWDATA *getViewData(const char *name)
+VIEW_DATA *getViewData(const char *name)
 {
 	const auto it = apsViewData.find(name ? name : "");
 	if (it != apsViewData.end())
@@ -462,7 +462,7 @@ const char *loadResearchViewData(const char *fileName)
 		{
 			continue;
 		}
-		auto record = std::make_unique<VIEWDATA>();
+		auto record = std::make_unique<VIEW_DATA>();
 		record->name = key;
 		record->type = VIEW_RES;
 		if (const auto text = value.find("text"); text != value.end())
@@ -510,7 +510,7 @@ const char *loadProximityViewData(const char *fileName)
 		{
 			continue;
 		}
-		auto record = std::make_unique<VIEWDATA>();
+		auto record = std::make_unique<VIEW_DATA>();
 		record->name = key;
 		record->type = VIEW_PROX;
 		if (const auto message = value.find("message"); message != value.end())
@@ -614,7 +614,7 @@ const char *loadFlicViewData(const char *fileName)
 			continue;
 		}
 		debug(LOG_VX, "Sequence list size: %zu", replay->seqList.size());
-		auto record = std::make_unique<VIEWDATA>();
+		auto record = std::make_unique<VIEW_DATA>();
 		record->name = key;
 		record->type = VIEW_RPL;
 		record->pData = std::move(replay);
@@ -629,7 +629,7 @@ void viewDataShutDown(const char *fileName)
 	debug(LOG_MESSAGE, "calling shutdown for %s", fileName);
 	for (auto it = apsViewData.begin(); it != apsViewData.end();)
 	{
-		VIEWDATA *record = it->second.get();
+		VIEW_DATA *record = it->second.get();
 		const bool briefing = record->type == VIEW_RPL || record->type == VIEW_RPLX;
 		if (record->fileName != fileName || (briefing && !releaseObjectives))
 		{

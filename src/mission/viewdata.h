@@ -54,7 +54,7 @@ struct VIEW_PROXIMITY : VIEW_BASE
 	uint32_t timeAdded = 0; // beacons: game time when it was placed
 };
 
-struct VIEWDATA
+struct VIEW_DATA
 {
 	std::string name;
 	VIEW_TYPE type = VIEW_RES;
@@ -67,7 +67,7 @@ struct VIEWDATA
 extern bool releaseObjectives;
 
 // The view data of that name, or null.
-VIEWDATA *getViewData(const char *name);
+VIEW_DATA *getViewData(const char *name);
 // Every registered name, in registry order.
 std::list<std::string> getViewDataKeys();
 

@@ -169,9 +169,9 @@ MESSAGE *findBeaconMsg(uint32_t player, int32_t sender)
 	return nullptr;
 }
 
-VIEWDATA *CreateBeaconViewData(int32_t sender, uint32_t x, uint32_t y)
+VIEW_DATA *CreateBeaconViewData(int32_t sender, uint32_t x, uint32_t y)
 {
-	auto *psViewData = new VIEWDATA();
+	auto *psViewData = new VIEW_DATA();
 	char name[64] = {};
 	snprintf(name, sizeof(name), _("Beacon %d"), sender);
 	psViewData->name = name;

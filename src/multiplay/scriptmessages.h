@@ -7,7 +7,7 @@
 struct BASE_OBJECT;
 struct MESSAGE;
 struct NETQUEUE;
-struct VIEWDATA;
+struct VIEW_DATA;
 
 // A script's synchronised request (world coordinates); every peer hands it to its scripts when it runs.
 void sendSyncRequest(int32_t reqId, int32_t x, int32_t y, const BASE_OBJECT *psObj, const BASE_OBJECT *psObj2);
@@ -22,7 +22,7 @@ bool addBeaconBlip(int32_t x, int32_t y, uint32_t receiver, uint32_t sender, con
 // The beacon message that sender placed for player, or null.
 MESSAGE *findBeaconMsg(uint32_t player, int32_t sender);
 // The view data of one beacon, owned by its message and never registered; never null.
-VIEWDATA *CreateBeaconViewData(int32_t sender, uint32_t x, uint32_t y);
+VIEW_DATA *CreateBeaconViewData(int32_t sender, uint32_t x, uint32_t y);
 
 // Debug: adds a feature under the given id on every peer; only a sender in debug mode may.
 void sendDebugAddFeature(uint32_t statsRef, int32_t x, int32_t y, uint32_t id);

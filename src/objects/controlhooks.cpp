@@ -169,7 +169,7 @@ MESSAGE *findMessage(const BASE_OBJECT *psObj, MESSAGE_TYPE type, unsigned playe
 {
 	return ask(controlHooks().findMessage, nullptr, psObj, type, player);
 }
-VIEWDATA *getViewData(const char *name)
+VIEW_DATA *getViewData(const char *name)
 {
 	return ask(controlHooks().getViewData, nullptr, name);
 }

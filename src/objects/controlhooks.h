@@ -22,7 +22,7 @@ struct FEATURE;
 struct INITIAL_DROID_ORDERS;
 struct RESEARCH;
 struct STRUCTURE;
-struct VIEWDATA;
+struct VIEW_DATA;
 struct iIMDBaseShape;
 
 struct ControlHooks
@@ -67,7 +67,7 @@ struct ControlHooks
 	std::function<MESSAGE *(MESSAGE_TYPE, bool, unsigned)> addMessage;
 	std::function<void(MESSAGE *, unsigned)> removeMessage;
 	std::function<MESSAGE *(const BASE_OBJECT *, MESSAGE_TYPE, unsigned)> findMessage;
-	std::function<VIEWDATA *(const char *)> getViewData;
+	std::function<VIEW_DATA *(const char *)> getViewData;
 	std::function<void(DROID *, int32_t, int32_t)> unloadTransporter;
 	std::function<void(DROID *)> moveDroidsToSafety;
 	std::function<void(DROID *)> missionMoveTransporterOffWorld;
@@ -131,7 +131,7 @@ void technologyGiveAway(const STRUCTURE *psStruct);
 MESSAGE *addMessage(MESSAGE_TYPE msgType, bool proxPos, unsigned player);
 void removeMessage(MESSAGE *psDel, unsigned player);
 MESSAGE *findMessage(const BASE_OBJECT *psObj, MESSAGE_TYPE type, unsigned player);
-VIEWDATA *getViewData(const char *name);
+VIEW_DATA *getViewData(const char *name);
 void unloadTransporter(DROID *psTransporter, int32_t x, int32_t y);
 void moveDroidsToSafety(DROID *psTransporter);
 void missionMoveTransporterOffWorld(DROID *psTransporter);

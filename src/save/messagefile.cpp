@@ -63,7 +63,7 @@ void writeProximity(json &record, const MESSAGE *psMessage, unsigned player)
 }
 
 // Raises a position message's view record to the ground it stands on.
-void liftToGround(VIEWDATA *psViewData)
+void liftToGround(VIEW_DATA *psViewData)
 {
 	auto *position = dynamic_cast<VIEW_PROXIMITY *>(psViewData->pData.get());
 	if (position == nullptr)
@@ -101,7 +101,7 @@ void restoreProximity(const json &record, int player, int id)
 		debug(LOG_ERROR, "Proximity position could not be created (type=%d, player=%d, message=%d)", 3, player, id);
 		return;
 	}
-	VIEWDATA *psViewData = nullptr;
+	VIEW_DATA *psViewData = nullptr;
 	if (recordInt(record, "dataType", 0) == MSG_DATA_BEACON)
 	{
 		psMessage->dataType = MSG_DATA_BEACON;

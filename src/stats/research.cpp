@@ -461,7 +461,7 @@ int32_t researchIconIndexFromImage(uint16_t imageId)
 	return -1;
 }
 
-RESEARCH *findResearchForViewData(const VIEWDATA *pViewData)
+RESEARCH *findResearchForViewData(const VIEW_DATA *pViewData)
 {
 	for (RESEARCH &topic : asResearch)
 	{

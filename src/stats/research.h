@@ -11,7 +11,7 @@
 #include "objects/baseobject.h"
 #include "stats/statsdef.h"
 
-struct VIEWDATA;
+struct VIEW_DATA;
 
 enum TECH_CODE : uint8_t
 {
@@ -49,7 +49,7 @@ struct RESEARCH : BASE_STATS
 	std::vector<COMPONENT_STATS *> resultComponents;
 	std::vector<std::pair<COMPONENT_STATS *, COMPONENT_STATS *>> replacedComponents;
 	nlohmann::json results = nlohmann::json::array();
-	VIEWDATA *pViewData = nullptr;
+	VIEW_DATA *pViewData = nullptr;
 	uint16_t iconID = 0;
 	BASE_STATS *psStat = nullptr;
 	iIMDBaseShape *pIMD = nullptr;
@@ -112,7 +112,7 @@ bool loadResearch(VxConfig &ini);
 RESEARCH *getResearch(const char *researchName);
 uint16_t setIconID(const char *pIconName, const char *pName);
 int32_t researchIconIndexFromImage(uint16_t imageId);
-RESEARCH *findResearchForViewData(const VIEWDATA *pViewData);
+RESEARCH *findResearchForViewData(const VIEW_DATA *pViewData);
 bool isTransitivePrerequisite(size_t a, size_t b);
 void enableSelfRepair(uint8_t player);
 bool selfRepairEnabled(uint8_t player);

@@ -158,7 +158,7 @@ void hackAddMessage(const execution_context &context, const std::string &name, i
 	{
 		return;
 	}
-	VIEWDATA *psViewData = getViewData(name.c_str());
+	VIEW_DATA *psViewData = getViewData(name.c_str());
 	SCRIPT_CHECK(context, psViewData, , "Viewdata not found");
 	psMessage->pViewData = psViewData;
 	debug(LOG_MESSAGE, "Adding %s pViewData=%p", name.c_str(), static_cast<void *>(psViewData));
@@ -182,7 +182,7 @@ void hackAddMessage(const execution_context &context, const std::string &name, i
 void hackRemoveMessage(const execution_context &context, const std::string &name, int messageType, int player)
 {
 	SCRIPT_CHECK_PLAYER(context, );
-	VIEWDATA *psViewData = getViewData(name.c_str());
+	VIEW_DATA *psViewData = getViewData(name.c_str());
 	SCRIPT_CHECK(context, psViewData, , "Viewdata not found");
 	MESSAGE *psMessage = findMessage(psViewData, static_cast<MESSAGE_TYPE>(messageType), static_cast<unsigned>(player));
 	if (psMessage)

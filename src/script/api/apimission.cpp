@@ -65,7 +65,7 @@ bool gameOverMessage(const execution_context &context, bool gameWon, std::option
 	{
 		addConsoleMessage(_("YOU WERE DEFEATED!"), 2, -1);
 	}
-	VIEWDATA *psViewData = getViewData(viewName);
+	VIEW_DATA *psViewData = getViewData(viewName);
 	ASSERT(psViewData, "Viewdata not found");
 	bool showBackdrop = backdrop;
 	if (player >= 0 && player < MAX_PLAYERS)

@@ -893,7 +893,7 @@ TEST_F(InterfaceGL, AProximityButtonLiesUnseenOverItsBlipAndAClickOnTheBlipOpens
 	ASSERT_NE(truck, nullptr);
 	lookAt(map_coord(truck->pos.x), map_coord(truck->pos.y));
 	const int32_t nearX = truck->pos.x - 4 * 128, nearY = truck->pos.y - 6 * 128;
-	VIEWDATA sighting;
+	VIEW_DATA sighting;
 	sighting.type = VIEW_PROX;
 	sighting.textMsg = {"Oil sighted to the east"};
 	auto payload = std::make_unique<VIEW_PROXIMITY>();
@@ -974,7 +974,7 @@ TEST_F(InterfaceGL, AProximityButtonLiesUnseenOverItsBlipAndAClickOnTheBlipOpens
 TEST_F(InterfaceGL, TheMessageViewStacksItsTextLinesOneBelowTheOther)
 {
 	intShowInterfaceCall();
-	VIEWDATA reportView;
+	VIEW_DATA reportView;
 	reportView.type = VIEW_RES;
 	reportView.pData = std::make_unique<VIEW_RESEARCH>();
 	reportView.textMsg = {"First line of the report",

@@ -838,7 +838,7 @@ TEST_F(Interface, ADeliveryPointIsPickedUpByAClickAndDroppedOnlyWhereUnitsMayGat
 TEST_F(Interface, TheIntelligenceScreenPlaysTheNewestMessageAndDropsOnlyReadReportsWhenItCloses)
 {
 	const bool ownFileSystem = !PHYSFS_isInit() && PHYSFS_init(nullptr); // the view asks whether videos exist
-	VIEWDATA reportView;
+	VIEW_DATA reportView;
 	reportView.type = VIEW_RES;
 	reportView.pData = std::make_unique<VIEW_RESEARCH>();
 	reportView.textMsg = {"First line of the report", "Second line"};
@@ -1075,7 +1075,7 @@ TEST_F(Interface, AProximityMessageOfTheLocalPlayerHasAButtonUntilItIsRemoved)
 	                                                                : uint32_t(IDINT_PROXIMITY_FIRST));
 	intRemoveProximityButton(&extra);
 	// A click on the blip's button opens its message, which is then read.
-	VIEWDATA sighting;
+	VIEW_DATA sighting;
 	sighting.type = VIEW_PROX;
 	sighting.textMsg = {"Enemy base sighted"};
 	sighting.pData = std::make_unique<VIEW_PROXIMITY>();

@@ -35,7 +35,7 @@ protected:
 	static MESSAGE *beacon(unsigned player, int32_t sender, uint32_t placed)
 	{
 		MESSAGE *msg = addBeaconMessage(MSG_PROXIMITY, false, player);
-		auto *view = new VIEWDATA();
+		auto *view = new VIEW_DATA();
 		view->type = VIEW_BEACON;
 		view->textMsg = {"Sender"};
 		auto prox = std::make_unique<VIEW_PROXIMITY>();
@@ -85,7 +85,7 @@ TEST_F(MessagesTest, BadPlayersAndKindsMakeNothing)
 	EXPECT_EQ(addMessage(MSG_TYPES, false, 0), nullptr);
 	EXPECT_EQ(addBeaconMessage(MSG_PROXIMITY, false, MAX_PLAYERS), nullptr);
 	EXPECT_TRUE(log.contains("createMessage failed"));
-	EXPECT_EQ(findMessage(static_cast<const VIEWDATA *>(nullptr), MSG_TYPES, 0), nullptr);
+	EXPECT_EQ(findMessage(static_cast<const VIEW_DATA *>(nullptr), MSG_TYPES, 0), nullptr);
 	EXPECT_TRUE(log.contains("Bad message type"));
 	for (const auto &list : apsMessages)
 	{
@@ -97,7 +97,7 @@ TEST_F(MessagesTest, BadPlayersAndKindsMakeNothing)
 	removeMessage(msg, 1);
 	EXPECT_TRUE(log.contains("not found in list"));
 	EXPECT_EQ(apsMessages[0].front(), msg);
-	EXPECT_EQ(findMessage(static_cast<const VIEWDATA *>(nullptr), MSG_PROXIMITY, 0), msg);
+	EXPECT_EQ(findMessage(static_cast<const VIEW_DATA *>(nullptr), MSG_PROXIMITY, 0), msg);
 }
 
 TEST_F(MessagesTest, IdsCarryTheLocalSlotAndRestartOnlyOnReset)
@@ -143,7 +143,7 @@ TEST_F(MessagesTest, ABeaconLastsSixtySecondsAndOneGoesPerPlayerAndCall)
 
 TEST_F(MessagesTest, OpeningAMarkerShowsItsTextAndMarksItRead)
 {
-	VIEWDATA marker;
+	VIEW_DATA marker;
 	marker.type = VIEW_PROX;
 	marker.textMsg = {"Line one", "Line two"};
 	marker.pData = std::make_unique<VIEW_PROXIMITY>();
@@ -156,7 +156,7 @@ TEST_F(MessagesTest, OpeningAMarkerShowsItsTextAndMarksItRead)
 	const struct
 	{
 		bool onObject;
-		VIEWDATA *view;
+		VIEW_DATA *view;
 		BASE_OBJECT *object;
 		bool read;
 		const char *log;

@@ -60,7 +60,7 @@ protected:
 	}
 	template <typename T> static const T *payload(const char *name)
 	{
-		const VIEWDATA *view = getViewData(name);
+		const VIEW_DATA *view = getViewData(name);
 		return view ? dynamic_cast<const T *>(view->pData.get()) : nullptr;
 	}
 	StringTable *savedStrings = nullptr;

@@ -40,7 +40,7 @@ protected:
 		aiList().clear();
 		levFreeAllDataSets();
 		bMultiPlayer = false;
-		GameStoryLogger::instance().setOutputModes(false, false);
+		GameStoryLogger::instance().setOutputModes({false, false});
 		GameStoryLogger::instance().reset();
 		VfsTest::TearDown();
 	}
@@ -270,7 +270,7 @@ TEST_F(LaunchTest, GameHistoryLogWritesTheEndOfGameReportWithTheWinner)
 	NetPlay.scriptSetPlayerDataStrings[0]["usertype"] = "loser";
 	NetPlay.scriptSetPlayerDataStrings[1]["usertype"] = "winner";
 	auto &logger = GameStoryLogger::instance();
-	logger.setOutputModes(false, true);
+	logger.setOutputModes({false, true});
 	logger.setOutputKey(GameStoryLogger::PlayerIndex);
 	logger.setOutputNaming(GameStoryLogger::Default);
 	logger.logStartGame();

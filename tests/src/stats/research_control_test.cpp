@@ -122,10 +122,10 @@ TEST_F(ResearchControlTest, FacilityRequestsRecordPendingStateThenApply)
 // screen, and nothing at all when the completion is not displayed (a saved game being restored).
 TEST_F(ResearchControlTest, CompletedResearchIsAnnouncedOnlyWhenDisplayed)
 {
-	VIEWDATA report;
+	VIEW_DATA report;
 	asResearch[idx("A")].pViewData = &report;
 	asResearch[idx("D")].techCode = TC_MINOR;
-	std::vector<std::pair<unsigned, VIEWDATA *>> messages;
+	std::vector<std::pair<unsigned, VIEW_DATA *>> messages;
 	std::vector<std::string> lines;
 	int messageRefreshes = 0;
 	std::list<MESSAGE> made;
