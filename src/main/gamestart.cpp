@@ -116,7 +116,7 @@ bool startGameLoop()
 					cmdInterfaceOutputf("VXEVENT: replaySaveStarted: %s\n", name.c_str());
 			}
 			break;
-		case ActivityManager::GameMode::MENU:
+		case ActivityManager::GameMode::MENUS:
 		case ActivityManager::GameMode::CAMPAIGN:
 			break;
 		default:

@@ -528,7 +528,7 @@ size_t VXGameReplayOptionsHandler::desiredBufferSize() const
 	const auto mode = ActivityManager::instance().getCurrentGameMode();
 	switch (mode)
 	{
-	case ActivityManager::GameMode::MENU:
+	case ActivityManager::GameMode::MENUS:
 	case ActivityManager::GameMode::CAMPAIGN:
 	case ActivityManager::GameMode::CHALLENGE:
 	case ActivityManager::GameMode::SKIRMISH:

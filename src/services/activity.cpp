@@ -7,7 +7,6 @@
 #include "lib/netplay/replay.h"
 #include "lib/online/activitydb.h"
 #include "src/data/modding.h"
-#include "src/main/frontendstate.h"
 #include "src/multiplay/multiplay.h"
 #include "src/titleui/campaigninfo.h"
 #include "src/titleui/challenge.h"
@@ -16,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
 #include <map>
 
 std::string to_string(ActivitySink::GameMode mode)
@@ -183,18 +181,6 @@ public:
 };
 } // namespace
 
-// "stats.db" while a thread of its own opens it.
-struct ActivityManager::DatabaseOpening
-{
-	struct Opened
-	{
-		std::shared_ptr<ActivityDBProtocol> database;
-		std::string error;
-	};
-	std::string path;
-	std::future<Opened> result;
-};
-
 ActivityManager::ActivityManager()
 {
 	ASSERT(PHYSFS_isInit() != 0, "PHYSFS must be initialized before the ActivityManager is created");
@@ -220,51 +206,40 @@ bool ActivityManager::initialize()
 
 void ActivityManager::_initializeDB()
 {
-	ASSERT_OR_RETURN(, activityDatabase == nullptr && !openingDatabase, "DB already initialized?");
+	ASSERT_OR_RETURN(, activityDatabase == nullptr, "DB already initialized?");
 	ASSERT_OR_RETURN(, PHYSFS_isInit() != 0, "PHYSFS must be initialized before the ActivityManager is created");
 	const char *writeDir = PHYSFS_getWriteDir();
 	ASSERT_OR_RETURN(, writeDir != nullptr, "PHYSFS_getWriteDir returned null");
-	openingDatabase = std::make_shared<DatabaseOpening>();
-	openingDatabase->path = std::string(writeDir) + "/stats.db";
-	// A headless game opens it on its first use, on the main thread: creating it reads the clock, and games that are
-	// to agree tick by tick run on a fake clock that every reading moves, so no other thread may read it meanwhile.
-	const auto launch = isHeadlessGameMode() ? std::launch::deferred : std::launch::async;
-	openingDatabase->result = std::async(launch, [path = openingDatabase->path] {
-		DatabaseOpening::Opened opened;
-		try
-		{
-			opened.database = std::make_shared<ActivityDatabase>(path);
-		}
-		catch (const std::exception &e)
-		{
-			opened.error = e.what();
-		}
-		return opened;
-	});
+	const std::string path = std::string(writeDir) + "/stats.db";
+	try
+	{
+		activityDatabase = std::make_shared<ActivityDatabase>(path);
+	}
+	catch (const std::exception &e)
+	{
+		// The tracker works on without a database.
+		debug(LOG_ERROR, "Unable to load or initialize SQLite3 database (%s); error: %s", path.c_str(), e.what());
+		activityDatabase.reset();
+	}
 }
 
 std::shared_ptr<ActivityDBProtocol> ActivityManager::getActivityDatabase()
 {
-	if (openingDatabase)
-	{
-		DatabaseOpening::Opened opened = openingDatabase->result.get();
-		activityDatabase = std::move(opened.database);
-		if (!activityDatabase)
-			debug(LOG_ERROR, "Unable to load or initialize SQLite3 database (%s); error: %s",
-			      openingDatabase->path.c_str(), opened.error.c_str());
-		openingDatabase.reset();
-	}
 	return activityDatabase;
 }
 
 void ActivityManager::shutdown()
 {
 	activitySinks.clear();
-	getActivityDatabase(); // an opening still under way ends first
 	activityDatabase.reset();
-	// Sinks registered after a new start hear the loaded mods and a pending level again.
-	lastLoadedModHashes.reset();
+}
+
+void ActivityManager::resetForTests()
+{
+	currentMode = GameMode::MENUS;
+	endedCurrentMission = false;
 	cachedLoadedLevelEvent.reset();
+	lastLoadedModHashes.reset();
 }
 
 void ActivityManager::addActivitySink(std::shared_ptr<ActivitySink> sink)
@@ -428,8 +403,6 @@ void ActivityManager::changedSetting(const std::string &setting, const std::stri
 {
 	if (isLoadingSettings)
 		return;
-	lastName = setting;
-	lastValue = newValue;
 	notifySinks([&](ActivitySink &s) { s.changedSetting(setting, newValue); });
 }
 

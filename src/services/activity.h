@@ -22,19 +22,20 @@ public:
 
 	static ActivityManager &instance();
 
-	// Starts opening "stats.db" in the write directory on a thread of its own (creating it on a first start
-	// writes to the disk, which start-up need not wait for) and registers the logging sink; always true.
+	// Opens "stats.db" in the write directory and registers the logging sink; always true.
 	bool initialize();
-	// Drops every sink, the database handle and what was reported to them (mods, a pending level).
+	// Drops every sink and the database handle.
 	void shutdown();
 	void addActivitySink(std::shared_ptr<ActivitySink> sink);
 	void removeActivitySink(const std::shared_ptr<ActivitySink> &sink);
-	// The database once it is open (waiting for the opening), or null when it could not be opened: the tracker
-	// works on without it.
+	// Null when "stats.db" could not be opened: the tracker works on without it.
 	std::shared_ptr<ActivityDBProtocol> getActivityDatabase();
 	GameMode getCurrentGameMode() const { return currentMode; }
 	// For tests and tools that need the tracker in a given mode without playing there.
 	void setCurrentGameMode(GameMode mode) { currentMode = mode; }
+	// For tests of the one process-wide tracker: back to the menus with nothing reported yet (no mods, no cached
+	// level), as a fresh process starts.
+	void resetForTests();
 
 	void startingGame();
 	void startingSavedGame();
@@ -65,15 +66,6 @@ public:
 	                             std::optional<bool> privateGame);
 	const ActivitySink::MultiplayerGameInfo &currentGameInfo() const { return currentMultiplayGameInfo; }
 
-	// Last change reported while not loading; lets callers see what the sinks were told.
-	const std::string &lastChangedSettingName() const { return lastName; }
-	const std::string &lastChangedSettingValue() const { return lastValue; }
-	void clearLastChangedSetting()
-	{
-		lastName.clear();
-		lastValue.clear();
-	}
-
 private:
 	ActivityManager();
 	void _initializeDB();
@@ -88,8 +80,6 @@ private:
 
 	std::vector<std::shared_ptr<ActivitySink>> activitySinks;
 	std::shared_ptr<ActivityDBProtocol> activityDatabase;
-	struct DatabaseOpening;
-	std::shared_ptr<DatabaseOpening> openingDatabase; // while "stats.db" is being opened
 	bool isLoadingSettings = false;
 	GameMode currentMode = GameMode::MENUS;
 	bool endedCurrentMission = false;
@@ -97,6 +87,4 @@ private:
 	std::unique_ptr<LoadedLevelEvent> cachedLoadedLevelEvent;
 	std::string lastLoadedLevelName;
 	std::optional<std::vector<Sha256>> lastLoadedModHashes;
-	std::string lastName;
-	std::string lastValue;
 };

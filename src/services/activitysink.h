@@ -18,7 +18,6 @@ public:
 	enum class GameMode : uint32_t
 	{
 		MENUS = 0,
-		MENU = MENUS, // the older spelling some callers use
 		TUTORIAL = 1,
 		CAMPAIGN = 2,
 		CHALLENGE = 3,

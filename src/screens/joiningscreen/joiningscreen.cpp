@@ -102,7 +102,7 @@ const std::shared_ptr<W_SCREEN> &interfaceScreen()
 bool prepareForJoiningAttemptInternal()
 {
 	const auto mode = ActivityManager::instance().getCurrentGameMode();
-	if (mode != ActivityManager::GameMode::MENU)
+	if (mode != ActivityManager::GameMode::MENUS)
 	{
 		debug(LOG_ERROR, "Can't join a game while already in a game / lobby. (Current mode: %s)",
 		      to_string(mode).c_str());

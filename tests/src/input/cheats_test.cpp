@@ -225,7 +225,7 @@ TEST_F(Cheats, DisplayTogglesAndThePauseLinesOfEachGameMode)
 		EXPECT_TRUE(log.contains(c.line)) << c.line;
 		togglePauseMode();
 	}
-	activity.setCurrentGameMode(ActivityManager::GameMode::MENU);
+	activity.setCurrentGameMode(ActivityManager::GameMode::MENUS);
 	log.lines.clear();
 	togglePauseMode();
 	EXPECT_FALSE(log.contains("DIFFICULTY") || log.contains("SKIRMISH")) << "other modes show only the level";

@@ -120,19 +120,29 @@ TEST_F(SettingsFile, KeysAreCheckedMigratedAndConverted)
 
 TEST_F(SettingsFile, StoreChangesReachActivityColourAndTheFile)
 {
+	struct SettingSink : ActivitySink
+	{
+		std::vector<std::pair<std::string, std::string>> changes;
+		void changedSetting(const std::string &setting, const std::string &value) override
+		{
+			changes.emplace_back(setting, value);
+		}
+	};
 	auto &activity = ActivityManager::instance();
+	auto sink = std::make_shared<SettingSink>();
+	activity.addActivitySink(sink);
 	activity.endLoadingSettings();
-	activity.clearLastChangedSetting();
 	vex_setSPcolor(2);
 	EXPECT_EQ(playerColourIndex(0), 0);
-	EXPECT_EQ(activity.lastChangedSettingName(), "SPcolor");
-	EXPECT_EQ(activity.lastChangedSettingValue(), "0");
+	using Change = std::pair<std::string, std::string>;
+	EXPECT_EQ(sink->changes, (std::vector<Change>{{"SPcolor", "0"}}));
 
 	// While the file loads, activity tracking ignores reports but player 0 still takes the colour.
 	load("[General]\ncolour=5\n");
 	EXPECT_EQ(vex_getSPcolor(), 5);
 	EXPECT_EQ(playerColourIndex(0), 5);
-	EXPECT_EQ(activity.lastChangedSettingValue(), "0");
+	EXPECT_EQ(sink->changes, (std::vector<Change>{{"SPcolor", "0"}}));
+	activity.removeActivitySink(sink);
 
 	vex_setGfxBackend(video_backend::vulkan);
 	vex_setAntialiasing(4);

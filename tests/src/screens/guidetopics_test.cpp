@@ -37,7 +37,7 @@ protected:
 	void TearDown() override
 	{
 		shutdownGameGuide();
-		ActivityManager::instance().setCurrentGameMode(ActivityManager::GameMode::MENU);
+		ActivityManager::instance().setCurrentGameMode(ActivityManager::GameMode::MENUS);
 		datatest::VfsTest::TearDown();
 	}
 	// A valid topic file for id, with extra members merged in.

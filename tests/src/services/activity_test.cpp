@@ -60,8 +60,7 @@ protected:
 	void SetUp() override
 	{
 		manager().shutdown();
-		manager().setCurrentGameMode(Mode::MENUS);
-		manager().quitGame({}, false);
+		manager().resetForTests();
 		sink = std::make_shared<RecordingSink>();
 		manager().addActivitySink(sink);
 		savedGame = game;
@@ -69,8 +68,8 @@ protected:
 	}
 	void TearDown() override
 	{
-		manager().setCurrentGameMode(Mode::MENUS);
 		manager().shutdown();
+		manager().resetForTests();
 		game = savedGame;
 		NetPlay.players = savedPlayers;
 		NetPlay.bComms = false;
@@ -267,9 +266,9 @@ TEST_F(ActivityTest, TheLoggingSinkWritesOneLinePerEventOnlyWhenTheActivityPartI
 	EXPECT_NE(texts[4].find("- game exiting"), std::string::npos);
 }
 
-// The statistics database opens on a thread of its own; asking for it waits for the opening. One that cannot be
-// opened (its name taken by a folder) is logged once and leaves the tracker working without it.
-TEST_F(ActivityTest, TheStatisticsDatabaseOpensBesideStartUpAndIsThereWhenAskedFor)
+// Start-up opens the statistics database in the write folder. One that cannot be opened (its name taken by a
+// folder) is logged once and leaves the tracker working without it.
+TEST_F(ActivityTest, TheStatisticsDatabaseOpensInTheWriteFolderOrIsLoggedAndLeftOut)
 {
 	const bool ownFileSystem = !PHYSFS_isInit();
 	if (ownFileSystem)
@@ -288,6 +287,8 @@ TEST_F(ActivityTest, TheStatisticsDatabaseOpensBesideStartUpAndIsThereWhenAskedF
 		manager().shutdown();
 		LogCapture log;
 		manager().initialize();
+		// Opened (and created) by the start-up call itself, before anyone asks for it.
+		EXPECT_EQ(std::filesystem::is_regular_file(dir + "/stats.db"), !blocked);
 		const auto database = manager().getActivityDatabase();
 		EXPECT_EQ(database == nullptr, blocked);
 		EXPECT_EQ(log.contains("Unable to load or initialize SQLite3 database"), blocked);

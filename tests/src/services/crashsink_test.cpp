@@ -22,14 +22,14 @@ protected:
 		char pattern[] = "/tmp/vx-crashprovider-XXXXXX";
 		folder = mkdtemp(pattern);
 		ActivityManager::instance().shutdown();
-		ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::MENUS);
+		ActivityManager::instance().resetForTests();
 		ASSERT_TRUE(initCrashHandlingProvider(folder, "logs/run.log"));
 	}
 	void TearDown() override
 	{
 		shutdownCrashHandlingProvider();
 		ActivityManager::instance().shutdown();
-		ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::MENUS);
+		ActivityManager::instance().resetForTests();
 		std::filesystem::remove_all(folder);
 	}
 	// The state a report would carry now, through a handled event.
