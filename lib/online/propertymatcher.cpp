@@ -74,17 +74,14 @@ struct Operator
 	std::function<bool(bool, bool)> combine;
 };
 
-const std::vector<Operator> &operatorTable()
-{
-	static const std::vector<Operator> table = {
-	    {"!", 10, Right, true, [](bool a, bool) { return !a; }},
-	    {"||", 8, Left, false, [](bool a, bool b) { return a || b; }},
-	    {"&&", 5, Left, false, [](bool a, bool b) { return a && b; }},
-	    {"(", 0, None, false, nullptr},
-	    {")", 0, None, false, nullptr},
-	};
-	return table;
-}
+// Built while the program starts and only read afterwards, so rules may be evaluated on any thread.
+const Operator kOperators[] = {
+    {"!", 10, Right, true, [](bool a, bool) { return !a; }},
+    {"||", 8, Left, false, [](bool a, bool b) { return a || b; }},
+    {"&&", 5, Left, false, [](bool a, bool b) { return a && b; }},
+    {"(", 0, None, false, nullptr},
+    {")", 0, None, false, nullptr},
+};
 
 std::string unquote(const std::string &text)
 {
@@ -166,7 +163,7 @@ bool evaluateConditionString(const std::string &condition, PropertyProvider &pro
 	for (const std::string &token : tokens)
 	{
 		const Operator *op = nullptr;
-		for (const Operator &entry : operatorTable())
+		for (const Operator &entry : kOperators)
 		{
 			if (token == entry.token)
 				op = &entry;

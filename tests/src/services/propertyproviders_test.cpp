@@ -2,9 +2,14 @@
 // the container and environment-name facts follow the process environment, and a chain asks in order.
 #include "src/services/propertyproviders.h"
 
+#include "lib/online/activitydb.h"
+#include "src/services/activity.h"
+
 #include <gtest/gtest.h>
+#include <physfs.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 extern char **environ;
@@ -87,4 +92,39 @@ TEST(PropertyProviders, TheContainerAndVariableNamesFollowTheEnvironment)
 	}
 	environ = saved;
 	EXPECT_EQ(provider.GetCurrentEnvironmentPropertyValue(static_cast<P>(9)), "");
+}
+
+// The first-launch date is asked again while no statistics database is open, and read once it is.
+TEST(PropertyProviders, TheFirstLaunchDateAppearsOnceTheDatabaseIsOpen)
+{
+	const bool ownFileSystem = !PHYSFS_isInit();
+	if (ownFileSystem)
+	{
+		ASSERT_TRUE(PHYSFS_init(nullptr));
+	}
+	const std::string previousWriteDir = PHYSFS_getWriteDir() ? PHYSFS_getWriteDir() : "";
+	char pattern[] = "/tmp/vx-firstlaunch-XXXXXX";
+	const std::string dir = mkdtemp(pattern);
+	ASSERT_TRUE(PHYSFS_setWriteDir(dir.c_str()));
+	auto &activity = ActivityManager::instance();
+	activity.shutdown();
+
+	EnvironmentPropertyProvider provider;
+	std::string value = "untouched";
+	EXPECT_TRUE(provider.getPropertyValue("FIRST_LAUNCH", value));
+	EXPECT_EQ(value, "");
+	activity.initialize();
+	ASSERT_NE(activity.getActivityDatabase(), nullptr);
+	EXPECT_TRUE(provider.getPropertyValue("FIRST_LAUNCH", value));
+	EXPECT_EQ(value, activity.getActivityDatabase()->getFirstLaunchDate());
+	EXPECT_EQ(value.size(), 10u) << value; // YYYY-MM-DD
+	activity.shutdown();
+	EXPECT_EQ(provider.GetCurrentEnvironmentPropertyValue(EnvironmentPropertyProvider::EnvironmentProperty::FIRST_LAUNCH),
+	          value); // kept by this provider
+
+	if (!previousWriteDir.empty())
+		PHYSFS_setWriteDir(previousWriteDir.c_str());
+	if (ownFileSystem)
+		PHYSFS_deinit();
+	std::filesystem::remove_all(dir);
 }
