@@ -482,6 +482,10 @@ void getCompatCheckResults(std::function<void(CompatCheckResults)> consumer)
 void shutdown()
 {
 	vxJoinFileThreads();
+}
+
+void resetForTests()
+{
 	std::lock_guard<std::mutex> lock(resultsMutex);
 	resultsSet = false;
 	storedResults = CompatCheckResults{};

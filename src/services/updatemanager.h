@@ -72,9 +72,12 @@ namespace VxInfoManager
 {
 // Creates "cache" in the write directory and starts the two checks on threads of their own.
 void initialize();
-// Waits for the two checks' threads, then forgets their results and the update-available state and
-// drops the consumers still waiting, so a later start begins undecided.
+// Waits for the two checks' threads, which read the cache through the file system that shutdown tears down
+// next. What they decided stays for the rest of the run.
 void shutdown();
+// For tests that run several checks in one process: forgets the stored results, the waiting consumers and the
+// update-available state, as a fresh process starts.
+void resetForTests();
 // Calls the consumer at once when results are stored, else once they are.
 void getCompatCheckResults(std::function<void(CompatCheckResults)> consumer);
 // Empty until a document decided; then whether an update is offered.

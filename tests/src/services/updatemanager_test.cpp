@@ -66,7 +66,7 @@ protected:
 	void TearDown() override
 	{
 		vxDiscardMainThreadTasks();
-		VxInfoManager::shutdown();
+		VxInfoManager::resetForTests();
 	}
 };
 using UpdateDocuments = DocumentChecks;
@@ -77,7 +77,7 @@ TEST_F(UpdateDocuments, TheFirstDecidingChannelEndsTheSearch)
 {
 	using R = ProcessResult;
 	auto process = [](const json &doc) { return VxUpdateManager::processUpdateJSONFile(doc, true, true); };
-	VxInfoManager::shutdown(); // a fresh start: whatever ran before in this process is forgotten
+	VxInfoManager::resetForTests(); // a fresh start: whatever ran before in this process is forgotten
 	EXPECT_EQ(process(json::array()), R::INVALID_DOCUMENT);
 	EXPECT_EQ(process(json{{"channels", json::object()}}), R::INVALID_DOCUMENT);
 	EXPECT_EQ(process(json{{"channels", json::array()}}), R::NO_MATCHING_CHANNEL);
@@ -199,7 +199,7 @@ protected:
 	// The update a notice announced is forgotten, as by a game that starts anew.
 	void TearDown() override
 	{
-		VxInfoManager::shutdown();
+		VxInfoManager::resetForTests();
 		NotificationsFixture::TearDown();
 	}
 	// Runs the posted tasks and frames until a notice is shown; takes it off the screen and hands it back.
@@ -309,8 +309,8 @@ TEST_F(UpdateNotices, TheNotificationObjectSetsTheDoNotShowAgainChoiceAndForgets
 
 // The update check reads its cache on a thread of its own. Here the cache is a named pipe, so the check's
 // read lasts until the test opens the pipe's other end: shutdown must wait for that read (the file system
-// is torn down right after it) and then start over undecided.
-TEST(UpdateChecks, ShutdownWaitsForAChecksCacheReadAndForgetsTheResults)
+// is torn down right after it), and what was decided stays decided.
+TEST(UpdateChecks, ShutdownWaitsForAChecksCacheReadAndKeepsTheResults)
 {
 	char pattern[] = "/tmp/vx-checks-XXXXXX";
 	const std::string dir = mkdtemp(pattern);
@@ -349,11 +349,11 @@ TEST(UpdateChecks, ShutdownWaitsForAChecksCacheReadAndForgetsTheResults)
 	EXPECT_TRUE(released) << "shutdown returned while the check was still reading its cache";
 	writer.join();
 
-	EXPECT_FALSE(VxInfoManager::isUpdateAvailable().has_value());
+	EXPECT_EQ(VxInfoManager::isUpdateAvailable(), std::optional<bool>(true));
 	int calls = 0;
 	VxInfoManager::getCompatCheckResults([&](CompatCheckResults) { ++calls; });
-	EXPECT_EQ(calls, 0); // waits for a check of the new start
-	VxInfoManager::shutdown();
+	EXPECT_EQ(calls, 1); // the stored results, at once
+	VxInfoManager::resetForTests();
 
 	vxDiscardMainThreadTasks(); // the checks' requests for downloads, never to be run here
 	PHYSFS_deinit();
