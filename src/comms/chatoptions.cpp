@@ -151,7 +151,7 @@ std::shared_ptr<WIDGET> VxChatOptionsForm::newPlayerMuteRow(uint32_t playerIdx, 
 	{
 		local->setState(WBUT_DISABLED);
 	}
-	const int rowHeight = std::max({name->idealHeight(), global->idealHeight(), local->idealHeight(), 22});
+	const int rowHeight = std::max({name->idealHeight(), global->idealHeight(), local->idealHeight()});
 	name->setGeometry(0, 0, name->idealWidth(), rowHeight);
 	auto row = TableRow::make({name, global, local}, rowHeight);
 	row->setDisabledColor(pal_Colours[62]);
@@ -277,7 +277,7 @@ void VxChatOptionsForm::geometryChanged()
 		sizeToText(globalOptionsLabel, 20, hostTitleLabel->geometry().y1 + 10);
 		const int rowTop = globalOptionsLabel->geometry().y1 + 10;
 		int x = 20;
-		if (getMainGameStatus() == 1)
+		if (getMainGameStatus() == GS_NORMAL)
 		{
 			newJoinsButton->hide();
 		}

@@ -55,18 +55,20 @@ void drawButtonBox(const W_BUTTON &button, int x0, int y0)
 	            pressed || disabled ? PRESSED_FILL : NORMAL_FILL);
 }
 
-// Text cut with an ellipsis when wider than the room; left edge x, vertically centred in the box.
-void drawFittedText(VxText &text, iV_fonts font, int x, int top, int height, int room, PIELIGHT colour)
+// A cell's text: 27 right of the cell's left edge, vertically centred; when wider than the rest of the cell it is
+// cut to leave room for the ellipsis, which starts 29 plus the cut width right of the left edge.
+void drawCellText(VxText &text, iV_fonts font, int left, int top, int width, int height, PIELIGHT colour)
 {
+	const int x = left + 27;
 	const int y = top + (height - text.lineSize()) / 2 - text.aboveBase();
-	if (text.width() <= room)
+	if (text.width() <= width - 27)
 	{
 		text.render(float(x), float(y), colour);
 		return;
 	}
-	const int ellipsis = iV_EllipsisPixelWidth(font);
-	text.render(float(x), float(y), colour, 0.f, std::max(room - ellipsis, 0));
-	iV_PaintEllipsis(font, colour, float(x + std::max(room - ellipsis, 0)), float(y), 0.f);
+	const int cutWidth = std::max(width - iV_EllipsisPixelWidth(font) - 29, 0);
+	text.render(float(x), float(y), colour, 0.f, cutWidth);
+	iV_PaintEllipsis(font, colour, float(left + 29 + cutWidth), float(y), 0.f);
 }
 
 bool validSlot(uint32_t slot, const char *message)
@@ -133,7 +135,7 @@ void VxPlayerMuteStatusLabel::display(int xOffset, int yOffset)
 	}
 	const int x0 = xOffset + x(), y0 = yOffset + y();
 	cache.setText(VxString::fromUtf8(name), font_regular);
-	drawFittedText(cache, font_regular, x0 + 27, y0, height(), width() - 29, colour);
+	drawCellText(cache, font_regular, x0, y0, width(), height(), colour);
 	if (muted || noLongerHuman)
 	{
 		drawMuteImage(IMAGE_MUTED, x0 + 5, y0 + (height() - IMAGE_SIZE) / 2, noLongerHuman ? 125 : 255);
@@ -267,43 +269,30 @@ void VxLocalChatMuteColButton::setMuted(bool muted)
 
 // MARK: - "New Joins"
 
-std::shared_ptr<VxHostFreeChatPlayerMuteButton>
-VxHostFreeChatPlayerMuteButton::make(const std::shared_ptr<VxChatOptionsForm> &form)
+void VxPlayerChatMuteButtonBase::released(W_CONTEXT *psContext, WIDGET_KEY key)
 {
-	auto button = std::make_shared<VxHostFreeChatPlayerMuteButton>();
-	button->form = form;
-	button->text = _("New Joins");
-	button->fontId = font_regular;
-	button->setGeometry(0, 0, button->idealWidth(), 22);
-	return button;
+	const bool wasDown = (state & WBUT_DOWN_MASK) != 0;
+	W_BUTTON::released(psContext, key);
+	if (!wasDown || (state & WBUT_DISABLED) != 0)
+	{
+		return;
+	}
+	if (key == WKEY_PRIMARY)
+	{
+		toggleMuted();
+	}
+	else if (key == WKEY_SECONDARY)
+	{
+		secondaryClick();
+	}
 }
 
-int32_t VxHostFreeChatPlayerMuteButton::idealWidth()
+int32_t VxPlayerChatMuteButtonBase::idealWidth()
 {
 	return widgTextWidth(text, fontId) + 32;
 }
 
-bool VxHostFreeChatPlayerMuteButton::isMuted() const
-{
-	return !NETgetHostingChatDefault();
-}
-
-void VxHostFreeChatPlayerMuteButton::setMuted(bool muted)
-{
-	NETsetHostingChatDefault(!muted);
-}
-
-void VxHostFreeChatPlayerMuteButton::released(W_CONTEXT *psContext, WIDGET_KEY key)
-{
-	const bool wasDown = (state & WBUT_DOWN_MASK) != 0;
-	W_BUTTON::released(psContext, key);
-	if (wasDown && key == WKEY_PRIMARY && (state & WBUT_DISABLED) == 0)
-	{
-		setMuted(!isMuted());
-	}
-}
-
-void VxHostFreeChatPlayerMuteButton::display(int xOffset, int yOffset)
+void VxPlayerChatMuteButtonBase::display(int xOffset, int yOffset)
 {
 	const bool disabled = (state & WBUT_DISABLED) != 0;
 	const bool pressed = (state & PRESSED_BITS) != 0;
@@ -320,8 +309,35 @@ void VxHostFreeChatPlayerMuteButton::display(int xOffset, int yOffset)
 		colour = pal_Colours[17];
 	}
 	cache.setText(VxString::fromUtf8(text), fontId);
-	drawFittedText(cache, fontId, x0 + 27, y0, height(), width() - 29, colour);
+	drawCellText(cache, fontId, x0, y0, width(), height(), colour);
 	drawMuteImage(muted || disabled ? IMAGE_MUTED : IMAGE_NOT_MUTED, x0 + 5, y0 + 2, disabled ? 125 : 255);
+}
+
+std::shared_ptr<VxHostFreeChatPlayerMuteButton>
+VxHostFreeChatPlayerMuteButton::make(const std::shared_ptr<VxChatOptionsForm> &form)
+{
+	auto button = std::make_shared<VxHostFreeChatPlayerMuteButton>();
+	button->form = form;
+	button->updateText();
+	button->setGeometry(0, 0, button->idealWidth(), 22);
+	return button;
+}
+
+void VxHostFreeChatPlayerMuteButton::updateText()
+{
+	text = _("New Joins");
+	fontId = font_regular;
+}
+
+bool VxHostFreeChatPlayerMuteButton::isMuted() const
+{
+	return !NETgetHostingChatDefault();
+}
+
+// Only the default for later joins changes: nothing is sent and the form is not told.
+void VxHostFreeChatPlayerMuteButton::setMuted(bool muted)
+{
+	NETsetHostingChatDefault(!muted);
 }
 
 // MARK: - Text buttons

@@ -36,7 +36,7 @@ public:
 	int32_t idealWidth() override { return 26; }
 	virtual bool isMuted() const = 0;
 	virtual void setMuted(bool muted) = 0;
-	void toggleMuted() { setMuted(!isMuted()); }
+	virtual void toggleMuted() { setMuted(!isMuted()); }
 	virtual void secondaryClick() {}
 
 protected:
@@ -70,20 +70,35 @@ private:
 	uint32_t playerIdx = 0;
 };
 
-// The host's free-chat default for players who join later.
-class VxHostFreeChatPlayerMuteButton : public W_BUTTON
+// A switch that stands for no particular player: its own text beside the mute mark.
+class VxPlayerChatMuteButtonBase : public W_BUTTON
 {
 public:
-	static std::shared_ptr<VxHostFreeChatPlayerMuteButton> make(const std::shared_ptr<VxChatOptionsForm> &form);
 	void released(W_CONTEXT *psContext, WIDGET_KEY key) override;
 	void display(int xOffset, int yOffset) override;
 	int32_t idealWidth() override;
-	bool isMuted() const;
-	void setMuted(bool muted);
+	virtual void updateText() = 0;
+	virtual bool isMuted() const = 0;
+	virtual void setMuted(bool muted) = 0;
+	virtual void toggleMuted() { setMuted(!isMuted()); }
+	virtual void secondaryClick() {}
+
+protected:
+	VxText cache;
+};
+
+// The host's free-chat default for players who join later.
+class VxHostFreeChatPlayerMuteButton : public VxPlayerChatMuteButtonBase
+{
+public:
+	static std::shared_ptr<VxHostFreeChatPlayerMuteButton> make(const std::shared_ptr<VxChatOptionsForm> &form);
+	void run(W_CONTEXT *) override {}
+	void updateText() override;
+	bool isMuted() const override;
+	void setMuted(bool muted) override;
 
 private:
 	std::weak_ptr<VxChatOptionsForm> form;
-	VxText cache;
 };
 
 class VxChatOptionsButton : public W_BUTTON

@@ -13,6 +13,7 @@
 #include "src/comms/console.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/textmessage.h"
+#include "src/objects/gamemode.h"
 
 namespace
 {
@@ -217,4 +218,67 @@ TEST_F(ChatMute, TheFormListsPlayersByPositionAndTheHostCanWithdrawFreeChatFromE
 	EXPECT_FALSE(isPlayerMuted(5));
 	form->run(&context);
 	EXPECT_FALSE(form->globallyMuted()->visible());
+}
+
+// The host section's row: "New Joins" stands first in the lobby and is hidden in a game, where "Enable All" moves to
+// the left edge. "New Joins" changes only the default for later joins; the secondary key changes no switch.
+TEST_F(ChatMute, NewJoinsLeadsTheHostRowOnlyInTheLobbyAndOnlyThePrimaryKeyFlipsASwitch)
+{
+	const int savedStatus = getMainGameStatus();
+	auto form = VxChatOptionsForm::make(true, nullptr);
+	std::shared_ptr<VxHostFreeChatPlayerMuteButton> newJoins;
+	std::shared_ptr<VxChatOptionsButton> enableAll;
+	for (const auto &child : form->children())
+	{
+		if (auto b = std::dynamic_pointer_cast<VxHostFreeChatPlayerMuteButton>(child))
+			newJoins = b;
+		if (auto b = std::dynamic_pointer_cast<VxChatOptionsButton>(child); b && b->text == "Enable All")
+			enableAll = b;
+	}
+	ASSERT_NE(newJoins, nullptr);
+	ASSERT_NE(enableAll, nullptr);
+	for (const int status : {int(GS_TITLE_SCREEN), int(GS_NORMAL)})
+	{
+		SCOPED_TRACE(status);
+		SetGameMode(status);
+		form->setGeometry(0, 0, 600, 700);
+		form->geometryChanged();
+		if (status == GS_NORMAL)
+		{
+			EXPECT_FALSE(newJoins->visible());
+			EXPECT_EQ(enableAll->x(), 20);
+		}
+		else
+		{
+			EXPECT_TRUE(newJoins->visible());
+			EXPECT_EQ(newJoins->x(), 20);
+			EXPECT_EQ(enableAll->x(), 20 + newJoins->width() + 10);
+			EXPECT_EQ(enableAll->y(), newJoins->y());
+		}
+	}
+	SetGameMode(savedStatus);
+
+	NetPlay.isHost = true;
+	NetPlay.bComms = true;
+	W_CONTEXT context;
+	bool told = false;
+	form->onChatPermissionsChanged = [&told] { told = true; };
+	newJoins->clicked(&context, WKEY_SECONDARY);
+	newJoins->released(&context, WKEY_SECONDARY);
+	EXPECT_TRUE(NETgetHostingChatDefault());
+	newJoins->clicked(&context, WKEY_PRIMARY);
+	newJoins->released(&context, WKEY_PRIMARY);
+	EXPECT_FALSE(NETgetHostingChatDefault());
+	EXPECT_TRUE(ingame.hostChatPermissions[2]); // the players in the game keep theirs
+	EXPECT_FALSE(told);
+
+	auto global = std::dynamic_pointer_cast<VxGlobalChatMuteColButton>(form->table()->getRows()[0]->getWidgetAtColumn(1));
+	ASSERT_NE(global, nullptr);
+	global->clicked(&context, WKEY_SECONDARY);
+	global->released(&context, WKEY_SECONDARY);
+	EXPECT_TRUE(ingame.hostChatPermissions[2]);
+	global->clicked(&context, WKEY_PRIMARY);
+	global->released(&context, WKEY_PRIMARY);
+	EXPECT_FALSE(ingame.hostChatPermissions[2]);
+	EXPECT_TRUE(told);
 }
