@@ -14,6 +14,7 @@
 #include "src/data/modinfo.h"
 #include "src/titleui/campaignwidgets.h"
 #include "src/titleui/widgets/frontendimagebutton.h"
+#include "src/titleui/widgets/gamebrowserform.h"
 
 #include <algorithm>
 

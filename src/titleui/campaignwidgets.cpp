@@ -12,6 +12,7 @@
 #include "lib/widget/scrollablelist.h"
 #include "src/titleui/frontendwidgets.h"
 #include "src/titleui/widgets/frontendimagebutton.h"
+#include "src/titleui/widgets/gamebrowserform.h"
 #include "src/titleui/widgets/optionsform.h"
 
 #include <algorithm>

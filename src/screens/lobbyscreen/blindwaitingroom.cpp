@@ -19,6 +19,7 @@
 #include "src/screens/lobbyscreen/playerrow.h"
 #include "src/screens/lobbyscreen/roommessages.h"
 #include "src/titleui/widgets/frontendimagebutton.h"
+#include "src/titleui/widgets/gamebrowserform.h"
 
 #include <algorithm>
 #include <chrono>

@@ -172,18 +172,6 @@ void VxFrontendImageButton::display(int xOffset, int yOffset)
 		                   float(imageY + imageDimensions), pal_Colours[8]);
 }
 
-std::shared_ptr<VxInfoButton> VxInfoButton::make()
-{
-	struct Enabler : VxInfoButton
-	{
-	};
-	std::shared_ptr<VxInfoButton> button = std::make_shared<Enabler>();
-	button->setImage(uint16_t(233));
-	button->setBorderDrawMode(BorderDrawMode::ImageOnlyWhenActive);
-	button->setPadding(0, 0);
-	return button;
-}
-
 // ---- check box
 
 VxAdvCheckbox::VxAdvCheckbox()

@@ -61,16 +61,6 @@ private:
 	BorderDrawMode borderDrawMode = BorderDrawMode::Full;
 };
 
-// The information button placed beside an item: front-end image 233, framed only while active, no padding.
-class VxInfoButton : public VxFrontendImageButton
-{
-public:
-	static std::shared_ptr<VxInfoButton> make();
-
-protected:
-	VxInfoButton() = default;
-};
-
 class VxAdvCheckbox : public W_BUTTON
 {
 public:

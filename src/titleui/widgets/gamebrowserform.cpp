@@ -107,11 +107,28 @@ const char *allianceText(uint8_t alliance)
 const char *kUpdateAvailableText = N_("There appears to be a game update available!");
 } // namespace
 
+// ---- information button
+
+std::shared_ptr<VxInfoButton> VxInfoButton::make()
+{
+	struct Enabler : VxInfoButton
+	{
+	};
+	std::shared_ptr<VxInfoButton> button = std::make_shared<Enabler>();
+	button->setImage(uint16_t(233));
+	button->setBorderDrawMode(BorderDrawMode::ImageOnlyWhenActive);
+	button->setPadding(0, 0);
+	return button;
+}
+
 // ---- status overlay
 
 std::shared_ptr<LobbyStatusOverlayWidget> LobbyStatusOverlayWidget::make(const std::function<void()> &onReset)
 {
-	auto overlay = std::make_shared<LobbyStatusOverlayWidget>();
+	struct Enabler : LobbyStatusOverlayWidget
+	{
+	};
+	std::shared_ptr<LobbyStatusOverlayWidget> overlay = std::make_shared<Enabler>();
 	overlay->initialize(onReset);
 	return sizedToIdeal(overlay);
 }
@@ -220,22 +237,27 @@ void LobbyStatusOverlayWidget::display(int xOffset, int yOffset)
 
 std::shared_ptr<LobbyGameIconWidget> LobbyGameIconWidget::make(std::optional<uint16_t> image)
 {
-	auto icon = std::make_shared<LobbyGameIconWidget>();
-	if (image)
+	struct Enabler : LobbyGameIconWidget
 	{
-		const size_t loaded = frontendImageCount();
-		if (*image >= loaded)
-		{
-			debug(LOG_ERROR, "frontend.img missing expected image id \"%u\" (num loaded: %zu) - remove any mods",
-			      unsigned(*image), loaded);
-			icon->missingImage = true;
-		}
-		else
-		{
-			icon->image = image;
-		}
-	}
+	};
+	std::shared_ptr<LobbyGameIconWidget> icon = std::make_shared<Enabler>();
+	icon->initialize(image);
 	return sizedToIdeal(icon);
+}
+
+void LobbyGameIconWidget::initialize(std::optional<uint16_t> requested)
+{
+	if (!requested)
+		return;
+	const size_t loaded = frontendImageCount();
+	if (*requested >= loaded)
+	{
+		debug(LOG_ERROR, "frontend.img missing expected image id \"%u\" (num loaded: %zu) - remove any mods",
+		      unsigned(*requested), loaded);
+		missingImage = true;
+		return;
+	}
+	image = requested;
 }
 
 void LobbyGameIconWidget::display(int xOffset, int yOffset)
@@ -250,11 +272,19 @@ void LobbyGameIconWidget::display(int xOffset, int yOffset)
 
 std::shared_ptr<LobbyGamePlayersWidget> LobbyGamePlayersWidget::make(uint8_t current, uint8_t maximum)
 {
-	auto cell = std::make_shared<LobbyGamePlayersWidget>();
-	cell->label = makeCellLabel(*cell, font_regular, palette(17));
-	cell->label->setTextAlignment(WLAB_ALIGNCENTRE | WLAB_ALIGNTOP);
-	cell->updateValue(current, maximum);
+	struct Enabler : LobbyGamePlayersWidget
+	{
+	};
+	std::shared_ptr<LobbyGamePlayersWidget> cell = std::make_shared<Enabler>();
+	cell->initialize(current, maximum);
 	return sizedToIdeal(cell);
+}
+
+void LobbyGamePlayersWidget::initialize(uint8_t current, uint8_t maximum)
+{
+	label = makeCellLabel(*this, font_regular, palette(17));
+	label->setTextAlignment(WLAB_ALIGNCENTRE | WLAB_ALIGNTOP);
+	updateValue(current, maximum);
 }
 
 void LobbyGamePlayersWidget::updateValue(uint8_t current, uint8_t maximum)
@@ -281,16 +311,25 @@ int32_t LobbyGamePlayersWidget::idealHeight()
 std::shared_ptr<LobbyGameNameWidget> LobbyGameNameWidget::make(const VxString &gameName, const VxString &hostName,
                                                                const std::string &hostPublicKey)
 {
-	auto cell = std::make_shared<LobbyGameNameWidget>();
-	cell->nameLabel = makeCellLabel(*cell, font_regular, palette(16));
-	cell->hostLabel = makeCellLabel(*cell, font_regular, palette(17));
+	struct Enabler : LobbyGameNameWidget
+	{
+	};
+	std::shared_ptr<LobbyGameNameWidget> cell = std::make_shared<Enabler>();
+	cell->initialize(gameName, hostName, hostPublicKey);
+	return sizedToIdeal(cell);
+}
+
+void LobbyGameNameWidget::initialize(const VxString &gameName, const VxString &hostName,
+                                     const std::string &hostPublicKey)
+{
+	nameLabel = makeCellLabel(*this, font_regular, palette(16));
+	hostLabel = makeCellLabel(*this, font_regular, palette(17));
 	if (!hostPublicKey.empty())
 	{
-		cell->hostLabel->setTip(vxFormatString(_("Host Name: %s"), hostName.toUtf8().c_str()) + "\n" +
-		                        vxFormatString(_("ID: %s"), hostPublicKey.c_str()));
+		hostLabel->setTip(vxFormatString(_("Host Name: %s"), hostName.toUtf8().c_str()) + "\n" +
+		                  vxFormatString(_("ID: %s"), hostPublicKey.c_str()));
 	}
-	cell->updateValue(gameName, hostName);
-	return sizedToIdeal(cell);
+	updateValue(gameName, hostName);
 }
 
 void LobbyGameNameWidget::updateValue(const VxString &gameName, const VxString &hostName)
@@ -314,17 +353,28 @@ int32_t LobbyGameNameWidget::idealHeight()
 	return nameLabel->idealHeight() + hostLabel->idealHeight() + 10;
 }
 
-std::shared_ptr<LobbyGameMapWidget> LobbyGameMapWidget::make(const VxString &mapName, std::optional<uint8_t> alliance,
-                                                             uint8_t blindMode)
+std::shared_ptr<LobbyGameMapWidget> LobbyGameMapWidget::make(const VxString &mapName,
+                                                             std::optional<AllianceType> alliance,
+                                                             BLIND_MODE blindMode)
 {
-	auto cell = std::make_shared<LobbyGameMapWidget>();
-	cell->mapLabel = makeCellLabel(*cell, font_regular, palette(17));
-	cell->detailsLabel = makeCellLabel(*cell, font_small, palette(17));
-	cell->updateValue(mapName, alliance, blindMode);
+	struct Enabler : LobbyGameMapWidget
+	{
+	};
+	std::shared_ptr<LobbyGameMapWidget> cell = std::make_shared<Enabler>();
+	cell->initialize(mapName, alliance, blindMode);
 	return sizedToIdeal(cell);
 }
 
-void LobbyGameMapWidget::updateValue(const VxString &mapName, std::optional<uint8_t> alliance, uint8_t blindMode)
+void LobbyGameMapWidget::initialize(const VxString &mapName, std::optional<AllianceType> alliance,
+                                    BLIND_MODE blindMode)
+{
+	mapLabel = makeCellLabel(*this, font_regular, palette(17));
+	detailsLabel = makeCellLabel(*this, font_small, palette(17));
+	updateValue(mapName, alliance, blindMode);
+}
+
+void LobbyGameMapWidget::updateValue(const VxString &mapName, std::optional<AllianceType> alliance,
+                                     BLIND_MODE blindMode)
 {
 	lastBlindMode = blindMode;
 	if (isMatchmaking(blindMode))
@@ -368,11 +418,20 @@ int32_t LobbyGameMapWidget::idealHeight()
 std::shared_ptr<LobbyGameModsWidget> LobbyGameModsWidget::make(const std::vector<netlobby::ModDetails> &mods,
                                                                bool noVtol, bool noTanks, bool noCyborgs)
 {
-	auto cell = std::make_shared<LobbyGameModsWidget>();
-	cell->modsLabel = makeCellLabel(*cell, font_small, pal_RGBA(255, 50, 50, 255));
-	cell->limitsLabel = makeCellLabel(*cell, font_small, palette(17));
-	cell->updateValue(mods, noVtol, noTanks, noCyborgs);
+	struct Enabler : LobbyGameModsWidget
+	{
+	};
+	std::shared_ptr<LobbyGameModsWidget> cell = std::make_shared<Enabler>();
+	cell->initialize(mods, noVtol, noTanks, noCyborgs);
 	return sizedToIdeal(cell);
+}
+
+void LobbyGameModsWidget::initialize(const std::vector<netlobby::ModDetails> &mods, bool noVtol, bool noTanks,
+                                     bool noCyborgs)
+{
+	modsLabel = makeCellLabel(*this, font_small, pal_RGBA(255, 50, 50, 255));
+	limitsLabel = makeCellLabel(*this, font_small, palette(17));
+	updateValue(mods, noVtol, noTanks, noCyborgs);
 }
 
 void LobbyGameModsWidget::updateValue(const std::vector<netlobby::ModDetails> &mods, bool noVtol, bool noTanks,
@@ -412,17 +471,25 @@ int32_t LobbyGameModsWidget::idealHeight()
 
 std::shared_ptr<LobbyActionWidgets> LobbyActionWidgets::make(const std::function<void()> &onSpectate)
 {
-	auto cell = std::make_shared<LobbyActionWidgets>();
-	cell->spectateButton = VxFrontendImageButton::make(uint16_t(239));
-	cell->spectateButton->setTip(_("Spectate Game"));
-	cell->spectateButton->setBorderDrawMode(VxFrontendImageButton::BorderDrawMode::ImageOnlyWhenActive);
-	sizedToIdeal(cell->spectateButton);
-	if (onSpectate)
-		cell->spectateButton->addOnClickHandler([onSpectate](W_BUTTON &) { onSpectate(); });
-	else
-		cell->spectateButton->hide();
-	cell->attach(cell->spectateButton);
+	struct Enabler : LobbyActionWidgets
+	{
+	};
+	std::shared_ptr<LobbyActionWidgets> cell = std::make_shared<Enabler>();
+	cell->initialize(onSpectate);
 	return sizedToIdeal(cell);
+}
+
+void LobbyActionWidgets::initialize(const std::function<void()> &onSpectate)
+{
+	spectateButton = VxFrontendImageButton::make(uint16_t(239));
+	spectateButton->setTip(_("Spectate Game"));
+	spectateButton->setBorderDrawMode(VxFrontendImageButton::BorderDrawMode::ImageOnlyWhenActive);
+	sizedToIdeal(spectateButton);
+	if (onSpectate)
+		spectateButton->addOnClickHandler([onSpectate](W_BUTTON &) { onSpectate(); });
+	else
+		spectateButton->hide();
+	attach(spectateButton);
 }
 
 void LobbyActionWidgets::geometryChanged()
@@ -823,10 +890,10 @@ std::vector<std::shared_ptr<WIDGET>> LobbyBrowser::createLobbyGameRowColumnWidge
 	}
 	cells.push_back(LobbyGameNameWidget::make(VxString::fromUtf8(details.name), VxString::fromUtf8(details.host.name),
 	                                          details.host.pk));
-	cells.push_back(LobbyGameMapWidget::make(VxString::fromUtf8(details.map.name),
-	                                         details.alliance < 4 ? std::optional<uint8_t>(details.alliance)
-	                                                              : std::nullopt,
-	                                         details.blindMode < 5 ? details.blindMode : uint8_t(0)));
+	cells.push_back(LobbyGameMapWidget::make(
+	    VxString::fromUtf8(details.map.name),
+	    details.alliance < 4 ? std::optional<AllianceType>(AllianceType(details.alliance)) : std::nullopt,
+	    details.blindMode < 5 ? BLIND_MODE(details.blindMode) : BLIND_MODE_NONE));
 	cells.push_back(LobbyGameModsWidget::make(details.mods, (details.limits & 4) != 0, (details.limits & 1) != 0,
 	                                          (details.limits & 2) != 0));
 	std::function<void()> onSpectate;
@@ -864,9 +931,7 @@ void LobbyBrowser::joinLobbyGame(size_t index, bool asSpectator)
 void LobbyBrowser::setMotd(const std::string &motd)
 {
 	auto paragraph = std::make_shared<Paragraph>();
-	const int viewWidth = std::max(motdList->width() - 30 - motdList->getScrollbarWidth(), 1);
-	const int viewHeight = std::max(motdList->height() - 30, 1);
-	paragraph->setGeometry(0, 0, viewWidth, viewHeight);
+	paragraph->setGeometry(0, 0, int(motdList->calculateListViewWidth()), motdList->calculateListViewHeight());
 	paragraph->setFont(font_regular);
 	paragraph->setFontColor(palette(17));
 	paragraph->setTransparentToMouse(true);

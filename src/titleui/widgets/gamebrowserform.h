@@ -1,10 +1,12 @@
 // The game browser: a back button, the direct-connect field, filters and refresh over the table of games the lobby
 // server lists, a status overlay laid over the table and the lobby's message of the day under it; and the cells of
-// the table's rows.
+// the table's rows; and the information button other screens place beside an item.
 #pragma once
 
 #include "lib/framework/vxstring.h"
 #include "lib/widget/widget.h"
+#include "src/multiplay/multiplaydefs.h"
+#include "src/titleui/widgets/frontendimagebutton.h"
 
 #include <tl/expected.hpp>
 
@@ -15,8 +17,6 @@
 
 class ConnectToForm;
 class VxMultiButton;
-class VxFrontendImageButton;
-class VxAdvCheckbox;
 class ScrollableTableWidget;
 class ScrollableListWidget;
 class PopoverMenuWidget;
@@ -29,11 +29,20 @@ struct LobbyError;
 struct ModDetails;
 } // namespace netlobby
 
+// The information button placed beside an item: front-end image 233, framed only while active, no padding.
+class VxInfoButton : public VxFrontendImageButton
+{
+public:
+	static std::shared_ptr<VxInfoButton> make();
+
+protected:
+	VxInfoButton() = default;
+};
+
 // The status shown over the games table: a message, a busy indicator and a button that resets the lobby address.
 class LobbyStatusOverlayWidget : public WIDGET
 {
 public:
-	LobbyStatusOverlayWidget() : WIDGET(WIDG_UNSPECIFIED) {}
 	static std::shared_ptr<LobbyStatusOverlayWidget> make(const std::function<void()> &onResetLobbyAddressClick);
 
 	void display(int xOffset, int yOffset) override;
@@ -48,6 +57,9 @@ public:
 	std::shared_ptr<VxJoiningIndeterminateIndicatorWidget> busyIndicator;
 	std::shared_ptr<VxFrontendImageButton> resetLobbyAddressButton;
 
+protected:
+	LobbyStatusOverlayWidget() : WIDGET(WIDG_UNSPECIFIED) {}
+
 private:
 	void initialize(const std::function<void()> &onResetLobbyAddressClick);
 
@@ -59,7 +71,6 @@ private:
 class LobbyGameIconWidget : public WIDGET
 {
 public:
-	LobbyGameIconWidget() : WIDGET(WIDG_UNSPECIFIED) {}
 	static std::shared_ptr<LobbyGameIconWidget> make(std::optional<uint16_t> image);
 	std::string getTip() override { return tip; }
 	void display(int xOffset, int yOffset) override;
@@ -70,7 +81,12 @@ public:
 	std::optional<uint16_t> imageId() const { return image; }
 	bool isMissingImage() const { return missingImage; }
 
+protected:
+	LobbyGameIconWidget() : WIDGET(WIDG_UNSPECIFIED) {}
+
 private:
+	void initialize(std::optional<uint16_t> image);
+
 	std::optional<uint16_t> image;
 	std::optional<PIELIGHT> tintColour;
 	bool missingImage = false;
@@ -81,19 +97,23 @@ private:
 class LobbyGamePlayersWidget : public WIDGET
 {
 public:
-	LobbyGamePlayersWidget() : WIDGET(WIDG_UNSPECIFIED) {}
 	static std::shared_ptr<LobbyGamePlayersWidget> make(uint8_t current, uint8_t maximum);
 	void geometryChanged() override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
 	void updateValue(uint8_t current, uint8_t maximum);
 	std::shared_ptr<W_LABEL> label;
+
+protected:
+	LobbyGamePlayersWidget() : WIDGET(WIDG_UNSPECIFIED) {}
+
+private:
+	void initialize(uint8_t current, uint8_t maximum);
 };
 
 class LobbyGameNameWidget : public WIDGET
 {
 public:
-	LobbyGameNameWidget() : WIDGET(WIDG_UNSPECIFIED) {}
 	static std::shared_ptr<LobbyGameNameWidget> make(const VxString &gameName, const VxString &hostName,
 	                                                 const std::string &hostPublicKey);
 	void geometryChanged() override;
@@ -101,28 +121,37 @@ public:
 	int32_t idealHeight() override;
 	void updateValue(const VxString &gameName, const VxString &hostName);
 	std::shared_ptr<W_LABEL> nameLabel, hostLabel;
+
+protected:
+	LobbyGameNameWidget() : WIDGET(WIDG_UNSPECIFIED) {}
+
+private:
+	void initialize(const VxString &gameName, const VxString &hostName, const std::string &hostPublicKey);
 };
 
 class LobbyGameMapWidget : public WIDGET
 {
 public:
-	LobbyGameMapWidget() : WIDGET(WIDG_UNSPECIFIED) {}
-	static std::shared_ptr<LobbyGameMapWidget> make(const VxString &mapName, std::optional<uint8_t> alliance,
-	                                                uint8_t blindMode);
+	static std::shared_ptr<LobbyGameMapWidget> make(const VxString &mapName, std::optional<AllianceType> alliance,
+	                                                BLIND_MODE blindMode);
 	void geometryChanged() override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
-	void updateValue(const VxString &mapName, std::optional<uint8_t> alliance, uint8_t blindMode);
+	void updateValue(const VxString &mapName, std::optional<AllianceType> alliance, BLIND_MODE blindMode);
 	std::shared_ptr<W_LABEL> mapLabel, detailsLabel;
 
+protected:
+	LobbyGameMapWidget() : WIDGET(WIDG_UNSPECIFIED) {}
+
 private:
-	uint8_t lastBlindMode = 0;
+	void initialize(const VxString &mapName, std::optional<AllianceType> alliance, BLIND_MODE blindMode);
+
+	BLIND_MODE lastBlindMode = BLIND_MODE_NONE;
 };
 
 class LobbyGameModsWidget : public WIDGET
 {
 public:
-	LobbyGameModsWidget() : WIDGET(WIDG_UNSPECIFIED) {}
 	static std::shared_ptr<LobbyGameModsWidget> make(const std::vector<netlobby::ModDetails> &mods, bool noVtol,
 	                                                 bool noTanks, bool noCyborgs);
 	void geometryChanged() override;
@@ -130,18 +159,29 @@ public:
 	int32_t idealHeight() override;
 	void updateValue(const std::vector<netlobby::ModDetails> &mods, bool noVtol, bool noTanks, bool noCyborgs);
 	std::shared_ptr<W_LABEL> modsLabel, limitsLabel;
+
+protected:
+	LobbyGameModsWidget() : WIDGET(WIDG_UNSPECIFIED) {}
+
+private:
+	void initialize(const std::vector<netlobby::ModDetails> &mods, bool noVtol, bool noTanks, bool noCyborgs);
 };
 
 // The spectate button at the right of a row; hidden when the game has no free spectator seat.
 class LobbyActionWidgets : public WIDGET
 {
 public:
-	LobbyActionWidgets() : WIDGET(WIDG_UNSPECIFIED) {}
 	static std::shared_ptr<LobbyActionWidgets> make(const std::function<void()> &onSpectate);
 	void geometryChanged() override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
 	std::shared_ptr<VxFrontendImageButton> spectateButton;
+
+protected:
+	LobbyActionWidgets() : WIDGET(WIDG_UNSPECIFIED) {}
+
+private:
+	void initialize(const std::function<void()> &onSpectate);
 };
 
 class LobbyBrowser : public WIDGET
