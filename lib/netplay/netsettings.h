@@ -34,7 +34,7 @@ bool NETgetTCPNoDelay();
 struct LobbyHostJoinOptions
 {
 	int32_t botProtection = 0;
-	int32_t proxyAddresses = 0;
+	int32_t proxyAddresses = 1; // block suspicious proxies / VPNs until the host chooses otherwise
 	int32_t hostingAddresses = 0;
 };
 void NETsetLobbyHostJoinOptions(const LobbyHostJoinOptions &options);

@@ -93,22 +93,6 @@ bool setJoinOption(HostJoinOptionType type, netlobby::HostJoinOptionValue value)
 	return true;
 }
 
-OptionInfo::AvailabilityResult gameListedInLobbyCondition(const OptionInfo &)
-{
-	return {gameListedInLobby(), _("Game must be listed in lobby to support this option.")};
-}
-
-OptionInfo::AvailabilityCondition MakeIsLobbyHostJoinOptSupportedCondition(HostJoinOptionType type)
-{
-	return [type](const OptionInfo &) -> OptionInfo::AvailabilityResult
-	{
-		const std::optional<bool> supported = NETisLobbyHostJoinOptionSupported(type);
-		if (!supported.has_value())
-			return {false, _("Awaiting lobby information...")};
-		return {*supported, _("This option is not supported by the current lobby.")};
-	};
-}
-
 std::shared_ptr<WIDGET> joinOptionDropdown(HostJoinOptionType type, std::vector<OptionChoice<netlobby::HostJoinOptionValue>> choices)
 {
 	using Value = netlobby::HostJoinOptionValue;
@@ -162,10 +146,29 @@ std::shared_ptr<WIDGET> sentMinutesDropdown(std::function<OptionChoices<unsigned
 }
 } // namespace
 
+OptionInfo::AvailabilityResult gameListedInLobbyCondition(const OptionInfo &)
+{
+	return {gameListedInLobby(), _("Game must be listed in lobby to support this option.")};
+}
+
+OptionInfo::AvailabilityCondition MakeIsLobbyHostJoinOptSupportedCondition(HostJoinOptionType type)
+{
+	return [type](const OptionInfo &) -> OptionInfo::AvailabilityResult
+	{
+		const std::optional<bool> supported = NETisLobbyHostJoinOptionSupported(type);
+		if (!supported.has_value())
+			return {false, _("Awaiting lobby information...")};
+		return {*supported, _("This option is not supported by the current lobby.")};
+	};
+}
+
 std::shared_ptr<LobbyHostOptionsForm> LobbyHostOptionsForm::make(const std::weak_ptr<VxMultiplayerOptionsTitleUI> &titleUI,
                                                                  const std::function<void()> &onClose)
 {
-	auto form = std::make_shared<LobbyHostOptionsForm>();
+	struct Enabler : LobbyHostOptionsForm
+	{
+	};
+	std::shared_ptr<LobbyHostOptionsForm> form = std::make_shared<Enabler>();
 	form->initialize(titleUI, onClose);
 	return form;
 }
@@ -198,7 +201,7 @@ std::shared_ptr<OptionsForm> LobbyHostOptionsForm::makeHostOptionsForm()
 	auto form = OptionsForm::make();
 	std::weak_ptr<VxMultiplayerOptionsTitleUI> titleUI = weakTitleUI;
 
-	form->addSection(OptionsSection(N_("Slot Options"), ""));
+	form->addSection(OptionsSection(N_("Slot Options"), ""), true);
 	form->addOptionInternal(
 	    OptionInfo("mp.spectatorjoin", N_("Spectator Join"), ""),
 	    OptionsDropdown<bool>::make(
@@ -242,7 +245,7 @@ std::shared_ptr<OptionsForm> LobbyHostOptionsForm::makeHostOptionsForm()
 	form->addOptionInternal(OptionInfo("mp.locked.position", N_("Position"), ""),
 	                        lockDropdown(&LockedOptions::position));
 
-	form->addSection(OptionsSection(N_("Game Options"), ""));
+	form->addSection(OptionsSection(N_("Game Options"), ""), true);
 	form->addOptionInternal(OptionInfo("defaults.hosting.inactivityTimeout", N_("Inactivity Timeout"), "")
 	                            .addAvailabilityCondition(availableWhenNotInGame),
 	                        sentMinutesDropdown(makeInactivityTimeoutOptionsDropdownPopulateFunc(),
@@ -264,7 +267,7 @@ std::shared_ptr<OptionsForm> LobbyHostOptionsForm::makeHostOptionsForm()
 	                                            &MULTIPLAYERGAME::gameTimeLimitMinutes));
 
 	using Value = netlobby::HostJoinOptionValue;
-	form->addSection(OptionsSection(N_("Lobby Join Options"), ""));
+	form->addSection(OptionsSection(N_("Lobby Join Options"), ""), true);
 	form->addOptionInternal(
 	    OptionInfo("mp.hostjoinoptions.botprot", N_("Bot Protection"),
 	               N_("Whether automated bots or tools can join or gather host connection info (including your IP "

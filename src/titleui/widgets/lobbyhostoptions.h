@@ -3,19 +3,19 @@
 // takes effect at once.
 #pragma once
 
+#include "lib/netplay/netlobby/lobbyrecords.h"
 #include "lib/widget/widget.h"
+#include "src/titleui/widgets/optionsform.h"
 
 #include <functional>
 #include <memory>
 
-class OptionsForm;
 class VxFrontendImageButton;
 class VxMultiplayerOptionsTitleUI;
 
 class LobbyHostOptionsForm : public WIDGET
 {
 public:
-	LobbyHostOptionsForm() : WIDGET(WIDG_UNSPECIFIED) {}
 	static std::shared_ptr<LobbyHostOptionsForm> make(const std::weak_ptr<VxMultiplayerOptionsTitleUI> &titleUI,
 	                                                  const std::function<void()> &onClose);
 	void initialize(const std::weak_ptr<VxMultiplayerOptionsTitleUI> &titleUI, const std::function<void()> &onClose);
@@ -29,6 +29,9 @@ public:
 	const std::shared_ptr<OptionsForm> &options() const { return optionsForm; }
 	const std::shared_ptr<VxFrontendImageButton> &close() const { return closeButton; }
 
+protected:
+	LobbyHostOptionsForm() : WIDGET(WIDG_UNSPECIFIED) {}
+
 private:
 	std::weak_ptr<VxMultiplayerOptionsTitleUI> weakTitleUI;
 	std::shared_ptr<W_LABEL> formTitle;
@@ -36,3 +39,8 @@ private:
 	std::shared_ptr<OptionsForm> optionsForm;
 	int outerPaddingX = 20, outerPaddingY = 20, titleSpacing = 15, optionsFormIndent = 0, closeButtonPaddingY = 5;
 };
+
+// Available while the hosted game has a lobby game id.
+OptionInfo::AvailabilityResult gameListedInLobbyCondition(const OptionInfo &);
+// Available once the lobby has said that it supports this join option type.
+OptionInfo::AvailabilityCondition MakeIsLobbyHostJoinOptSupportedCondition(netlobby::HostJoinOptionType type);
