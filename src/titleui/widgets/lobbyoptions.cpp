@@ -296,17 +296,16 @@ void VxLobbyMultiOptionButton::display(int xOffset, int yOffset)
 }
 
 template <typename T>
-void VxMultiLobbyOptionsImpl::addMultiOptButtonT(const std::shared_ptr<MultibuttonWidget> &row, T value, uint16_t image,
-                                                 uint16_t pressedImage, const char *tip)
+void VxMultiLobbyOptionsImpl::addMultiOptButtonT(const std::shared_ptr<MultibuttonWidget> &row, T value,
+                                                 AtlasImage image, AtlasImage pressedImage, const char *tip)
 {
 	auto button = std::make_shared<VxLobbyMultiOptionButton>();
-	button->setImages(W_BUTTON::Images{frontendImage(image), frontendImage(pressedImage),
-	                                   lobbyButtonHighlightImage(static_cast<const IMAGEFILE *>(frontEndImages), image), AtlasImage()});
+	const AtlasImage highlight = image.isNull() ? AtlasImage() : lobbyButtonHighlightImage(image.images, image.id);
+	button->setImages(W_BUTTON::Images{image, pressedImage, highlight, AtlasImage()});
 	button->setTip(tip);
-	const AtlasImage normal = frontendImage(image);
-	if (!normal.isNull() && iV_GetImageWidth(normal.images, image) > 1)
-		button->setGeometry(0, 0, int(iV_GetImageWidth(normal.images, image)),
-		                    int(iV_GetImageHeight(normal.images, image)));
+	if (!image.isNull() && iV_GetImageWidth(image.images, image.id) > 1)
+		button->setGeometry(0, 0, int(iV_GetImageWidth(image.images, image.id)),
+		                    int(iV_GetImageHeight(image.images, image.id)));
 	else
 		button->setGeometry(0, 0, 24, 24);
 	const bool client = !hostOrSingle() && !NetPlay.isHost;
@@ -356,17 +355,25 @@ void VxMultiLobbyOptionsImpl::addMultiOptButtonT(const std::shared_ptr<Multibutt
 
 std::shared_ptr<VxMultiLobbyStatusBar> VxMultiLobbyStatusBar::make(bool isChallenge)
 {
-	auto bar = std::make_shared<VxMultiLobbyStatusBar>();
-	bar->isChallenge = isChallenge;
-	bar->titleLabel = std::make_shared<W_LABEL>();
-	bar->titleLabel->setFont(font_small, pal_Colours[17]);
-	bar->valueLabel = std::make_shared<W_LABEL>();
-	bar->valueLabel->setFont(font_small, pal_Colours[17]);
-	bar->valueLabel->setTextAlignment(WLAB_ALIGNRIGHT);
-	bar->attach(bar->titleLabel);
-	bar->attach(bar->valueLabel);
-	bar->refreshData();
+	struct Enabler : VxMultiLobbyStatusBar
+	{
+	};
+	std::shared_ptr<VxMultiLobbyStatusBar> bar = std::make_shared<Enabler>();
+	bar->initialize(isChallenge);
 	return bar;
+}
+
+void VxMultiLobbyStatusBar::initialize(bool challenge)
+{
+	isChallenge = challenge;
+	titleLabel = std::make_shared<W_LABEL>();
+	titleLabel->setFont(font_small, pal_Colours[17]);
+	valueLabel = std::make_shared<W_LABEL>();
+	valueLabel->setFont(font_small, pal_Colours[17]);
+	valueLabel->setTextAlignment(WLAB_ALIGNRIGHT);
+	attach(titleLabel);
+	attach(valueLabel);
+	refreshData();
 }
 
 std::string VxMultiLobbyStatusBar::title() const
@@ -428,7 +435,10 @@ VxMultiLobbyOptionsImpl::~VxMultiLobbyOptionsImpl()
 std::shared_ptr<VxMultiLobbyOptionsImpl>
 VxMultiLobbyOptionsImpl::make(bool isChallenge, const std::shared_ptr<VxMultiplayerOptionsTitleUI> &titleUI)
 {
-	auto panel = std::make_shared<VxMultiLobbyOptionsImpl>();
+	struct Enabler : VxMultiLobbyOptionsImpl
+	{
+	};
+	std::shared_ptr<VxMultiLobbyOptionsImpl> panel = std::make_shared<Enabler>();
 	panel->initialize(isChallenge, titleUI);
 	return panel;
 }
@@ -459,6 +469,7 @@ void VxMultiLobbyOptionsImpl::initialize(bool challenge, const std::shared_ptr<V
 	listBackground.a = std::max<uint8_t>(listBackground.a, 200);
 	optionsList->setBackgroundColor(listBackground);
 	optionsList->setItemSpacing(1);
+	optionsList->setDrawRowLines(true);
 
 	addGameNameRow();
 	if ((game.blindMode != BLIND_LOBBY_SIMPLE_LOBBY && game.blindMode != BLIND_GAME_SIMPLE_LOBBY) ||
@@ -572,7 +583,6 @@ void VxMultiLobbyOptionsImpl::addMapRow()
 	mapRow = std::make_shared<LobbyMultiOptionsSectionWidget>();
 	mapLabel = std::make_shared<W_LABEL>();
 	mapLabel->setString(lobbyMapText());
-	mapLabel->setCanTruncate(true);
 	mapRow->setLabel(mapLabel);
 	auto preview = makeRowImageButton(239);
 	preview->setTip(_("Click to see Map"));
@@ -615,13 +625,14 @@ std::shared_ptr<LobbyMultiOptionsChoiceWidget> VxMultiLobbyOptionsImpl::addOptio
 	row->setLabel(_(spec.label));
 	for (const OptionValue &v : spec.values)
 	{
+		const AtlasImage image = frontendImage(v.image), pressed = frontendImage(v.pressed);
 		switch (index)
 		{
-		case ROW_SCAVENGERS: addMultiOptButtonT(row, ScavType(v.value), v.image, v.pressed, _(v.tip)); break;
-		case ROW_ALLIANCES: addMultiOptButtonT(row, AllianceType(v.value), v.image, v.pressed, _(v.tip)); break;
-		case ROW_POWER: addMultiOptButtonT(row, PowerSetting(v.value), v.image, v.pressed, _(v.tip)); break;
-		case ROW_BASE: addMultiOptButtonT(row, CampType(v.value), v.image, v.pressed, _(v.tip)); break;
-		default: addMultiOptButtonT(row, TechLevel(v.value), v.image, v.pressed, _(v.tip)); break;
+		case ROW_SCAVENGERS: addMultiOptButtonT(row, ScavType(v.value), image, pressed, _(v.tip)); break;
+		case ROW_ALLIANCES: addMultiOptButtonT(row, AllianceType(v.value), image, pressed, _(v.tip)); break;
+		case ROW_POWER: addMultiOptButtonT(row, PowerSetting(v.value), image, pressed, _(v.tip)); break;
+		case ROW_BASE: addMultiOptButtonT(row, CampType(v.value), image, pressed, _(v.tip)); break;
+		default: addMultiOptButtonT(row, TechLevel(v.value), image, pressed, _(v.tip)); break;
 		}
 	}
 	if (index != ROW_TECH)
@@ -643,16 +654,6 @@ std::shared_ptr<LobbyMultiOptionsChoiceWidget> VxMultiLobbyOptionsImpl::addOptio
 			    if (index != ROW_SCAVENGERS)
 				    NETsetLobbyListingOptions(game.alliance, uint8_t(game.techLevel), game.power, game.base);
 		    }
-		    if (auto lobby = currentLobbyScreen())
-			    widgDeferTask(
-			        [weak = std::weak_ptr<VxMultiplayerOptionsTitleUI>(lobby)]
-			        {
-				        if (auto strong = weak.lock())
-				        {
-					        strong->addPlayerBox(true);
-					        strong->updateGameOptions();
-				        }
-			        });
 	    });
 	addRow(row, nullptr);
 	return row;
@@ -762,10 +763,9 @@ void VxMultiLobbyOptionsImpl::setGameOptionStates()
 			if (auto button = scavengersChoice->getButtonByValue(value))
 				button->setState(enabled ? 0u : unsigned(WBUT_DISABLED));
 	};
-	const bool scavengersRowEnabled = !(rowLocked(ROW_SCAVENGERS) && hostOrSingle());
-	if (game.mapHasScavengers && scavengersRowEnabled)
+	if (game.mapHasScavengers && !scavengersChoice->isDisabled())
 		scavengerButtons(true);
-	scavengersChoice->enable(scavengersRowEnabled);
+	scavengersChoice->enable(!(rowLocked(ROW_SCAVENGERS) && hostOrSingle()));
 	alliancesChoice->enable(!(rowLocked(ROW_ALLIANCES) && hostOrSingle()));
 	powerChoice->enable(!(rowLocked(ROW_POWER) && hostOrSingle()));
 	baseChoice->enable(!(rowLocked(ROW_BASE) && hostOrSingle()));
@@ -793,7 +793,7 @@ void VxMultiLobbyOptionsImpl::refreshData()
 	addLimitIcons(limitIconsRow);
 	limitIconsRow->setGeometry(0, 0, limitIconsRow->idealWidth(), std::max(limitIconsRow->idealHeight(), 24));
 	limitIconsRowWrapper->show(limitIconsRow->numButtons() > 0);
-	optionsList->geometryChanged();
+	optionsList->setLayoutDirty();
 }
 
 bool VxMultiLobbyOptionsImpl::playerPreferencesShown() const

@@ -47,6 +47,7 @@ public:
 	}
 	void display(int, int) override {}
 	void stateChanged() override;
+	bool isDisabled() const { return disabled; }
 };
 
 // An option value's picture: dimmed where it cannot be chosen, with the host's count of players preferring it and
@@ -73,7 +74,6 @@ private:
 class VxMultiLobbyStatusBar : public WIDGET
 {
 public:
-	VxMultiLobbyStatusBar() : WIDGET(WIDG_UNSPECIFIED) {}
 	static std::shared_ptr<VxMultiLobbyStatusBar> make(bool isChallenge);
 	void refreshData();
 	void display(int xOffset, int yOffset) override;
@@ -83,7 +83,12 @@ public:
 	std::string title() const;
 	std::string value() const;
 
+protected:
+	VxMultiLobbyStatusBar() : WIDGET(WIDG_UNSPECIFIED) {}
+
 private:
+	void initialize(bool challenge);
+
 	std::shared_ptr<W_LABEL> titleLabel, valueLabel;
 	int horizontalPadding = 16, verticalPadding = 5;
 	bool isChallenge = false;
@@ -131,6 +136,9 @@ public:
 	const std::shared_ptr<WIDGET> &limitIcons() const { return limitIconsRowWrapper; }
 	const std::shared_ptr<ScrollableListWidget> &list() const { return optionsList; }
 
+protected:
+	VxMultiLobbyOptionsImpl() = default;
+
 private:
 	void initialize(bool challenge, const std::shared_ptr<VxMultiplayerOptionsTitleUI> &titleUI);
 	void addGameNameRow();
@@ -141,8 +149,8 @@ private:
 	void addRow(const std::shared_ptr<WIDGET> &row, WIDGET_DISPLAY background);
 	void commitGameName();
 	template <typename T>
-	void addMultiOptButtonT(const std::shared_ptr<MultibuttonWidget> &row, T value, uint16_t image,
-	                        uint16_t pressedImage, const char *tip);
+	void addMultiOptButtonT(const std::shared_ptr<MultibuttonWidget> &row, T value, AtlasImage image,
+	                        AtlasImage pressedImage, const char *tip);
 
 	std::shared_ptr<VxMultiLobbyStatusBar> statusBar;
 	std::shared_ptr<W_EDITBOX> gameNameEditBox;

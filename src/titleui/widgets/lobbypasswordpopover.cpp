@@ -29,7 +29,10 @@ std::shared_ptr<VxLobbyPasswordOptionPopover>
 VxLobbyPasswordOptionPopover::make(const std::weak_ptr<VxMultiLobbyOptionsWidgetBase> &parent,
                                    const VxString &initialText)
 {
-	auto popover = std::make_shared<VxLobbyPasswordOptionPopover>();
+	struct Enabler : VxLobbyPasswordOptionPopover
+	{
+	};
+	std::shared_ptr<VxLobbyPasswordOptionPopover> popover = std::make_shared<Enabler>();
 	popover->initialize(parent, initialText);
 	return popover;
 }

@@ -14,7 +14,6 @@ class W_EDITBOX;
 class VxLobbyPasswordOptionPopover : public WIDGET
 {
 public:
-	VxLobbyPasswordOptionPopover() : WIDGET(WIDG_UNSPECIFIED) {}
 	static std::shared_ptr<VxLobbyPasswordOptionPopover> make(const std::weak_ptr<VxMultiLobbyOptionsWidgetBase> &parent,
 	                                                          const VxString &initialText);
 	void setGamePassword(const VxString &password);
@@ -27,6 +26,9 @@ public:
 
 	const std::shared_ptr<W_EDITBOX> &passwordBox() const { return passwordEditBox; }
 	const std::shared_ptr<VxAdvCheckbox> &requirePassword() const { return requirePasswordCheckbox; }
+
+protected:
+	VxLobbyPasswordOptionPopover() : WIDGET(WIDG_UNSPECIFIED) {}
 
 private:
 	void initialize(const std::weak_ptr<VxMultiLobbyOptionsWidgetBase> &parent, const VxString &initialText);

@@ -46,7 +46,10 @@ size_t blindModeChoiceIndex(BLIND_MODE mode)
 std::shared_ptr<VxStartHostingButton>
 VxStartHostingButton::make(const std::shared_ptr<VxMultiplayerOptionsTitleUI> &titleUI)
 {
-	auto button = std::make_shared<VxStartHostingButton>();
+	struct Enabler : VxStartHostingButton
+	{
+	};
+	std::shared_ptr<VxStartHostingButton> button = std::make_shared<Enabler>();
 	button->weakTitleUI = titleUI;
 	button->initialize();
 	return button;
@@ -125,6 +128,7 @@ void VxStartHostingButton::displayOptionsOverlay(const std::shared_ptr<WIDGET> &
 {
 	auto lockedScreen = screenPointer();
 	ASSERT_OR_RETURN(, lockedScreen != nullptr, "lockedScreen != nullptr");
+	// An opening while one is still registered replaces it, so that no overlay screen is left behind unreachable.
 	if (optionsOverlayScreen)
 		widgUnregisterOverlayScreen(optionsOverlayScreen);
 	std::weak_ptr<VxStartHostingButton> weakSelf = std::static_pointer_cast<VxStartHostingButton>(shared_from_this());
@@ -164,7 +168,10 @@ std::shared_ptr<HostingAdvancedOptionsForm>
 HostingAdvancedOptionsForm::make(const std::shared_ptr<VxStartHostingButton> &parent,
                                  const std::function<void()> &onCloseFunc)
 {
-	auto form = std::make_shared<HostingAdvancedOptionsForm>();
+	struct Enabler : HostingAdvancedOptionsForm
+	{
+	};
+	std::shared_ptr<HostingAdvancedOptionsForm> form = std::make_shared<Enabler>();
 	form->initialize(parent, onCloseFunc);
 	return form;
 }

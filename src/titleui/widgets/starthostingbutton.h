@@ -17,7 +17,6 @@ class W_SCREEN;
 class VxStartHostingButton : public W_BUTTON
 {
 public:
-	VxStartHostingButton() = default;
 	~VxStartHostingButton() override;
 	// The caller places the button and attaches the click that starts hosting.
 	static std::shared_ptr<VxStartHostingButton> make(const std::shared_ptr<VxMultiplayerOptionsTitleUI> &titleUI);
@@ -30,6 +29,9 @@ public:
 	const std::shared_ptr<VxFrontendImageButton> &advancedOptionsButton() const { return optionsButton; }
 	// The open popover's screen; empty while none is open.
 	const std::shared_ptr<W_SCREEN> &optionsOverlay() const { return optionsOverlayScreen; }
+
+protected:
+	VxStartHostingButton() = default;
 
 private:
 	void initialize();
@@ -45,7 +47,6 @@ private:
 class HostingAdvancedOptionsForm : public WIDGET
 {
 public:
-	HostingAdvancedOptionsForm() : WIDGET(WIDG_UNSPECIFIED) {}
 	static std::shared_ptr<HostingAdvancedOptionsForm> make(const std::shared_ptr<VxStartHostingButton> &parent,
 	                                                        const std::function<void()> &onCloseFunc);
 
@@ -60,6 +61,9 @@ public:
 
 	const std::shared_ptr<OptionsForm> &options() const { return optionsForm; }
 	const std::shared_ptr<VxFrontendImageButton> &close() const { return closeButton; }
+
+protected:
+	HostingAdvancedOptionsForm() : WIDGET(WIDG_UNSPECIFIED) {}
 
 private:
 	void initialize(const std::shared_ptr<VxStartHostingButton> &parent, const std::function<void()> &onCloseFunc);
