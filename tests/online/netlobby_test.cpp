@@ -420,6 +420,13 @@ TEST_F(LobbyClient, BadGameListRepliesGiveTheirErrors)
 		}
 	}
 
+	// A lobby error read from the reply keeps what the lobby sent with it.
+	lobby.listOverride = std::make_pair(503, std::string(R"({"code":"MAINTENANCE","message":"Back soon","data":{"until":9}})"));
+	auto withData = list(lobby);
+	ASSERT_TRUE(withData && !withData->has_value());
+	ASSERT_NE(withData->error().data, nullptr);
+	EXPECT_EQ(withData->error().data->at("until"), 9);
+
 	// 300 listings with a maximum of 200: the first 200 arrive.
 	std::string many;
 	for (int i = 0; i < 300; ++i)

@@ -231,7 +231,6 @@ bool EnumerateGames(const std::string &lobbyAddress, std::function<void(ListResu
 			    }
 			    if (read)
 			    {
-				    error.data.reset();
 				    debug(LOG_LOBBY, "Lobby returned error: (%ld) [%s] %s", status, error.code.c_str(),
 				          error.message.c_str());
 			    }
@@ -352,7 +351,7 @@ void PendingJoinRequestData::DispatchResultsIfReady()
 		postToMain([cb = callback, value = std::move(*ready)]() { cb(value); });
 }
 
-bool RequestJoinDetails(const std::string &lobbyAddress, const std::string &gameId, const std::string &playerName,
+bool RequestJoinDetails(const std::string &lobbyAddress, const std::string &gameId, const VxString &playerName,
                         const EcKey &identity, bool asSpectator, JoinDetailsCallback callback,
                         std::optional<IPVersion> ipVersion, std::shared_ptr<LobbyErrorResolutionData> errorResolution)
 {
@@ -369,7 +368,7 @@ bool RequestJoinDetails(const std::string &lobbyAddress, const std::string &game
 	body["asSpec"] = asSpectator;
 	if (isDefaultLobbyServerAddress(lobbyAddress))
 	{
-		ordered_json attestation = RequestAttestation(playerName, identity, lobbyAddress, gameId);
+		ordered_json attestation = RequestAttestation(playerName.toUtf8(), identity, lobbyAddress, gameId);
 		ASSERT(attestation.is_object(), "Not an object?");
 		body["attest"] = attestation;
 	}

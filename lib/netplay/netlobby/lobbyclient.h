@@ -2,6 +2,7 @@
 // Requests go through the HTTP request layer; results reach the callbacks on the main thread.
 #pragma once
 
+#include "lib/framework/vxstring.h"
 #include "lib/netplay/netlobby/lobbyerror.h"
 #include "lib/online/urlrequest.h"
 
@@ -68,7 +69,7 @@ private:
 };
 
 // One request per IP version (ip4 then ip6 unless one is given); true when at least one was queued.
-bool RequestJoinDetails(const std::string &lobbyAddress, const std::string &gameId, const std::string &playerName,
+bool RequestJoinDetails(const std::string &lobbyAddress, const std::string &gameId, const VxString &playerName,
                         const EcKey &identity, bool asSpectator, JoinDetailsCallback callback,
                         std::optional<IPVersion> ipVersion = std::nullopt,
                         std::shared_ptr<LobbyErrorResolutionData> errorResolution = nullptr);

@@ -67,7 +67,7 @@ void VxJoiningGameScreen_HandlerRoot::requestLobbyJoin(
 	      ipVersion ? (" (" + netlobby::to_string(*ipVersion) + ")").c_str() : " (ip4 + ip6)");
 	std::weak_ptr<WIDGET> weakSelf = shared_from_this();
 	netlobby::RequestJoinDetails(
-	    lobbyAddress, gameId, playerName.toUtf8(), playerIdentity, asSpectator,
+	    lobbyAddress, gameId, playerName, playerIdentity, asSpectator,
 	    [weakSelf, lobbyAddress, gameId, ipVersion](netlobby::JoinDetailsResult result)
 	    {
 		    if (auto self = std::static_pointer_cast<VxJoiningGameScreen_HandlerRoot>(weakSelf.lock()))
