@@ -112,6 +112,7 @@ void informIfAdminChanged(AdminChange kind, unsigned player, unsigned responsibl
 
 void informIfAdminChangedOtherColor(unsigned player, unsigned responsibleIdx)
 {
+	// Only player slots carry a colour; a spectator slot has none to announce.
 	if (player < MAX_PLAYERS)
 		informIfAdminChanged(AdminChange::Color, player, responsibleIdx, std::to_string(playerColourIndex(player)));
 }
