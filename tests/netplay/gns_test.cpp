@@ -425,6 +425,11 @@ TEST(GnsAddress, TextFormsAndResolution)
 
 	GNSConnectionProvider provider;
 	EXPECT_EQ(provider.resolveHost("127.0.0.1", 2100).error(), std::errc::invalid_argument);
+	// A provider that never started refuses instead of reaching for a library that is not there.
+	EXPECT_EQ(provider.openListenSocket(2100).error(), std::errc::bad_file_descriptor);
+	EXPECT_EQ(provider.openClientConnectionAny(GNSConnectionAddress(addr), 15000).error(),
+	          std::errc::bad_file_descriptor);
+	EXPECT_EQ(provider.newConnectionPollGroup(), nullptr);
 }
 
 TEST(GnsProvider, DummyDescriptorSetNeverWaits)

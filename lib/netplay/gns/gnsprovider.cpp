@@ -316,6 +316,11 @@ net::result<std::unique_ptr<IConnectionAddress>> GNSConnectionProvider::resolveH
 
 net::result<IListenSocket *> GNSConnectionProvider::openListenSocket(uint16_t port)
 {
+	if (!networkInterface_)
+	{
+		// Never started (the library is missing): there is nothing to listen with.
+		return tl::make_unexpected(make_network_error_code(EBADF));
+	}
 	SteamNetworkingIPAddr localAddress;
 	localAddress.Clear();
 	localAddress.m_port = port;
@@ -339,6 +344,10 @@ net::result<IClientConnection *> GNSConnectionProvider::openClientConnectionAny(
 	{
 		ASSERT(false, "Expected to have GNSConnectionAddress instance");
 		return tl::make_unexpected(make_network_error_code(EINVAL));
+	}
+	if (!networkInterface_)
+	{
+		return tl::make_unexpected(make_network_error_code(EBADF));
 	}
 	auto options = clientConnectionOptions_;
 	options.push_back(int32Option(k_ESteamNetworkingConfig_TimeoutInitial, static_cast<int32_t>(timeoutMs)));
@@ -445,7 +454,10 @@ void GNSConnectionProvider::disposeConnectionImpl(HSteamNetConnection handle)
 			conn->expireConnectionHandle();
 		}
 	}
-	networkInterface_->CloseConnection(handle, 0, nullptr, true);
+	if (networkInterface_)
+	{
+		networkInterface_->CloseConnection(handle, 0, nullptr, true);
+	}
 }
 
 void GNSConnectionProvider::forgetDestroyedConnection(HSteamNetConnection handle,
