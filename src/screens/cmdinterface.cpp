@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -41,31 +40,41 @@ VX_THREAD *inputThread = nullptr, *outputThread = nullptr;
 std::atomic<bool> inputQuit{false}, outputQuit{false};
 std::function<void()> socketCleanup;
 
-// The output queue: the main thread never waits when it hands a line over; the output thread sends in order.
+// The output queue: the main thread never waits when it hands a line over (the queue has no bound and never
+// refuses one); a counting semaphore counts the entries, and the output thread sends them in order.
 class CmdOutputQueue
 {
 public:
+	CmdOutputQueue() : count(vxCreateSemaphore(0)) {}
+	~CmdOutputQueue() { vxDestroySemaphore(count); }
+	CmdOutputQueue(const CmdOutputQueue &) = delete;
+	CmdOutputQueue &operator=(const CmdOutputQueue &) = delete;
+
 	void push(std::string text)
 	{
 		{
 			std::lock_guard<std::mutex> lock(mutex);
 			entries.push_back(std::move(text));
 		}
-		ready.notify_one();
+		vxPostSemaphore(count);
 	}
-	bool pop(std::string &out, std::chrono::milliseconds wait)
+	// A burst is taken without sleeping: the count is tried up to 1024 times before the wait with a time-out.
+	bool pop(std::string &out, int32_t waitMs)
 	{
-		std::unique_lock<std::mutex> lock(mutex);
-		if (!ready.wait_for(lock, wait, [this] { return !entries.empty(); }))
+		bool taken = false;
+		for (int i = 0; i < 1024 && !taken; ++i)
+			taken = vxWaitSemaphoreTimeout(count, 0);
+		if (!taken && !vxWaitSemaphoreTimeout(count, waitMs))
 			return false;
+		std::lock_guard<std::mutex> lock(mutex);
 		out = std::move(entries.front());
 		entries.pop_front();
 		return true;
 	}
 
 private:
+	VX_SEMAPHORE *count;
 	std::mutex mutex;
-	std::condition_variable ready;
 	std::deque<std::string> entries;
 };
 std::unique_ptr<CmdOutputQueue> outputQueue;
@@ -201,7 +210,7 @@ int cmdOutputThreadFunc(void *)
 	for (;;)
 	{
 		std::string entry;
-		if (!outputQueue->pop(entry, std::chrono::seconds(2)))
+		if (!outputQueue->pop(entry, 2000))
 		{
 			if (quitPipe[0] >= 0 ? cmdInterfaceSelect(-1, outputFd, true) == 4 : outputQuit.load())
 				return 0;

@@ -16,8 +16,15 @@
 #include "tests/online/testlobby.h"
 
 #include <SDL3/SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 namespace
 {
@@ -236,4 +243,71 @@ TEST_F(CmdInterface, TheHostsRoomStatusNamesTheLobbyServersGameIdOnceItHasOne)
 		broadcast->popMessageForNet();
 	NETsetLobbyServerName(savedLobby);
 	stopUrlRequestThread();
+}
+
+TEST(CmdSocket, OneControllerGetsEveryLineWholeAndTooLongPathsAreRefused)
+{
+	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+	testing::internal::CaptureStderr();
+	const std::string tooLong = "/tmp/" + std::string(200, 'x') + ".sock";
+	cmdInterfaceConfigure(CmdInterfaceMode::UnixSocket, tooLong);
+	cmdInterfaceThreadInit();
+	cmdInterfaceThreadShutdown();
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("would be truncated to"), std::string::npos);
+	EXPECT_FALSE(std::filesystem::exists(tooLong));
+
+	const std::string path = testing::TempDir() + "vxcmd-" + std::to_string(getpid()) + ".sock";
+	cmdInterfaceConfigure(CmdInterfaceMode::UnixSocket, path);
+	// Start-up waits for the controller: connect from beside it.
+	int controller = -1;
+	std::thread connector(
+	    [&]
+	    {
+		    for (int i = 0; i < 200 && controller < 0; ++i)
+		    {
+			    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+			    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+			    sockaddr_un addr = {};
+			    addr.sun_family = AF_UNIX;
+			    strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+			    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0)
+				    controller = fd;
+			    else
+				    close(fd);
+		    }
+	    });
+	cmdInterfaceThreadInit();
+	connector.join();
+	ASSERT_GE(controller, 0);
+	timeval timeout{5, 0};
+	setsockopt(controller, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+
+	const std::string longLine = "VXCMD: " + std::string(5000, 'L') + "\n";
+	cmdInterfaceOutputf("%s", longLine.c_str());
+	for (int i = 0; i < 50; ++i)
+		cmdInterfaceOutputf("VXCMD: line %d\n", i);
+	std::string expected = longLine;
+	for (int i = 0; i < 50; ++i)
+		expected += "VXCMD: line " + std::to_string(i) + "\n";
+	std::string received;
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (received.find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+	{
+		runTasks(); // the input thread's "stdinReadReady" is written by the main thread
+		char buf[4096];
+		const ssize_t n = recv(controller, buf, sizeof(buf), MSG_DONTWAIT);
+		if (n > 0)
+			received.append(buf, size_t(n));
+		else
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	EXPECT_NE(received.find(expected), std::string::npos) << received.size();
+
+	const auto start = std::chrono::steady_clock::now();
+	cmdInterfaceThreadShutdown();
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+	EXPECT_FALSE(std::filesystem::exists(path)) << "the socket file goes at shutdown";
+	close(controller);
+	runTasks();
+	cmdInterfaceConfigure(CmdInterfaceMode::Disabled, "");
 }
