@@ -10,6 +10,7 @@
 #include "src/input/inputmanager.h"
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"
+#include "src/multiplay/objectlookup.h"
 #include "src/objects/objmem.h"
 #include "src/scene/markers.h"
 #include "src/script/scriptevents.h"
@@ -24,22 +25,6 @@ bool moving = false;
 bool moveDone = false;
 FLAG_POSITION moved;
 uint32_t ownerId = 0;
-
-STRUCTURE *ownerById(uint32_t id)
-{
-	if (selectedPlayer >= MAX_PLAYERS)
-	{
-		return nullptr;
-	}
-	for (STRUCTURE *structure : apsStructLists[selectedPlayer])
-	{
-		if (structure->id == id)
-		{
-			return structure;
-		}
-	}
-	return nullptr;
-}
 
 void deselectFlags()
 {
@@ -129,7 +114,7 @@ void finishDeliveryPosition()
 	if (ownerId != 0)
 	{
 		moving = false;
-		owner = ownerById(ownerId);
+		owner = IdToStruct(ownerId, selectedPlayer);
 		if (owner != nullptr)
 		{
 			if (FLAG_POSITION *flag = deliveryPointOf(owner))

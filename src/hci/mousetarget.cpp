@@ -2,6 +2,7 @@
 #include "src/hci/mousetarget.h"
 
 #include "lib/framework/debug.h"
+#include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/inputstate.h"
@@ -22,6 +23,7 @@
 #include "src/structure/structurequeries.h"
 #include "src/structure/structurestats.h"
 #include "src/structure/transporter.h"
+#include "src/objects/gamesettings.h"
 
 namespace
 {
@@ -81,6 +83,28 @@ bool firstWeaponDirect(const DROID *droid)
 		return true;
 	}
 	return proj_Direct(&asWeaponStats[droid->asWeaps[0].nStat]);
+}
+
+// Whether the owner of an object still plays: a human slot of a multiplayer game counts only while someone holds it.
+bool ownerPresent(unsigned player)
+{
+	if (!bMultiPlayer || player >= NetPlay.players.size() || NetPlay.players[player].ai != AI_OPEN)
+	{
+		return true;
+	}
+	return NetPlay.players[player].allocated;
+}
+
+DROID *firstSelectedUnit(unsigned player)
+{
+	for (DROID *droid : apsDroidLists[player])
+	{
+		if (droid->selected)
+		{
+			return droid;
+		}
+	}
+	return nullptr;
 }
 
 bool resourceExtractorAvailable()
@@ -298,6 +322,10 @@ void chooseWorldCursor()
 	ASSERT_OR_RETURN(, selectedPlayer < MAX_PLAYERS, "selectedPlayer is too high: %u", selectedPlayer);
 	const SelectionClass selection = establishSelection(selectedPlayer);
 	int cursor = currentCursor;
+	if (isGamePaused())
+	{
+		cursor = CURSOR_DEFAULT;
+	}
 	if (placementState == BUILD3D_BLOCKED || placementState == BUILD3D_PLACEABLE)
 	{
 		cursor = placementState == BUILD3D_BLOCKED ? CURSOR_NOTPOS : CURSOR_BUILD;
@@ -307,18 +335,33 @@ void chooseWorldCursor()
 		BASE_OBJECT *object = nullptr;
 		const MouseTarget target = classifyMouseTarget(&object);
 		const bool own = object && object->player == selectedPlayer;
-		if (own && object->type == OBJ_DROID)
+		if (bMultiPlayer && lasSatIsSelected())
+		{
+			// A laser satellite waits for its target.
+			if (target == TARGET_ENEMY_STRUCT || target == TARGET_ENEMY_DROID || target == TARGET_DAMAGEABLE_FEATURE)
+			{
+				cursor = CURSOR_ATTACK;
+			}
+			else if (own && object->type == OBJ_DROID)
+			{
+				cursor = CURSOR_SELECT;
+			}
+			else if (own && object->type == OBJ_STRUCTURE)
+			{
+				cursor = structIsSelectedLasSat(static_cast<STRUCTURE *>(object)) ? CURSOR_SELECT : CURSOR_DEFAULT;
+			}
+			else
+			{
+				cursor = CURSOR_NOTPOS;
+			}
+		}
+		else if (own && object->type == OBJ_DROID)
 		{
 			cursor = CURSOR_SELECT;
 		}
 		else if (own && isLasSatStructure(object))
 		{
 			cursor = CURSOR_SELECT;
-		}
-		else
-		{
-			(void)target;
-			return; // the cursor stays as it was
 		}
 	}
 	else
@@ -328,24 +371,25 @@ void chooseWorldCursor()
 		int col = selection;
 		const bool own = object && object->player == selectedPlayer;
 		const bool objAllied = object && !own && objectAlliedWith(object, selectedPlayer);
+		const bool present = object == nullptr || ownerPresent(object->player);
 		const bool shift = keyDown(KEY_LSHIFT) || keyDown(KEY_RSHIFT);
 		if (own && object->type == OBJ_DROID && isCtrlOrShiftDown())
 		{
 			row = TARGET_OWN_DROID;
 		}
-		else if (own && isAltOrderDown())
+		if (own && isAltOrderDown())
 		{
 			row = col == SEL_REPAIR ? TARGET_OWN_DROID_DAMAGED : TARGET_ENEMY_DROID;
 		}
 		if (col == SEL_DEMOLISH && object &&
-		    (objAllied || object->type != OBJ_STRUCTURE ||
+		    ((objAllied && present) || object->type != OBJ_STRUCTURE ||
 		     static_cast<STRUCTURE *>(object)->status == STATUS_BLUEPRINT_PLANNED))
 		{
 			row = TARGET_BLOCKED;
 		}
-		if (col == SEL_REPAIR && object == dominantSelected && object != nullptr)
+		if (col == SEL_REPAIR && object != nullptr && object == firstSelectedUnit(selectedPlayer))
 		{
-			row = TARGET_BLOCKED;
+			row = TARGET_BLOCKED; // a unit cannot repair itself
 		}
 		if (bMultiPlayer && row == TARGET_TRANSPORTER)
 		{
@@ -392,8 +436,9 @@ void chooseWorldCursor()
 		{
 			cursor = cursorTable[TARGET_OWN_DROID][col];
 		}
-		if (objAllied && (cursor == CURSOR_DEST || cursor == CURSOR_ATTACH || cursor == CURSOR_EMBARK ||
-		                  cursor == CURSOR_LOCKON || cursor == CURSOR_SELECT))
+		if (objAllied && !(col == SEL_DEMOLISH && !present) &&
+		    (cursor == CURSOR_DEST || cursor == CURSOR_ATTACH || cursor == CURSOR_EMBARK || cursor == CURSOR_LOCKON ||
+		     cursor == CURSOR_SELECT))
 		{
 			cursor = CURSOR_NOTPOS;
 		}

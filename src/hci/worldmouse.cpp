@@ -25,6 +25,7 @@
 #include "src/hci/mousetarget.h"
 #include "src/hci/radarzoom.h"
 #include "src/hci/unitselection.h"
+#include "src/stats/statsqueries.h"
 #include "src/input/debugmappings.h"
 #include "src/input/inputmanager.h"
 #include "src/input/keybind.h"
@@ -51,8 +52,14 @@
 #include "src/objects/experience.h"
 #include "src/scene/objectindicator.h"
 #include "src/scene/blueprints.h"
+#include "src/scene/overlays.h"
+#include "src/map/groundtypes.h"
+#include "lib/ivis_opengl/pielighting.h"
+#include "src/droid/combat.h"
+#include "src/stats/stats.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 DragBox dragBox;
@@ -109,6 +116,67 @@ void selectStructureAlone(STRUCTURE *structure)
 	structure->selected = true;
 	triggerEventSelected();
 	jsDebugNotifySelected(structure);
+}
+
+// The in-game options menu, or its form still on the screen while it closes.
+bool inGameOptionsShown()
+{
+	return InGameOpUp || intMode == INT_OPTIONS || (psWScreen && widgGetFromID(psWScreen, INTINGAMEOP));
+}
+
+// A line about a clicked object, for the console.
+void printDroidLine(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+void printDroidLine(const char *format, ...)
+{
+	char line[512];
+	va_list args;
+	va_start(args, format);
+	vsnprintf(line, sizeof(line), format, args);
+	va_end(args);
+	addConsoleMessage(line, 0, -1);
+}
+
+// What the debug tools show of the tile under the pointer.
+void printTileDescription(const Vector2i &world)
+{
+	const int32_t tileX = map_coord(world.x), tileY = map_coord(world.y);
+	const TERRAIN_TILE *tile = mapTile(tileX, tileY);
+	if (tile == nullptr || selectedPlayer >= MAX_PLAYERS)
+	{
+		return;
+	}
+	const uint8_t aux = auxTile(tileX, tileY, int(selectedPlayer));
+	const unsigned tileNumber = tile->texture & TILE_NUMBER_MASK;
+	const bool decal = (tile->tileInfoBits & TILEINFO_DECAL) != 0;
+	const float groundSize = tile->ground < groundTypeCount() ? groundTypeByIndex(tile->ground).textureSize : 0.f;
+	const LightMap &lightMap = pie_CurrentLightMap();
+	const unsigned colour = tileX < lightMap.width() && tileY < lightMap.height()
+	                            ? unsigned(lightMap(tileX, tileY))
+	                            : 0u;
+	printDroidLine("%s tile %d, %d [%d, %d] continent(l%d, h%d) level %g illum %d ao %d col %x %s %s w=%d s=%d j=%d "
+	               "tile#%d (decal=%s, ground [#%d, size=%.3f], f%d r%d)",
+	               (tile->tileExploredBits & (1u << selectedPlayer)) ? "Explored" : "Unexplored", tileX, tileY,
+	               world.x, world.y, int(tile->limitedContinent), int(tile->hoverContinent), double(tile->level),
+	               int(tile->illumination), int(tile->ambientOcclusion), colour,
+	               (aux & AUXBITS_DANGER) ? "danger" : "", (aux & AUXBITS_THREAT) ? "threat" : "",
+	               int(tile->watchers[selectedPlayer]), int(tile->sensors[selectedPlayer]),
+	               int(tile->jammers[selectedPlayer]), int(tileNumber), decal ? "y" : "n", int(tile->ground),
+	               double(groundSize), int((tile->texture & TILE_DIAGONAL_FLIP) != 0),
+	               int((tile->texture & TILE_ROTATION_MASK) >> TILE_ROTATION_SHIFT));
+}
+
+// A unit that can fire for a sensor: a weapon that does not fire straight, or any weapon on a VTOL.
+bool indirectOrVtolWeapon(const DROID *unit)
+{
+	if (unit->numWeaps == 0 || unit->asWeaps[0].nStat == 0 || unit->asWeaps[0].nStat >= asWeaponStats.size())
+	{
+		return false;
+	}
+	return !proj_Direct(&asWeaponStats[unit->asWeaps[0].nStat]) || unit->isVtol();
 }
 
 bool selectableBuiltStructure(const STRUCTURE *structure)
@@ -234,6 +302,11 @@ bool drawnSinceLastFrame(uint32_t frame)
 	return frame >= previousFrame;
 }
 
+bool lasSatIsSelected()
+{
+	return lasSatSelected;
+}
+
 uint32_t worldMouseCurrentFrame()
 {
 	return currentFrame;
@@ -258,7 +331,10 @@ void warnOilBurning()
 {
 	// Every click on the burning resource would repeat it: once in two and a half seconds is enough.
 	static constexpr ConsoleMessageRateLimit oilBurningLimit{2500};
-	addConsoleMessageRateLimited(_("Cannot Build. Oil Resource Burning."), 0, -1, &oilBurningLimit);
+	if (addConsoleMessageRateLimited(_("Cannot Build. Oil Resource Burning."), 0, -1, &oilBurningLimit))
+	{
+		audio_PlayErrorBeepThrottled();
+	}
 }
 
 bool anyDroidSelected(unsigned player)
@@ -304,6 +380,10 @@ void clearPlayerSelection()
 	for (STRUCTURE *structure : apsStructLists[selectedPlayer])
 	{
 		structure->selected = false;
+	}
+	for (FLAG_POSITION *flag : apsFlagPositions[selectedPlayer])
+	{
+		flag->selected = false;
 	}
 	unitStatus[0] = '\0';
 	lasSatSelected = false;
@@ -450,11 +530,16 @@ void processWorldInput()
 	}
 	// The wheel's key bindings (the zoom) act only over the world itself.
 	inputProcessGameFrame(!overOverlay && !pointerOverWidget() && !overPanelColumn && !overConsole);
+	// A click on the console's history box dismisses the active lines.
+	if (!pointerOverWidget() && overConsole && mouseButtonPressed(MOUSE_LMB))
+	{
+		clearActiveConsoleMessages();
+	}
 }
 
 void dealWithLMB()
 {
-	if (radarUnderPointer() || intMode == INT_OPTIONS || !playerValid())
+	if (radarUnderPointer() || inGameOptionsShown() || !playerValid())
 	{
 		return;
 	}
@@ -471,7 +556,12 @@ void dealWithLMB()
 		orderSelectedLoc(selectedPlayer, world.x, world.y, isCtrlOrShiftDown());
 		if (anySelected)
 		{
+			flashMouseTargetBox();
 			playOrderAcknowledge();
+		}
+		if (debugAllowed())
+		{
+			printTileDescription(world);
 		}
 		return;
 	}
@@ -493,10 +583,23 @@ void dealWithLMB()
 		DROID *droid = static_cast<DROID *>(object);
 		if (bMultiPlayer && intSelectedPlayerIsSpectator())
 		{
+			printDroidLine("%s - Hitpoints %d/%d - ID %d - %s", droid->name, int(droid->body),
+			               int(droid->originalBody), int(droid->id), droidRankName(droid));
 			return;
 		}
 		if (!allied)
 		{
+			if (debugAllowed())
+			{
+				printDroidLine("(Enemy!) %s - Hitpoints %d/%d - ID %d - experience %f, %s - order %s - action %s - "
+				               "sensor range %d - ECM %d - pitch %.0f",
+				               droid->name, int(droid->body), int(droid->originalBody), int(droid->id),
+				               double(droid->experience) / 65536.0, droidRankName(droid),
+				               getDroidOrderName(droid->order.type), getDroidActionName(droid->action),
+				               int(objSensorRange(droid)), int(ecmRange(droid->getECMStats(), droid->player)),
+				               double(droid->rot.pitch) * 360.0 / 65536.0);
+				playOrderAcknowledge();
+			}
 			commonEnd();
 			return;
 		}
@@ -536,11 +639,34 @@ void dealWithLMB()
 		if (own && droid->droidType == DROID_COMMAND && !isCtrlOrShiftDown() && selection != SEL_CONSTRUCT &&
 		    selection != SEL_COMMAND && selection != SEL_NONE)
 		{
+			suppressMultiMessages(true);
 			orderSelectedObj(selectedPlayer, droid);
 			playOrderAcknowledge();
 			clearPlayerSelection();
+			flashObjectIndicator(droid);
 			selectClickedDroid(droid, false);
+			suppressMultiMessages(false);
 			return;
+		}
+		if (droid->droidType == DROID_SENSOR)
+		{
+			sensorAssigned = false;
+			for (DROID *unit : apsDroidLists[selectedPlayer])
+			{
+				if (unit->selected && indirectOrVtolWeapon(unit) && droidSensorDroidWeapon(droid, unit))
+				{
+					sensorAssigned = true;
+					orderDroidObj(unit, DORDER_FIRESUPPORT, droid, ModeQueue);
+					playOrderAcknowledge();
+				}
+			}
+			if (sensorAssigned)
+			{
+				clearPlayerSelection();
+				flashObjectIndicator(droid);
+				return;
+			}
+			// No unit could take the sensor as its spotter: the click selects the sensor as any other unit.
 		}
 		if ((droid->droidType == DROID_SENSOR || droid->droidType == DROID_CONSTRUCT ||
 		     droid->droidType == DROID_COMMAND) &&
@@ -552,6 +678,7 @@ void dealWithLMB()
 		}
 		if (droid->isDamaged() && repairDroidSelected())
 		{
+			flashMouseTargetBox();
 			orderSelectedObjAdd(selectedPlayer, droid, isCtrlOrShiftDown());
 			playOrderAcknowledge();
 			return;
@@ -571,6 +698,8 @@ void dealWithLMB()
 		}
 		else
 		{
+			printDroidLine(_("%s - Allied - Hitpoints %d/%d - Experience %d, %s"), droid->name, int(droid->body),
+			               int(droid->originalBody), int(droid->experience / 65536), droidRankName(droid));
 			playOrderAcknowledge();
 		}
 		return;
@@ -585,6 +714,13 @@ void dealWithLMB()
 		}
 		if (!allied)
 		{
+			if (debugAllowed())
+			{
+				printDroidLine("(Enemy!) %s, ref: %d, ID: %d Hitpoints: %d/%d",
+				               structure->pStructureType ? structure->pStructureType->id.c_str() : "",
+				               int(structure->pStructureType ? structure->pStructureType->ref : 0), int(structure->id),
+				               int(structure->body), int(structure->structureBody()));
+			}
 			commonEnd();
 			return;
 		}
@@ -624,6 +760,7 @@ void dealWithLMB()
 		if (sensorAssigned)
 		{
 			clearPlayerSelection();
+			flashObjectIndicator(structure);
 		}
 		if (intDemolishSelectMode())
 		{
@@ -642,6 +779,12 @@ void dealWithLMB()
 	{
 		FEATURE *feature = static_cast<FEATURE *>(object);
 		const FEATURE_TYPE kind = feature->psStats->subType;
+		if (debugAllowed())
+		{
+			printDroidLine("(Feature) %s ID: %d ref: %d Hitpoints: %d/%d", feature->psStats->id.c_str(),
+			               int(feature->id), int(feature->psStats->ref), int(feature->body),
+			               int(feature->psStats->hitpoints));
+		}
 		if (feature->psStats->damageable)
 		{
 			commonEnd();
@@ -664,7 +807,7 @@ void dealWithLMB()
 
 void dealWithRMB()
 {
-	if (radarUnderPointer() || intMode == INT_OPTIONS || !playerValid())
+	if (radarUnderPointer() || inGameOptionsShown() || !playerValid())
 	{
 		return;
 	}
@@ -786,13 +929,7 @@ void processMouseClickInput()
 	{
 		return;
 	}
-	// A click on the console's active lines dismisses them.
-	if (isMouseOverConsoleMessages() && mouseButtonPressed(MOUSE_LMB))
-	{
-		clearActiveConsoleMessages();
-	}
-	const bool ignoreOrder = (radarUnderPointer() || overConsole) && dragBox.status != DRAG_ACTIVE &&
-	                         lineDrag.status != DRAG_ACTIVE;
+	const bool ignoreOrder = radarUnderPointer() && dragBox.status != DRAG_ACTIVE && lineDrag.status != DRAG_ACTIVE;
 	const SelectionClass selection = establishSelection(selectedPlayer);
 	const Vector2i pointer = mouseWorldPosition();
 
@@ -832,6 +969,7 @@ void processMouseClickInput()
 				lineDrag.pos2 = pointer;
 				lineDrag.status = DRAG_RELEASED;
 			}
+			debug(LOG_NEVER, "BUILD3D_FINISHED\n");
 			placementState = BUILD3D_FINISHED;
 			releaseConsumed = true;
 		}
@@ -842,10 +980,20 @@ void processMouseClickInput()
 		{
 			placementPressOnWorld = !mouseButtonReleased(MOUSE_LMB);
 		}
-		if ((placementState == BUILD3D_BLOCKED || placementState == BUILD3D_PLACEABLE) && canLineBuild())
+		if ((placementState == BUILD3D_BLOCKED || placementState == BUILD3D_PLACEABLE) &&
+		    isStructureStat(placementDetails.stats))
 		{
-			lineDrag.pos = lineDrag.pos2 = pointer;
-			lineDrag.status = DRAG_PRESSED;
+			if (canLineBuild())
+			{
+				lineDrag.pos = lineDrag.pos2 = pointer;
+				lineDrag.status = DRAG_PRESSED;
+				debug(LOG_NEVER, "Start Wall Drag\n");
+			}
+		}
+		else if (objMode == IOBJ_BUILD_SITE)
+		{
+			// A site is being picked but nothing can be placed here.
+			audio_PlayErrorBeepThrottled();
 		}
 	}
 	unsigned dragX = 0, dragY = 0;
@@ -908,7 +1056,8 @@ void processMouseClickInput()
 	{
 		return;
 	}
-	if (mouseButtonReleased(MOUSE_LMB) && !ignoreOrder && dragBox.status != DRAG_RELEASED && !releaseConsumed)
+	if (mouseButtonReleased(MOUSE_LMB) && !ignoreOrder && dragBox.status != DRAG_RELEASED && !releaseConsumed &&
+	    !overConsole)
 	{
 		getRightClickOrders() ? dealWithRMB() : dealWithLMB();
 	}

@@ -67,4 +67,6 @@ bool isMouseRotating();
 bool isMousePanning();
 void warnOilBurning();
 bool drawnSinceLastFrame(uint32_t frame);
+// The structure the last click selected is a laser satellite ready to fire.
+bool lasSatIsSelected();
 uint32_t worldMouseCurrentFrame();

@@ -55,6 +55,8 @@
 #include "src/hci/unitselection.h"
 #include "src/hci/worldmouse.h"
 #include "src/hci/radarzoom.h"
+#include "src/objects/gamesettings.h"
+#include "src/scene/objectindicator.h"
 #include "src/input/debugmappings.h"
 #include "src/input/keybind.h"
 #include "src/multiplay/scriptmessages.h"
@@ -1944,6 +1946,58 @@ TEST_F(Interface, AClickOnAUnitFiringForASensorChoosesTheSensorAndAPlainClickTel
 	                             std::to_string(gun->originalBody) + " - Experience 3.5, ";
 	ASSERT_TRUE(console.any(expected)) << (console.lines.empty() ? "no line" : console.lines.back());
 	EXPECT_TRUE(console.any(", Kills 2"));
+}
+
+TEST_F(Interface, AClickOnASensorGivesItTheSelectedIndirectUnitsOrSelectsItWhenNoneCanFireForIt)
+{
+	DROID *sensor = build(R"({"type": "SENSOR", "body": "Light", "propulsion": "Wheels", "sensor": "Mast"})", 0);
+	DROID *gun = build(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})", 0);
+	sensor->pos = {world_coord(3) + 64, world_coord(3) + 64, 0};
+	gun->pos = {world_coord(9) + 64, world_coord(9) + 64, 0};
+	drawnAt(sensor, 100, 100);
+	drawnAt(gun, 300, 300);
+	const MOVEMENT_MODEL model = asWeaponStats[gun->asWeaps[0].nStat].movementModel;
+	asWeaponStats[gun->asWeaps[0].nStat].movementModel = MM_INDIRECT;
+
+	gun->selected = true;
+	click(100, 100);
+	deliver();
+	EXPECT_EQ(gun->order.type, DORDER_FIRESUPPORT);
+	EXPECT_EQ(gun->order.psObj, sensor);
+	EXPECT_FALSE(gun->selected) << "the selection is handed to the sensor";
+	EXPECT_FALSE(sensor->selected);
+	EXPECT_EQ(objectIndicator.psObj, sensor) << "the sensor is flashed";
+
+	// Nothing selected can fire for it: the click selects the sensor.
+	asWeaponStats[gun->asWeaps[0].nStat].movementModel = model;
+	click(100, 100);
+	EXPECT_TRUE(sensor->selected);
+}
+
+TEST_F(Interface, TheCursorShowsForceFireWithAltAfterCtrlAndTheDefaultArrowWhilePaused)
+{
+	DROID *gun = unitAt(3, 3, 0, true);
+	DROID *other = unitAt(9, 9, 0, true);
+	drawnAt(other, 300, 300);
+	gun->selected = true;
+	key(SDL_SCANCODE_LCTRL, true);
+	key(SDL_SCANCODE_LALT, true);
+	mouse(300, 300, false);
+	processMouseClickInput();
+	EXPECT_EQ(lastWorldCursor(), CURSOR_ATTACK) << "Alt held over an own unit wins over Ctrl";
+	key(SDL_SCANCODE_LALT, false);
+	newFrame();
+	processMouseClickInput();
+	EXPECT_EQ(lastWorldCursor(), CURSOR_SELECT);
+	key(SDL_SCANCODE_LCTRL, false);
+	newFrame();
+
+	gun->selected = false;
+	setGamePaused(true);
+	mouse(500, 50, false);
+	processMouseClickInput();
+	setGamePaused(false);
+	EXPECT_EQ(lastWorldCursor(), CURSOR_DEFAULT) << "nothing selected over open ground while paused";
 }
 
 TEST_F(Interface, AGroupKeyPressedTwiceCentresTheCameraOnTheGroupAndHitsOnTheGroupLightItsButton)
