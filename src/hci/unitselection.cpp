@@ -14,6 +14,7 @@
 #include "src/objects/objmem.h"
 #include "src/objects/selection.h"
 #include "src/scene/camera.h"
+#include "src/scene/vexcam.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/stats.h"
 #include "src/structure/structuredef.h"
@@ -156,9 +157,17 @@ unsigned selectSameDesign(unsigned player, bool onlyOnScreen)
 	return count;
 }
 
-void moveCameraTo(const BASE_OBJECT *object)
+// The camera goes to a newly chosen unit: a tracking camera turns to follow it, otherwise the view jumps there.
+void moveCameraToUnit(const DROID *droid)
 {
-	centreViewOnTile(map_coord(object->pos.x), map_coord(object->pos.y));
+	if (vexCamIsActive())
+	{
+		vexCamToggle();
+		vexCamUpdate();
+		vexCamToggle();
+		return;
+	}
+	centreViewOnTile(map_coord(droid->pos.x), map_coord(droid->pos.y));
 }
 } // namespace
 
@@ -295,7 +304,7 @@ void selNextSpecifiedUnit(int droidType)
 	}
 	deselectAllDroids(selectedPlayer);
 	droidSelect(chosen);
-	moveCameraTo(chosen);
+	moveCameraToUnit(chosen);
 	lastSpecifiedUnit = chosen;
 }
 
@@ -331,7 +340,7 @@ void selNextUnassignedUnit()
 	}
 	deselectAllDroids(selectedPlayer);
 	droidSelect(chosen);
-	moveCameraTo(chosen);
+	moveCameraToUnit(chosen);
 	lastUnassignedUnit = chosen;
 }
 
@@ -369,9 +378,13 @@ void selNextSpecifiedBuilding(unsigned structType, bool jump)
 		addConsoleMessage(_("Cannot find required building!"), 0, -1);
 		return;
 	}
+	if (vexCamIsActive())
+	{
+		vexCamToggle();
+	}
 	if (jump)
 	{
-		moveCameraTo(chosen);
+		centreViewOnTile(map_coord(chosen->pos.x), map_coord(chosen->pos.y));
 	}
 	if (previous)
 	{
@@ -408,7 +421,7 @@ void selCommander(int number)
 	droidSelect(commander);
 	if (wasSelected)
 	{
-		moveCameraTo(commander);
+		moveCameraToUnit(commander);
 	}
 }
 
