@@ -209,9 +209,8 @@ ScrollAxisStep scrollAxisStep(int direction, double u0, double topSpeed, double 
 
 double scrollTopSpeed(float viewDistance, int cameraSpeed, bool acceleration)
 {
-	// Without acceleration the speed is not halved: halving made the option feel like a slower camera.
-	(void)acceleration;
-	return (viewDistance / 5000.0 * 2.0 + 1.0) * cameraSpeed;
+	const double speed = (viewDistance / 5000.0 * 2.0 + 1.0) * cameraSpeed;
+	return acceleration ? speed : speed / 2.0;
 }
 
 void scrollWorldView()

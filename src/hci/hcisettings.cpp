@@ -1,6 +1,8 @@
 // The interface switches and the camera mouse buttons with their rules.
 #include "src/hci/hcisettings.h"
 
+#include "lib/ivis_opengl/piedraw.h"
+
 bool rotateRadar = true;
 bool radarRotationArrow = true;
 bool radarObjectMode = false;
@@ -33,6 +35,7 @@ bool buttonAllowed(std::optional<MOUSE_KEY_CODE> button)
 void setDrawShadows(bool enabled)
 {
 	drawShadows = enabled;
+	pie_setShadows(enabled);
 }
 
 bool getDrawShadows()

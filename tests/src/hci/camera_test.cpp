@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/inputstate.h"
@@ -36,12 +37,12 @@ TEST(CameraScroll, TheSpeedCurveAcceleratesStopsOnReversalAndReachesFullSpeedAtO
 	step = scrollAxisStep(0, S / 20, S, 0.1, true);
 	EXPECT_NEAR(step.velocity, 0.0, 1e-9);
 	EXPECT_NEAR(step.distance, S / 20 * 0.05 / 2, 1e-9);
-	// Without acceleration the target velocity holds from the first step, and the top speed is not halved.
+	// Without acceleration the target velocity holds from the first step, and the top speed is halved.
 	step = scrollAxisStep(1, 0.0, S, 0.1, false);
 	EXPECT_DOUBLE_EQ(step.velocity, S);
 	step = scrollAxisStep(1, step.velocity, S, 0.1, false);
 	EXPECT_NEAR(step.distance, S * 0.1, 1e-9);
-	EXPECT_DOUBLE_EQ(scrollTopSpeed(5000.f, 1000, false), scrollTopSpeed(5000.f, 1000, true));
+	EXPECT_DOUBLE_EQ(scrollTopSpeed(5000.f, 1000, false), scrollTopSpeed(5000.f, 1000, true) / 2);
 	EXPECT_DOUBLE_EQ(scrollTopSpeed(5000.f, 1000, true), 3000.0);
 }
 
@@ -114,6 +115,14 @@ TEST(CameraButtons, RightClickOrdersAndTheButtonChoicesFollowTheirRules)
 	setRightClickOrders(false);
 	setPanCameraButton(std::nullopt);
 	setRotateCameraButton(MOUSE_RMB);
+}
+
+TEST(CameraSettings, TheShadowsSettingSwitchesTheRenderersShadows)
+{
+	setDrawShadows(false);
+	EXPECT_FALSE(pie_getShadows());
+	setDrawShadows(true);
+	EXPECT_TRUE(pie_getShadows());
 }
 
 TEST(CameraShake, AShakeRollsTheCameraByTheTableIgnoresASecondShakeAndEnds)
