@@ -208,6 +208,46 @@ TEST_F(PresenceReadyLater, CallbacksRunThirtyFramesAndTheModesIntervalApart)
 	EXPECT_TRUE(log.contains("Discord: connected to user host#7 - 1001"));
 }
 
+// A mission after a won one keeps the first one's start; after a quit the next one starts anew. Challenges and
+// skirmishes describe themselves.
+TEST_F(Presence, EventsDescribeTheActivityAndCampaignMissionsKeepTheirStart)
+{
+	DiscordRPCActivitySink sink;
+	sink.startedCampaignMission("Alpha", "Ridge");
+	const DiscordPresence first = sink.presence();
+	EXPECT_EQ(first.state, "Playing: Campaign");
+	EXPECT_EQ(first.details, "Alpha - Ridge");
+	EXPECT_EQ(first.smallImageKey, "campaign_sm");
+	EXPECT_NE(first.startTimestamp, 0);
+	sink.endedCampaignMission("Alpha", "Ridge", ActivitySink::GameEndReason::WON, {}, false);
+	EXPECT_NE(sink.presence().endTimestamp, 0);
+	EXPECT_EQ(sink.presence().state, "Playing: Campaign");
+	std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // "now" moves on by a second
+	sink.startedCampaignMission("Alpha", "Pass");
+	EXPECT_EQ(sink.presence().startTimestamp, first.startTimestamp);
+	EXPECT_EQ(sink.presence().endTimestamp, 0);
+	sink.endedCampaignMission("Alpha", "Pass", ActivitySink::GameEndReason::QUIT, {}, false);
+	EXPECT_EQ(sink.presence().state, "In Menu");
+	sink.startedCampaignMission("Alpha", "Pass");
+	EXPECT_GT(sink.presence().startTimestamp, first.startTimestamp);
+
+	sink.startedChallenge("Ridge");
+	EXPECT_EQ(sink.presence().state, "Playing: Challenge");
+	EXPECT_EQ(sink.presence().details, "\"Ridge\"");
+	ActivitySink::SkirmishGameInfo skirmish;
+	snprintf(skirmish.game.map, sizeof(skirmish.game.map), "%s", "Crossroads");
+	sink.startedSkirmishGame(skirmish);
+	EXPECT_EQ(sink.presence().state, "Playing: Skirmish"); // no fixed teams: no team description
+	EXPECT_EQ(sink.presence().details, "Map: Crossroads");
+	EXPECT_EQ(sink.presence().smallImageKey, "skirmish_sm");
+	skirmish.numAIBotPlayers = 3;
+	sink.startedSkirmishGame(skirmish);
+	EXPECT_EQ(sink.presence().details, "Map: Crossroads | Bots: 3");
+	sink.endedSkirmishGame(skirmish, ActivitySink::GameEndReason::LOST, {}, false);
+	EXPECT_EQ(sink.presence().state, "In Menu");
+	EXPECT_EQ(sink.presence().details, "");
+}
+
 TEST_F(Presence, AMultiplayerLobbyShowsItsMapHostLimitsAndSettings)
 {
 	DiscordRPCActivitySink sink;
