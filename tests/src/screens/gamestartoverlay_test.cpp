@@ -149,3 +149,51 @@ TEST_F(GameStartOverlay, TheLoadingListShowsWhoIsStillLoadingPlayersThenSpectato
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 		ingame.joiningInProgress[slot] = false;
 }
+
+TEST_F(GameStartOverlay, TheHostsKickMenuOpensBesideALoadingRowAndStaysOnTheScreen)
+{
+	const bool wasHost = NetPlay.isHost;
+	const uint32_t hostWas = NetPlay.hostPlayer;
+	NetPlay.isHost = true;
+	NetPlay.hostPlayer = 0;
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		NetPlay.players[slot].allocated = slot < 2;
+		NetPlay.players[slot].isSpectator = false;
+		NetPlay.players[slot].setName(("P" + std::to_string(slot)).c_str());
+		ingame.joiningInProgress[slot] = slot == 1;
+		ingame.dropped[slot] = false;
+	}
+	auto form = VxLoadingPlayersStatusForm::make();
+	auto screen = W_SCREEN::make();
+	screen->psForm->attach(form);
+	widgRegisterOverlayScreen(screen, 1);
+	form->setGeometry(0, 0, form->idealWidth(), form->idealHeight());
+	ASSERT_EQ(form->playersList->numItems(), 2u);
+	auto row = std::static_pointer_cast<VxPlayerStatusCheckboxButton>(form->playersList->getItemAtIdx(1));
+	ASSERT_EQ(row->player(), 1u);
+
+	const auto popoverOf = [](const std::shared_ptr<VxPlayerStatusCheckboxButton> &r)
+	{ return r->popoverScreen->psForm->children().at(0)->children().at(0); };
+	// To the right of the row with a 2-pixel gap, 4 pixels above its top.
+	VxPlayerStatusCheckboxButton::displayHostOptionsOverlay(row);
+	ASSERT_NE(row->popoverScreen, nullptr);
+	auto popover = popoverOf(row);
+	EXPECT_EQ(popover->x(), row->absolutePosX() + row->width() + 2);
+	EXPECT_EQ(popover->y(), row->absolutePosY() - 4);
+	row->closePopover(true);
+	EXPECT_EQ(row->popoverScreen, nullptr);
+
+	// Without room on the right it is pulled left until its right edge meets the screen's.
+	form->setGeometry(int(widgScreenWidth()) - form->width(), 0, form->width(), form->height());
+	VxPlayerStatusCheckboxButton::displayHostOptionsOverlay(row);
+	popover = popoverOf(row);
+	EXPECT_EQ(popover->x() + popover->width(), int(widgScreenWidth()));
+	row->closePopover(true);
+	widgUnregisterOverlayScreen(screen);
+
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+		ingame.joiningInProgress[slot] = false;
+	NetPlay.isHost = wasHost;
+	NetPlay.hostPlayer = hostWas;
+}
