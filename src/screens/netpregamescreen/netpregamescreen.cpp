@@ -50,6 +50,7 @@ class VxCountdownLabel : public WIDGET
 public:
 	static constexpr uint32_t ALIGN_CENTRE = 1, ALIGN_RIGHT = 2, ALIGN_TOP = 4, ALIGN_BOTTOM = 8;
 
+	static std::shared_ptr<VxCountdownLabel> make() { return std::make_shared<VxCountdownLabel>(); }
 	void setAlignment(uint32_t bits) { style = (style & ~uint32_t(0xF)) | bits; }
 	void start(int64_t seconds)
 	{
@@ -464,7 +465,7 @@ void VxGameStartOverlayScreen_CLICKFORM::initialize()
 	titleLabel->setFont(font_medium_bold, pal_Colours[16]);
 	titleLabel->setTextAlignment(WLAB_ALIGNCENTRE);
 	attach(titleLabel);
-	auto countdown = std::make_shared<VxCountdownLabel>();
+	auto countdown = VxCountdownLabel::make();
 	countdown->setAlignment(VxCountdownLabel::ALIGN_RIGHT);
 	countdownLabel = countdown;
 	attach(countdownLabel);
