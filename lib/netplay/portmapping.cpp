@@ -208,11 +208,11 @@ bool PortMappingManager::destroy_port_mapping(const PortMappingRequestHandle &ha
 	{
 		successfulRequests_.erase({request->internalPort_, request->protocol_});
 	}
-	else if (request->impl_)
+	if (request->impl_)
 	{
-		// A request that has just failed stays in the active table until the monitor's next pass; released now, the
-		// monitor would find it there as not started, assert on every pass and never end. So it leaves the table
-		// in progress or failed, and only under its own key.
+		// A request that has just failed or succeeded stays in the active table until the monitor's next pass;
+		// released now, the monitor would find it there as not started, assert on every pass and never end. So it
+		// leaves the table whatever its state, and only under its own key.
 		const auto active = activeRequests_.find({request->impl_->get_impl_type(), request->mappingId_});
 		if (active != activeRequests_.end() && active->second == request)
 		{

@@ -146,6 +146,12 @@ TEST_F(PortMapping, RequestsSucceedFailFallBackAndTimeOut)
 		manager().resolve_failure_fromimpl(Type::Miniupnpc, impls[Type::Miniupnpc]->nextId - 1, Status::FAILURE);
 		EXPECT_EQ(manager().get_status(c), Status::FAILURE);
 		EXPECT_TRUE(manager().destroy_port_mapping(c));
+		// The same right after a success.
+		auto d = manager().create_port_mapping(2600, PortMappingInternetProtocol::TCP_IPV4);
+		ASSERT_NE(d, nullptr);
+		manager().resolve_success_fromimpl(Type::Miniupnpc, impls[Type::Miniupnpc]->nextId - 1, "192.0.2.9", 2600);
+		EXPECT_EQ(manager().get_status(d), Status::SUCCESS);
+		manager().destroy_port_mapping(d);
 		pumpUntil([] { return false; }, 300ms);
 		EXPECT_FALSE(log.contains("Unexpected request state"));
 	}
