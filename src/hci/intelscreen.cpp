@@ -19,6 +19,7 @@
 #include "src/debug/scriptdebugger.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfaceflags.h"
+#include "src/hci/componentmodels.h"
 #include "src/hci/fancybutton.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/messageview.h"
@@ -31,6 +32,7 @@
 #include "src/multiplay/multimenu.h"
 #include "src/multiplay/multiplay.h"
 #include "src/stats/research.h"
+#include "src/stats/statsqueries.h"
 
 MESSAGE *psCurrentMsg = nullptr;
 
@@ -108,7 +110,18 @@ public:
 				break;
 			}
 			const AtlasImage image = topic->iconID != 0 ? AtlasImage{IntImages, uint16_t(topic->iconID)} : AtlasImage{};
-			displayIMD(image, getResearchObjectImage(topic), xOffset, yOffset);
+			// A report shows the building or part its topic gives, else the topic's own model (when it has one).
+			ImdObject object = topic->pIMD ? ImdObject{IMDTYPE_RESEARCH, topic} : ImdObject{};
+			if (const BASE_STATS *shown = topic->psStat)
+			{
+				if (isStructureStat(shown))
+					object = {IMDTYPE_STRUCTURESTAT, shown};
+				else if (componentTypeOfStat(shown) != COMP_NUMCOMPONENTS)
+					object = {IMDTYPE_COMPONENT, shown};
+				else
+					ASSERT(false, "intDisplayMessageButton: invalid stat");
+			}
+			displayIMD(image, object, xOffset, yOffset);
 			break;
 		}
 		case MSG_CAMPAIGN:
