@@ -187,7 +187,7 @@ uint64_t battleChecksum()
 		for (const DROID *d : list)
 		{
 			for (const int64_t v : {int64_t(d->id), int64_t(d->pos.x), int64_t(d->pos.y), int64_t(d->pos.z),
-			                        int64_t(d->rot.direction), int64_t(d->sMove.speed), int64_t(d->body),
+			                        int64_t(d->rot.direction), int64_t(d->sMove.moveSpeed), int64_t(d->body),
 			                        int64_t(d->died), int64_t(d->action), int64_t(d->sMove.Status)})
 			{
 				mix(v);

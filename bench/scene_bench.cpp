@@ -126,10 +126,10 @@ bool startGame(benchmark::State &state, gfx_api::backend_type backend)
 			addDroid(d, apsDroidLists);
 	}
 	godMode = true;
-	CameraView.p = {32 * 128, 0, 30 * 128};
-	CameraView.r = {58254 - 65536, 0, 0};
+	playerCamera.p = {32 * 128, 0, 30 * 128};
+	playerCamera.r = {58254 - 65536, 0, 0};
 	cameraTile = {32, 30};
-	CameraView.p.y = cameraTargetHeight(32, 30);
+	playerCamera.p.y = cameraTargetHeight(32, 30);
 	setViewDistance(2400.f);
 	return true;
 }
