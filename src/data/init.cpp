@@ -482,13 +482,7 @@ bool stageOneShutDown()
 	rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true);
 	if (hadCampaignMods)
 	{
-		levFreeAllDataSets();
-		levResetDataSetList();
-		pal_Init();
-		if (!buildMapList(false))
-		{
-			debug(LOG_FATAL, "Failed to rebuild map / level list?");
-		}
+		rebuildMapListAfterModsChanged();
 	}
 	clearSpecialInMemoryMap();
 	pie_TexInit();

@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "lib/ivis_opengl/piepalette.h"
 #include "lib/vxmap/mappackage.h"
 #include "lib/vxmap/zipio.h"
 #include "src/data/levels.h"
@@ -141,6 +142,17 @@ std::vector<std::string> listMapFiles()
 		                         return true;
 	                         });
 	return files;
+}
+
+void rebuildMapListAfterModsChanged()
+{
+	levFreeAllDataSets();
+	levResetDataSetList();
+	pal_Init();
+	if (!buildMapList(false))
+	{
+		debug(LOG_FATAL, "Failed to rebuild map / level list?");
+	}
 }
 
 bool buildMapList(bool campaignOnly)

@@ -16,6 +16,9 @@ class IOProvider;
 
 bool loadLevFile(const char *filename, searchPathMode datadir, bool skipDataFiles, const char *realFileName);
 bool buildMapList(bool campaignOnly);
+// After the mounted mods changed: frees the levels the old mods brought, reads the palette again and rebuilds the
+// full list; a list that cannot be rebuilt is fatal.
+void rebuildMapListAfterModsChanged();
 bool CheckForMod(const char *realFileName);
 bool CheckForRandom(const char *realFileName, const char *dataFile);
 // Virtual paths of the map packages ("maps/<name>.vx"), in enumeration order.

@@ -515,11 +515,7 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 			// The host's mods brought their own maps: the player's own list comes back without them.
 			if (hostModsMounted)
 			{
-				levFreeAllDataSets();
-				levResetDataSetList();
-				pal_Init();
-				if (!buildMapList(false))
-					debug(LOG_FATAL, "Failed to rebuild map / level list?");
+				rebuildMapListAfterModsChanged();
 			}
 		}
 		ActivityManager::instance().joinedLobbyQuit(reason);
