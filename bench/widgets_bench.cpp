@@ -54,7 +54,7 @@ struct Screen
 			label.id = id++;
 			label.width = 140;
 			label.height = 14;
-			label.text = "Form " + std::to_string(f);
+			label.text = VxString::fromUtf8("Form " + std::to_string(f));
 			widgAddLabel(screen, &label);
 			for (int b = 0; b < 10; ++b)
 			{

@@ -18,9 +18,8 @@ W_BUTTON::W_BUTTON()
 }
 
 W_BUTTON::W_BUTTON(const W_BUTINIT *init)
-    : WIDGET(init, WIDG_BUTTON), text(init->pText), tip(init->pTip), fontId(init->FontID),
-      soundCallback(widgGetSoundCallback()), highlightSound(widgGetHighlightSound()),
-      clickSound(widgGetClickSound())
+    : WIDGET(init, WIDG_BUTTON), text(VxString::fromUtf8(init->pText)), tip(init->pTip), fontId(init->FontID),
+      soundCallback(widgGetSoundCallback()), highlightSound(widgGetHighlightSound()), clickSound(widgGetClickSound())
 {
 	ASSERT((init->style & ~(WIDG_HIDDEN | 0x10 | 0x20 | 0x40)) == 0, "unknown button style");
 }
@@ -157,7 +156,7 @@ void W_BUTTON::displayRecursive(const WidgetGraphicsContext &context)
 	}
 }
 
-void W_BUTTON::setString(std::string newText)
+void W_BUTTON::setString(VxString newText)
 {
 	text = std::move(newText);
 	dirty = true;
@@ -285,7 +284,7 @@ VxText &W_BUTTON::textCache()
 	{
 		textCacheStorage = std::make_unique<VxText>();
 	}
-	textCacheStorage->setText(VxString::fromUtf8(text), fontId);
+	textCacheStorage->setText(text, fontId);
 	return *textCacheStorage;
 }
 
@@ -317,7 +316,7 @@ void W_BUTTON::display(int xOffset, int yOffset)
 		overlay(images.disabled, disabled);
 		overlay(images.highlighted, (state & WBUT_HOVER) != 0);
 	}
-	if (!text.empty())
+	if (!text.isEmpty())
 	{
 		VxText &render = textCache();
 		const int fx = x0 + (width() - render.width()) / 2;
@@ -395,9 +394,9 @@ struct CornerButtonData
 void widget_local::drawButtonText(W_BUTTON &button, VxText *text, int x0, int y0)
 {
 	const bool disabled = (button.getState() & WBUT_DISABLED) != 0;
-	if (!button.text.empty() && text != nullptr && iV_TextInitialised())
+	if (!button.text.isEmpty() && text != nullptr && iV_TextInitialised())
 	{
-		text->setText(VxString::fromUtf8(button.text), button.fontId);
+		text->setText(button.text, button.fontId);
 		const int fx = x0 + (button.width() - text->width()) / 2;
 		const int fy = y0 - text->aboveBase() + (button.height() - text->lineSize()) / 2;
 		if (disabled)

@@ -33,7 +33,7 @@ W_EDITBOX::W_EDITBOX(const W_EDBINIT *init)
       boxColourBackground(pal_Colours[59])
 {
 	ASSERT((init->style & ~(0 | WIDG_HIDDEN)) == 0, "Unknown edit box style");
-	setString(init->pText);
+	setString(VxString::fromUtf8(init->pText));
 }
 
 W_EDITBOX::~W_EDITBOX()
@@ -45,9 +45,9 @@ W_EDITBOX::~W_EDITBOX()
 	}
 }
 
-void W_EDITBOX::setString(std::string text)
+void W_EDITBOX::setString(VxString text)
 {
-	aText = VxString::fromUtf8(text);
+	aText = text;
 	state = WEDB_NOT_EDITING;
 	scrollStart = 0;
 	maxStringSize = 72;

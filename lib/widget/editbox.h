@@ -40,8 +40,8 @@ public:
 	void display(int xOffset, int yOffset) override;
 	void geometryChanged() override;
 	void setState(unsigned state) override;
-	std::string getString() const override { return aText.toUtf8(); }
-	void setString(std::string text) override;
+	VxString getString() const override { return aText; }
+	void setString(VxString text) override;
 
 	void setMaxStringSize(int size) { maxStringSize = size; }
 	void setPlaceholder(const std::string &text);

@@ -31,7 +31,7 @@ std::shared_ptr<W_LABEL> makeLabel(const std::string &text, PIELIGHT colour, boo
 {
 	auto label = std::make_shared<W_LABEL>();
 	label->setFont(iV_fonts(0), colour);
-	label->setString(text);
+	label->setString(VxString::fromUtf8(text));
 	label->setCanTruncate(truncate);
 	label->setTransparentToClicks(true);
 	return label;
@@ -241,7 +241,7 @@ std::shared_ptr<JSONTableWidget> JSONTableWidget::make(const std::string &title)
 	{
 		widget->titleLabel = std::make_shared<W_LABEL>();
 		widget->titleLabel->setFont(iV_fonts(6), pal_Colours[60]);
-		widget->titleLabel->setString(title);
+		widget->titleLabel->setString(VxString::fromUtf8(title));
 		widget->titleLabel->setCacheNeverExpires(true);
 		widget->titleLabel->setGeometry(0, 0, widgTextWidth(title, iV_fonts(6)) + 10, widgFontLineHeight(iV_fonts(6)));
 		widget->attach(widget->titleLabel);
@@ -797,9 +797,9 @@ void JsonActionButtonDisplayFunc(WIDGET *psWidget, int xOffset, int yOffset)
 		pie_DrawBoxOutline(x0 + 2, y0 + 2, x1 - 2, y1 - 2, pal_Colours[63], pal_Colours[63]);
 	}
 	auto *text = static_cast<VxText *>(psButton->userData);
-	if (!psButton->text.empty() && text != nullptr && iV_TextInitialised())
+	if (!psButton->text.isEmpty() && text != nullptr && iV_TextInitialised())
 	{
-		text->setText(VxString::fromUtf8(psButton->text), psButton->fontId);
+		text->setText(psButton->text, psButton->fontId);
 		PIELIGHT colour = pal_Colours[60];
 		if (disabled)
 		{

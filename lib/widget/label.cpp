@@ -40,19 +40,19 @@ W_LABEL::W_LABEL(const W_LABINIT *init)
 
 W_LABEL::~W_LABEL() = default;
 
-std::string W_LABEL::getString() const
+VxString W_LABEL::getString() const
 {
-	return lines.empty() ? std::string() : lines.front().layout.text;
+	return lines.empty() ? VxString() : VxString::fromUtf8(lines.front().layout.text);
 }
 
-void W_LABEL::setString(std::string text)
+void W_LABEL::setString(VxString text)
 {
-	if (lines.size() == 1 && lines.front().layout.text == text)
+	if (lines.size() == 1 && lines.front().layout.text == text.toStdString())
 	{
 		return;
 	}
 	lines.clear();
-	lines.push_back(Line{TextLine{std::move(text), 0, 0, 0, 0}, fontID, nullptr, 0});
+	lines.push_back(Line{TextLine{text.toUtf8(), 0, 0, 0, 0}, fontID, nullptr, 0});
 	cachedMaxLineWidth = -1;
 	dirty = true;
 }

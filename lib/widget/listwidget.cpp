@@ -375,7 +375,7 @@ void ListTabWidget::initialize()
 
 void ListTabWidget::setTitle(const std::string &title)
 {
-	tabsLabel->setString(title);
+	tabsLabel->setString(VxString::fromUtf8(title));
 	tabsLabel->setGeometry(0, 0, tabsLabel->idealWidth(), tabsLabel->idealHeight());
 	geometryChanged();
 }

@@ -210,7 +210,7 @@ void MultibuttonWidget::choose(int value)
 std::shared_ptr<VxPanelTabButton> VxPanelTabButton::make(const std::string &text)
 {
 	auto button = std::make_shared<VxPanelTabButton>();
-	button->setString(text);
+	button->setString(VxString::fromUtf8(text));
 	button->fontId = iV_fonts(0);
 	button->setGeometry(0, 0, widgTextWidth(text, iV_fonts(0)) + 20, 20);
 	return button;
@@ -226,7 +226,7 @@ void VxPanelTabButton::display(int xOffset, int yOffset)
 	const PIELIGHT outline = down || (highlighted && !isDisabled) ? pal_RGBA(255, 255, 255, 150) : pal_Colours[62];
 	const int x0 = xOffset + x(), y0 = yOffset + y();
 	pie_DrawBorderedBox(x0, y0, xOffset + geometry().x1, yOffset + geometry().y1, 0, outline, outline, fill);
-	if (text.empty() || widgFontLineHeight(fontId) == 0)
+	if (text.isEmpty() || widgFontLineHeight(fontId) == 0)
 	{
 		return;
 	}

@@ -297,7 +297,7 @@ const char *widgGetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id
 	static std::string text;
 	const WIDGET *psWidget = findOnScreen(psScreen, id);
 	ASSERT_OR_RETURN("", psWidget != nullptr, "Couldn't find widget by ID %u", id);
-	text = psWidget->getString();
+	text = psWidget->getString().toStdString();
 	return text.c_str();
 }
 
@@ -307,7 +307,7 @@ const VxString &widgGetVxString(const std::shared_ptr<W_SCREEN> &psScreen, uint3
 	static VxString text;
 	const WIDGET *psWidget = findOnScreen(psScreen, id);
 	ASSERT_OR_RETURN(empty, psWidget != nullptr, "Couldn't find widget by ID %u", id);
-	text = VxString::fromUtf8(psWidget->getString());
+	text = psWidget->getString();
 	return text;
 }
 

@@ -587,7 +587,7 @@ void ScrollableTableWidget::displayRecursive(const WidgetGraphicsContext &contex
 std::shared_ptr<W_LABEL> makeTableCellLabel(const std::string &text)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setString(text);
+	label->setString(VxString::fromUtf8(text));
 	label->setCanTruncate(true);
 	label->setTransparentToClicks(true);
 	label->setGeometry(0, 0, label->idealWidth(), std::max(label->idealHeight(), 1));

@@ -90,7 +90,7 @@ std::shared_ptr<PromptActionButtonWidget> PromptActionButtonWidget::make(const V
 
 void PromptActionButtonWidget::initialize(const VxString &text)
 {
-	setString(text.toUtf8());
+	setString(text);
 	fontId = iV_fonts(6);
 	setGeometry(0, 0, widgTextWidth(text.toUtf8(), fontId) + textMargin, widgFontLineHeight(fontId) + textMargin);
 }
@@ -107,7 +107,7 @@ void PromptActionButtonWidget::display(int xOffset, int yOffset)
 		pie_FillRectColour(float(x0), float(y0), float(x1), float(y1), pal_RGBA(255, 255, 255, 30));
 	}
 	pie_DrawBoxOutline(x0, y0, x1, y1, colour, colour);
-	if (!text.empty() && iV_TextInitialised())
+	if (!text.isEmpty() && iV_TextInitialised())
 	{
 		VxText &render = textCache();
 		render.render(float(x0 + (width() - render.width()) / 2),
@@ -147,26 +147,26 @@ bool CaptchaPromptWidget::initialize(CaptchaVerifyPromptData &&data, const Respo
 	editBox->setPlaceholder(_("Enter the text"));
 	std::weak_ptr<CaptchaPromptWidget> weakSelf = std::static_pointer_cast<CaptchaPromptWidget>(shared_from_this());
 	editBox->setOnReturnHandler(
-		[weakSelf](W_EDITBOX &box)
-		{
-			const VxString text = VxString::fromUtf8(box.getString());
-			widgDeferTask(
-				[weakSelf, text]
-				{
-					auto strongParent = weakSelf.lock();
-					ASSERT_OR_RETURN(, strongParent != nullptr, "No parent?");
-					strongParent->submitEntry(text);
-				});
-		});
+	    [weakSelf](W_EDITBOX &box)
+	    {
+		    const VxString text = box.getString();
+		    widgDeferTask(
+		        [weakSelf, text]
+		        {
+			        auto strongParent = weakSelf.lock();
+			        ASSERT_OR_RETURN(, strongParent != nullptr, "No parent?");
+			        strongParent->submitEntry(text);
+		        });
+	    });
 	actionButton = PromptActionButtonWidget::make(VxString::fromUtf8(_("OK")));
 	attach(actionButton);
 	actionButton->addOnClickHandler(
-		[weakSelf](W_BUTTON &)
-		{
-			auto strongParent = weakSelf.lock();
-			ASSERT_OR_RETURN(, strongParent != nullptr, "No parent?");
-			strongParent->submitEntry(VxString::fromUtf8(strongParent->editBox->getString()));
-		});
+	    [weakSelf](W_BUTTON &)
+	    {
+		    auto strongParent = weakSelf.lock();
+		    ASSERT_OR_RETURN(, strongParent != nullptr, "No parent?");
+		    strongParent->submitEntry(strongParent->editBox->getString());
+	    });
 	return true;
 }
 

@@ -157,13 +157,13 @@ void WIDGET::setFlash(bool)
 	ASSERT(false, "Can't set widget type %u's flash.", unsigned(type));
 }
 
-std::string WIDGET::getString() const
+VxString WIDGET::getString() const
 {
 	ASSERT(false, "Can't get widget type %u's string.", unsigned(type));
 	return {};
 }
 
-void WIDGET::setString(std::string)
+void WIDGET::setString(VxString)
 {
 	ASSERT(false, "Can't set widget type %u's string.", unsigned(type));
 }

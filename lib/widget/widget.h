@@ -187,7 +187,7 @@ constexpr uint32_t WLAB_ALIGNBOTTOM = 0x08;
 
 struct W_LABINIT : W_INIT
 {
-	std::string text;
+	VxString text;
 	std::string tip;
 	iV_fonts fontID = iV_fonts(0);
 };
@@ -248,8 +248,8 @@ public:
 	virtual unsigned getState() const;
 	virtual void setState(unsigned state);
 	virtual void setFlash(bool flash);
-	virtual std::string getString() const;
-	virtual void setString(std::string text);
+	virtual VxString getString() const;
+	virtual void setString(VxString text);
 	virtual void setTip(std::string tip);
 	virtual void setHelp(std::optional<WidgetHelp> help);
 	// Runs the layout function, then the children's.
@@ -462,8 +462,8 @@ public:
 	unsigned getState() const override;
 	void setState(unsigned state) override;
 	void setFlash(bool flash) override;
-	std::string getString() const override { return text; }
-	void setString(std::string newText) override;
+	VxString getString() const override { return text; }
+	void setString(VxString newText) override;
 	std::string getTip() override { return tip; }
 	void setTip(std::string newTip) override { tip = std::move(newTip); }
 	const WidgetHelp *getHelp() override { return help ? &*help : nullptr; }
@@ -482,7 +482,7 @@ public:
 	void unlock();
 
 	uint32_t state = 0;
-	std::string text; // UTF-8
+	VxString text;
 	std::string tip;
 	Images images;
 	iV_fonts fontId = iV_fonts(0);
@@ -536,9 +536,9 @@ public:
 	void run(W_CONTEXT *psContext) override;
 	void display(int xOffset, int yOffset) override;
 	// The first line's text.
-	std::string getString() const override;
+	VxString getString() const override;
 	// One unwrapped line; the same text again changes nothing.
-	void setString(std::string text) override;
+	void setString(VxString text) override;
 	// Wraps the text into lines no wider than the width; returns the height they need.
 	int setFormattedString(const std::string &text, uint32_t maxLineWidth, iV_fonts font, int lineSpacing = 0,
 	                       bool ignoreNewlines = false);

@@ -30,7 +30,7 @@ std::shared_ptr<W_LABEL> makeLabel(const std::string &text, iV_fonts font, PIELI
 {
 	auto label = std::make_shared<W_LABEL>();
 	label->setFont(font, colour);
-	label->setString(text);
+	label->setString(VxString::fromUtf8(text));
 	label->setTransparentToMouse(true);
 	label->setCanTruncate(canTruncate);
 	label->setGeometry(0, 0, label->getMaxLineWidth(), label->requiredHeight());
@@ -66,7 +66,8 @@ void VxChatOptionsForm::initialize(bool withHostOptions)
 
 	refreshButton = VxChatOptionsButton::make("\u21BB", font_regular);
 	refreshButton->setTip(_("Refresh"));
-	refreshButton->setGeometry(0, 0, std::max(widgTextWidth(refreshButton->text, font_regular), 12) + 10, 22);
+	refreshButton->setGeometry(0, 0, std::max(widgTextWidth(refreshButton->text.toStdString(), font_regular), 12) + 10,
+	                           22);
 	refreshButton->addOnClickHandler(
 	    [](W_BUTTON &button)
 	    {
@@ -93,7 +94,7 @@ void VxChatOptionsForm::initialize(bool withHostOptions)
 		const auto hostButton = [&](const char *text, bool enable)
 		{
 			auto button = VxChatOptionsButton::make(text, font_regular);
-			button->setGeometry(0, 0, widgTextWidth(button->text, font_regular) + 10, 22);
+			button->setGeometry(0, 0, widgTextWidth(button->text.toStdString(), font_regular) + 10, 22);
 			button->addOnClickHandler(
 			    [weakSelf, enable](W_BUTTON &)
 			    {

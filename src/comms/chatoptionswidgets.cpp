@@ -289,7 +289,7 @@ void VxPlayerChatMuteButtonBase::released(W_CONTEXT *psContext, WIDGET_KEY key)
 
 int32_t VxPlayerChatMuteButtonBase::idealWidth()
 {
-	return widgTextWidth(text, fontId) + 32;
+	return widgTextWidth(text.toStdString(), fontId) + 32;
 }
 
 void VxPlayerChatMuteButtonBase::display(int xOffset, int yOffset)
@@ -308,7 +308,7 @@ void VxPlayerChatMuteButtonBase::display(int xOffset, int yOffset)
 	{
 		colour = pal_Colours[17];
 	}
-	cache.setText(VxString::fromUtf8(text), fontId);
+	cache.setText(text, fontId);
 	drawCellText(cache, fontId, x0, y0, width(), height(), colour);
 	drawMuteImage(muted || disabled ? IMAGE_MUTED : IMAGE_NOT_MUTED, x0 + 5, y0 + 2, disabled ? 125 : 255);
 }
@@ -345,14 +345,14 @@ void VxHostFreeChatPlayerMuteButton::setMuted(bool muted)
 std::shared_ptr<VxChatOptionsButton> VxChatOptionsButton::make(const std::string &text, iV_fonts font)
 {
 	auto button = std::make_shared<VxChatOptionsButton>();
-	button->text = text;
+	button->text = VxString::fromUtf8(text);
 	button->fontId = font;
 	return button;
 }
 
 std::string VxChatOptionsButton::getTip()
 {
-	return wasTruncated ? text : tip;
+	return wasTruncated ? text.toStdString() : tip;
 }
 
 void VxChatOptionsButton::display(int xOffset, int yOffset)
@@ -363,11 +363,11 @@ void VxChatOptionsButton::display(int xOffset, int yOffset)
 	const int x0 = xOffset + x(), y0 = yOffset + y();
 	drawButtonBox(*this, x0, y0);
 	const PIELIGHT colour = disabled ? pal_Colours[66] : pressed ? pal_Colours[16] : pal_Colours[60];
-	const iV_fonts start = lastFont && lastWidth == width() && lastText == text ? *lastFont : fontId;
-	const iV_fonts font = fitTextFont(cache, text, start, width() - 10, true);
+	const iV_fonts start = lastFont && lastWidth == width() && lastText == text.toStdString() ? *lastFont : fontId;
+	const iV_fonts font = fitTextFont(cache, text.toStdString(), start, width() - 10, true);
 	lastFont = font;
 	lastWidth = width();
-	lastText = text;
+	lastText = text.toStdString();
 	const int textX = std::max(x0 + (width() - cache.width()) / 2, x0 + 5);
 	const int textY = y0 + (height() - cache.lineSize()) / 2 - cache.aboveBase();
 	wasTruncated = drawTextWithEllipsis(cache, font, textX, textY, width(), colour);

@@ -41,7 +41,7 @@ void displayNotificationButton(WIDGET *psWidget, int xOffset, int yOffset)
 	auto *button = static_cast<W_BUTTON *>(psWidget);
 	auto *cache = static_cast<VxText *>(button->userData);
 	ASSERT_OR_RETURN(, cache != nullptr, "button has no text cache");
-	cache->setText(VxString::fromUtf8(button->text), button->fontId);
+	cache->setText(button->text, button->fontId);
 	const bool disabled = (button->getState() & WBUT_DISABLED) != 0;
 	const bool highlighted = (button->getState() & WBUT_HOVER) != 0;
 	const bool primary = button->userData2 == 1;

@@ -409,7 +409,7 @@ void VxQuickChatSendToPlayersSelector::initialize(const std::vector<uint32_t> &p
 		auto toggle = std::make_shared<VxQuickChatToggleMixedCheckButton>();
 		toggle->text = caption;
 		toggle->fontId = font_regular;
-		toggle->setGeometry(0, 0, widgTextWidth(toggle->text, font_regular) + 20, 20);
+		toggle->setGeometry(0, 0, widgTextWidth(toggle->text.toStdString(), font_regular) + 20, 20);
 		toggle->addOnClickHandler(
 		    [weakOwner, human](W_BUTTON &button)
 		    {

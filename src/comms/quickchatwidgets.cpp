@@ -57,7 +57,7 @@ bool pressTookEffect(W_BUTTON &button, W_CONTEXT *psContext, WIDGET_KEY key)
 
 std::string VxQuickChatButton::getTip()
 {
-	return captionTruncated ? text : tip;
+	return captionTruncated ? text.toStdString() : tip;
 }
 
 void VxQuickChatButton::display(int xOffset, int yOffset)
@@ -74,9 +74,9 @@ void VxQuickChatButton::display(int xOffset, int yOffset)
 	}
 	const PIELIGHT colour = (state & WBUT_DISABLED) != 0 ? pal_Colours[66] : pal_Colours[60];
 	// Measured again only when the width or the caption changed; otherwise the fitted font is kept.
-	const bool refit = captionFont == font_count || w != fittedWidth || fittedCaption != text;
-	captionFont = fitTextFont(captionText, text, refit ? fontId : captionFont, w - 10, true);
-	fittedCaption = text;
+	const bool refit = captionFont == font_count || w != fittedWidth || fittedCaption != text.toStdString();
+	captionFont = fitTextFont(captionText, text.toStdString(), refit ? fontId : captionFont, w - 10, true);
+	fittedCaption = text.toStdString();
 	fittedWidth = w;
 	captionTruncated = drawTextWithEllipsis(captionText, captionFont, x0 + 5, centredY(captionText, y0, h), w, colour);
 }
@@ -93,7 +93,7 @@ void VxQuickChatToggleMixedCheckButton::display(int xOffset, int yOffset)
 {
 	const int x0 = xOffset + x(), y0 = yOffset + y();
 	const PIELIGHT colour = drawChoiceBox(*this, x0, y0, checkState == Checked);
-	captionText.setText(VxString::fromUtf8(text), fontId);
+	captionText.setText(text, fontId);
 	const int textY = centredY(captionText, y0, height());
 	captionText.render(float(x0 + (width() - captionText.width()) / 2), float(textY), colour);
 	const char *mark = checkState == Checked ? "\u2713" : checkState == Mixed ? "-" : "";
@@ -114,7 +114,7 @@ std::shared_ptr<VxQuickChatPlayerButton> VxQuickChatPlayerButton::make(uint32_t 
 	}
 	const char *name = getPlayerName(playerIndex);
 	caption += name ? name : "";
-	button->text = caption;
+	button->text = VxString::fromUtf8(caption);
 	button->fontId = font_regular;
 	const bool localSpectator =
 	    realSelectedPlayer < NetPlay.players.size() && NetPlay.players[realSelectedPlayer].isSpectator;
@@ -138,11 +138,11 @@ void VxQuickChatPlayerButton::display(int xOffset, int yOffset)
 {
 	const int x0 = xOffset + x(), y0 = yOffset + y();
 	const PIELIGHT colour = drawChoiceBox(*this, x0, y0, false);
-	if (text.empty())
+	if (text.isEmpty())
 	{
 		return;
 	}
-	captionText.setText(VxString::fromUtf8(text), fontId);
+	captionText.setText(text, fontId);
 	captionText.render(float(x0 + (width() - captionText.width()) / 2), float(centredY(captionText, y0, height())),
 	                   colour);
 }

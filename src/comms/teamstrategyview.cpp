@@ -168,7 +168,7 @@ public:
 		auto label = std::make_shared<PlayerNameLabel>();
 		label->player = player;
 		label->setFont(player == selectedPlayer ? font_regular_bold : font_regular, pal_Colours[60]);
-		label->setString(nameOf(player));
+		label->setString(VxString::fromUtf8(nameOf(player)));
 		label->setGeometry(0, 0, label->getMaxLineWidth(), label->requiredHeight());
 		label->setTransparentToMouse(true);
 		label->setCanTruncate(true);
@@ -177,7 +177,7 @@ public:
 	void run(W_CONTEXT *psContext) override
 	{
 		W_LABEL::run(psContext);
-		setString(nameOf(player)); // a changed or revealed name shows at once
+		setString(VxString::fromUtf8(nameOf(player))); // a changed or revealed name shows at once
 	}
 
 private:

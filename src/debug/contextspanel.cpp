@@ -104,7 +104,7 @@ std::shared_ptr<VxScriptContextsPanel> VxScriptContextsPanel::make(const std::sh
 			    return;
 		    }
 		    ASSERT_OR_RETURN(, psParent->currentContext != nullptr, "currentContext is null");
-		    const std::string command = psParent->commandEditBox->getString();
+		    const std::string command = psParent->commandEditBox->getString().toStdString();
 		    if (command.empty())
 		    {
 			    return;

@@ -158,7 +158,7 @@ void TabButtonDisplayFunc(WIDGET *psWidget, int xOffset, int yOffset)
 		}
 	}
 	auto *cache = static_cast<VxText *>(psButton->userData);
-	const std::string text = psButton->getString();
+	const std::string text = psButton->getString().toStdString();
 	if (text.empty() || cache == nullptr)
 	{
 		return;

@@ -22,7 +22,7 @@ std::shared_ptr<W_LABEL> makeDebugTableCell(DebugTableRows &rows, size_t column,
 {
 	auto label = std::make_shared<W_LABEL>();
 	label->setFont(font_regular, pal_Colours[61]);
-	label->setString(text);
+	label->setString(VxString::fromUtf8(text));
 	label->setCanTruncate(true);
 	label->setTransparentToClicks(true);
 	if (!skipWidths && column < rows.maxColumnDataWidths.size())

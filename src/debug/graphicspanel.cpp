@@ -360,7 +360,7 @@ std::shared_ptr<W_LABEL> VxGraphicsPanel::createLabel(int row, iV_fonts font, co
 {
 	auto label = std::make_shared<W_LABEL>();
 	label->setFont(font, pal_Colours[60]);
-	label->setString(text);
+	label->setString(VxString::fromUtf8(text));
 	label->setCacheNeverExpires(true);
 	const int x = rightOf(previous);
 	label->setGeometry(VxRect{x, row * 34, x + label->getMaxLineWidth(), row * 34 + 24});

@@ -171,7 +171,8 @@ std::shared_ptr<VxMainPanel> VxMainPanel::make(bool readOnly)
 	panel->powerEditBox = std::make_shared<W_EDITBOX>();
 	panel->attach(panel->powerEditBox);
 	panel->powerEditBox->setGeometry(VxRect{0, 0, 1, 24});
-	panel->powerEditBox->setString(selectedPlayer <= 10 ? std::to_string(getPower(selectedPlayer)) : "0");
+	panel->powerEditBox->setString(
+	    VxString::fromUtf8(selectedPlayer <= 10 ? std::to_string(getPower(selectedPlayer)) : "0"));
 	panel->powerEditBox->setMaxStringSize(9);
 	panel->powerEditBox->setBoxColours(debugFillColourDark, debugBorderColour, debugFillColour);
 	const int powerLabelRight = panel->powerLabel->geometry().x1;
@@ -344,7 +345,7 @@ void VxMainPanel::playerButtonClicked(int playerIndex)
 
 void VxMainPanel::setPowerClicked()
 {
-	const std::string text = powerEditBox->getString();
+	const std::string text = powerEditBox->getString().toStdString();
 	const auto value = parseLeadingInt32(text);
 	if (!value)
 	{
@@ -364,7 +365,7 @@ void VxMainPanel::attachClicked()
 	ASSERT_OR_RETURN(, difficulty.has_value(), "No selected AI difficulty?");
 	const auto player = aiPlayerDropdown->getSelectedIndex();
 	ASSERT_OR_RETURN(, player.has_value(), "No selected AI player?");
-	const std::string scriptName = aiScriptDropdown->getItem(*script)->getString();
+	const std::string scriptName = aiScriptDropdown->getItem(*script)->getString().toStdString();
 	const auto difficultyValue = AIDifficulty(int8_t(aiDifficultyDropdown->getItem(*difficulty)->userData2));
 	loadSelectedAI(VxString::fromUtf8("multiplay/skirmish/" + scriptName),
 	               int(aiPlayerDropdown->getItem(*player)->userData2), difficultyValue);

@@ -91,7 +91,7 @@ public:
 		{
 			const int count = droid ? buildCountInARow(droid) : 0;
 			countLabel->show(count >= 2);
-			countLabel->setString(std::to_string(count));
+			countLabel->setString(VxString::fromUtf8(std::to_string(count)));
 		}
 	}
 	void clickPrimary() override

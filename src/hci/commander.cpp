@@ -55,10 +55,11 @@ public:
 		DROID *droid = commander();
 		ASSERT_OR_RETURN(, droid != nullptr, "%s should not be nullptr", "droid");
 		const unsigned members = droid->psGroup ? droid->psGroup->getNumMembers() : 0;
-		groupSizeLabel->setString(std::to_string(members) + "/" + std::to_string(cmdDroidGroupLimit(droid)));
+		groupSizeLabel->setString(
+		    VxString::fromUtf8(std::to_string(members) + "/" + std::to_string(cmdDroidGroupLimit(droid))));
 		groupSizeLabel->show();
 		const unsigned rank = droidRankOf(droid);
-		experienceStarsLabel->setString(std::string(std::max(rank, 1u) - 1, '*'));
+		experienceStarsLabel->setString(VxString::fromUtf8(std::string(std::max(rank, 1u) - 1, '*')));
 		experienceStarsLabel->show();
 	}
 	void display(int xOffset, int yOffset) override
@@ -157,7 +158,7 @@ private:
 				digits += char('1' + i);
 		}
 		label.show(!digits.empty());
-		label.setString(digits);
+		label.setString(VxString::fromUtf8(digits));
 	}
 	DROID *commander() const
 	{

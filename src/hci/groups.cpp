@@ -104,7 +104,7 @@ private:
 		auto label = std::make_shared<W_LABEL>();
 		attach(label);
 		label->setGeometry(x, y, 16, 16);
-		label->setString(text);
+		label->setString(VxString::fromUtf8(text));
 		label->setTransparentToMouse(true);
 		return label;
 	}
@@ -138,9 +138,10 @@ void GroupButton::display(int xOffset, int yOffset)
 	if (info.numberInGroup > 0 || info.numberInRepair > 0)
 	{
 		drawFace(x, y, false);
-		groupCountLabel->setString(formatNumberToVxString("%zu", size_t(info.numberInGroup)).toUtf8());
-		const int countWidth = widgTextWidth(groupCountLabel->getString(), font_regular);
-		const int repairWidth = widgTextWidth(groupRepairLabel->getString(), font_regular);
+		groupCountLabel->setString(
+		    formatNumberToVxString("%zu", size_t(info.numberInGroup)));
+		const int countWidth = widgTextWidth(groupCountLabel->getString().toStdString(), font_regular);
+		const int repairWidth = widgTextWidth(groupRepairLabel->getString().toStdString(), font_regular);
 		groupCountLabel->setGeometry((countWidth <= 16 ? 42 : 58 - countWidth) - repairWidth, groupCountLabel->y(),
 		                             groupCountLabel->width(), groupCountLabel->height());
 	}
@@ -151,8 +152,10 @@ void GroupButton::display(int xOffset, int yOffset)
 	}
 	if (info.numberInRepair > 0)
 	{
-		groupRepairLabel->setString(formatNumberToVxString("+%zu", size_t(info.numberInRepair)).toUtf8());
-		groupRepairLabel->setGeometry(groupCountLabel->x() + widgTextWidth(groupCountLabel->getString(), font_regular),
+		groupRepairLabel->setString(
+		    formatNumberToVxString("+%zu", size_t(info.numberInRepair)));
+		groupRepairLabel->setGeometry(groupCountLabel->x() +
+		                                  widgTextWidth(groupCountLabel->getString().toStdString(), font_regular),
 		                              groupCountLabel->y(), groupRepairLabel->width(), groupRepairLabel->height());
 	}
 	else

@@ -89,7 +89,7 @@ void addWarningLabel(uint32_t formId, int x0, int y0, int x1, int y1, const std:
 	label.height = uint16_t(y1 - y0);
 	label.style = WLAB_ALIGNCENTRE;
 	label.fontID = font_medium;
-	label.text = text;
+	label.text = VxString::fromUtf8(text);
 	// The label has no id of its own: it is attached to its form directly, since adding it through the screen by
 	// id 0 meets the root form's id and is refused.
 	WIDGET *form = findWidget(formId);

@@ -123,9 +123,10 @@ public:
 		}
 		ASSERT_OR_RETURN(, factory != nullptr && factory->pFunctionality, "%s should not be nullptr", "factory");
 		const FLAG_POSITION *point = factory->pFunctionality->factory.psAssemblyPoint;
-		factoryNumberLabel->setString(point ? std::to_string(unsigned(point->factoryInc) + 1) : std::string());
-		productToGroupLabel->setString(factory->productToGroup != 255 ? std::to_string(factory->productToGroup)
-		                                                              : std::string());
+		factoryNumberLabel->setString(
+		    VxString::fromUtf8(point ? std::to_string(unsigned(point->factoryInc) + 1) : std::string()));
+		productToGroupLabel->setString(VxString::fromUtf8(
+		    factory->productToGroup != 255 ? std::to_string(factory->productToGroup) : std::string()));
 	}
 	void display(int xOffset, int yOffset) override
 	{
@@ -169,7 +170,7 @@ public:
 		const ProductionItem entry = factoryProductionEntry(factory, FactoryGetTemplate(StructureGetFactory(factory)));
 		if (entry.built < entry.quantity)
 		{
-			productionRunSizeLabel->setString(std::to_string(entry.quantity - entry.built));
+			productionRunSizeLabel->setString(VxString::fromUtf8(std::to_string(entry.quantity - entry.built)));
 			productionRunSizeLabel->show();
 		}
 	}
@@ -273,9 +274,9 @@ public:
 		if (entry.quantity > 0 && entry.quantity >= entry.built)
 		{
 			const int left = entry.quantity - entry.built;
-			runLabel->setString(getProductionLoops(factory) != 0
-			                        ? std::to_string(left) + "/" + std::to_string(entry.quantity)
-			                        : std::to_string(left));
+			runLabel->setString(VxString::fromUtf8(getProductionLoops(factory) != 0
+			                                           ? std::to_string(left) + "/" + std::to_string(entry.quantity)
+			                                           : std::to_string(left)));
 			runLabel->show();
 		}
 	}
@@ -356,7 +357,9 @@ public:
 		if (loops != shown)
 		{
 			shown = loops;
-			setString(loops == 0 ? std::string() : loops == 9 ? std::string("\u221e") : std::to_string(loops + 1));
+			setString(VxString::fromUtf8(loops == 0   ? std::string()
+			                             : loops == 9 ? std::string("\u221e")
+			                                          : std::to_string(loops + 1)));
 		}
 		W_LABEL::display(xOffset, yOffset);
 	}

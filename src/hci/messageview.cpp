@@ -75,7 +75,7 @@ bool VxMessageView::initialize(MESSAGE *message)
 	W_LABINIT titleInit;
 	titleInit.width = 440;
 	titleInit.height = 25;
-	titleInit.text = messageTitle(message);
+	titleInit.text = VxString::fromUtf8(messageTitle(message));
 	auto title = std::make_shared<W_LABEL>(&titleInit);
 	title->setFont(font_regular, pal_Colours[9]);
 	title->setTextAlignment(WLAB_ALIGNCENTRE);

@@ -16,6 +16,6 @@ inline W_LABINIT missionLabelInit(uint32_t formID, uint32_t id, uint32_t style, 
 	label.y = int16_t(y);
 	label.width = uint16_t(width);
 	label.height = uint16_t(height);
-	label.text = std::move(text);
+	label.text = VxString::fromUtf8(text);
 	return label;
 }

@@ -156,7 +156,7 @@ void addRequestEntry(const std::shared_ptr<ListTabWidget> &list, uint32_t &nextI
 	auto button = std::make_shared<W_BUTTON>();
 	button->id = nextId++;
 	button->setTip(text);
-	button->setString(text);
+	button->setString(VxString::fromUtf8(text));
 	button->setGeometry(0, 0, 120, 30);
 	button->displayFunction = displayMapRequestEntry;
 	auto *cache = new RequestEntryCache();
@@ -214,11 +214,11 @@ void addSearchBox(const std::shared_ptr<W_FORM> &form, const std::string &search
 	box->setGeometry(3, form->height() - 18, form->width() - 6, 15);
 	box->setBoxColours(pal_Colours[11], pal_Colours[11], pal_Colours[10]);
 	box->setPlaceholder(_("Search for map"));
-	box->setString(requesterSearchText);
+	box->setString(VxString::fromUtf8(requesterSearchText));
 	box->setOnEditingStoppedHandler(
 	    [searchDir, extension, mode, numPlayers](W_EDITBOX &edit)
 	    {
-		    const std::string text = edit.getString();
+		    const std::string text = edit.getString().toStdString();
 		    if (text == requesterSearchText)
 			    return;
 		    // Rebuilding frees this box: do it once the widget pass is over.
@@ -377,13 +377,14 @@ bool runMultiRequester(unsigned id, unsigned *mode, VxString *chosen, LEVEL_DATA
 		auto *button = requesterScreen ? dynamic_cast<W_BUTTON *>(widgGetFromID(requesterScreen, id)) : nullptr;
 		if (button == nullptr)
 			return false;
-		*chosen = VxString::fromUtf8(button->getString());
+		*chosen = button->getString();
 		auto *data = static_cast<RequestEntryCache *>(button->userData);
-		ASSERT_OR_RETURN(false, data != nullptr, "Unable to get map data pointer for: %s", button->getString().c_str());
+		ASSERT_OR_RETURN(false, data != nullptr, "Unable to get map data pointer for: %s",
+		                 button->getString().toStdString().c_str());
 		if (requesterMode == REQUESTER_MODE_MAP)
 		{
 			ASSERT_OR_RETURN(false, data->mapData != nullptr, "Unable to get map data: %s",
-			                 button->getString().c_str());
+			                 button->getString().toStdString().c_str());
 			*chosenValue = data->mapData;
 		}
 		else

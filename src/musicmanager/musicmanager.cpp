@@ -173,12 +173,13 @@ void TrackDetailsForm::display(int xOffset, int yOffset)
 
 void TrackDetailsForm::displayTrack(const std::shared_ptr<const VX_TRACK> &track)
 {
-	heading->setString(track ? std::string(_("NOW PLAYING")) + ":" : std::string());
-	title->setString(track ? track->title : std::string());
-	author->setString(track ? track->author : std::string());
+	heading->setString(VxString::fromUtf8(track ? std::string(_("NOW PLAYING")) + ":" : std::string()));
+	title->setString(VxString::fromUtf8(track ? track->title : std::string()));
+	author->setString(VxString::fromUtf8(track ? track->author : std::string()));
 	const std::shared_ptr<VX_ALBUM> trackAlbum = track ? track->album.lock() : nullptr;
-	album->setString(trackAlbum ? std::string(_("Album")) + ": " + trackAlbum->title : std::string());
-	date->setString(trackAlbum ? std::string(_("Date")) + ": " + trackAlbum->date : std::string());
+	album->setString(
+	    VxString::fromUtf8(trackAlbum ? std::string(_("Album")) + ": " + trackAlbum->title : std::string()));
+	date->setString(VxString::fromUtf8(trackAlbum ? std::string(_("Date")) + ": " + trackAlbum->date : std::string()));
 	description->clear();
 	if (trackAlbum)
 	{
@@ -218,19 +219,19 @@ void TrackDetailsForm::loadAlbumCover(const std::string &fileName)
 
 std::string TrackDetailsForm::headingText() const
 {
-	return heading->getString();
+	return heading->getString().toStdString();
 }
 std::string TrackDetailsForm::titleText() const
 {
-	return title->getString();
+	return title->getString().toStdString();
 }
 std::string TrackDetailsForm::albumText() const
 {
-	return album->getString();
+	return album->getString().toStdString();
 }
 std::string TrackDetailsForm::dateText() const
 {
-	return date->getString();
+	return date->getString().toStdString();
 }
 size_t TrackDetailsForm::descriptionItems() const
 {
@@ -393,7 +394,7 @@ std::shared_ptr<TableRow> MusicManagerForm::createTrackRow(const std::shared_ptr
 	{
 		auto label = std::make_shared<W_LABEL>();
 		label->setFont(font_regular, pal_Colours[16]);
-		label->setString(text);
+		label->setString(VxString::fromUtf8(text));
 		label->setGeometry(0, 0, label->getMaxLineWidth(), label->requiredHeight());
 		label->setTransparentToMouse(true);
 		label->setCanTruncate(true);

@@ -157,9 +157,9 @@ void displaySlot(WIDGET *widget, int xOffset, int yOffset)
 	auto *cache = static_cast<SlotCache *>(widget->userData);
 	const int x = xOffset + widget->x(), y = yOffset + widget->y();
 	drawFramedBox(x, y, widget->width(), widget->height());
-	if (cache == nullptr || button->text.empty())
+	if (cache == nullptr || button->text.isEmpty())
 		return;
-	std::string text = button->text.substr(0, 63);
+	std::string text = button->text.toStdString().substr(0, 63);
 	if (text != cache->text)
 	{
 		cache->text = text;
@@ -314,7 +314,7 @@ bool startNaming(uint32_t slotId)
 	box->setBoxColours(pal_Colours[12], pal_Colours[12], pal_Colours[10]);
 	if (caption.empty())
 	{
-		box->setString(suggestSaveName(loadSaveFolderPath.c_str()));
+		box->setString(VxString::fromUtf8(suggestSaveName(loadSaveFolderPath.c_str())));
 		overwriteSavePath.clear();
 	}
 	else
@@ -333,7 +333,7 @@ bool startNaming(uint32_t slotId)
 bool confirmName(bool resetMissionWidgets)
 {
 	W_EDITBOX *box = dynamic_cast<W_EDITBOX *>(widgGetFromID(loadSaveScreen, LOADSAVE_EDIT_BOX));
-	const std::string text = box ? box->getString().substr(0, 255) : std::string();
+	const std::string text = box ? box->getString().toStdString().substr(0, 255) : std::string();
 	for (uint32_t id = LOADSAVE_FOLDER_BUTTON; id <= LOADSAVE_SLOT_LAST; ++id)
 	{
 		const std::string &caption = slotCaptions[id - LOADSAVE_FOLDER_BUTTON];

@@ -71,12 +71,12 @@ std::vector<std::shared_ptr<VxWrappedGuideTopic>> sortedGuideTopics(const std::v
 
 std::string VxGuideTopicsNavButton::getTip()
 {
-	return m_isTruncated ? text : tip;
+	return m_isTruncated ? text.toStdString() : tip;
 }
 
 int32_t VxGuideTopicsNavButton::idealWidth()
 {
-	return m_hasImage ? m_imageSize + 10 : widgTextWidth(text, fontId) + 10;
+	return m_hasImage ? m_imageSize + 10 : widgTextWidth(text.toStdString(), fontId) + 10;
 }
 
 void VxGuideTopicsNavButton::display(int xOffset, int yOffset)
@@ -103,9 +103,9 @@ void VxGuideTopicsNavButton::display(int xOffset, int yOffset)
 		                        float(y0 + (h - m_imageSize) / 2), colour, glm::vec2(float(m_imageSize)), pie_ScreenOrthoMatrix());
 		return;
 	}
-	const bool refit = m_layoutFont == iV_fonts(8) || m_lastLayoutWidth != w || m_layoutString != text;
-	m_layoutFont = fitTextFont(m_layoutText, text, refit ? fontId : m_layoutFont, w - 10, true);
-	m_layoutString = text;
+	const bool refit = m_layoutFont == iV_fonts(8) || m_lastLayoutWidth != w || m_layoutString != text.toStdString();
+	m_layoutFont = fitTextFont(m_layoutText, text.toStdString(), refit ? fontId : m_layoutFont, w - 10, true);
+	m_layoutString = text.toStdString();
 	m_lastLayoutWidth = w;
 	const int tx = std::max(x0 + 5, x0 + (w - m_layoutText.width()) / 2);
 	const int ty = y0 + (h - m_layoutText.lineSize()) / 2 - m_layoutText.aboveBase();
@@ -379,8 +379,8 @@ void VxGuideSidebarTopicButton::initialize(const VxGuideTopic &topic, const std:
 	m_topicId = topic.id;
 	m_depth = depth;
 	fontId = depth == 0 ? font_regular_bold : font_regular;
-	text = title;
-	setGeometry(0, 0, widgTextWidth(text, fontId) + 22, widgFontLineHeight(fontId) + 12);
+	text = VxString::fromUtf8(title);
+	setGeometry(0, 0, widgTextWidth(text.toStdString(), fontId) + 22, widgFontLineHeight(fontId) + 12);
 }
 
 void VxGuideSidebarTopicButton::run(W_CONTEXT *psContext)
@@ -420,13 +420,13 @@ void VxGuideSidebarTopicButton::display(int xOffset, int yOffset)
 		}
 		room = w - 42;
 	}
-	if (text.empty())
+	if (text.isEmpty())
 	{
 		return;
 	}
-	if (!m_cachedTitle || m_cachedTitleFont != fontId || m_cachedTitle->text().toUtf8() != text)
+	if (!m_cachedTitle || m_cachedTitleFont != fontId || m_cachedTitle->text().toUtf8() != text.toStdString())
 	{
-		m_cachedTitle.emplace(VxString::fromUtf8(text), fontId, 100);
+		m_cachedTitle.emplace(text, fontId, 100);
 		m_cachedTitleFont = fontId;
 	}
 	VxText &title = m_cachedTitle->use(realTime);

@@ -88,7 +88,7 @@ public:
 	static std::shared_ptr<VxGuideSidebarTopicButton>
 	make(const std::shared_ptr<const VxGuideTopic> &topic, size_t depth,
 	     const std::optional<ActivityDBProtocol::GuideTopicPrefs> &prefs);
-	std::string getTip() override { return m_isTruncated ? text : std::string(); }
+	std::string getTip() override { return m_isTruncated ? text.toStdString() : std::string(); }
 	void run(W_CONTEXT *psContext) override;
 	void display(int xOffset, int yOffset) override;
 

@@ -427,7 +427,7 @@ std::shared_ptr<W_LABEL> constructParentNavPathWidget(const VxWrappedGuideTopic 
 	}
 	auto label = std::make_shared<W_LABEL>();
 	label->setFont(font_small_bold, pal_Colours[17]);
-	label->setString(text);
+	label->setString(VxString::fromUtf8(text));
 	label->setCanTruncate(true);
 	label->setGeometry(0, 0, label->getMaxLineWidth(), widgFontLineHeight(font_small_bold));
 	return label;
@@ -537,7 +537,7 @@ void VxGuideTopicDisplayWidget::initialize(const std::shared_ptr<VxWrappedGuideT
 	}
 	m_titleLabel = std::make_shared<W_LABEL>();
 	m_titleLabel->setFont(font_medium_bold, pal_Colours[16]);
-	m_titleLabel->setString(guideText(topic.title));
+	m_titleLabel->setString(VxString::fromUtf8(guideText(topic.title)));
 	m_titleLabel->setCanTruncate(true);
 	m_titleLabel->setGeometry(0, 0, m_titleLabel->getMaxLineWidth(), widgFontLineHeight(font_medium));
 	attach(m_titleLabel);

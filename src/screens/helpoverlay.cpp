@@ -219,11 +219,11 @@ public:
 				pie_DrawBoxOutline(x0 + 2, y0 + 2, x1 - 2, y1 - 2, pal_Colours[63], pal_Colours[63]);
 			}
 		}
-		if (text.empty())
+		if (text.isEmpty())
 		{
 			return;
 		}
-		m_displayText.setText(VxString::fromUtf8(text), fontId);
+		m_displayText.setText(text, fontId);
 		PIELIGHT colour = pal_Colours[16];
 		if ((state & WBUT_DISABLED) != 0)
 		{
@@ -252,7 +252,7 @@ std::shared_ptr<W_LABEL> labelOf(const std::string &text, iV_fonts font, PIELIGH
 {
 	auto label = std::make_shared<W_LABEL>();
 	label->setFont(font, colour);
-	label->setString(text);
+	label->setString(VxString::fromUtf8(text));
 	label->setGeometry(0, 0, label->getMaxLineWidth(), label->requiredHeight());
 	return label;
 }
@@ -494,7 +494,7 @@ W_HELP_OVERLAY_SCREEN::make(const std::function<void(std::shared_ptr<W_HELP_OVER
 	auto button = std::make_shared<HelpOverlayCloseButton>();
 	button->text = _("Close Help Mode");
 	button->fontId = font_regular;
-	const int textWidth = widgTextWidth(button->text, font_regular);
+	const int textWidth = widgTextWidth(button->text.toStdString(), font_regular);
 	button->setCalcLayout(
 	    [textWidth](WIDGET *psWidget)
 	    {
@@ -621,7 +621,7 @@ void HelpDisplayForm::initialize(const WidgetHelp &help)
 {
 	m_titleLabel = std::make_shared<W_LABEL>();
 	m_titleLabel->setFont(font_regular_bold, pal_Colours[16]);
-	m_titleLabel->setString(help.title);
+	m_titleLabel->setString(VxString::fromUtf8(help.title));
 	attach(m_titleLabel);
 	if (!help.description.empty())
 	{

@@ -71,11 +71,11 @@ public:
 				pie_DrawBoxOutline(x0 + 2, y0 + 2, x1 - 2, y1 - 2, pal_Colours[63], pal_Colours[63]);
 			}
 		}
-		if (text.empty())
+		if (text.isEmpty())
 		{
 			return;
 		}
-		m_layoutText.setText(VxString::fromUtf8(text), fontId);
+		m_layoutText.setText(text, fontId);
 		PIELIGHT colour = pal_Colours[60];
 		if (disabled)
 		{
@@ -209,7 +209,7 @@ void VxInGameChatBoxForm::initialize(VxChatMode mode, const std::function<bool(W
 	    {
 		    auto chatBox = std::dynamic_pointer_cast<VxInGameChatBoxForm>(editBox.parent());
 		    ASSERT_OR_RETURN(, chatBox != nullptr, "No parent?");
-		    const std::string text = editBox.getString();
+		    const std::string text = editBox.getString().toStdString();
 		    const VxChatMode chatMode = chatBox->m_chatMode;
 		    inputResetState();
 		    std::weak_ptr<VxInGameChatBoxForm> weakBox = chatBox;
@@ -322,7 +322,7 @@ void VxInGameChatBoxForm::geometryChanged()
 	{
 		const int lineHeight = widgFontLineHeight(m_optionsButton->fontId);
 		const int h = std::max({m_optionsButton->height(), H - 4, lineHeight});
-		const int w = std::max(widgTextWidth(m_optionsButton->text, m_optionsButton->fontId) + 10, h);
+		const int w = std::max(widgTextWidth(m_optionsButton->text.toStdString(), m_optionsButton->fontId) + 10, h);
 		const int top = std::max((H - h) / 2, 0);
 		const int right = W - 2;
 		m_optionsButton->setGeometry(right - w, top, w, h);

@@ -26,8 +26,8 @@ std::weak_ptr<VxInGameOptionsScreen> psOpenInGameOptionsScreen;
 class InGameOptionsTitleBarButton : public W_BUTTON
 {
 public:
-	std::string getTip() override { return m_isTruncated ? text : tip; }
-	int32_t idealWidth() override { return widgTextWidth(text, fontId) + 10; }
+	std::string getTip() override { return m_isTruncated ? text.toStdString() : tip; }
+	int32_t idealWidth() override { return widgTextWidth(text.toStdString(), fontId) + 10; }
 	void display(int xOffset, int yOffset) override
 	{
 		ASSERT_OR_RETURN(, parent() != nullptr, "Title bar button without parent");
@@ -52,10 +52,10 @@ public:
 		{
 			pie_FillRectColour(float(x0), float(y0), float(x0 + w), float(y0 + h), *fill);
 		}
-		const bool refit = !m_font || w != m_lastLayoutWidth || text != m_lastText;
-		m_font = fitTextFont(m_layoutText, text, refit ? fontId : *m_font, w - 10, false);
+		const bool refit = !m_font || w != m_lastLayoutWidth || text != VxString::fromUtf8(m_lastText);
+		m_font = fitTextFont(m_layoutText, text.toStdString(), refit ? fontId : *m_font, w - 10, false);
 		m_lastLayoutWidth = w;
-		m_lastText = text;
+		m_lastText = text.toStdString();
 		const int tx = std::max(x0 + 5, x0 + (w - m_layoutText.width()) / 2);
 		const int ty = y0 + (h - m_layoutText.lineSize()) / 2 - m_layoutText.aboveBase();
 		m_isTruncated = drawTextWithEllipsis(m_layoutText, *m_font, tx, ty, w, textColour);

@@ -113,8 +113,9 @@ std::function<void(W_LABEL &)> statFunction(size_t column, uint32_t p)
 		text = [p] { return armourText(getNumBodyClassThermalArmourUpgrades, p); };
 		break;
 	}
-	return [p, text](W_LABEL &label) {
-		label.setString(text());
+	return [p, text](W_LABEL &label)
+	{
+		label.setString(VxString::fromUtf8(text()));
 		dimIfGone(label, p);
 	};
 }

@@ -35,7 +35,7 @@ std::shared_ptr<W_LABEL> makeTruncatingLabel(iV_fonts font, const std::string &t
 	auto label = std::make_shared<W_LABEL>();
 	label->setFont(font, pal_Colours[16]);
 	label->setCanTruncate(true);
-	label->setString(text);
+	label->setString(VxString::fromUtf8(text));
 	label->setGeometry(x, y, label->getMaxLineWidth(), iV_FontLineHeight(font));
 	return label;
 }

@@ -281,7 +281,7 @@ std::shared_ptr<VxCampaignModButton> VxCampaignModButton::make(const VxString &l
 {
 	auto button = std::make_shared<VxCampaignModButton>();
 	button->fontId = font_regular_bold;
-	button->setString(label.toUtf8());
+	button->setString(label);
 	button->setGeometry(0, 0, iV_MeasureTextWidth(label, font_regular_bold) + 20,
 	                    iV_FontLineHeight(font_regular_bold) + 16);
 	return button;
@@ -293,9 +293,9 @@ void VxCampaignModButton::display(int xOffset, int yOffset)
 	const bool down = (state & WBUT_DOWN_MASK) != 0;
 	if (selected || down)
 		pie_FillRectColour(float(left), float(top), float(left + w), float(top + h), pal_Colours[31]);
-	if (text.empty())
+	if (text.isEmpty())
 		return;
-	labelText.setText(VxString::fromUtf8(text), fontId);
+	labelText.setText(text, fontId);
 	PIELIGHT colour = down ? pal_Colours[16] : pal_Colours[60];
 	if (state & WBUT_DISABLED)
 		colour = halfAlpha(colour);

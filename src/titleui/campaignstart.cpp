@@ -61,7 +61,7 @@ std::shared_ptr<VxCampaignOptionButton> makeOptionItem(const VxString &title, co
 	auto item = VxCampaignOptionButton::make();
 	item->fontId = font_regular_bold;
 	item->style |= WBUT_ACCEPT_SECONDARY;
-	item->setString(title.toUtf8());
+	item->setString(title);
 	item->setDescription(description);
 	item->setGeometry(0, 0, item->idealWidth(), item->idealHeight());
 	return item;

@@ -76,9 +76,8 @@ private:
 template <typename Label> std::shared_ptr<Label> makeSummaryLabel(std::shared_ptr<Label> label, const std::string &text)
 {
 	label->setFont(font_small, pal_Colours[17]);
-	label->setString(text);
-	label->setGeometry(0, 0, iV_MeasureTextWidth(VxString::fromUtf8(text), font_small),
-	                   iV_FontLineHeight(font_small));
+	label->setString(VxString::fromUtf8(text));
+	label->setGeometry(0, 0, iV_MeasureTextWidth(VxString::fromUtf8(text), font_small), iV_FontLineHeight(font_small));
 	label->setTransparentToMouse(true);
 	return label;
 }
@@ -325,7 +324,7 @@ std::vector<std::string> VxCampaignTweakOptionsSummaryWidget::shownTexts() const
 {
 	std::vector<std::string> texts;
 	for (const auto &label : rowLabels)
-		texts.push_back(label->getString());
+		texts.push_back(label->getString().toStdString());
 	return texts;
 }
 

@@ -30,7 +30,7 @@ void VxCampaignOptionButton::setDescription(const VxString &text)
 	recalcIdealWidth();
 }
 
-void VxCampaignOptionButton::setString(std::string text)
+void VxCampaignOptionButton::setString(VxString text)
 {
 	W_BUTTON::setString(std::move(text));
 	recalcIdealWidth();
@@ -38,8 +38,7 @@ void VxCampaignOptionButton::setString(std::string text)
 
 void VxCampaignOptionButton::recalcIdealWidth()
 {
-	idealWidthCache =
-	    2 * paddingX + std::max(iV_MeasureTextWidth(VxString::fromUtf8(text), fontId), descriptionText.width());
+	idealWidthCache = 2 * paddingX + std::max(iV_MeasureTextWidth(text, fontId), descriptionText.width());
 }
 
 int32_t VxCampaignOptionButton::idealHeight()
@@ -52,7 +51,7 @@ void VxCampaignOptionButton::display(int xOffset, int yOffset)
 	const int left = xOffset + x(), top = yOffset + y(), w = width();
 	const bool disabled = (state & WBUT_DISABLED) != 0;
 	const bool highlighted = !disabled && isMouseOverWidget();
-	const VxString title = VxString::fromUtf8(text);
+	const VxString title = text;
 	const int room = w - 2 * paddingX;
 	if (titleTextFont == font_count || lastLayoutWidth != w || titleTextString != title)
 	{
@@ -83,7 +82,7 @@ void CampaignStartButton::initialize()
 {
 	setString(_("Start Game"));
 	fontId = font_large;
-	setGeometry(0, 0, iV_MeasureTextWidth(VxString::fromUtf8(text), fontId) + 10, iV_FontLineHeight(fontId) + 10);
+	setGeometry(0, 0, iV_MeasureTextWidth(text, fontId) + 10, iV_FontLineHeight(fontId) + 10);
 }
 
 void CampaignStartButton::display(int xOffset, int yOffset)
@@ -104,18 +103,18 @@ void CampaignStartButton::display(int xOffset, int yOffset)
 	}
 	pie_FillRectColour(float(left), float(top), float(left + w), float(top + h), background);
 	pie_DrawBoxOutline(left, top, left + w, top + h, border, border);
-	if (text.empty())
+	if (text.isEmpty())
 		return;
-	labelText.setText(VxString::fromUtf8(text), fontId);
+	labelText.setText(text, fontId);
 	labelText.render(float(left + (w - labelText.width()) / 2),
 	                 float(top + (h - labelText.lineSize()) / 2 - labelText.aboveBase()), textColour);
 }
 
 // ---- row label
 
-void VXOptionTitleLabel::setString(std::string newText)
+void VXOptionTitleLabel::setString(VxString newText)
 {
-	text = std::move(newText);
+	text = newText.toStdString();
 	labelText.setText(VxString::fromUtf8(text), font_regular);
 }
 
@@ -140,7 +139,7 @@ void VXOptionTitleLabel::display(int xOffset, int yOffset)
 std::shared_ptr<VXOptionTitleLabel> makeOptionTitleLabel(const std::string &text)
 {
 	auto label = std::make_shared<VXOptionTitleLabel>();
-	label->setString(text);
+	label->setString(VxString::fromUtf8(text));
 	label->setGeometry(0, 0, label->idealWidth(), iV_FontLineHeight(font_regular_bold));
 	return label;
 }
@@ -218,7 +217,7 @@ std::shared_ptr<W_LABEL> makeCampaignPanelTitle(const std::string &text, int pad
 {
 	auto title = std::make_shared<W_LABEL>();
 	title->setFont(font_regular_bold, pal_Colours[17]);
-	title->setString(text);
+	title->setString(VxString::fromUtf8(text));
 	title->setTransparentToMouse(true);
 	title->setGeometry(padding, padding, title->getMaxLineWidth(), iV_FontLineHeight(font_regular_bold));
 	return title;

@@ -23,7 +23,7 @@ class VxCampaignOptionButton : public W_BUTTON
 public:
 	static std::shared_ptr<VxCampaignOptionButton> make();
 	void setDescription(const VxString &text);
-	void setString(std::string text) override;
+	void setString(VxString text) override;
 	void display(int xOffset, int yOffset) override;
 	int32_t idealWidth() override { return idealWidthCache; }
 	int32_t idealHeight() override;
@@ -63,8 +63,8 @@ public:
 	VXOptionTitleLabel() : WIDGET(WIDG_UNSPECIFIED) {}
 	std::string getTip() override;
 	void display(int xOffset, int yOffset) override;
-	std::string getString() const override { return text; }
-	void setString(std::string newText) override;
+	VxString getString() const override { return VxString::fromUtf8(text); }
+	void setString(VxString newText) override;
 	int32_t idealWidth() override;
 	bool truncated() const { return isTruncated; }
 

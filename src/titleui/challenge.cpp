@@ -73,7 +73,7 @@ void displayChallengeButton(WIDGET *widget, int xOffset, int yOffset)
 	auto *data = static_cast<ChallengeButtonData *>(widget->userData);
 	const int x = xOffset + widget->x(), y = yOffset + widget->y();
 	drawFramedBox(x, y, widget->width(), widget->height());
-	const std::string &caption = button->getString();
+	const std::string caption = button->getString().toStdString();
 	if (caption.empty() || data == nullptr)
 		return;
 	std::string cut = caption.substr(0, 63);
@@ -179,7 +179,7 @@ void startChallenge(const W_BUTTON &button, const ChallengeButtonData &data)
 {
 	sRequestResult = data.file;
 	challengeFile = data.file;
-	challengeName = button.getString();
+	challengeName = button.getString().toStdString();
 	releaseList();
 	challengeIsActive = true;
 	ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
@@ -260,7 +260,7 @@ bool runChallengeList()
 			continue;
 		auto *button = static_cast<W_BUTTON *>(widget.get());
 		auto *data = static_cast<ChallengeButtonData *>(button->userData);
-		if (button->getString().empty() || data == nullptr || data->file == nullptr)
+		if (button->getString().toStdString().empty() || data == nullptr || data->file == nullptr)
 		{
 			closeFromInput();
 			return false;

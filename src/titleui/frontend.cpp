@@ -488,7 +488,7 @@ void VxMsgBoxTitleUI::start()
 	}
 	auto label = std::make_shared<W_LABEL>();
 	label->setFont(font_medium_bold, pal_Colours[16]);
-	label->setString(title);
+	label->setString(VxString::fromUtf8(title));
 	botForm->attach(label);
 	const int lineHeight = iV_FontLineHeight(font_regular_bold);
 	label->setGeometry(37, 24, std::max(label->getMaxLineWidth(), 1), std::max(lineHeight, 1));

@@ -93,7 +93,7 @@ void displayRotatedSideText(WIDGET *psWidget, int xOffset, int yOffset)
 	auto *cache = static_cast<DisplayTextOptionCache *>(psWidget->userData);
 	if (cache == nullptr)
 		return;
-	cache->vxText.setText(VxString::fromUtf8(psWidget->getString()), font_large);
+	cache->vxText.setText(psWidget->getString(), font_large);
 	const int x = xOffset + psWidget->x();
 	const int y = yOffset + psWidget->y() + cache->vxText.width();
 	cache->vxText.render(float(x + 2), float(y + 2), pal_Colours[39], 270.f);
@@ -288,7 +288,7 @@ std::shared_ptr<W_LABEL> addSideText(const std::shared_ptr<WIDGET> &parent, uint
 	init.width = 30;
 	init.height = 305;
 	init.fontID = font_large;
-	init.text = text;
+	init.text = VxString::fromUtf8(text);
 	init.displayFunction = displayRotatedSideText;
 	init.userData = newTextCache(DisplayTextOptionCache::OverflowBehavior::None);
 	init.onDelete = deleteTextCache;
@@ -332,7 +332,7 @@ void displayTextOption(WIDGET *psWidget, int xOffset, int yOffset)
 	if (button == nullptr || cache == nullptr)
 		return;
 	const bool greyOut = psWidget->userData2 != 0 || (button->getState() & WBUT_DISABLED) != 0;
-	const VxString text = VxString::fromUtf8(button->text);
+	const VxString text = button->text;
 	iV_fonts font = cache->lastUsedFont;
 	if (font == font_count || cache->lastWidgetWidth != button->width())
 		font = button->fontId;

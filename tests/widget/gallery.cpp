@@ -122,7 +122,7 @@ GalleryLayout buildGallery(const std::shared_ptr<W_SCREEN> &screen)
 	const auto textLabel = [](const std::string &text)
 	{
 		auto l = std::make_shared<W_LABEL>();
-		l->setString(text);
+		l->setString(VxString::fromUtf8(text));
 		l->setGeometry(0, 0, 120, 20);
 		return l;
 	};

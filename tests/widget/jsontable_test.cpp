@@ -31,7 +31,8 @@ protected:
 		std::vector<std::string> result;
 		for (const auto &row : table->getTable().getRows())
 		{
-			result.push_back(row->getWidgetAtColumn(0)->getString() + "=" + row->getWidgetAtColumn(1)->getString());
+			result.push_back(row->getWidgetAtColumn(0)->getString().toStdString() + "=" +
+			                 row->getWidgetAtColumn(1)->getString().toStdString());
 		}
 		return result;
 	}

@@ -177,7 +177,7 @@ namespace
 std::shared_ptr<W_LABEL> textLabel(const std::string &text, int w, int h)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setString(text);
+	label->setString(VxString::fromUtf8(text));
 	label->setGeometry(0, 0, w, h);
 	return label;
 }

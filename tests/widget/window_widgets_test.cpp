@@ -201,7 +201,7 @@ TEST_F(WidgetWindowFixture, TheSecondGalleryFrameShowsTheNewerWidgetKinds)
 	for (int i = 0; i < 10; ++i)
 	{
 		auto b = std::make_shared<W_BUTTON>();
-		b->setString(std::to_string(i));
+		b->setString(VxString::fromUtf8(std::to_string(i)));
 		tabs->addWidgetToLayout(b);
 	}
 	place("tabs", tabs, 10, 10, 200, 56);
@@ -228,7 +228,7 @@ TEST_F(WidgetWindowFixture, TheSecondGalleryFrameShowsTheNewerWidgetKinds)
 	for (int c = 0; c < 3; ++c)
 	{
 		auto b = std::make_shared<W_BUTTON>();
-		b->setString("Cell " + std::to_string(c));
+		b->setString(VxString::fromUtf8("Cell " + std::to_string(c)));
 		b->setGeometry(0, 0, 70, 24);
 		grid->place({unsigned(c)}, {0}, Margin{2, 2, 2, 2}.wrap(b));
 	}

@@ -63,7 +63,7 @@ std::shared_ptr<VxJoiningActionButton> VxJoiningActionButton::make(const VxStrin
 
 void VxJoiningActionButton::initialize(const VxString &label)
 {
-	setString(label.toUtf8());
+	setString(label);
 	fontId = font_regular_bold;
 	setGeometry(0, 0, iV_MeasureTextWidth(label, fontId) + textMargin, iV_FontLineHeight(fontId) + textMargin);
 }
@@ -98,7 +98,7 @@ void VxJoiningActionButton::display(int xOffset, int yOffset)
 	if (fill)
 		pie_FillRectColour(float(x0), float(y0), float(x1), float(y1), pal_RGBA(255, 255, 255, 30));
 	pie_DrawBoxOutline(x0, y0, x1, y1, colour, colour);
-	const std::string &label = getString();
+	const std::string label = getString().toStdString();
 	if (label.empty())
 		return;
 	if (!text)
@@ -178,7 +178,7 @@ void VxJoiningPasswordPrompt::initialize(std::function<void(const VxString &)> o
 			    ASSERT(false, "No parent?");
 			    return;
 		    }
-		    self->submitPassword(VxString::fromUtf8(box.getString()));
+		    self->submitPassword(box.getString());
 	    });
 	passwordEdit->setOnEditingStoppedHandler(
 	    [weakSelf](W_EDITBOX &box)
@@ -207,7 +207,7 @@ void VxJoiningPasswordPrompt::initialize(std::function<void(const VxString &)> o
 			    ASSERT(false, "No parent?");
 			    return;
 		    }
-		    self->submitPassword(VxString::fromUtf8(self->passwordEdit->getString()));
+		    self->submitPassword(self->passwordEdit->getString());
 	    });
 }
 
@@ -238,10 +238,10 @@ void VxJoiningPasswordPrompt::submitPassword(const VxString &text)
 
 void VxJoiningPasswordPrompt::clearAndSetCurrentEntryAsInvalid()
 {
-	const std::string rejected = passwordEdit->getString();
+	const std::string rejected = passwordEdit->getString().toStdString();
 	if (rejected.empty())
 		return;
-	passwordEdit->setString(std::string());
+	passwordEdit->setString(VxString::fromUtf8(std::string()));
 	passwordEdit->setPlaceholder(rejected);
 	passwordEdit->setPlaceholderTextColor(pal_RGBA(255, 0, 0, 170));
 	showingInvalidEntry = true;

@@ -37,7 +37,7 @@ std::shared_ptr<W_LABEL> makeLabel(WIDGET &parent, const std::string &text, int 
 {
 	auto label = std::make_shared<W_LABEL>();
 	label->setFont(font_regular, pal_Colours[paletteEntry]);
-	label->setString(text);
+	label->setString(VxString::fromUtf8(text));
 	label->setCanTruncate(truncating);
 	label->setTransparentToMouse(mouseTransparent);
 	label->setGeometry(0, 0, label->getMaxLineWidth(), label->requiredHeight());
@@ -267,7 +267,7 @@ public:
 		const Clock::time_point now = Clock::now();
 		if (lastUpdate && now - *lastUpdate < kUpdateInterval)
 			return;
-		statusLabel->setString(blindWaitingRoomStatus());
+		statusLabel->setString(VxString::fromUtf8(blindWaitingRoomStatus()));
 		lastUpdate = now;
 	}
 	void geometryChanged() override
@@ -307,7 +307,7 @@ public:
 			return;
 		size_t ready = 0;
 		tooltipText = blindPlayersReadyTooltip(ready);
-		countLabel->setString(std::to_string(ready));
+		countLabel->setString(VxString::fromUtf8(std::to_string(ready)));
 		lastUpdate = now;
 		geometryChanged();
 	}

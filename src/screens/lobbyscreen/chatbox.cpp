@@ -107,9 +107,9 @@ void ChatBoxButton::display(int xOffset, int yOffset)
 		if ((state & WBUT_HOVER) != 0)
 			pie_DrawBoxOutline(x0 + 2, y0 + 2, x1 - 2, y1 - 2, pal_Colours[63], pal_Colours[63]);
 	}
-	if (text.empty())
+	if (text.isEmpty())
 		return;
-	textLayout.setText(VxString::fromUtf8(text), fontId);
+	textLayout.setText(text, fontId);
 	PIELIGHT colour = pal_Colours[60];
 	if (disabled)
 		colour.a = uint8_t(colour.a >> 1);
@@ -192,7 +192,7 @@ void ChatBoxWidget::initialize()
 		optionsButton->text = "\u2699";
 		optionsButton->fontId = font_regular;
 		optionsButton->setTip(_("Chat Options"));
-		optionsButton->setGeometry(0, 0, widgTextWidth(optionsButton->text, font_regular) + 10,
+		optionsButton->setGeometry(0, 0, widgTextWidth(optionsButton->text.toStdString(), font_regular) + 10,
 		                           widgFontLineHeight(font_regular));
 		optionsButton->addOnClickHandler(
 		    [weakSelf](W_BUTTON &)
@@ -259,11 +259,12 @@ void ChatBoxWidget::run(W_CONTEXT *psContext)
 void ChatBoxWidget::setQuickChatButtonDisplay()
 {
 	ASSERT_OR_RETURN(, quickChatButton != nullptr, "No quick chat button?");
-	quickChatButton->text = mode == LobbyChatMode::FreeChat ? "+" : std::string("+ ") + _("Quick Chat");
+	quickChatButton->text =
+	    VxString::fromUtf8(mode == LobbyChatMode::FreeChat ? "+" : std::string("+ ") + _("Quick Chat"));
 	quickChatButton->setTip(_("Quick Chat"));
 	quickChatButton->fontId = font_regular_bold;
 	quickChatButton->setGeometry(quickChatButton->x(), quickChatButton->y(),
-	                             widgTextWidth(quickChatButton->text, font_regular_bold) + 20,
+	                             widgTextWidth(quickChatButton->text.toStdString(), font_regular_bold) + 20,
 	                             widgFontLineHeight(font_regular_bold));
 }
 
@@ -411,7 +412,7 @@ std::shared_ptr<WIDGET> ChatBoxWidget::createParagraphContextualMenuPopoverForm(
 	{
 		auto item = std::make_shared<W_BUTTON>();
 		auto *layout = new VxText(VxString::fromUtf8(label), font_regular);
-		item->text = label;
+		item->text = VxString::fromUtf8(label);
 		item->fontId = font_regular;
 		item->displayFunction = PopoverMenuButtonDisplayFunc;
 		item->userData = layout;
@@ -438,7 +439,7 @@ std::shared_ptr<WIDGET> ChatBoxWidget::createParagraphContextualMenuPopoverForm(
 
 void ChatBoxWidget::sendTypedLine()
 {
-	std::string text = editBox->getString();
+	std::string text = editBox->getString().toStdString();
 	if (text.empty())
 		return;
 	if (mode == LobbyChatMode::HostMessagesOnly && text.compare(0, 8, "/hostmsg") != 0)

@@ -551,7 +551,7 @@ void VxMultiplayerOptionsTitleUI::processMultiopWidgets(uint32_t id)
 		if (box == nullptr)
 			return;
 		char name[MULTIPLAY_NAME_SIZE];
-		snprintf(name, sizeof(name), "%s", box->getString().c_str());
+		snprintf(name, sizeof(name), "%s", box->getString().toStdString().c_str());
 		// A profile name is at most 15 bytes.
 		name[std::min<size_t>(strlen(name), 15)] = '\0';
 		sanitizeFileNameText(name);

@@ -180,15 +180,15 @@ void VxPlayerStatusCheckboxButton::geometryChanged()
 		setLoadingBorder();
 }
 
-void VxPlayerStatusCheckboxButton::setString(std::string text)
+void VxPlayerStatusCheckboxButton::setString(VxString text)
 {
 	W_BUTTON::setString(text);
-	nameText->setText(VxString::fromUtf8(text), fontId);
+	nameText->setText(text, fontId);
 }
 
 int32_t VxPlayerStatusCheckboxButton::idealWidth()
 {
-	nameText->setText(VxString::fromUtf8(getString()), fontId);
+	nameText->setText(getString(), fontId);
 	return nameText->width() + 15;
 }
 
@@ -210,7 +210,7 @@ void VxPlayerStatusCheckboxButton::display(int xOffset, int yOffset)
 		const PIELIGHT outline = (buttonState & (4 | 32)) ? pal_RGBA(255, 255, 255, 180) : pal_RGBA(255, 255, 255, 75);
 		pie_DrawBoxOutline(left - 2, y0 - 1, left + w + 2, y0 + h + 1, outline, outline);
 	}
-	nameText->setText(VxString::fromUtf8(getString()), fontId);
+	nameText->setText(getString(), fontId);
 	const PIELIGHT colour = loadingStatus == PlayerLoadingStatus::Loading ? pal_Colours[18]
 	                        : loadingStatus == PlayerLoadingStatus::Ready ? pal_Colours[16]
 	                                                                       : pal_Colours[39];
@@ -581,7 +581,7 @@ void VxGameStartOverlayScreen_CLICKFORM::transitionToNextState()
 	case GameStartOverlayState::StartCountdown:
 		return;
 	}
-	titleLabel->setString(titleText);
+	titleLabel->setString(VxString::fromUtf8(titleText));
 	recalcLayout();
 }
 

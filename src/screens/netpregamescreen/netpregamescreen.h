@@ -42,7 +42,7 @@ public:
 	void display(int xOffset, int yOffset) override;
 	void geometryChanged() override;
 	void released(W_CONTEXT *psContext, WIDGET_KEY key) override;
-	void setString(std::string text) override;
+	void setString(VxString text) override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
 

@@ -35,10 +35,10 @@ std::shared_ptr<OptionsButton> OptionsButton::make(std::function<void(OptionsBut
 	return button;
 }
 
-void OptionsButton::setString(std::string text)
+void OptionsButton::setString(VxString text)
 {
 	W_BUTTON::setString(text);
-	textWidth = iV_MeasureTextWidth(VxString::fromUtf8(text), textFont);
+	textWidth = iV_MeasureTextWidth(text, textFont);
 }
 
 int32_t OptionsButton::idealWidth()
@@ -62,11 +62,11 @@ void OptionsButton::display(int xOffset, int yOffset)
 	const int w = width(), h = height();
 	const int u = w - 2 * horizontalPadding;
 	// Fitted again only when the width or the text changed.
-	if (w != lastLayoutWidth || drawnText != text)
+	if (w != lastLayoutWidth || drawnText != text.toStdString())
 	{
 		drawnFont = textFont;
-		fitOptionText(renderedText, text, drawnFont, u);
-		drawnText = text;
+		fitOptionText(renderedText, text.toStdString(), drawnFont, u);
+		drawnText = text.toStdString();
 	}
 	lastLayoutWidth = w;
 	const unsigned s = getState();

@@ -17,7 +17,7 @@ public:
 	                                           bool alwaysRefresh);
 	void display(int xOffset, int yOffset) override;
 	void geometryChanged() override {}
-	void setString(std::string text) override;
+	void setString(VxString text) override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
 	void update(bool force) override;

@@ -29,22 +29,22 @@ VxRect screenRect(const WIDGET &widget, int xOffset, int yOffset)
 
 // ---- tabs
 
-void VxClippableButton::setString(std::string newText)
+void VxClippableButton::setString(VxString newText)
 {
 	W_BUTTON::setString(newText);
 	if (newText == text && font == textFont)
 		return;
-	text = std::move(newText);
+	text = newText;
 	textFont = font;
 	cachedTextWidth.reset();
 	if (textCache)
-		textCache->setText(VxString::fromUtf8(text), textFont);
+		textCache->setText(text, textFont);
 }
 
 VxText &VxClippableButton::renderedText()
 {
 	if (!textCache)
-		textCache = std::make_unique<VxText>(VxString::fromUtf8(text), textFont);
+		textCache = std::make_unique<VxText>(text, textFont);
 	textCacheExpiry = realTime + 100;
 	return *textCache;
 }
@@ -60,7 +60,7 @@ int32_t VxClippableButton::idealWidth()
 	if (textCache)
 		return textCache->width() + 2 * paddingX;
 	if (!cachedTextWidth)
-		cachedTextWidth = iV_MeasureTextWidth(VxString::fromUtf8(text), textFont);
+		cachedTextWidth = iV_MeasureTextWidth(text, textFont);
 	return *cachedTextWidth + 2 * paddingX;
 }
 
@@ -248,19 +248,24 @@ void HorizontalButtonsWidget::addButton(const std::string &untranslatedTitle)
 	button->paddingY = buttonPaddingY;
 	button->font = font;
 	button->fontId = font;
-	button->setString(translated(untranslatedTitle));
-	std::weak_ptr<HorizontalButtonsWidget> weakSelf = std::static_pointer_cast<HorizontalButtonsWidget>(shared_from_this());
-	button->addOnClickHandler([weakSelf, index](W_BUTTON &) {
-		widgDeferTask([weakSelf, index] {
-			auto self = weakSelf.lock();
-			if (self == nullptr)
-			{
-				ASSERT(false, "Null pointer?");
-				return;
-			}
-			self->selectItem(index);
-		});
-	});
+	button->setString(VxString::fromUtf8(translated(untranslatedTitle)));
+	std::weak_ptr<HorizontalButtonsWidget> weakSelf =
+	    std::static_pointer_cast<HorizontalButtonsWidget>(shared_from_this());
+	button->addOnClickHandler(
+	    [weakSelf, index](W_BUTTON &)
+	    {
+		    widgDeferTask(
+		        [weakSelf, index]
+		        {
+			        auto self = weakSelf.lock();
+			        if (self == nullptr)
+			        {
+				        ASSERT(false, "Null pointer?");
+				        return;
+			        }
+			        self->selectItem(index);
+		        });
+	    });
 	clipWidget->attach(button);
 	tabButtons.push_back(button);
 	layoutDirty = true;
@@ -299,7 +304,7 @@ bool HorizontalButtonsWidget::selectItem(size_t index)
 void HorizontalButtonsWidget::informLanguageDidChange()
 {
 	for (size_t i = 0; i < tabButtons.size(); ++i)
-		tabButtons[i]->setString(translated(optionsFormUntranslatedTitles[i]));
+		tabButtons[i]->setString(VxString::fromUtf8(translated(optionsFormUntranslatedTitles[i])));
 	layoutDirty = true;
 }
 

@@ -20,7 +20,7 @@ public:
 	void run(W_CONTEXT *psContext) override;
 	void display(int xOffset, int yOffset) override;
 	void displayRecursive(const WidgetGraphicsContext &context) override;
-	void setString(std::string text) override;
+	void setString(VxString text) override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
 	bool holdsRenderedText() const { return textCache != nullptr; }
@@ -32,7 +32,7 @@ private:
 	void displayImpl(int xOffset, int yOffset, std::optional<VxRect> clip);
 	VxText &renderedText();
 
-	std::string text;
+	VxString text;
 	iV_fonts textFont = font_regular;
 	std::optional<int> cachedTextWidth;
 	std::unique_ptr<VxText> textCache;

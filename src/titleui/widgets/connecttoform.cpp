@@ -234,7 +234,7 @@ void ConnectToForm::submit(VxString text, bool asSpectator)
 
 void ConnectToForm::submitInputBox(bool asSpectator)
 {
-	const VxString text = VxString::fromUtf8(editBox->getString());
+	const VxString text = editBox->getString();
 	submit(text, asSpectator);
 	editBox->setString("");
 }
@@ -252,7 +252,7 @@ std::shared_ptr<VxClickableOptionsChoiceWidget> addClickableJoinMenuItem(const s
 std::shared_ptr<PopoverMenuWidget> ConnectToForm::buildJoinOptionsMenu()
 {
 	auto menu = PopoverMenuWidget::make();
-	const std::string input = editBox->getString();
+	const std::string input = editBox->getString().toStdString();
 	const std::string last = vex_getServerName();
 	std::weak_ptr<ConnectToForm> weakSelf = std::static_pointer_cast<ConnectToForm>(shared_from_this());
 	// Each entry acts on the form only while it still exists.

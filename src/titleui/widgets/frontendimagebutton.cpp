@@ -86,7 +86,7 @@ void VxFrontendImageButton::setPadding(int horizontal, int vertical)
 	recalcIdealWidth();
 }
 
-void VxFrontendImageButton::setString(std::string newText)
+void VxFrontendImageButton::setString(VxString newText)
 {
 	// A new caption is laid out afresh from the button's font: a font shrunk for a longer caption is not kept.
 	if (newText != text)
@@ -106,7 +106,7 @@ void VxFrontendImageButton::recalcIdealWidth()
 	int w = paddingX;
 	if (hasImageArea())
 		w = imageDimensions + 2 * paddingX;
-	const int textWidth = text.empty() ? 0 : iV_MeasureTextWidth(VxString::fromUtf8(text), fontId);
+	const int textWidth = text.isEmpty() ? 0 : iV_MeasureTextWidth(text, fontId);
 	if (textWidth != 0)
 		w += textWidth + paddingX;
 	cachedIdealWidth = w;
@@ -150,9 +150,9 @@ void VxFrontendImageButton::display(int xOffset, int yOffset)
 	}
 	const bool imageArea = hasImageArea();
 	int imageX = x0 + (w - imageDimensions) / 2;
-	if (!text.empty())
+	if (!text.isEmpty())
 	{
-		const VxString caption = VxString::fromUtf8(text);
+		const VxString caption = text;
 		iV_fonts font = fontId;
 		if (captionFont != font_count && lastLayoutWidth == w && captionTextCache.hasTexture())
 			font = captionFont;
@@ -183,7 +183,7 @@ std::shared_ptr<VxAdvCheckbox> VxAdvCheckbox::make(const VxString &title, const 
 {
 	auto box = std::make_shared<VxAdvCheckbox>();
 	box->setDescription(descriptionText);
-	box->setString(title.toUtf8());
+	box->setString(title);
 	return box;
 }
 
@@ -218,7 +218,7 @@ void VxAdvCheckbox::setOuterVerticalPadding(int padding)
 	recalcIdealWidth();
 }
 
-void VxAdvCheckbox::setString(std::string newText)
+void VxAdvCheckbox::setString(VxString newText)
 {
 	// A new title is laid out afresh from the box's font: a font shrunk for a longer title is not kept.
 	if (newText != text)
@@ -230,7 +230,7 @@ void VxAdvCheckbox::setString(std::string newText)
 void VxAdvCheckbox::recalcIdealWidth()
 {
 	cachedIdealWidth = checkboxSize + outerHorizontalPadding + innerHorizontalPadding +
-	                   iV_MeasureTextWidth(VxString::fromUtf8(text), fontId) + outerHorizontalPadding;
+	                   iV_MeasureTextWidth(text, fontId) + outerHorizontalPadding;
 }
 
 int VxAdvCheckbox::titleLineHeight()
@@ -285,7 +285,7 @@ void VxAdvCheckbox::display(int xOffset, int yOffset)
 	const int x0 = xOffset + x(), y0 = yOffset + y(), w = width();
 	const bool disabled = (state & WBUT_DISABLED) != 0;
 	const bool hovered = !disabled && isMouseOverWidget();
-	const VxString title = VxString::fromUtf8(text);
+	const VxString title = text;
 	iV_fonts font = fontId;
 	if (titleFont != font_count && lastLayoutWidth == w)
 		font = titleFont;
@@ -295,8 +295,9 @@ void VxAdvCheckbox::display(int xOffset, int yOffset)
 	PIELIGHT colour = hovered ? pal_Colours[16] : pal_Colours[17];
 	if (disabled)
 		colour = halfAlpha(colour);
-	if (!text.empty())
-		drawTextCutToWidth(titleTextCache, titleFont, x0 + checkboxSize + outerHorizontalPadding + innerHorizontalPadding,
+	if (!text.isEmpty())
+		drawTextCutToWidth(titleTextCache, titleFont,
+		                   x0 + checkboxSize + outerHorizontalPadding + innerHorizontalPadding,
 		                   y0 + outerVerticalPadding - titleTextCache.aboveBase(), room, colour);
 	const PIELIGHT boxColour = !disabled && (state & WBUT_DOWN_MASK) ? pal_Colours[18] : colour;
 	drawFrontendImage(checkedState ? 234 : 235, x0 + outerHorizontalPadding,

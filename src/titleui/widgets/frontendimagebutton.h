@@ -32,7 +32,7 @@ public:
 	std::optional<uint16_t> getImage() const { return imageId; }
 	void setImageDimensions(int size);
 	void setPadding(int horizontal, int vertical);
-	void setString(std::string text) override;
+	void setString(VxString text) override;
 	void setImageHorizontalOffset(int offset) { imageHorizontalOffset = offset; }
 	void setCustomTextColors(std::optional<PIELIGHT> normal, std::optional<PIELIGHT> highlighted);
 	void setCustomImageColor(std::optional<PIELIGHT> colour) { customImageColour = colour; }
@@ -79,7 +79,7 @@ public:
 	void highlightLost() override;
 	void display(int xOffset, int yOffset) override;
 	void geometryChanged() override;
-	void setString(std::string text) override;
+	void setString(VxString text) override;
 	int32_t idealWidth() override { return cachedIdealWidth; }
 	int32_t idealHeight() override;
 

@@ -166,13 +166,13 @@ void LobbyStatusOverlayWidget::initialize(const std::function<void()> &onReset)
 	attach(resetLobbyAddressButton);
 }
 
-void LobbyStatusOverlayWidget::setString(std::string text)
+void LobbyStatusOverlayWidget::setString(VxString text)
 {
 	messageLabel->setString(std::move(text));
 	recalcLayout();
 }
 
-std::string LobbyStatusOverlayWidget::getString() const
+VxString LobbyStatusOverlayWidget::getString() const
 {
 	return messageLabel->getString();
 }
@@ -181,7 +181,7 @@ void LobbyStatusOverlayWidget::recalcLayout()
 {
 	const int w = width();
 	int top = 0;
-	if (!messageLabel->getString().empty())
+	if (!messageLabel->getString().toStdString().empty())
 	{
 		const int labelWidth = std::min(messageLabel->idealWidth(), w);
 		messageLabel->setGeometry((w - labelWidth) / 2, 0, labelWidth, messageLabel->idealHeight());
@@ -208,8 +208,9 @@ int32_t LobbyStatusOverlayWidget::idealWidth()
 
 int32_t LobbyStatusOverlayWidget::idealHeight()
 {
-	int h = messageLabel->getString().empty() ? 0 : iV_FontLineHeight(font_medium_bold);
-	for (WIDGET *child : {static_cast<WIDGET *>(busyIndicator.get()), static_cast<WIDGET *>(resetLobbyAddressButton.get())})
+	int h = messageLabel->getString().toStdString().empty() ? 0 : iV_FontLineHeight(font_medium_bold);
+	for (WIDGET *child :
+	     {static_cast<WIDGET *>(busyIndicator.get()), static_cast<WIDGET *>(resetLobbyAddressButton.get())})
 	{
 		if (!child->visible())
 			continue;
@@ -290,7 +291,7 @@ void LobbyGamePlayersWidget::initialize(uint8_t current, uint8_t maximum)
 void LobbyGamePlayersWidget::updateValue(uint8_t current, uint8_t maximum)
 {
 	label->setFont(font_regular, current == maximum ? palette(17) : palette(61));
-	label->setString(std::to_string(current) + "/" + std::to_string(maximum));
+	label->setString(VxString::fromUtf8(std::to_string(current) + "/" + std::to_string(maximum)));
 }
 
 void LobbyGamePlayersWidget::geometryChanged()
@@ -334,8 +335,8 @@ void LobbyGameNameWidget::initialize(const VxString &gameName, const VxString &h
 
 void LobbyGameNameWidget::updateValue(const VxString &gameName, const VxString &hostName)
 {
-	nameLabel->setString(gameName.toUtf8());
-	hostLabel->setString(hostName.toUtf8());
+	nameLabel->setString(gameName);
+	hostLabel->setString(hostName);
 }
 
 void LobbyGameNameWidget::geometryChanged()
@@ -385,7 +386,7 @@ void LobbyGameMapWidget::updateValue(const VxString &mapName, std::optional<Alli
 	else
 	{
 		mapLabel->setFont(font_regular, palette(17));
-		mapLabel->setString(mapName.toUtf8());
+		mapLabel->setString(mapName);
 	}
 	std::string details = alliance && *alliance < 4 ? allianceText(*alliance) : "";
 	if (blindMode != 0 && blindMode != 2)
@@ -397,7 +398,7 @@ void LobbyGameMapWidget::updateValue(const VxString &mapName, std::optional<Alli
 		else if (blindMode == 1)
 			details += _("Blind Lobby");
 	}
-	detailsLabel->setString(details);
+	detailsLabel->setString(VxString::fromUtf8(details));
 }
 
 void LobbyGameMapWidget::geometryChanged()
@@ -440,7 +441,7 @@ void LobbyGameModsWidget::updateValue(const std::vector<netlobby::ModDetails> &m
 	std::string names;
 	for (const auto &mod : mods)
 		names += (names.empty() ? "" : ", ") + mod.name;
-	modsLabel->setString(names);
+	modsLabel->setString(VxString::fromUtf8(names));
 	std::string limits;
 	for (const auto &[set, text] : {std::pair{noTanks, _("No Tanks")}, std::pair{noVtol, _("No VTOL")},
 	                                std::pair{noCyborgs, _("No Cyborgs")}})
@@ -451,7 +452,7 @@ void LobbyGameModsWidget::updateValue(const std::vector<netlobby::ModDetails> &m
 			limits += " | ";
 		limits += text;
 	}
-	limitsLabel->setString(limits);
+	limitsLabel->setString(VxString::fromUtf8(limits));
 }
 
 void LobbyGameModsWidget::geometryChanged()
@@ -863,7 +864,7 @@ void LobbyBrowser::populateTableFromGameList(bool afterFetch)
 		                       : std::string(_("No games for your version"));
 		if (NETisLobbyUnavailable() || VxInfoManager::isUpdateAvailable().value_or(false) || newerVersionSeen)
 			text = _(kUpdateAvailableText);
-		statusOverlay->setString(text);
+		statusOverlay->setString(VxString::fromUtf8(text));
 		statusOverlay->show();
 	}
 	placeOverlay();

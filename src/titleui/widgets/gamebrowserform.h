@@ -47,8 +47,8 @@ public:
 
 	void display(int xOffset, int yOffset) override;
 	void geometryChanged() override { recalcLayout(); }
-	void setString(std::string text) override;
-	std::string getString() const override;
+	void setString(VxString text) override;
+	VxString getString() const override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
 	void recalcLayout();

@@ -396,8 +396,8 @@ std::string VxMultiLobbyStatusBar::value() const
 
 void VxMultiLobbyStatusBar::refreshData()
 {
-	titleLabel->setString(title());
-	valueLabel->setString(value());
+	titleLabel->setString(VxString::fromUtf8(title()));
+	valueLabel->setString(VxString::fromUtf8(value()));
 }
 
 void VxMultiLobbyStatusBar::display(int xOffset, int yOffset)
@@ -582,7 +582,7 @@ void VxMultiLobbyOptionsImpl::addMapRow()
 {
 	mapRow = std::make_shared<LobbyMultiOptionsSectionWidget>();
 	mapLabel = std::make_shared<W_LABEL>();
-	mapLabel->setString(lobbyMapText());
+	mapLabel->setString(VxString::fromUtf8(lobbyMapText()));
 	mapRow->setLabel(mapLabel);
 	auto preview = makeRowImageButton(239);
 	preview->setTip(_("Click to see Map"));
@@ -720,7 +720,7 @@ void VxMultiLobbyOptionsImpl::commitGameName()
 {
 	if (!gameNameEditBox)
 		return;
-	const std::string typed = gameNameEditBox->getString();
+	const std::string typed = gameNameEditBox->getString().toStdString();
 	if (typed.empty())
 	{
 		gameNameEditBox->setString(game.name);
@@ -756,7 +756,7 @@ void VxMultiLobbyOptionsImpl::setGameOptionStates()
 	if (passwordButton)
 		passwordButton->setImage(NETisGamePasswordLocked() ? 241 : 242);
 	if (mapLabel)
-		mapLabel->setString(lobbyMapText());
+		mapLabel->setString(VxString::fromUtf8(lobbyMapText()));
 	const auto scavengerButtons = [this](bool enabled)
 	{
 		for (int value : {2, 1})
@@ -827,7 +827,8 @@ void VxMultiLobbyOptionsImpl::displayPasswordOverlayForm(const std::shared_ptr<W
 		                      auto shown = weakPopover.lock();
 		                      ASSERT_OR_RETURN(, self != nullptr && shown != nullptr, "No widget");
 		                      // What was typed and not confirmed is offered again at the next opening.
-		                      self->lastPasswordText = VxString::fromUtf8(shown->passwordBox()->getString());
+		                      self->lastPasswordText =
+		                          shown->passwordBox()->getString();
 		                      if (self->passwordButton)
 			                      self->passwordButton->setState(0);
 	                      });

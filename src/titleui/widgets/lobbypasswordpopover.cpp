@@ -52,8 +52,8 @@ void VxLobbyPasswordOptionPopover::initialize(const std::weak_ptr<VxMultiLobbyOp
 	passwordEditBox->setMaxStringSize(MAX_PASSWORD_CHARACTERS);
 	// The password is a secret: the box never shows it, not even to the host typing it.
 	passwordEditBox->setMasked(true);
-	passwordEditBox->setString(NetPlay.gamePassword[0] != '\0' ? std::string(NetPlay.gamePassword)
-	                                                           : initialText.toUtf8());
+	passwordEditBox->setString(
+	    VxString::fromUtf8(NetPlay.gamePassword[0] != '\0' ? std::string(NetPlay.gamePassword) : initialText.toUtf8()));
 	passwordEditBox->setOnReturnHandler(
 	    [weakSelf](W_EDITBOX &)
 	    {
@@ -75,7 +75,8 @@ void VxLobbyPasswordOptionPopover::initialize(const std::weak_ptr<VxMultiLobbyOp
 	requirePasswordCheckbox->setInnerHorizontalPadding(10);
 	requirePasswordCheckbox->setOuterVerticalPadding(0);
 	requirePasswordCheckbox->setIsChecked(NETisGamePasswordLocked());
-	requirePasswordCheckbox->setState(passwordEditBox->getString().empty() ? unsigned(WBUT_DISABLED) : 0u);
+	requirePasswordCheckbox->setState(passwordEditBox->getString().toStdString().empty() ? unsigned(WBUT_DISABLED)
+	                                                                                     : 0u);
 	requirePasswordCheckbox->addOnClickHandler(
 	    [weakSelf](W_BUTTON &)
 	    {
@@ -95,7 +96,7 @@ bool VxLobbyPasswordOptionPopover::mayChangePassword(const std::shared_ptr<VxLob
 
 void VxLobbyPasswordOptionPopover::onReturn()
 {
-	const std::string text = passwordEditBox->getString();
+	const std::string text = passwordEditBox->getString().toStdString();
 	const bool checkedOrDisabled =
 	    requirePasswordCheckbox->isChecked() || (requirePasswordCheckbox->getState() & WBUT_DISABLED) != 0;
 	if (!text.empty() && checkedOrDisabled)
@@ -114,7 +115,7 @@ void VxLobbyPasswordOptionPopover::onEscape()
 void VxLobbyPasswordOptionPopover::onCheckboxClicked()
 {
 	if (requirePasswordCheckbox->isChecked())
-		setGamePassword(VxString::fromUtf8(passwordEditBox->getString()));
+		setGamePassword(passwordEditBox->getString());
 	else
 		resetGamePassword();
 }
@@ -134,7 +135,8 @@ void VxLobbyPasswordOptionPopover::resetGamePassword()
 	NETresetGamePassword();
 	postRoomNotifyMessageLocally(_("*** password is NOT required! ***"));
 	requirePasswordCheckbox->setIsChecked(false);
-	requirePasswordCheckbox->setState(passwordEditBox->getString().empty() ? unsigned(WBUT_DISABLED) : 0u);
+	requirePasswordCheckbox->setState(passwordEditBox->getString().toStdString().empty() ? unsigned(WBUT_DISABLED)
+	                                                                                     : 0u);
 	if (auto panel = parentPanel.lock())
 		panel->refreshData();
 }

@@ -59,7 +59,10 @@ public:
 	int calculateDropdownListScreenPosX() const override;
 	int calculateDropdownListDisplayWidth() const override;
 	// The closed-state text (the selected choice's name).
-	std::string shownText() const { return selectedItemDisplay ? selectedItemDisplay->getString() : std::string(); }
+	std::string shownText() const
+	{
+		return selectedItemDisplay ? selectedItemDisplay->getString().toStdString() : std::string();
+	}
 
 protected:
 	void setHighlighted(bool highlighted);
@@ -173,7 +176,7 @@ private:
 		for (const auto &choice : current.choices)
 		{
 			auto item = VxOptionsChoiceWidget::make(font_regular);
-			item->setString(choice.displayName);
+			item->setString(VxString::fromUtf8(choice.displayName));
 			item->setIcon(choice.icon);
 			item->setDisabled(choice.disabled);
 			item->setGeometry(0, 0, std::max(item->idealWidth(), 1), std::max(item->idealHeight(), 1));

@@ -132,9 +132,9 @@ int VxOptionsChoiceWidget::measuredWidth()
 	return *measured;
 }
 
-void VxOptionsChoiceWidget::setString(std::string text)
+void VxOptionsChoiceWidget::setString(VxString text)
 {
-	fullText = std::move(text);
+	fullText = text.toStdString();
 	setDrawn(fullText, baseFont);
 }
 
@@ -236,7 +236,7 @@ VxClickableOptionsChoiceWidget::makeMenuItem(const std::string &text, const std:
                                              bool disabled, iV_fonts font, uint32_t alignment)
 {
 	auto item = make(font);
-	item->setString(text);
+	item->setString(VxString::fromUtf8(text));
 	item->setTextAlignment(alignment);
 	if (onClick)
 		item->addOnClickHandler([onClick](VxClickableOptionsChoiceWidget &, WIDGET_KEY key) { onClick(key); });
@@ -291,7 +291,7 @@ std::shared_ptr<OptionsSectionRow> OptionsSectionRow::make(const std::string &ti
 	auto row = std::make_shared<OptionsSectionRow>();
 	row->titleLabel = std::make_shared<W_LABEL>();
 	row->titleLabel->setFont(font_regular_bold, pal_Colours[17]);
-	row->titleLabel->setString(title);
+	row->titleLabel->setString(VxString::fromUtf8(title));
 	row->titleLabel->setTextAlignment(WLAB_ALIGNLEFT);
 	row->titleLabel->setGeometry(0, 0, std::max(row->titleLabel->idealWidth(), 1),
 	                             std::max(row->titleLabel->idealHeight(), 1));
@@ -302,7 +302,7 @@ std::shared_ptr<OptionsSectionRow> OptionsSectionRow::make(const std::string &ti
 
 void OptionsSectionRow::setTitle(const std::string &title)
 {
-	titleLabel->setString(title);
+	titleLabel->setString(VxString::fromUtf8(title));
 }
 
 int32_t OptionsSectionRow::idealWidth()
@@ -635,7 +635,7 @@ void OptionsForm::addOptionInternal(const OptionInfo &optionInfo, const std::sha
 {
 	std::weak_ptr<OptionsForm> weakSelf = std::static_pointer_cast<OptionsForm>(shared_from_this());
 	auto nameWidget = VxOptionsChoiceWidget::make(font_regular);
-	nameWidget->setString(optionDisplayText(optionInfo));
+	nameWidget->setString(VxString::fromUtf8(optionDisplayText(optionInfo)));
 	nameWidget->horizontalPadding = 4;
 	nameWidget->verticalPadding = 8;
 	nameWidget->setTextAlignment(WLAB_ALIGNLEFT);
@@ -707,7 +707,7 @@ void OptionsForm::refreshOptionsInternal(const std::unordered_set<std::string> &
 	{
 		OptionDetails &details = entry.second;
 		if (languageChanged)
-			details.optionNameWidget->setString(optionDisplayText(details.optionInfo));
+			details.optionNameWidget->setString(VxString::fromUtf8(optionDisplayText(details.optionInfo)));
 		if (skip.count(entry.first))
 			continue;
 		const bool available = details.optionInfo.isAvailable();

@@ -103,8 +103,8 @@ public:
 	void highlightLost() override { isHighlighted = false; }
 	void display(int xOffset, int yOffset) override;
 	void geometryChanged() override;
-	std::string getString() const override { return fullText; }
-	void setString(std::string text) override;
+	VxString getString() const override { return VxString::fromUtf8(fullText); }
+	void setString(VxString text) override;
 	void screenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHeight) override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;

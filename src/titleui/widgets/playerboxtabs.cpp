@@ -44,7 +44,7 @@ std::shared_ptr<VxPlayerBoxTabButton> VxPlayerBoxTabButton::make(const std::stri
 	auto button = std::make_shared<VxPlayerBoxTabButton>();
 	button->titleLabel = std::make_shared<W_LABEL>();
 	button->titleLabel->setFont(font_regular, pal_Colours[16]);
-	button->titleLabel->setString(title);
+	button->titleLabel->setString(VxString::fromUtf8(title));
 	button->titleLabel->setGeometry(0, 0, button->titleLabel->getMaxLineWidth(), button->titleLabel->idealHeight());
 	button->titleLabel->setCanTruncate(true);
 	button->countLabel = std::make_shared<W_LABEL>();
@@ -59,14 +59,14 @@ void VxPlayerBoxTabButton::setSlotCounts(uint8_t joined, uint8_t total)
 		return;
 	joinedCount = joined;
 	totalCount = total;
-	countLabel->setString(std::to_string(joined) + " / " + std::to_string(total));
+	countLabel->setString(VxString::fromUtf8(std::to_string(joined) + " / " + std::to_string(total)));
 	geometryChanged();
 	refreshTip();
 }
 
 void VxPlayerBoxTabButton::refreshTip()
 {
-	setTip(titleLabel->getString() + "\n" + _("Joined:") + " " + std::to_string(joinedCount) + "/" +
+	setTip(titleLabel->getString().toStdString() + "\n" + _("Joined:") + " " + std::to_string(joinedCount) + "/" +
 	       std::to_string(totalCount) + " - " + _("Ready:") + " " + std::to_string(readyCount) + "/" +
 	       std::to_string(joinedCount));
 }

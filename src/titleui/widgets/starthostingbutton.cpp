@@ -64,7 +64,7 @@ VxStartHostingButton::~VxStartHostingButton()
 void VxStartHostingButton::initialize()
 {
 	setString(_("Start Hosting"));
-	captionText.setText(VxString::fromUtf8(getString()), font_medium);
+	captionText.setText(getString(), font_medium);
 	setGeometry(0, 0, captionText.width() + 10, iV_FontLineHeight(font_medium) + 16);
 	if (!NetPlay.bComms || ingame.side != InGameSide::HOST_OR_SINGLEPLAYER)
 		return;
@@ -111,9 +111,9 @@ void VxStartHostingButton::display(int xOffset, int yOffset)
 	if (disabled)
 		face = pal_RGBA(10, 0, 70, 125);
 	pie_FillBoxOpaque(x0 + 1, y0 + 1, x1 - 1, y1 - 1, face);
-	if (getString().empty())
+	if (getString().toStdString().empty())
 		return;
-	captionText.setText(VxString::fromUtf8(getString()), font_medium);
+	captionText.setText(getString(), font_medium);
 	PIELIGHT textColour = pal_Colours[16];
 	if (disabled)
 	{

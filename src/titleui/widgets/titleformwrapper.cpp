@@ -25,13 +25,13 @@ std::shared_ptr<TitleFormSideText> TitleFormSideText::make(iV_fonts font, const 
 {
 	auto widget = std::make_shared<TitleFormSideText>();
 	widget->requestedFont = font;
-	widget->setString(text);
+	widget->setString(VxString::fromUtf8(text));
 	return widget;
 }
 
-void TitleFormSideText::setString(std::string newText)
+void TitleFormSideText::setString(VxString newText)
 {
-	text = std::move(newText);
+	text = newText.toStdString();
 	layout.setText(VxString::fromUtf8(text), requestedFont);
 	layoutFont = requestedFont;
 	layoutText = text;
@@ -115,7 +115,7 @@ void TitleFormWrapper::geometryChanged()
 
 void TitleFormWrapper::screenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHeight)
 {
-	sideText->setString(titleProvider());
+	sideText->setString(VxString::fromUtf8(titleProvider()));
 	WIDGET::screenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
 	if (oldWidth == newWidth && oldHeight == newHeight)
 		geometryChanged();

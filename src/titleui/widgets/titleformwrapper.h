@@ -29,8 +29,8 @@ public:
 	TitleFormSideText() : WIDGET(WIDG_UNSPECIFIED) {}
 	static std::shared_ptr<TitleFormSideText> make(iV_fonts font, const std::string &text);
 	void display(int xOffset, int yOffset) override;
-	std::string getString() const override { return text; }
-	void setString(std::string newText) override;
+	VxString getString() const override { return VxString::fromUtf8(text); }
+	void setString(VxString newText) override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
 

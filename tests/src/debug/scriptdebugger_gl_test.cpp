@@ -72,7 +72,7 @@ protected:
 	{
 		size_t index = dropdown.numItems();
 		for (size_t i = 0; i < dropdown.numItems(); ++i)
-			if (dropdown.getItem(i)->getString() == text)
+			if (dropdown.getItem(i)->getString().toStdString() == text)
 				index = i;
 		ASSERT_LT(index, dropdown.numItems()) << text;
 		clickOn(dropdown);
@@ -88,7 +88,7 @@ protected:
 	{
 		std::vector<std::string> texts;
 		for (const auto &row : table.getRows())
-			texts.push_back(row->getWidgetAtColumn(col)->getString());
+			texts.push_back(row->getWidgetAtColumn(col)->getString().toStdString());
 		return texts;
 	}
 };
@@ -209,7 +209,8 @@ TEST_F(ScriptDebuggerGL, TheGraphicsTabRebuildsTheGroundAndWaterPipelinesInPlace
 	const auto buttonNamed = [&](const std::string &text) -> W_BUTTON *
 	{
 		for (const auto &child : panel->children())
-			if (auto button = std::dynamic_pointer_cast<W_BUTTON>(child); button && button->text == text)
+			if (auto button = std::dynamic_pointer_cast<W_BUTTON>(child);
+			    button && button->text == VxString::fromUtf8(text))
 				return button.get();
 		return nullptr;
 	};

@@ -52,7 +52,7 @@ protected:
 		std::vector<std::string> texts;
 		for (const auto &row : table.getRows())
 		{
-			texts.push_back(row->getWidgetAtColumn(column)->getString());
+			texts.push_back(row->getWidgetAtColumn(column)->getString().toStdString());
 		}
 		return texts;
 	}
@@ -62,7 +62,7 @@ protected:
 		std::vector<std::string> texts;
 		for (size_t i = 0; i < dropdown.numItems(); ++i)
 		{
-			texts.push_back(dropdown.getItem(i)->getString());
+			texts.push_back(dropdown.getItem(i)->getString().toStdString());
 		}
 		return texts;
 	}

@@ -343,7 +343,7 @@ void loadTheSave(const std::string &name, int code)
 	const auto slot = [name]() -> WIDGET *
 	{
 		for (uint32_t id = LOADSAVE_SLOT_FIRST; id <= LOADSAVE_SLOT_LAST; ++id)
-			if (WIDGET *w = loadSaveWidget(id); w != nullptr && w->getString() == name)
+			if (WIDGET *w = loadSaveWidget(id); w != nullptr && w->getString().toStdString() == name)
 				return w;
 		return nullptr;
 	};
@@ -498,7 +498,7 @@ void saveLoadDriver()
 	clickWidget([] { return loadSaveWidget(LOADSAVE_SLOT_FIRST); });
 	CHECK_OR_EXIT(waitFor([] { return loadSaveWidget(LOADSAVE_EDIT_BOX) != nullptr; }, 60s), 22);
 	shot("campaign-save-dialog");
-	const std::string saved = onMain([] { return loadSaveWidget(LOADSAVE_EDIT_BOX)->getString(); });
+	const std::string saved = onMain([] { return loadSaveWidget(LOADSAVE_EDIT_BOX)->getString().toStdString(); });
 	tapKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
 	CHECK_OR_EXIT(waitFor([saved] {
 		              const std::string path = configDir + "/savegames/campaign/" + saved;

@@ -664,7 +664,7 @@ TEST_F(Interface, AFactorysButtonsShowItsNumberTheRunStillToComeAndItsProgress)
 		              [&](WIDGET &w)
 		              {
 			              if (auto *label = dynamic_cast<W_LABEL *>(&w); label && label->visible())
-				              labels.insert(label->getString());
+				              labels.insert(label->getString().toStdString());
 			              if (auto *bar = dynamic_cast<W_BARGRAPH *>(&w); bar && bar->visible())
 				              progress = bar;
 		              });
@@ -1437,7 +1437,7 @@ static std::string labelTextIn(uint32_t formId)
 	WIDGET *form = widgGetFromID(psWScreen, formId);
 	for (size_t i = 0; form && i < form->children().size(); ++i)
 		if (auto *label = dynamic_cast<W_LABEL *>(form->children()[i].get()))
-			return label->getString();
+			return label->getString().toStdString();
 	return std::string();
 }
 
@@ -1553,7 +1553,7 @@ TEST_F(Interface, TheQuitQuestionLiesInsideItsBoxAtEachWindowSize)
 				question = label;
 		ASSERT_NE(question, nullptr);
 		EXPECT_EQ(question->getString(), c.question);
-		const int textWidth = widgTextWidth(question->getString(), font_medium);
+		const int textWidth = widgTextWidth(question->getString().toStdString(), font_medium);
 		EXPECT_GT(textWidth, 100) << "the fonts are loaded";
 		EXPECT_LE(textWidth, question->width()) << "the question fits its row";
 		EXPECT_GE(question->x(), 0);
@@ -1680,7 +1680,7 @@ TEST_F(Interface, TheMultiplayerMenuListsThePlayersAndShowsGiftsOnlyToAllies)
 			if (!w->visible())
 				return;
 			if (auto *label = dynamic_cast<W_LABEL *>(w))
-				texts.push_back(label->getString());
+				texts.push_back(label->getString().toStdString());
 			for (const auto &child : w->children())
 				walk(child.get());
 		};

@@ -287,7 +287,7 @@ protected:
 		{
 			if (WIDGET *psTitle = widgGetFromID(psWScreen, IDMISSIONRES_TXT))
 			{
-				o.title = psTitle->getString();
+				o.title = psTitle->getString().toStdString();
 			}
 		}
 		return o;

@@ -70,7 +70,7 @@ protected:
 	{
 		for (uint32_t id = REQUESTER_FIRST_ENTRY; id < REQUESTER_FIRST_ENTRY + 20; ++id)
 			if (auto *button = dynamic_cast<W_BUTTON *>(widgGetFromID(requesterScreen, id)))
-				if (button->getString() == name)
+				if (button->getString().toStdString() == name)
 					return button;
 		return nullptr;
 	}
@@ -80,7 +80,7 @@ protected:
 		std::vector<std::pair<std::pair<int, int>, std::string>> placed;
 		for (uint32_t id = REQUESTER_FIRST_ENTRY; id < REQUESTER_FIRST_ENTRY + 20; ++id)
 			if (auto *button = dynamic_cast<W_BUTTON *>(widgGetFromID(requesterScreen, id)))
-				placed.push_back({{button->y(), button->x()}, button->getString()});
+				placed.push_back({{button->y(), button->x()}, button->getString().toStdString()});
 		std::sort(placed.begin(), placed.end());
 		std::vector<std::string> names;
 		for (const auto &p : placed)

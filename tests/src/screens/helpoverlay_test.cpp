@@ -21,7 +21,7 @@ std::vector<std::string> labelTexts(WIDGET &widget)
 	{
 		if (auto *label = dynamic_cast<W_LABEL *>(&w))
 		{
-			texts.push_back(label->getString());
+			texts.push_back(label->getString().toStdString());
 		}
 		for (const auto &child : w.children())
 		{

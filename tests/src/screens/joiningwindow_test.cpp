@@ -49,7 +49,7 @@ std::shared_ptr<VxJoiningGameScreen_HandlerRoot> joinRoot()
 std::string statusText()
 {
 	auto root = joinRoot();
-	return root && root->status() ? root->status()->statusDescription->getString() : std::string();
+	return root && root->status() ? root->status()->statusDescription->getString().toStdString() : std::string();
 }
 
 void driver()

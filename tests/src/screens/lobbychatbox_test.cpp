@@ -53,7 +53,7 @@ protected:
 		    chat->createParagraphContextualMenuPopoverForm(message.text, message.sender));
 		std::vector<std::string> labels;
 		for (size_t i = 0; menu && i < menu->numItems(); ++i)
-			labels.push_back(menu->item(i)->getString());
+			labels.push_back(menu->item(i)->getString().toStdString());
 		return labels;
 	}
 	static size_t menuItems(const std::shared_ptr<WIDGET> &menu)

@@ -91,7 +91,7 @@ void shotOfPreview(const std::string &name, const char *map, BLIND_MODE blindMod
 WIDGET *matchOptionEntry(WIDGET &widget, const std::string &text)
 {
 	if (auto *item = dynamic_cast<VxClickableOptionsChoiceWidget *>(&widget))
-		return item->getString() == text ? item : nullptr;
+		return item->getString().toStdString() == text ? item : nullptr;
 	for (const auto &child : widget.children())
 		if (WIDGET *found = matchOptionEntry(*child, text))
 			return found;
@@ -252,7 +252,7 @@ void optionsHostDriver()
 	clickWidget([] { return passwordPopover() ? passwordPopover()->passwordBox().get() : nullptr; });
 	CHECK_OR_EXIT(waitFor([] { return passwordPopover()->passwordBox()->isEditing(); }), 41);
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-	CHECK_OR_EXIT(waitFor([] { return passwordPopover()->passwordBox()->getString().empty(); }), 42);
+	CHECK_OR_EXIT(waitFor([] { return passwordPopover()->passwordBox()->getString().toStdString().empty(); }), 42);
 	tapKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
 	CHECK_OR_EXIT(waitFor([] {
 		              return !NETisGamePasswordLocked() && NetPlay.gamePassword[0] == '\0' &&
@@ -357,7 +357,7 @@ void chooseAdvanced(const std::string &optionId, const std::string &entry, int f
 		    VxOptionsDropdownWidget *dropdown = advancedOptionValue(optionId);
 		    ScrollableListWidget *list = dropdown ? dropdown->openList() : nullptr;
 		    for (size_t i = 0; list && i < list->numItems(); ++i)
-			    if (dropdown->getItem(i)->getString() == entry)
+			    if (dropdown->getItem(i)->getString().toStdString() == entry)
 				    return list->item(i).get();
 		    return nullptr;
 	    });

@@ -115,9 +115,12 @@ inline void joinFromTheMenus(const std::string &address, const std::function<boo
 	              42);
 	clickWidget([] { return gameBrowser() ? gameBrowser()->browser()->connectForm()->inputBox().get() : nullptr; });
 	typeText(address);
-	CHECK_OR_EXIT(waitFor([&address] {
-		              return gameBrowser() && gameBrowser()->browser()->connectForm()->inputBox()->getString() == address;
-	              }),
+	CHECK_OR_EXIT(waitFor(
+	                  [&address] {
+		                  return gameBrowser() &&
+		                         gameBrowser()->browser()->connectForm()->inputBox()->getString().toStdString() ==
+		                             address;
+	                  }),
 	              43);
 	screenshot(configDir, "game-browser");
 	tapKey(SDL_SCANCODE_RETURN, SDLK_RETURN);

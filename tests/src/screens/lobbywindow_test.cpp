@@ -61,7 +61,7 @@ WIDGET *mapEntry(const std::string &name)
 {
 	for (uint32_t id = REQUESTER_FIRST_ENTRY; requesterScreen && id < REQUESTER_FIRST_ENTRY + 50; ++id)
 		if (WIDGET *entry = widgGetFromID(requesterScreen, id))
-			if (entry->getString() == name)
+			if (entry->getString().toStdString() == name)
 				return entry;
 	return nullptr;
 }

@@ -67,7 +67,8 @@ void typeName(const std::string &name)
 	for (size_t i = 0; i < MULTIPLAY_NAME_SIZE; ++i)
 		tapKey(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
 	typeText(name);
-	CHECK_OR_EXIT(waitFor([&name] { return widgGetFromID(psWScreen, MULTIOP_PNAME)->getString() == name; }), 61);
+	CHECK_OR_EXIT(
+	    waitFor([&name] { return widgGetFromID(psWScreen, MULTIOP_PNAME)->getString().toStdString() == name; }), 61);
 	tapKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
 	CHECK_OR_EXIT(waitFor([&name] { return std::string(sPlayer) == name && getPlayerName(selectedPlayer) == name; }),
 	              62);

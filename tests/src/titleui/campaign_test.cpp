@@ -91,7 +91,7 @@ protected:
 	{
 		std::vector<std::string> names;
 		for (const auto &button : selector.selector()->section()->buttons())
-			names.push_back(button->getString() + (button->selected ? "*" : ""));
+			names.push_back(button->getString().toStdString() + (button->selected ? "*" : ""));
 		return names;
 	}
 	// Presses and releases on a widget of any screen, then runs title frames.

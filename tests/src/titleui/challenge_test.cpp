@@ -53,8 +53,8 @@ protected:
 	{
 		std::map<std::string, std::string> shown;
 		for (int n = 0; n < CHALLENGE_SLOTS; ++n)
-			if (slot(n) && !slot(n)->getString().empty())
-				shown[slot(n)->getString()] = slot(n)->getTip();
+			if (slot(n) && !slot(n)->getString().toStdString().empty())
+				shown[slot(n)->getString().toStdString()] = slot(n)->getTip();
 		return shown;
 	}
 	std::string readFileText(const std::string &path)

@@ -79,7 +79,10 @@ protected:
 	{
 		browser->processAsyncGameListFetchResults(tl::unexpected(netlobby::LobbyError{code, "", nullptr}));
 	}
-	std::string overlayText() const { return browser->overlay()->visible() ? browser->overlay()->getString() : ""; }
+	std::string overlayText() const
+	{
+		return browser->overlay()->visible() ? browser->overlay()->getString().toStdString() : "";
+	}
 	TableRow &row(size_t index) const { return *browser->table()->getRows().at(index); }
 	template <typename Cell> Cell &cell(size_t rowIndex, size_t column) const
 	{

@@ -258,7 +258,7 @@ void collectMenuEntries(WIDGET &widget, std::vector<std::pair<std::string, bool>
 {
 	if (auto *item = dynamic_cast<VxClickableOptionsChoiceWidget *>(&widget))
 	{
-		entries.emplace_back(item->getString(), item->getDisabled());
+		entries.emplace_back(item->getString().toStdString(), item->getDisabled());
 		if (items)
 			items->push_back(item);
 		return;
@@ -280,7 +280,7 @@ TEST_F(LobbyOptions, TheHostSetsAndRemovesTheGamePasswordWithoutEverShowingIt)
 	EXPECT_NE(require->getState() & WBUT_DISABLED, 0u);
 
 	box->setString("hunter22");
-	popover->setGamePassword(VxString::fromUtf8(box->getString()));
+	popover->setGamePassword(box->getString());
 	EXPECT_TRUE(NETisGamePasswordLocked());
 	EXPECT_STREQ(NetPlay.gamePassword, "hunter22");
 	EXPECT_TRUE(require->isChecked());

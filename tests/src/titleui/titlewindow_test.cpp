@@ -224,15 +224,17 @@ void pickChoice(const std::string &optionId, const std::string &label)
 	              30);
 	// The open list is laid out over a few frames: a click before it settles can land on a neighbouring item.
 	CHECK_OR_EXIT(waitFor(screenSettled), 31);
-	clickWidget([optionId, label]() -> WIDGET * {
-		auto *dropdown =
-		    dynamic_cast<DropdownWidget *>(optionsScreen()->browser()->currentForm()->valueWidget(optionId).get());
-		ScrollableListWidget *list = dropdown ? dropdown->openList() : nullptr;
-		for (size_t i = 0; list && i < list->numItems(); ++i)
-			if (dropdown->getItem(i)->getString() == label)
-				return list->item(i).get();
-		return nullptr;
-	});
+	clickWidget(
+	    [optionId, label]() -> WIDGET *
+	    {
+		    auto *dropdown =
+		        dynamic_cast<DropdownWidget *>(optionsScreen()->browser()->currentForm()->valueWidget(optionId).get());
+		    ScrollableListWidget *list = dropdown ? dropdown->openList() : nullptr;
+		    for (size_t i = 0; list && i < list->numItems(); ++i)
+			    if (dropdown->getItem(i)->getString().toStdString() == label)
+				    return list->item(i).get();
+		    return nullptr;
+	    });
 }
 
 // An option's open list, opened by a click where the option is drawn, lines up under the shown choice and gives
@@ -260,8 +262,9 @@ void openListFitsItsChoices(const std::string &optionId)
 		    std::string what;
 		    for (size_t i = 0; i < d->numItems(); ++i)
 			    if (d->getItem(i)->width() < d->getItem(i)->idealWidth())
-				    what += " \"" + d->getItem(i)->getString() + "\" has " + std::to_string(d->getItem(i)->width()) +
-				            " of " + std::to_string(d->getItem(i)->idealWidth()) + " px;";
+				    what += " \"" + d->getItem(i)->getString().toStdString() + "\" has " +
+				            std::to_string(d->getItem(i)->width()) + " of " +
+				            std::to_string(d->getItem(i)->idealWidth()) + " px;";
 		    const int listX = d->listScreenRect().x0;
 		    const int shownX = d->children().empty() ? -1 : d->absolutePosX() + d->children().front()->x();
 		    if (listX != shownX)
