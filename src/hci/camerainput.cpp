@@ -235,7 +235,7 @@ void scrollWorldView()
 			{
 				lastScroll = now;
 				const double dt = std::min(elapsed, 0.5);
-				const bool accel = getCameraAcceleration();
+				const bool accel = getCameraAccel();
 				const double top = scrollTopSpeed(getViewDistance(), vex_getCameraSpeed(), accel);
 				const ScrollAxisStep sx = scrollAxisStep(scrollDirLeftRight, velocityX, top, dt, accel);
 				const ScrollAxisStep sy = scrollAxisStep(scrollDirUpDown, velocityY, top, dt, accel);
@@ -348,7 +348,7 @@ void zoomViewDistanceBy(int delta)
 	float target = (viewZoomIsActive() ? viewZoomTarget() : getViewDistance()) + float(delta);
 	if (!gInputManager().debugManager().debugMappingsAllowed())
 		target = std::clamp(target, 0.f, NETisReplayPlayback() ? 7000.f : 5000.f);
-	animateToViewDistance(target, 5000.f);
+	startZoomAnimation(target, 5000.f);
 }
 
 bool worldWithinScrollLimits(int32_t x, int32_t y)

@@ -53,12 +53,12 @@ bool getScreenShakeEnabled()
 	return screenShake;
 }
 
-void setCameraAcceleration(bool enabled)
+void setCameraAccel(bool enabled)
 {
 	cameraAcceleration = enabled;
 }
 
-bool getCameraAcceleration()
+bool getCameraAccel()
 {
 	return cameraAcceleration;
 }

@@ -409,7 +409,7 @@ const std::vector<uint32_t> &intOrderPanelEntries()
 	return availableOrders;
 }
 
-std::vector<uint16_t> getSecondaryOrderButtonImages(SECONDARY_ORDER secondaryOrder)
+std::vector<uint16_t> orderButtonImagesForSecondary(SECONDARY_ORDER secondaryOrder)
 {
 	for (const ORDERBUTTONS &entry : orderButtonTable)
 	{

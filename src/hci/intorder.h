@@ -23,6 +23,6 @@ void intRemoveOrderImmediately();
 void intOpenFactoryOrders(STRUCTURE *psFactory);
 bool intOrderPanelUp();
 // The normal image ids of the buttons of a secondary order's row in the panel; empty for an order without a row.
-std::vector<uint16_t> getSecondaryOrderButtonImages(SECONDARY_ORDER secondaryOrder);
+std::vector<uint16_t> orderButtonImagesForSecondary(SECONDARY_ORDER secondaryOrder);
 // The table indices the panel offers now, ascending (for tests and the refresh).
 const std::vector<uint32_t> &intOrderPanelEntries();

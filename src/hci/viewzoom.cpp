@@ -13,7 +13,7 @@ namespace
 Animation<float> zoom(graphicsTime);
 }
 
-void animateToViewDistance(float target, float speed)
+void startZoomAnimation(float target, float speed)
 {
 	const float current = getViewDistance();
 	const double change = std::fabs(double(target) - current);

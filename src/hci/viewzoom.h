@@ -2,7 +2,7 @@
 #pragma once
 
 // Animates the view distance to the target over log(|target - current|) x 100 x 5000 / speed ms (0: at once).
-void animateToViewDistance(float target, float speed);
+void startZoomAnimation(float target, float speed);
 bool viewZoomIsActive();
 // Where the running animation ends.
 float viewZoomTarget();

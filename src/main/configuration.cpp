@@ -385,7 +385,7 @@ bool loadConfig()
 	setGroupsMenuEnabled(vex_getGroupMenu());
 	if (auto v = iniSectionGetInteger(s, "optionsButtonVisibility"))
 		vex_setOptionsButtonVisibility(static_cast<uint8_t>(*v & 0xFF));
-	setCameraAcceleration(iniSectionGetBool(s, "cameraAccel", true).value_or(true));
+	setCameraAccel(iniSectionGetBool(s, "cameraAccel", true).value_or(true));
 	setDrawShadows(iniSectionGetBool(s, "shadows", true).value_or(true));
 	vex_setSoundEnabled(iniSectionGetBool(s, "sound", true).value_or(true));
 	setReverseRotation(iniSectionGetBool(s, "mouseflip", true).value_or(true));
@@ -641,7 +641,7 @@ bool saveConfig()
 	setBool01(s, "shake", getScreenShakeEnabled());
 	setBool01(s, "groupmenu", vex_getGroupMenu());
 	setInt(s, "optionsButtonVisibility", vex_getOptionsButtonVisibility());
-	setBoolWord(s, "cameraAccel", getCameraAcceleration());
+	setBoolWord(s, "cameraAccel", getCameraAccel());
 	setBool01(s, "shadows", getDrawShadows());
 	setBool01(s, "sound", vex_getSoundEnabled());
 	setBool01(s, "mouseflip", getReverseRotation());

@@ -395,7 +395,7 @@ std::shared_ptr<WIDGET> makeGuideVisualWidget(const VxGuideVisual &visual)
 	}
 	if (visual.secondaryUnitOrderButtons)
 	{
-		const std::vector<uint16_t> images = getSecondaryOrderButtonImages(*visual.secondaryUnitOrderButtons);
+		const std::vector<uint16_t> images = orderButtonImagesForSecondary(*visual.secondaryUnitOrderButtons);
 		if (images.empty())
 		{
 			return nullptr;

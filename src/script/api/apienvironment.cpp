@@ -203,7 +203,7 @@ bool cameraZoom(const execution_context &context, float viewDistance, float spee
 {
 	SCRIPT_CHECK(context, !std::isnan(viewDistance), false, "viewDistance must not be nan");
 	SCRIPT_CHECK(context, !std::isnan(speed), false, "speed must not be nan");
-	animateToViewDistance(viewDistance, speed);
+	startZoomAnimation(viewDistance, speed);
 	return true;
 }
 

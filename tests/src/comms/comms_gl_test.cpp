@@ -540,7 +540,7 @@ TEST_F(CommsGL, AGuideTopicShowsTheUnitOrderButtonsItsVisualNames)
 	auto strip = std::dynamic_pointer_cast<W_ATLASIMAGE>(guide->m_guideTopic->m_visuals[0]);
 	ASSERT_NE(strip, nullptr);
 	EXPECT_TRUE(strip->visible());
-	const auto ids = getSecondaryOrderButtonImages(SECORDER_ATTACK_RANGE);
+	const auto ids = orderButtonImagesForSecondary(SECORDER_ATTACK_RANGE);
 	int expectedWidth = 0;
 	for (uint16_t id : ids)
 		expectedWidth += int(iV_GetImageWidth(IntImages, id)) + 2;

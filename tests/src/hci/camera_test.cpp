@@ -51,7 +51,7 @@ TEST(CameraScroll, TheScrollKeysMoveTheCameraWhichNeverLeavesTheScrollLimits)
 	scrollMinX = scrollMinY = 2;
 	scrollMaxX = scrollMaxY = 10;
 	intMode = INT_NORMAL;
-	setCameraAcceleration(false);
+	setCameraAccel(false);
 	vex_setCameraSpeed(5000);
 	setViewDistance(5000.f); // 15000 world units a second
 	playerCamera.r = {0, 0, 0};
@@ -91,7 +91,7 @@ TEST(CameraScroll, TheScrollKeysMoveTheCameraWhichNeverLeavesTheScrollLimits)
 	scrollWorldView();
 	EXPECT_EQ(playerCamera.p.x, world_coord(5));
 	intMode = INT_NORMAL;
-	setCameraAcceleration(true);
+	setCameraAccel(true);
 	vex_setCameraSpeed(2500);
 	pie_SetRenderWidth(renderWidth);
 	pie_SetRenderHeight(renderHeight);

@@ -458,7 +458,7 @@ TEST(GuideVisuals, AUnitOrderVisualIsAStripOfThePanelsButtonPictures)
 {
 	IMAGEFILE sheet;
 	sheet.imageDefs.resize(400);
-	const std::vector<uint16_t> ids = getSecondaryOrderButtonImages(SECORDER_ATTACK_RANGE);
+	const std::vector<uint16_t> ids = orderButtonImagesForSecondary(SECORDER_ATTACK_RANGE);
 	ASSERT_EQ(ids.size(), 3u);
 	const int sizes[3][2] = {{20, 18}, {30, 22}, {25, 20}};
 	for (size_t k = 0; k < 3; ++k)
@@ -482,7 +482,7 @@ TEST(GuideVisuals, AUnitOrderVisualIsAStripOfThePanelsButtonPictures)
 
 	LogCapture log;
 	visual.secondaryUnitOrderButtons = SECORDER_CLEAR_PRODUCTION;
-	EXPECT_TRUE(getSecondaryOrderButtonImages(SECORDER_CLEAR_PRODUCTION).empty());
+	EXPECT_TRUE(orderButtonImagesForSecondary(SECORDER_CLEAR_PRODUCTION).empty());
 	EXPECT_EQ(makeGuideVisualWidget(visual), nullptr) << "the panel has no row for it";
 	// An id past the sheet counts as an empty image and is reported.
 	auto partial = W_ATLASIMAGE::make(&sheet, {ids[0], 999});
