@@ -1,5 +1,6 @@
 // The start path of a launch that plays itself: computer-player list, settings files, the game history log.
 #include "lib/framework/vxconfig.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/levels.h"
@@ -300,6 +301,19 @@ TEST_F(LaunchTest, GameHistoryLogWritesTheEndOfGameReportWithTheWinner)
 	EXPECT_FALSE(report["playerData"][0].contains("ai"));
 	// Frame reports go only to a spectator's log; the end report is the only line here.
 	EXPECT_EQ(text.find("__REPORT__"), std::string::npos);
+
+	// A game that ends exactly at its time limit ended by the timeout.
+	game.gameTimeLimitMinutes = 60;
+	logger.logStartGame();
+	const uint32_t savedGameTime = gameTime;
+	gameTime = 60 * 60 * 1000;
+	logger.logGameOver();
+	const std::string limited = readAll(writeDir / "logs" / logger.getLogOutputFilename());
+	const auto limitedBegin = limited.find("{"), limitedEnd = limited.rfind("__ENDREPORTextended__");
+	ASSERT_NE(limitedEnd, std::string::npos) << limited;
+	EXPECT_EQ(nlohmann::json::parse(limited.substr(limitedBegin, limitedEnd - limitedBegin))["game"]["timeout"], true);
+	game.gameTimeLimitMinutes = 0;
+	gameTime = savedGameTime;
 }
 
 // A lobby's fresh slots form teams of equal size (the largest divisor of the player count below it) and share out
