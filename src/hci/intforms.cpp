@@ -31,12 +31,12 @@ void playFormSound(int id, int &counter)
 	}
 }
 
-// The panel frame: palette fill with a light border; the frame images come with the interface image sheet.
+// A panel is framed like every interface window (normal style).
 void drawFrame(int x, int y, int w, int h)
 {
 	if (w <= 0 || h <= 0)
 		return;
-	pie_DrawBorderedBox(x, y, x + w, y + h, 1, pal_Colours[61], pal_Colours[62], pal_Colours[59]);
+	drawWindowFrame(FRAME_NORMAL, x, y, w, h, pie_ScreenOrthoMatrix());
 }
 } // namespace
 
@@ -89,10 +89,10 @@ bool IntFormAnimated::advance(bool &opening, uint32_t &elapsed)
 			childrenSuppressed = false;
 		else if (currentAction == 5)
 		{
+			// The last, fully closed frame is still drawn once.
 			deleteLater();
 			if (closeCallback)
 				closeCallback(*this);
-			return false;
 		}
 	}
 	return true;
