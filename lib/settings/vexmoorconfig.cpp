@@ -24,7 +24,7 @@ struct VexSettings
 	int minimizeOnFocusLoss = -1;
 	int altEnterToggleMode = 0;
 	bool pauseOnFocusLoss = false;
-	uint8_t trapCursor = 2;
+	TrapCursorMode trapCursor = TrapCursorMode::Automatic;
 	bool colouredCursor = true;
 	video_backend gfxBackend = video_backend::opengl;
 	bool allowVulkanImplicitLayers = false;
@@ -266,12 +266,12 @@ void vex_setPauseOnFocusLoss(bool value)
 	reportChange("pauseOnFocusLoss", static_cast<int>(value));
 }
 
-uint8_t vex_getTrapCursor()
+TrapCursorMode vex_getTrapCursor()
 {
 	return settings.trapCursor;
 }
 
-void vex_setTrapCursor(uint8_t value)
+void vex_setTrapCursor(TrapCursorMode value)
 {
 	settings.trapCursor = value;
 	reportChange("trapCursor", static_cast<int>(value));

@@ -22,6 +22,14 @@ enum class ConnectionProviderType : uint8_t
 	GNS_DIRECT = 1
 };
 
+// Whether the mouse cursor is kept inside the window; stored in the settings file as its number.
+enum class TrapCursorMode : uint8_t
+{
+	Disabled = 0,
+	Enabled = 1,
+	Automatic = 2 // trapped while the window is full screen or maximised
+};
+
 std::string to_string(JS_BACKEND backend);
 bool jsBackendFromString(const std::string &text, JS_BACKEND &out);
 std::string to_string(ConnectionProviderType type);
@@ -73,8 +81,8 @@ int vex_getAltEnterToggleMode();
 void vex_setAltEnterToggleMode(int value);
 bool vex_getPauseOnFocusLoss();
 void vex_setPauseOnFocusLoss(bool value);
-uint8_t vex_getTrapCursor();
-void vex_setTrapCursor(uint8_t value);
+TrapCursorMode vex_getTrapCursor();
+void vex_setTrapCursor(TrapCursorMode value);
 bool vex_getColouredCursor();
 void vex_setColouredCursor(bool value);
 video_backend vex_getGfxBackend();

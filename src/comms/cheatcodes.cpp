@@ -97,7 +97,7 @@ bool attemptCheatCodeInternal(const std::string &text)
 	}
 	if (sameWord(text, "specstats"))
 	{
-		cheatToggleSpecStats();
+		kf_ToggleSpecStats();
 		return true;
 	}
 	if (sameWord(text, "help"))

@@ -72,7 +72,7 @@ struct VxCampaignTweakOption
 struct VxCampaignModInfo : public VXModInfo
 {
 	std::vector<CAMPAIGN_FILE> campaigns;
-	std::unordered_set<int> difficultyLevels; // DIFFICULTY_LEVEL values; empty: every level
+	std::unordered_set<DIFFICULTY_LEVEL> difficultyLevels; // empty: every level
 	std::vector<VxCampaignTweakOption> camTweakOptions;
 	std::vector<VxCampaignTweakOption> customTweakOptions;
 	VxCampaignUniverse universe = VxCampaignUniverse::VexmoorExtended;

@@ -31,7 +31,6 @@
 #include "src/objects/objinfo.h"
 #include "src/objects/objmem.h"
 #include "src/scene/sceneswitches.h"
-#include "src/screens/onlookerwidgets.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
@@ -472,13 +471,5 @@ void kf_KillEnemy()
 		{
 			SendDestroyStructure(psStruct);
 		}
-	}
-}
-
-void cheatToggleSpecStats()
-{
-	if (realSelectedPlayer < NetPlay.players.size() && NetPlay.players[realSelectedPlayer].isSpectator)
-	{
-		toggleSpectatorStatsView();
 	}
 }

@@ -28,5 +28,3 @@ void kf_TileInfo();
 void kf_ResearchAll();
 void kf_Reload();
 void kf_KillEnemy();
-// Shows or hides the spectator statistics when the local player is a spectator.
-void cheatToggleSpecStats();

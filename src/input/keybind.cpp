@@ -67,6 +67,7 @@
 #include "src/hci/chatdialog.h"
 #include "src/hci/interfacescreen.h"
 #include "src/screens/ingameoptions.h"
+#include "src/screens/onlookerwidgets.h"
 #include "src/hci/interfaceflags.h"
 #include "src/stats/availability.h"
 #include "src/comms/debugmode.h"
@@ -184,7 +185,7 @@ bool speedLess(GameTimeFraction a, GameTimeFraction b)
 	return int32_t(a.numerator) * b.denominator < int32_t(b.numerator) * a.denominator;
 }
 
-uint8_t rememberedTrapMode = 1;
+TrapCursorMode rememberedTrapMode = TrapCursorMode::Enabled;
 } // namespace
 
 void kf_NoAssert()
@@ -208,9 +209,9 @@ bool shouldTrapCursor()
 {
 	switch (vex_getTrapCursor())
 	{
-	case 0:
+	case TrapCursorMode::Disabled:
 		return false;
-	case 1:
+	case TrapCursorMode::Enabled:
 		return true;
 	default:
 		return vxIsFullscreen() || vxIsMaximized();
@@ -1204,26 +1205,34 @@ void kf_addMultiMenu()
 	}
 }
 
+void kf_ToggleSpecStats()
+{
+	if (realSelectedPlayer < NetPlay.players.size() && NetPlay.players[realSelectedPlayer].isSpectator)
+	{
+		toggleSpectatorStatsView();
+	}
+}
+
 void kf_toggleTrapCursor()
 {
-	const uint8_t mode = uint8_t(vex_getTrapCursor());
-	uint8_t next = 0;
+	const TrapCursorMode mode = vex_getTrapCursor();
+	TrapCursorMode next = TrapCursorMode::Disabled;
 	switch (mode)
 	{
-	case 2:
+	case TrapCursorMode::Automatic:
 		if (shouldTrapCursor())
 		{
-			rememberedTrapMode = 2;
-			next = 0;
+			rememberedTrapMode = TrapCursorMode::Automatic;
+			next = TrapCursorMode::Disabled;
 		}
 		else
 		{
-			next = 1;
+			next = TrapCursorMode::Enabled;
 		}
 		break;
-	case 1:
-		rememberedTrapMode = 1;
-		next = 0;
+	case TrapCursorMode::Enabled:
+		rememberedTrapMode = TrapCursorMode::Enabled;
+		next = TrapCursorMode::Disabled;
 		break;
 	default:
 		next = rememberedTrapMode;
@@ -1240,7 +1249,7 @@ void kf_toggleTrapCursor()
 	}
 	static const char *const names[] = {"OFF", "ON", "AUTO"};
 	char line[64];
-	snprintf(line, sizeof(line), _("Trap cursor %s"), names[std::min<uint8_t>(next, 2)]);
+	snprintf(line, sizeof(line), _("Trap cursor %s"), names[std::min<uint8_t>(static_cast<uint8_t>(next), 2)]);
 	systemLine(line);
 }
 

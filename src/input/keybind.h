@@ -107,6 +107,8 @@ void kf_AddHelpBlip();
 void kf_ShowMappings();
 void kf_addInGameOptions();
 void kf_addMultiMenu();
+// Shows or hides the spectator statistics when the local player is a spectator.
+void kf_ToggleSpecStats();
 void kf_toggleTrapCursor();
 void kf_ToggleFullscreen();
 

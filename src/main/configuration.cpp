@@ -494,12 +494,12 @@ bool loadConfig()
 	if (version >= 3 || !parsed)
 	{
 		if (auto v = iniSectionGetInteger(s, "trapCursor", 2))
-			vex_setTrapCursor(static_cast<uint8_t>((*v == 0 || *v == 1) ? *v : 2));
+			vex_setTrapCursor((*v == 0 || *v == 1) ? static_cast<TrapCursorMode>(*v) : TrapCursorMode::Automatic);
 	}
 	else
 	{
 		bool trap = iniSectionGetBool(s, "trapCursor", false).value_or(false);
-		vex_setTrapCursor(trap ? 1 : 2);
+		vex_setTrapCursor(trap ? TrapCursorMode::Enabled : TrapCursorMode::Automatic);
 	}
 	vex_setColouredCursor(iniSectionGetBool(s, "coloredCursor", true).value_or(true));
 	vex_setVsync(iniSectionGetInteger(s, "vsync", 1).value_or(1));
@@ -682,7 +682,7 @@ bool saveConfig()
 	setBool01(s, "portMapping", NetPlay.isPortMappingEnabled);
 	setInt(s, "antialiasing", vex_getAntialiasing());
 	setInt(s, "fullscreen", vex_getFullscreen());
-	setInt(s, "trapCursor", vex_getTrapCursor());
+	setInt(s, "trapCursor", static_cast<int>(vex_getTrapCursor()));
 	setBool01(s, "coloredCursor", vex_getColouredCursor());
 	setInt(s, "vsync", vex_getVsync());
 	setInt(s, "displayScale", static_cast<int>(vex_getDisplayScale()));

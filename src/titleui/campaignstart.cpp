@@ -138,9 +138,12 @@ void CampaignStartOptionsForm::initialize(const std::shared_ptr<VxCampaignSelect
 	};
 
 	std::vector<DIFFICULTY_LEVEL> levels;
-	for (int level = DL_SUPER_EASY; level <= DL_INSANE; ++level)
+	for (int value = DL_SUPER_EASY; value <= DL_INSANE; ++value)
+	{
+		const DIFFICULTY_LEVEL level = DIFFICULTY_LEVEL(value);
 		if (!campaignMod || campaignMod->difficultyLevels.empty() || campaignMod->difficultyLevels.count(level))
-			levels.push_back(DIFFICULTY_LEVEL(level));
+			levels.push_back(level);
+	}
 	addRow(_("Difficulty:"), makeDifficultySelectorDropdown(levels));
 	if (!campaignMod)
 	{

@@ -550,16 +550,16 @@ void addMouseOptions(OptionsForm &form)
 	              },
 	              true, 5));
 	addOption(form, OptionInfo("controls.mouse.trapCursor", "Trap Cursor", ""),
-	          OptionsDropdown<uint8_t>::make(
+	          OptionsDropdown<TrapCursorMode>::make(
 	              [] {
-		              OptionChoices<uint8_t> result;
-		              result.choices.push_back({_("Off"), "", uint8_t(0)});
-		              result.choices.push_back({_("On"), "", uint8_t(1)});
-		              result.choices.push_back({_("Auto"), "", uint8_t(2)});
+		              OptionChoices<TrapCursorMode> result;
+		              result.choices.push_back({_("Off"), "", TrapCursorMode::Disabled});
+		              result.choices.push_back({_("On"), "", TrapCursorMode::Enabled});
+		              result.choices.push_back({_("Auto"), "", TrapCursorMode::Automatic});
 		              selectChoiceWithValue(result, vex_getTrapCursor());
 		              return result;
 	              },
-	              [](const uint8_t &mode) {
+	              [](const TrapCursorMode &mode) {
 		              vex_setTrapCursor(mode);
 		              return true;
 	              },

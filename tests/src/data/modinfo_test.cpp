@@ -110,7 +110,7 @@ TEST(ModInfoTest, CampaignDocumentReadsLevelsAndOptions)
 	j["difficultyLevels"] = json::array({"easy", "easy", "hard"});
 	j["camTweakOptions"] = json::array({{{"id", "fast"}, {"default", false}}});
 	const VxCampaignModInfo info = loadCampaignModInfo(j, "root");
-	EXPECT_EQ(info.difficultyLevels, (std::unordered_set<int>{DL_EASY, DL_HARD}));
+	EXPECT_EQ(info.difficultyLevels, (std::unordered_set<DIFFICULTY_LEVEL>{DL_EASY, DL_HARD}));
 	EXPECT_EQ(info.universe, VxCampaignUniverse::Unique);
 	ASSERT_EQ(info.camTweakOptions.size(), 1u);
 	EXPECT_TRUE(info.camTweakOptions[0].userEditable);

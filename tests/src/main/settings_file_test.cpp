@@ -24,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace
 {
@@ -75,9 +76,9 @@ TEST_F(SettingsFile, KeysAreCheckedMigratedAndConverted)
 	    {"server_name=\"\"", [] { return vex_getServerName().empty(); }, nullptr},
 	    {"difficulty=1", [] { return getDifficultyLevel() == 2; }, nullptr},
 	    {"configVersion=4\ndifficulty=1", [] { return getDifficultyLevel() == 1; }, nullptr},
-	    {"configVersion=2\ntrapCursor=true", [] { return vex_getTrapCursor() == 1; }, nullptr},
-	    {"configVersion=2\ntrapCursor=false", [] { return vex_getTrapCursor() == 2; }, nullptr},
-	    {"configVersion=4\ntrapCursor=5", [] { return vex_getTrapCursor() == 2; }, nullptr},
+	    {"configVersion=2\ntrapCursor=true", [] { return vex_getTrapCursor() == TrapCursorMode::Enabled; }, nullptr},
+	    {"configVersion=2\ntrapCursor=false", [] { return vex_getTrapCursor() == TrapCursorMode::Automatic; }, nullptr},
+	    {"configVersion=4\ntrapCursor=5", [] { return vex_getTrapCursor() == TrapCursorMode::Automatic; }, nullptr},
 	    {"configVersion=3\nfullscreenWidth=1920\nfullscreenHeight=1080\nfullscreenRefreshRate=60",
 	     [] { return vex_getFullscreenWidth() == 0 && vex_getFullscreenHeight() == 0; }, nullptr},
 	    {"configVersion=4\nfullscreenWidth=1920\nfullscreenHeight=1080\nfullscreenRefreshRate=60",
@@ -173,7 +174,25 @@ TEST_F(SettingsFile, MigrationsNeedAParsedFile)
 	setDifficultyLevel(3);
 	loadConfig(); // no file at all: every key absent, nothing migrated
 	EXPECT_EQ(getDifficultyLevel(), 2);
-	EXPECT_EQ(vex_getTrapCursor(), 2);
+	EXPECT_EQ(vex_getTrapCursor(), TrapCursorMode::Automatic);
+}
+
+// The trap-cursor mode is kept in the file as its number, so files written before and after read the same.
+TEST_F(SettingsFile, TrapCursorModeIsWrittenAsItsNumberAndReadBack)
+{
+	const std::pair<TrapCursorMode, const char *> modes[] = {
+	    {TrapCursorMode::Disabled, "\ntrapCursor=0\n"},
+	    {TrapCursorMode::Enabled, "\ntrapCursor=1\n"},
+	    {TrapCursorMode::Automatic, "\ntrapCursor=2\n"},
+	};
+	for (const auto &[mode, line] : modes)
+	{
+		vex_setTrapCursor(mode);
+		EXPECT_NE(saved().find(line), std::string::npos) << line;
+		vex_setTrapCursor(mode == TrapCursorMode::Enabled ? TrapCursorMode::Disabled : TrapCursorMode::Enabled);
+		loadConfig();
+		EXPECT_EQ(vex_getTrapCursor(), mode) << line;
+	}
 }
 
 TEST_F(SettingsFile, WritingKeepsUnknownKeysAndWritesSortedValues)
