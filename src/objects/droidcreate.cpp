@@ -47,7 +47,7 @@ std::vector<int32_t> copyRecycledExperience(unsigned player)
 	return recycledExperience[player];
 }
 
-void addRecycledExperience(unsigned player, int32_t experience)
+void queueRecycledExperience(unsigned player, int32_t experience)
 {
 	ASSERT_OR_RETURN(, player < MAX_PLAYERS, "Invalid player: %u", player);
 	recycledExperience[player].push_back(experience);
@@ -183,7 +183,7 @@ void recycleDroid(DROID *psDroid)
 	CHECK_DROID(psDroid);
 	if (psDroid->experience != 0)
 	{
-		addRecycledExperience(psDroid->player, int32_t(psDroid->experience));
+		queueRecycledExperience(psDroid->player, int32_t(psDroid->experience));
 	}
 	uint32_t refund = calcPower(psDroid) / 2 * psDroid->body / std::max(psDroid->originalBody, 1u);
 	addPower(psDroid->player, int32_t(refund));

@@ -37,7 +37,7 @@ const char *droidResourceName(const char *name);
 // The per-player store of recycled experience (largest first).
 int32_t getTopExperience(unsigned player);
 std::vector<int32_t> copyRecycledExperience(unsigned player);
-void addRecycledExperience(unsigned player, int32_t experience);
+void queueRecycledExperience(unsigned player, int32_t experience);
 
 int32_t droidDamage(DROID *psDroid, PROJECTILE *psProjectile, unsigned damage, WEAPON_CLASS weaponClass,
                     WEAPON_SUBCLASS weaponSubClass, unsigned impactTime, bool isDamagePerSecond, int minDamage,

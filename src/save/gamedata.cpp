@@ -401,6 +401,7 @@ void readSaveGame(const json &d, SAVE_GAME &r, bool apply)
 	r.offWorldKeepLists = d.at("offWorldKeepLists").get<int32_t>();
 	r.RubbleTile = d.at("RubbleTile").get<uint32_t>();
 	r.WaterTile = d.at("WaterTile").get<uint32_t>();
+	r.unusedWords = {};
 	const json &zones = d.at("landingZones");
 	for (uint32_t i = 0; i < SAVE_LANDING_ZONES; ++i)
 	{

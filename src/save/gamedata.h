@@ -82,6 +82,8 @@ struct SAVE_GAME
 	std::array<SaveGamePlayerData, SAVE_PLAYER_SLOTS> data{};
 	int32_t offWorldKeepLists = 0;
 	uint32_t RubbleTile = 0, WaterTile = 0;
+	// Two words after the tiles that no reader uses; older binary forms still carry them.
+	std::array<uint32_t, 2> unusedWords{};
 	std::array<SaveGameLandingZone, SAVE_LANDING_ZONES> landingZones{};
 	uint32_t objId = 0;
 	std::string buildDate;
@@ -94,6 +96,7 @@ struct SAVE_GAME
 	std::array<SaveGameRunData, SAVE_PLAYER_SLOTS> runData{};
 	uint32_t reinforceTime = 0;
 	uint8_t bPlayCountDown = 0, bPlayerHasWon = 0, bPlayerHasLost = 0;
+	uint8_t outcomePadding = 0; // the byte after the outcome flags, kept as the binary forms hold it
 	uint16_t missionScrollMinX = 0, missionScrollMinY = 0, missionScrollMaxX = 0, missionScrollMaxY = 0;
 	int32_t scrGameLevel = 0;
 	uint8_t bExtraVictoryFlag = 0, bExtraFailFlag = 0, bTrackTransporter = 0;

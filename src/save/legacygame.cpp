@@ -30,7 +30,7 @@ void queueExperience(uint32_t player, uint32_t stored, bool applyToGame)
 	if (applyToGame && stored != 0)
 	{
 		const uint64_t experience = uint64_t(stored) * 65536u;
-		addRecycledExperience(player, experience > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(experience));
+		queueRecycledExperience(player, experience > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(experience));
 	}
 }
 
@@ -109,7 +109,7 @@ bool blockKeepLists(LegacyBytes &in, SAVE_GAME &r)
 	in.skip(SAVE_PLAYER_SLOTS * RECYCLED_PER_PLAYER + 2);
 	in.u32le(r.RubbleTile);
 	in.u32le(r.WaterTile);
-	return in.skip(8);
+	return in.u32le(r.unusedWords[0]) && in.u32le(r.unusedWords[1]);
 }
 
 bool blockLandingZones(LegacyBytes &in, SAVE_GAME &r)
@@ -176,7 +176,7 @@ bool blockRunData(LegacyBytes &in, SAVE_GAME &r)
 bool blockOutcome(LegacyBytes &in, SAVE_GAME &r)
 {
 	return in.u32le(r.reinforceTime) && in.u8(r.bPlayCountDown) && in.u8(r.bPlayerHasWon) && in.u8(r.bPlayerHasLost) &&
-	       in.skip(1);
+	       in.u8(r.outcomePadding);
 }
 
 // The 16-bit recycled experience stays in the image and is not used.
@@ -269,23 +269,37 @@ bool readSettings(LegacyBytes &in, SAVE_GAME &r)
 	return true;
 }
 
-bool readNetSlot(LegacyBytes &in, uint32_t slot, SaveGameNetSlot &s, bool applyToGame)
+// Each field is stored as soon as it is read; a slot past the game's players keeps the computer player it had.
+bool deserializePlayer(LegacyBytes &in, uint32_t slot, SaveGameNetSlot &s, bool applyToGame)
 {
-	uint32_t position = 0, colour = 0, team = 0;
+	uint32_t word = 0;
+	uint8_t byte = 0;
 	std::string aiName;
-	uint8_t difficulty = 0, allocated = 0;
-	// A slot past the game's players must not keep the computer player of an earlier load.
-	s = SaveGameNetSlot{};
-	if (!in.u32be(position) || !in.text(s.name, NAME_BYTES) || !in.text(aiName, 40) || !in.u8(difficulty) ||
-	    !in.u8(allocated) || !in.u32be(colour) || !in.u32be(team))
+	if (!in.u32be(word))
 	{
 		return false;
 	}
-	s.position = int32_t(position);
-	s.difficulty = int8_t(difficulty);
-	s.allocated = allocated != 0;
-	s.colour = int32_t(colour);
-	s.team = int32_t(team);
+	s.position = int32_t(word);
+	if (!in.text(s.name, NAME_BYTES) || !in.text(aiName, 40) || !in.u8(byte))
+	{
+		return false;
+	}
+	s.difficulty = int8_t(byte);
+	if (!in.u8(byte))
+	{
+		return false;
+	}
+	s.allocated = byte != 0;
+	if (!in.u32be(word))
+	{
+		return false;
+	}
+	s.colour = int32_t(word);
+	if (!in.u32be(word))
+	{
+		return false;
+	}
+	s.team = int32_t(word);
 	if (applyToGame && slot < game.maxPlayers)
 	{
 		const int ai = findAIByName(aiName.c_str());
@@ -377,8 +391,7 @@ bool readVersion39(LegacyBytes &in, SAVE_GAME &r, bool applyToGame)
 			queueExperience(player, b, applyToGame);
 		}
 	}
-	uint32_t unused = 0;
-	if (!in.u32be(r.RubbleTile) || !in.u32be(r.WaterTile) || !in.u32be(unused) || !in.u32be(unused))
+	if (!in.u32be(r.RubbleTile) || !in.u32be(r.WaterTile) || !in.u32be(r.unusedWords[0]) || !in.u32be(r.unusedWords[1]))
 	{
 		return false;
 	}
@@ -422,7 +435,7 @@ bool readVersion39(LegacyBytes &in, SAVE_GAME &r, bool applyToGame)
 		}
 	}
 	if (!in.u32be(r.reinforceTime) || !in.u8(r.bPlayCountDown) || !in.u8(r.bPlayerHasWon) || !in.u8(r.bPlayerHasLost) ||
-	    !in.skip(1))
+	    !in.u8(r.outcomePadding))
 	{
 		return false;
 	}
@@ -446,7 +459,7 @@ bool readVersion39(LegacyBytes &in, SAVE_GAME &r, bool applyToGame)
 	}
 	for (uint32_t slot = 0; slot < SAVE_PLAYER_SLOTS; ++slot)
 	{
-		if (!readNetSlot(in, slot, r.netPlayers[slot], applyToGame))
+		if (!deserializePlayer(in, slot, r.netPlayers[slot], applyToGame))
 		{
 			return false;
 		}

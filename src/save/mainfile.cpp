@@ -514,7 +514,7 @@ void readFinalValues(const char *path)
 			                  {
 				                  if (value.is_number_integer())
 				                  {
-					                  addRecycledExperience(slot, value.get<int32_t>());
+					                  queueRecycledExperience(slot, value.get<int32_t>());
 				                  }
 			                  }
 		                  }

@@ -6,6 +6,7 @@
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
 #include "src/main/clparse.h"
+#include "src/multiplay/aidata.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/objmem.h"
@@ -62,6 +63,7 @@ SAVE_GAME sampleRecord(uint32_t seed)
 	r.offWorldKeepLists = int32_t(v());
 	r.RubbleTile = v();
 	r.WaterTile = v();
+	r.unusedWords = {v(), v()};
 	for (auto &z : r.landingZones)
 	{
 		z = SaveGameLandingZone{uint8_t(v()), uint8_t(v()), uint8_t(v()), uint8_t(v())};
@@ -95,6 +97,7 @@ SAVE_GAME sampleRecord(uint32_t seed)
 	r.bPlayCountDown = 1;
 	r.bPlayerHasWon = 0;
 	r.bPlayerHasLost = 1;
+	r.outcomePadding = uint8_t(v());
 	r.missionScrollMinX = uint16_t(v());
 	r.missionScrollMinY = uint16_t(v());
 	r.missionScrollMaxX = uint16_t(v());
@@ -184,6 +187,8 @@ std::vector<uint8_t> recordImage(const SAVE_GAME &r)
 	b[408] = 77; // recycled experience stays in the image
 	u32(5360, r.RubbleTile);
 	u32(5364, r.WaterTile);
+	u32(5368, r.unusedWords[0]);
+	u32(5372, r.unusedWords[1]);
 	for (size_t z = 0; z < 12; ++z)
 	{
 		const auto &lz = r.landingZones[z];
@@ -202,6 +207,7 @@ std::vector<uint8_t> recordImage(const SAVE_GAME &r)
 	b[6052] = r.bPlayCountDown;
 	b[6053] = r.bPlayerHasWon;
 	b[6054] = r.bPlayerHasLost;
+	b[6055] = r.outcomePadding;
 	u16(6056, 9);
 	u16(15956, r.missionScrollMinX);
 	u16(15958, r.missionScrollMinY);
@@ -250,7 +256,8 @@ struct Version39Extras
 	uint8_t hashLength = 32;
 	uint32_t selectedPlayer = 0;
 	uint32_t scavengers = 0;
-	uint8_t challenge = 0; // the second of the 13 bytes after the hash
+	uint8_t challenge = 0;                 // the second of the 13 bytes after the hash
+	std::array<std::string, 11> aiNames{}; // the computer player named in each slot
 };
 
 std::vector<uint8_t> version39Form(const SAVE_GAME &r, const Version39Extras &x = {})
@@ -308,8 +315,8 @@ std::vector<uint8_t> version39Form(const SAVE_GAME &r, const Version39Extras &x 
 	}
 	w.u32(r.RubbleTile);
 	w.u32(r.WaterTile);
-	w.u32(0);
-	w.u32(0);
+	w.u32(r.unusedWords[0]);
+	w.u32(r.unusedWords[1]);
 	for (const auto &z : r.landingZones)
 	{
 		w.u8(z.x1);
@@ -351,7 +358,7 @@ std::vector<uint8_t> version39Form(const SAVE_GAME &r, const Version39Extras &x 
 	w.u8(r.bPlayCountDown);
 	w.u8(r.bPlayerHasWon);
 	w.u8(r.bPlayerHasLost);
-	w.u8(0);
+	w.u8(r.outcomePadding);
 	for (const auto &player : x.recycled16)
 	{
 		for (size_t i = 0; i < 450; ++i)
@@ -386,11 +393,12 @@ std::vector<uint8_t> version39Form(const SAVE_GAME &r, const Version39Extras &x 
 	w.u8(0);
 	w.u8(x.challenge);
 	w.text("", 11);
-	for (const auto &s : r.netPlayers)
+	for (size_t i = 0; i < r.netPlayers.size(); ++i)
 	{
+		const SaveGameNetSlot &s = r.netPlayers[i];
 		w.u32(uint32_t(s.position));
 		w.text(s.name, 64);
-		w.text("", 40); // no computer player
+		w.text(x.aiNames[i], 40);
 		w.u8(uint8_t(s.difficulty));
 		w.u8(s.allocated ? 1 : 0);
 		w.u32(uint32_t(s.colour));
@@ -494,7 +502,11 @@ TEST_F(LegacyGameDataTest, EachRawBlockFillsTheFrontOfTheRecordAndKeepsTheRest)
 	    {14, 404, [&](auto &r) { return r.data == saved.data && r.missionPlayerY == saved.missionPlayerY; },
 	     [&](auto &r) { return r.offWorldKeepLists == before.offWorldKeepLists; }},
 	    {15, 5376,
-	     [&](auto &r) { return r.WaterTile == saved.WaterTile && r.offWorldKeepLists == saved.offWorldKeepLists; },
+	     [&](auto &r)
+	     {
+		     return r.WaterTile == saved.WaterTile && r.offWorldKeepLists == saved.offWorldKeepLists &&
+		            r.unusedWords == saved.unusedWords;
+	     },
 	     [&](auto &r) { return r.landingZones == before.landingZones && r.objId == before.objId; }},
 	    {16, 5424, [&](auto &r) { return r.landingZones == saved.landingZones; },
 	     [&](auto &r) { return r.objId == before.objId; }},
@@ -513,7 +525,11 @@ TEST_F(LegacyGameDataTest, EachRawBlockFillsTheFrontOfTheRecordAndKeepsTheRest)
 	     [&](auto &r) { return r.runData == before.runData; }},
 	    {23, 6048, [&](auto &r) { return r.runData == saved.runData; },
 	     [&](auto &r) { return r.reinforceTime == before.reinforceTime; }},
-	    {26, 6056, [&](auto &r) { return r.reinforceTime == saved.reinforceTime && r.bPlayerHasLost == 1; },
+	    {26, 6056,
+	     [&](auto &r) {
+		     return r.reinforceTime == saved.reinforceTime && r.bPlayerHasLost == 1 &&
+		            r.outcomePadding == saved.outcomePadding;
+	     },
 	     [&](auto &r) { return r.missionScrollMinX == before.missionScrollMinX; }},
 	    {29, 15964, [&](auto &r) { return r.missionScrollMaxY == saved.missionScrollMaxY; },
 	     [&](auto &r) { return r.scrGameLevel == before.scrGameLevel; }},
@@ -562,9 +578,11 @@ TEST_F(LegacyGameDataTest, Version39FormReadsEveryFieldAndQueuesRecycledExperien
 	const std::vector<uint8_t> form = version39Form(saved, extras);
 
 	SAVE_GAME record = sampleRecord(9);
-	record.netPlayers[5].ai = 3; // from an earlier load; no slot is looked up here
+	record.netPlayers[5].ai = 3; // from an earlier load; no slot is looked up here, so it stays
 	ASSERT_TRUE(deserializeSaveGameData_bin(form.data(), form.size(), record));
-	EXPECT_EQ(record, saved);
+	SAVE_GAME expected = saved;
+	expected.netPlayers[5].ai = 3;
+	EXPECT_EQ(record, expected);
 	EXPECT_EQ(selectedPlayer, 3u);
 	EXPECT_EQ(game.scavengers, 2);
 	auto sorted = [](std::vector<int32_t> v)
@@ -639,6 +657,80 @@ TEST_F(LegacyGameDataTest, Version39FormStopsAtTheFirstShortReadAndKeepsWhatItSt
 	EXPECT_FALSE(deserializeSaveGameData_bin(badPlayer.data(), badPlayer.size(), record));
 	EXPECT_EQ(selectedPlayer, 0u);
 	EXPECT_TRUE(log.contains(LOG_ERROR, "netSelectedPlayer 11 is not a player slot"));
+}
+
+TEST_F(LegacyGameDataTest, Version39SlotsLookUpTheComputerPlayerOnlyBelowTheGamesPlayers)
+{
+	const std::vector<AIDATA> ais = aiList();
+	aiList() = {{"Vex", "vexbot.js"}, {"Other", "other.js"}};
+	game.maxPlayers = 4;
+	struct Case
+	{
+		uint32_t slot;
+		const char *aiName;
+		int8_t ai;
+	};
+	const Case cases[] = {
+	    {1, "", -1},   {2, "other", 1}, {3, "NoSuchAI", -99}, {4, "NoSuchAI", 3}, // not looked up: keeps the ai it had
+	    {6, "Vex", 3},
+	};
+	const SAVE_GAME saved = sampleVersion39Record();
+	Version39Extras extras;
+	for (const Case &c : cases)
+	{
+		extras.aiNames[c.slot] = c.aiName;
+	}
+	const std::vector<uint8_t> form = version39Form(saved, extras);
+	SAVE_GAME record;
+	for (SaveGameNetSlot &s : record.netPlayers)
+	{
+		s.ai = 3;
+	}
+	LogCapture log;
+	ASSERT_TRUE(deserializeSaveGameData_bin(form.data(), form.size(), record));
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.slot);
+		EXPECT_EQ(record.netPlayers[c.slot].ai, c.ai);
+		EXPECT_EQ(record.netPlayers[c.slot].name, saved.netPlayers[c.slot].name);
+	}
+	EXPECT_TRUE(log.contains("AI \"NoSuchAI\" not found -- script loading will fail (player 3 / 4)"));
+	EXPECT_FALSE(log.contains("(player 4 / 4)"));
+	aiList() = ais;
+}
+
+TEST_F(LegacyGameDataTest, AShortReadInsideAVersion39SlotKeepsTheFieldsReadBeforeIt)
+{
+	const SAVE_GAME saved = sampleVersion39Record();
+	const std::vector<uint8_t> form = version39Form(saved);
+	constexpr size_t SLOT_BYTES = 4 + 64 + 40 + 1 + 1 + 4 + 4;
+	const size_t slotsEnd = form.size() - (255 + 11 * 64 + 44 + 4 + 32 + 4 + 7 * 4);
+	const size_t slot3 = slotsEnd - (11 - 3) * SLOT_BYTES;
+	const SaveGameNetSlot before{99, "Before", 1, true, 2, 42, 5};
+	const SaveGameNetSlot &read = saved.netPlayers[3];
+	// Bytes of slot 3 in the file, and how many of its fields (position, name, difficulty, allocated, colour, team)
+	// are then stored.
+	const std::pair<size_t, int> cases[] = {{2, 0},   {4, 1},   {67, 1},  {68, 2}, {108, 2},
+	                                        {109, 3}, {110, 4}, {114, 5}, {117, 5}};
+	for (const auto &[bytes, fields] : cases)
+	{
+		SCOPED_TRACE(bytes);
+		SAVE_GAME record;
+		record.netPlayers.fill(before);
+		EXPECT_FALSE(deserializeSaveGameData_bin(form.data(), slot3 + bytes, record));
+		SaveGameNetSlot slot2 = saved.netPlayers[2];
+		slot2.ai = before.ai; // no slot is looked up here
+		EXPECT_EQ(record.netPlayers[2], slot2);
+		const SaveGameNetSlot &s = record.netPlayers[3];
+		EXPECT_EQ(s.position, fields >= 1 ? read.position : before.position);
+		EXPECT_EQ(s.name, fields >= 2 ? read.name : before.name);
+		EXPECT_EQ(s.difficulty, fields >= 3 ? read.difficulty : before.difficulty);
+		EXPECT_EQ(s.allocated, fields >= 4 ? read.allocated : before.allocated);
+		EXPECT_EQ(s.colour, fields >= 5 ? read.colour : before.colour);
+		EXPECT_EQ(s.team, before.team);
+		EXPECT_EQ(s.ai, before.ai);
+		EXPECT_EQ(record.netPlayers[4], before);
+	}
 }
 
 // A save of a started level whose game data is then stored in an older binary form.
