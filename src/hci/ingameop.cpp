@@ -2,8 +2,6 @@
 // which closes the game after the menu has closed.
 #include "src/hci/ingameop.h"
 
-#include <algorithm>
-
 #include "lib/framework/i18n.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textfonts.h"
@@ -129,24 +127,10 @@ void startInGameConfirmQuit()
 	const bool shortWarning = networkedGame() || NETisReplayPlayback();
 	const std::string question =
 	    shortWarning ? _("Warning: Are you sure?") : _("Warning: Are you sure? Any unsaved progress will be lost.");
-	// The box is 400 wide with rows of 385 unless its question needs more: the long question in the medium font is
-	// wider than that, and a translation may be longer still. A wider box keeps the same centre, and its rows (the
-	// question and both buttons) widen with it. Measured at each layout, since the text's width follows the scale.
-	addForm(INTINGAMEOP, true,
-	        [question](WIDGET *form)
-	        {
-		        const int rowWidth = std::max(385, widgTextWidth(question, font_medium) + 10);
-		        const int width = rowWidth + 15;
-		        menuLayout(form, 3, bandLeft(120) + 200 - width / 2, width);
-		        for (const auto &row : form->children())
-			        row->setGeometry(10, row->y(), rowWidth, row->height());
-	        });
+	addForm(INTINGAMEOP, true, [](WIDGET *form) { menuLayout(form, 3, bandLeft(120), 400); });
 	addWarningLabel(INTINGAMEOP, 10, 10, 395, 25, question);
 	addIGTextButton(INTINGAMEOP_QUIT_CONFIRM, 10, 27, 385, _("Confirm"));
 	addIGTextButton(INTINGAMEOP_GO_BACK, 10, 44, 385, _("Back"));
-	// The layout ran when the form was attached, before its rows were there.
-	if (WIDGET *form = findWidget(INTINGAMEOP))
-		form->callCalcLayout();
 	confirmQuitShown = true;
 }
 
@@ -158,6 +142,13 @@ void reopenMenu()
 	deleteWidget(INTINGAMEOP);
 	InGameOpUp = false;
 	_intAddInGameOptions();
+}
+
+// The options browser over the running game; the unit-groups bar comes back when it closes.
+void startIGOptionsMenu()
+{
+	closeInGameOptions(false, false);
+	openInGameOptionsOverlay(psWScreen, createOptionsBrowser(true, nullptr), [] { intShowGroupSelectionMenu(); });
 }
 
 void openLoadSave(uint32_t id)
@@ -206,15 +197,11 @@ bool _intAddInGameOptions()
 	widgSetInputEnabled(true);
 	if (!psWScreen)
 		return true;
-	if (WIDGET *open = findWidget(INTINGAMEOP))
+	// A menu form that is still there closes, even one already playing its closing animation: the call is a toggle.
+	if (findWidget(INTINGAMEOP) != nullptr)
 	{
-		auto *form = dynamic_cast<IntFormAnimated *>(open);
-		if (form == nullptr || !form->isClosing())
-		{
-			closeInGameOptions(false, true);
-			return true;
-		}
-		deleteWidget(INTINGAMEOP); // a menu still closing makes way for the new one
+		closeInGameOptions(false, true);
+		return true;
 	}
 	intSetReticuleButtonsEnabled(false);
 	if (!isGamePaused())
@@ -294,11 +281,8 @@ void intProcessInGameOptions(uint32_t id)
 		openLoadSave(id);
 		break;
 	case INTINGAMEOP_OPTIONS:
-	{
-		closeInGameOptions(false, false);
-		openInGameOptionsOverlay(psWScreen, createOptionsBrowser(true, nullptr), [] { intShowGroupSelectionMenu(); });
+		startIGOptionsMenu();
 		break;
-	}
 	case INTINGAMEOP_OPEN_GAMEGUIDE:
 		closeInGameOptions(false, false);
 		showGameGuide([] {}, true);

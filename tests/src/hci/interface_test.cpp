@@ -1476,6 +1476,7 @@ TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 	EXPECT_FALSE(isGamePaused());
 	EXPECT_EQ(intMode, INT_NORMAL);
 	EXPECT_FALSE(InGameOpUp);
+	widgDelete(psWScreen, INTINGAMEOP); // its closing animation has finished
 	kf_addInGameOptions();
 	EXPECT_TRUE(InGameOpUp);
 	EXPECT_TRUE(isGamePaused());
@@ -1487,6 +1488,18 @@ TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 	EXPECT_FALSE(isGamePaused());
 	EXPECT_EQ(intMode, INT_NORMAL);
 
+	// Opening it while the closed menu still plays its closing animation only closes: no new menu, no pause.
+	auto *closing = dynamic_cast<IntFormAnimated *>(widgGetFromID(psWScreen, INTINGAMEOP));
+	ASSERT_NE(closing, nullptr) << "the closed menu animates away";
+	ASSERT_TRUE(closing->isClosing());
+	_intAddInGameOptions();
+	EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP), closing) << "the closing form is left to finish";
+	EXPECT_TRUE(closing->isClosing());
+	EXPECT_FALSE(InGameOpUp);
+	EXPECT_FALSE(isGamePaused());
+	EXPECT_EQ(intMode, INT_NORMAL);
+	widgDelete(psWScreen, INTINGAMEOP);
+
 	// The save row closes the menu at once and opens the dialog; leaving the dialog brings the menu back.
 	_intAddInGameOptions();
 	intProcessInGameOptions(INTINGAMEOP_SAVE_SKIRMISH);
@@ -1497,6 +1510,7 @@ TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 	EXPECT_TRUE(isGamePaused());
 	intProcessInGameOptions(INTINGAMEOP_RESUME);
 	EXPECT_FALSE(isGamePaused());
+	widgDelete(psWScreen, INTINGAMEOP); // its closing animation has finished
 
 	// The host of a networked game has no load or save rows and is asked before quitting.
 	NetPlay.bComms = true;
@@ -1515,9 +1529,9 @@ TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 	NetPlay.bComms = false;
 	bMultiPlayer = false;
 }
-// The quit question is drawn in the medium font of the window's fonts: its box widens to hold it (the long question
-// is wider than the box's 400 pixels), keeps the centre of the 400-wide box, and its buttons widen with it.
-TEST_F(Interface, TheQuitQuestionLiesInsideItsBoxAtEachWindowSize)
+// The quit question's box is 400 wide, 120 pixels right of the centred 640 band, at every window size and text
+// scale: the question's row and both buttons are 385 wide at x 10, and the buttons lie below the question.
+TEST_F(Interface, TheQuitQuestionBoxKeepsItsSizeAtEachWindowSize)
 {
 	const bool ownFileSystem = !PHYSFS_isInit() && PHYSFS_init(nullptr);
 	ASSERT_NE(PHYSFS_mount(VX_TEST_DATA_DIR "/base", nullptr, 1), 0) << "the game's fonts";
@@ -1553,24 +1567,25 @@ TEST_F(Interface, TheQuitQuestionLiesInsideItsBoxAtEachWindowSize)
 				question = label;
 		ASSERT_NE(question, nullptr);
 		EXPECT_EQ(question->getString(), c.question);
-		const int textWidth = widgTextWidth(question->getString().toStdString(), font_medium);
-		EXPECT_GT(textWidth, 100) << "the fonts are loaded";
-		EXPECT_LE(textWidth, question->width()) << "the question fits its row";
-		EXPECT_GE(question->x(), 0);
-		EXPECT_LE(question->x() + question->width(), box->width()) << "the row lies inside the box";
+		EXPECT_GT(widgTextWidth(question->getString().toStdString(), font_medium), 100) << "the fonts are loaded";
+		EXPECT_EQ(question->x(), 10);
+		EXPECT_EQ(question->y(), 10);
+		EXPECT_EQ(question->width(), 385);
+		EXPECT_EQ(question->height(), 15);
 		for (uint32_t id : {INTINGAMEOP_QUIT_CONFIRM, INTINGAMEOP_GO_BACK})
 		{
 			WIDGET *button = widgGetFromID(psWScreen, id);
 			ASSERT_NE(button, nullptr) << id;
-			EXPECT_EQ(button->x(), question->x()) << id;
-			EXPECT_EQ(button->width(), question->width()) << id;
+			EXPECT_EQ(button->x(), 10) << id;
+			EXPECT_EQ(button->width(), 385) << id;
 			EXPECT_GT(button->y(), question->y()) << id << " below the question";
 		}
-		EXPECT_GE(box->width(), 400);
-		EXPECT_GE(box->x(), 0);
-		EXPECT_LE(box->x() + box->width(), int(c.width)) << "the box lies inside the window";
-		EXPECT_NEAR(box->x() + box->width() / 2, (int(c.width) - 640) / 2 + 120 + 200, 1) << "centred as before";
+		EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP_QUIT_CONFIRM)->y(), 27);
+		EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP_GO_BACK)->y(), 44);
+		EXPECT_EQ(box->width(), 400);
+		EXPECT_EQ(box->x(), (int(c.width) - 640) / 2 + 120);
 		EXPECT_EQ(box->height(), 17 * 3 + 20);
+		EXPECT_EQ(box->y(), (int(c.height) - 460) / 2 + 240 - (17 * 3 + 20) / 2);
 		removeInGameOptions(); // the interface's reset, which takes the confirmation with it: the next Quit asks again
 	}
 	vxSetGameSize(oldWidth, oldHeight);
