@@ -8,11 +8,13 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
 #include "src/droid/orderdef.h"
+#include "src/hci/bargraphs.h"
 #include "src/hci/hci.h"
 #include "src/hci/worldmouse.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/script/scriptevents.h"
+#include "src/stats/power.h"
 #include "src/structure/construction.h"
 #include "src/structure/placement.h"
 #include "src/structure/structuredef.h"
@@ -78,15 +80,7 @@ public:
 	{
 		StatsButton::updateLayout();
 		DROID *droid = object();
-		if (progressBar)
-		{
-			progressBar->hide();
-			if (STRUCTURE *target = droid ? droidBuildTarget(droid) : nullptr)
-			{
-				showProgress(target->currentBuildPts,
-				             std::max<uint32_t>(1, structureBuildPointsToCompletion(*target)));
-			}
-		}
+		updateProgressBar(droid);
 		if (countLabel)
 		{
 			const int count = droid ? buildCountInARow(droid) : 0;
@@ -123,6 +117,35 @@ public:
 	}
 
 	std::shared_ptr<W_LABEL> countLabel;
+
+private:
+	// A site not started yet waits for its power; one under way shows its progress and the time left.
+	void updateProgressBar(DROID *droid)
+	{
+		if (!progressBar)
+		{
+			return;
+		}
+		progressBar->hide();
+		ASSERT_OR_RETURN(, droid != nullptr, "%s should not be nullptr", "droid");
+		ASSERT(droid->asBits[COMP_CONSTRUCT] != 0, "Invalid droid type");
+		STRUCTURE *target = droidBuildTarget(droid);
+		if (target == nullptr)
+		{
+			return;
+		}
+		if (target->currentBuildPts != 0)
+		{
+			setBarGraphValue(progressBar.get(), target->currentBuildPts,
+			                 int32_t(structureBuildPointsToCompletion(*target)), target->buildRate,
+			                 _("Build Progress"));
+		}
+		else
+		{
+			formatPower(progressBar.get(), checkPrecisePowerRequest(target),
+			            int32_t(target->pStructureType->powerToBuild));
+		}
+	}
 };
 
 class BuildOptionButton : public PanelOptionButton<BuildController, STRUCTURE_STATS>

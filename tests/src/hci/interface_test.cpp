@@ -46,6 +46,7 @@
 #include <chrono>
 #include <cmath>
 #include "src/hci/manufacture.h"
+#include "src/stats/power.h"
 #include "src/hci/objects_stats.h"
 #include "src/objects/unitstats.h"
 #include "src/structure/factory.h"
@@ -959,6 +960,70 @@ TEST_F(Interface, TheBuildPanelListsTrucksInReverseAndAnOptionStartsThePlacement
 	EXPECT_EQ(buildCountInARow(second), 7);
 	second->asOrderList.clear();
 	second->order = DroidOrderInfo();
+}
+
+// A truck at a site under way shows the build progress with the time left at the site's rate; at a site not started
+// for want of power, the power still missing.
+TEST_F(Interface, ABuildersProgressBarShowsTheTimeLeftOrThePowerItWaitsFor)
+{
+	DROID *truck = truckAt(2, 2);
+	asStructureStats[1].buildPoints = 400;
+	STRUCTURE *site = buildStructureNewId(&asStructureStats[1], 6 * 128 + 64, 6 * 128 + 64, 0, true);
+	ASSERT_NE(site, nullptr);
+	ASSERT_EQ(site->status, STATUS_BEING_BUILT);
+	truck->action = DACTION_BUILD;
+	truck->psActionTarget[0] = site;
+	setKeyButtonMapping(IDINT_RET_BUILD);
+	intRunWidgets();
+	auto *form = dynamic_cast<ObjectsForm *>(widgGetFromID(psWScreen, IDINT_OBJECT_FORM));
+	ASSERT_NE(form, nullptr);
+	form->updateButtons();
+	const auto bar = [form]
+	{
+		W_BARGRAPH *shown = nullptr;
+		forEachWidget(*form,
+		              [&](WIDGET &w)
+		              {
+			              if (auto *button = dynamic_cast<DynamicIntFancyButton *>(&w))
+				              button->updateLayout();
+		              });
+		forEachWidget(*form,
+		              [&](WIDGET &w)
+		              {
+			              if (auto *b = dynamic_cast<W_BARGRAPH *>(&w); b && b->visible())
+				              shown = b;
+		              });
+		return shown;
+	};
+
+	const int32_t total = int32_t(structureBuildPointsToCompletion(*site));
+	ASSERT_EQ(total, 400);
+	site->currentBuildPts = total / 4;
+	site->buildRate = 2;
+	W_BARGRAPH *progress = bar();
+	ASSERT_NE(progress, nullptr);
+	EXPECT_EQ(progress->getTip(), "Build Progress");
+	EXPECT_EQ(progress->majorSize, (total / 4) * 100 / total);
+	const int seconds = (total - total / 4) / 2;
+	char left[16];
+	snprintf(left, sizeof(left), "%d:%02d", seconds / 60, seconds % 60);
+	EXPECT_EQ(progress->text.toUtf8(), left);
+
+	site->currentBuildPts = 0;
+	asStructureStats[1].powerToBuild = 100;
+	powerCalc(true);
+	setPower(0, 30);
+	EXPECT_FALSE(requestWholePowerFor(site, 100));
+	progress = bar();
+	ASSERT_NE(progress, nullptr);
+	EXPECT_EQ(progress->getTip(), "Waiting for Power");
+	EXPECT_EQ(progress->text.toUtf8(), "70");
+	EXPECT_EQ(progress->majorSize, 30);
+
+	delPowerRequest(site);
+	truck->action = DACTION_NONE;
+	truck->psActionTarget[0] = nullptr;
+	intResetInterface(true, false);
 }
 
 TEST_F(Interface, ResetClosesPanelsAndARefreshRequestIsCarriedOutOnce)
