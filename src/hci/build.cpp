@@ -5,6 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
+#include "lib/ivis_opengl/piepalette.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
 #include "src/droid/orderdef.h"
@@ -309,7 +310,9 @@ bool BuildController::showInterface()
 		    init.y = 2;
 		    init.width = 16;
 		    init.height = 16;
+		    init.text = VxString::fromUtf8("BUG! (a)");
 		    button.countLabel = std::make_shared<W_LABEL>(&init);
+		    button.countLabel->fontColour = pal_Colours[71];
 		    button.attach(button.countLabel);
 	    });
 	if (opened)

@@ -973,11 +973,24 @@ TEST_F(Interface, ABuildersProgressBarShowsTheTimeLeftOrThePowerItWaitsFor)
 	ASSERT_EQ(site->status, STATUS_BEING_BUILT);
 	truck->action = DACTION_BUILD;
 	truck->psActionTarget[0] = site;
+	const PIELIGHT keptCountColour = pal_Colours[71];
+	pal_Colours[71].rgba = 0x01020304u;
 	setKeyButtonMapping(IDINT_RET_BUILD);
 	intRunWidgets();
 	auto *form = dynamic_cast<ObjectsForm *>(widgGetFromID(psWScreen, IDINT_OBJECT_FORM));
 	ASSERT_NE(form, nullptr);
 	form->updateButtons();
+	pal_Colours[71] = keptCountColour;
+	// The count of the same structure in a row is drawn in its own colour and stays hidden below two.
+	W_LABEL *count = nullptr;
+	forEachWidget(*form,
+	              [&](WIDGET &w)
+	              {
+		              if (auto *label = dynamic_cast<W_LABEL *>(&w); label && label->fontColour.rgba == 0x01020304u)
+			              count = label;
+	              });
+	ASSERT_NE(count, nullptr);
+	EXPECT_FALSE(count->visible());
 	const auto bar = [form]
 	{
 		W_BARGRAPH *shown = nullptr;
