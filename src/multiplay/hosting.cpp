@@ -6,6 +6,7 @@
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
+#include "src/data/levels.h"
 #include "src/data/modding.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/cmdinterface.h"
@@ -47,7 +48,7 @@ void listHostedGame(const std::string &gameName, const std::string &playerName)
 	NETsetLobbyListingHooks(std::move(hooks));
 	NetLobbyListingSetup setup;
 	setup.gameName = game.name;
-	setup.mapName = game.map;
+	setup.mapName = formatLobbyMapName(VxString::fromUtf8(game.map)).toUtf8();
 	setup.mapHash = game.hash.isZero() ? std::string() : game.hash.toString();
 	for (VxMods::LoadedMod mod : getLoadedMods())
 		setup.mods.emplace_back(mod.name, mod.getHash().isZero() ? std::string() : mod.getHash().toString());
@@ -141,6 +142,12 @@ void openSpectatorSeats(unsigned count)
 		debug(LOG_NET, "Opened %u of %u spectator seats: no more are free", opened, count);
 }
 } // namespace
+
+VxString formatLobbyMapName(const VxString &mapName)
+{
+	return VxString::fromUtf8(mapNameWithoutTechlevel(mapName.toUtf8().c_str())) + " (T" +
+	       VxString::number(unsigned(game.techLevel)) + " " + VxString::number(unsigned(game.maxPlayers)) + "P)";
+}
 
 void seatLocalPlayerAmongPlayers()
 {

@@ -1,6 +1,7 @@
 // Opening a game with the local player as host.
 #pragma once
 
+#include "lib/framework/vxstring.h"
 #include "lib/netplay/joindescription.h"
 
 #include <optional>
@@ -25,3 +26,7 @@ bool joinGame(const std::vector<JoinConnectionDescription> &connections, bool as
 // Joining by what a player typed: an IP address (with a port when given) joins it directly and gives false; any
 // other text is taken as a lobby game id and gives true; an empty text gives nothing and does nothing.
 std::optional<bool> joinGameFromConnectionStrOrGameId(const std::string &text, bool asSpectator);
+
+// The map as the lobby server lists it: the name without its tech-level suffix, then the game's tech level and
+// player count, as in "Ridge (T2 4P)".
+VxString formatLobbyMapName(const VxString &mapName);

@@ -25,6 +25,7 @@
 #include "src/main/frontendstate.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/kick.h"
+#include "src/multiplay/limits.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
@@ -79,6 +80,8 @@ void sendOptions()
 		ASSERT(false, "false");
 		return;
 	}
+	// The flags go out with the options: recompute them so that the players never get stale ones.
+	updateLimitFlags();
 	encodeOptions(NETbroadcastQueue());
 }
 

@@ -12,6 +12,7 @@
 #include "lib/online/urlrequest.h"
 #include "lib/sdl/vxthreads.h"
 #include "src/multiplay/limits.h"
+#include "src/multiplay/multioptions.h"
 #include "src/stats/stats.h"
 #include "src/titleui/frontend.h"
 #include "tests/online/onlinesuite.h"
@@ -125,6 +126,23 @@ TEST_F(Limits, ForcedLimitsRemoveBuildingsAboveThemAndNoVtolsClosesAirDefences)
 	EXPECT_EQ(stats(TOWER)->upgrade[0].limit, 0u);
 	EXPECT_EQ(stats(TOWER)->upgrade[7].limit, 0u);
 	aa->targetLayers = layers;
+}
+
+// A limit changed without the flags being recomputed still reaches the players as a flag with the options.
+TEST_F(Limits, TheOptionsTheHostSendsCarryFlagsFromTheCurrentLimits)
+{
+	setDefault(FACTORY, 5);
+	stats(FACTORY)->id = "A0CyborgFactory";
+	stats(FACTORY)->upgrade[0].limit = 0;
+	ingame.flags = 0x20 | 0x01; // forced limits kept; the light factories' bit is stale
+	NETcreateQueue(NETbroadcastQueue());
+	sendOptions();
+	EXPECT_EQ(ingame.flags, 0x22u);
+	NetQueue *broadcast = NETsendQueue(NETbroadcastQueue());
+	ASSERT_TRUE(broadcast && broadcast->haveMessageForNet());
+	EXPECT_EQ(broadcast->getMessageForNet().type(), NET_OPTIONS);
+	while (broadcast->haveMessageForNet())
+		broadcast->popMessageForNet();
 }
 
 TEST_F(Limits, TheHostSendsItsLimitsAndListsTheFactoryKindsItSwitchedOff)
