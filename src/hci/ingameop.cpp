@@ -2,6 +2,8 @@
 // which closes the game after the menu has closed.
 #include "src/hci/ingameop.h"
 
+#include <algorithm>
+
 #include "lib/framework/i18n.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textfonts.h"
@@ -127,10 +129,25 @@ void startInGameConfirmQuit()
 	const bool shortWarning = networkedGame() || NETisReplayPlayback();
 	const std::string question =
 	    shortWarning ? _("Warning: Are you sure?") : _("Warning: Are you sure? Any unsaved progress will be lost.");
-	addForm(INTINGAMEOP, true, [](WIDGET *form) { menuLayout(form, 3, bandLeft(120), 400); });
+	// The box is 400 wide with rows of 385 unless its question needs more: the long question in the medium font is
+	// wider than that, and a translation may be longer still, so a fixed box would draw the question past its frame.
+	// A wider box keeps the same centre, and its rows (the question and both buttons) widen with it. Measured at each
+	// layout, since the text's width follows the scale.
+	addForm(INTINGAMEOP, true,
+	        [question](WIDGET *form)
+	        {
+		        const int rowWidth = std::max(385, widgTextWidth(question, font_medium) + 10);
+		        const int width = rowWidth + 15;
+		        menuLayout(form, 3, bandLeft(120) + 200 - width / 2, width);
+		        for (const auto &row : form->children())
+			        row->setGeometry(10, row->y(), rowWidth, row->height());
+	        });
 	addWarningLabel(INTINGAMEOP, 10, 10, 395, 25, question);
 	addIGTextButton(INTINGAMEOP_QUIT_CONFIRM, 10, 27, 385, _("Confirm"));
 	addIGTextButton(INTINGAMEOP_GO_BACK, 10, 44, 385, _("Back"));
+	// The layout ran when the form was attached, before its rows were there.
+	if (WIDGET *form = findWidget(INTINGAMEOP))
+		form->callCalcLayout();
 	confirmQuitShown = true;
 }
 

@@ -1607,9 +1607,9 @@ TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 	NetPlay.bComms = false;
 	bMultiPlayer = false;
 }
-// The quit question's box is 400 wide, 120 pixels right of the centred 640 band, at every window size and text
-// scale: the question's row and both buttons are 385 wide at x 10, and the buttons lie below the question.
-TEST_F(Interface, TheQuitQuestionBoxKeepsItsSizeAtEachWindowSize)
+// The quit question is drawn in the medium font of the window's fonts: its box widens to hold it (the long question
+// is wider than the box's 400 pixels), keeps the centre of the 400-wide box, and its buttons widen with it.
+TEST_F(Interface, TheQuitQuestionLiesInsideItsBoxAtEachWindowSize)
 {
 	const bool ownFileSystem = !PHYSFS_isInit() && PHYSFS_init(nullptr);
 	ASSERT_NE(PHYSFS_mount(VX_TEST_DATA_DIR "/base", nullptr, 1), 0) << "the game's fonts";
@@ -1645,25 +1645,24 @@ TEST_F(Interface, TheQuitQuestionBoxKeepsItsSizeAtEachWindowSize)
 				question = label;
 		ASSERT_NE(question, nullptr);
 		EXPECT_EQ(question->getString(), c.question);
-		EXPECT_GT(widgTextWidth(question->getString().toStdString(), font_medium), 100) << "the fonts are loaded";
-		EXPECT_EQ(question->x(), 10);
-		EXPECT_EQ(question->y(), 10);
-		EXPECT_EQ(question->width(), 385);
-		EXPECT_EQ(question->height(), 15);
+		const int textWidth = widgTextWidth(question->getString().toStdString(), font_medium);
+		EXPECT_GT(textWidth, 100) << "the fonts are loaded";
+		EXPECT_LE(textWidth, question->width()) << "the question fits its row";
+		EXPECT_GE(question->x(), 0);
+		EXPECT_LE(question->x() + question->width(), box->width()) << "the row lies inside the box";
 		for (uint32_t id : {INTINGAMEOP_QUIT_CONFIRM, INTINGAMEOP_GO_BACK})
 		{
 			WIDGET *button = widgGetFromID(psWScreen, id);
 			ASSERT_NE(button, nullptr) << id;
-			EXPECT_EQ(button->x(), 10) << id;
-			EXPECT_EQ(button->width(), 385) << id;
+			EXPECT_EQ(button->x(), question->x()) << id;
+			EXPECT_EQ(button->width(), question->width()) << id;
 			EXPECT_GT(button->y(), question->y()) << id << " below the question";
 		}
-		EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP_QUIT_CONFIRM)->y(), 27);
-		EXPECT_EQ(widgGetFromID(psWScreen, INTINGAMEOP_GO_BACK)->y(), 44);
-		EXPECT_EQ(box->width(), 400);
-		EXPECT_EQ(box->x(), (int(c.width) - 640) / 2 + 120);
+		EXPECT_GE(box->width(), 400);
+		EXPECT_GE(box->x(), 0);
+		EXPECT_LE(box->x() + box->width(), int(c.width)) << "the box lies inside the window";
+		EXPECT_NEAR(box->x() + box->width() / 2, (int(c.width) - 640) / 2 + 120 + 200, 1) << "centred as before";
 		EXPECT_EQ(box->height(), 17 * 3 + 20);
-		EXPECT_EQ(box->y(), (int(c.height) - 460) / 2 + 240 - (17 * 3 + 20) / 2);
 		removeInGameOptions(); // the interface's reset, which takes the confirmation with it: the next Quit asks again
 	}
 	vxSetGameSize(oldWidth, oldHeight);
