@@ -628,6 +628,17 @@ void forEachWidget(WIDGET &root, const std::function<void(WIDGET &)> &visit)
 		forEachWidget(*child, visit);
 }
 
+// Lets every panel button under the root take its object's current state, as a frame would.
+void refreshFancyButtons(WIDGET &root)
+{
+	forEachWidget(root,
+	              [](WIDGET &w)
+	              {
+		              if (auto *button = dynamic_cast<DynamicIntFancyButton *>(&w))
+			              button->updateLayout();
+	              });
+}
+
 // Over a factory: its number and the group its units join; above it: how many of the run are still to come and
 // the progress with the time left at the factory's rate, with no time while it is on hold.
 TEST_F(Interface, AFactorysButtonsShowItsNumberTheRunStillToComeAndItsProgress)
@@ -655,12 +666,7 @@ TEST_F(Interface, AFactorysButtonsShowItsNumberTheRunStillToComeAndItsProgress)
 	{
 		std::multiset<std::string> labels;
 		W_BARGRAPH *progress = nullptr;
-		forEachWidget(*form,
-		              [&](WIDGET &w)
-		              {
-			              if (auto *button = dynamic_cast<DynamicIntFancyButton *>(&w))
-				              button->updateLayout();
-		              });
+		refreshFancyButtons(*form);
 		forEachWidget(*form,
 		              [&](WIDGET &w)
 		              {
@@ -994,12 +1000,7 @@ TEST_F(Interface, ABuildersProgressBarShowsTheTimeLeftOrThePowerItWaitsFor)
 	const auto bar = [form]
 	{
 		W_BARGRAPH *shown = nullptr;
-		forEachWidget(*form,
-		              [&](WIDGET &w)
-		              {
-			              if (auto *button = dynamic_cast<DynamicIntFancyButton *>(&w))
-				              button->updateLayout();
-		              });
+		refreshFancyButtons(*form);
 		forEachWidget(*form,
 		              [&](WIDGET &w)
 		              {
