@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <cxxabi.h>
@@ -552,6 +553,43 @@ void removeHandlers()
 	vxSetThreadStartHook(nullptr);
 }
 
+// The calling thread's stack, outside a signal handler: captureEvent's caller first, then outwards. Kept out of line
+// so that the frames skipped are the ones named below.
+__attribute__((noinline)) nlohmann::json stackHere()
+{
+	nlohmann::json frames = nlohmann::json::array();
+	unw_context_t context;
+	unw_cursor_t cursor;
+	if (unw_getcontext(&context) != 0 || unw_init_local(&cursor, &context) != 0)
+		return frames;
+	// This function's own frame and captureEvent's say nothing about the event.
+	for (int skip = 0; skip < 2; ++skip)
+		if (unw_step(&cursor) <= 0)
+			return frames;
+	for (int i = 0; i < kMaxFrames; ++i)
+	{
+		unw_word_t ip = 0;
+		unw_get_reg(&cursor, UNW_REG_IP, &ip);
+		char address[24];
+		snprintf(address, sizeof(address), "0x%llx", static_cast<unsigned long long>(ip));
+		nlohmann::json frame = {{"address", address}};
+		char name[512];
+		unw_word_t offset = 0;
+		if (unw_get_proc_name(&cursor, name, sizeof(name), &offset) == 0)
+		{
+			int status = -1;
+			char *demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+			frame["function"] = status == 0 && demangled ? demangled : name;
+			free(demangled);
+			frame["offset"] = offset;
+		}
+		frames.push_back(std::move(frame));
+		if (unw_step(&cursor) <= 0)
+			break;
+	}
+	return frames;
+}
+
 std::string eventFileName()
 {
 	return current.databasePath + "/event-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(getpid()) +
@@ -655,15 +693,18 @@ void addBreadcrumb(nlohmann::json breadcrumb)
 	renderForSignal();
 }
 
-bool captureEvent(const std::string &type, const std::string &value, const nlohmann::json &mechanism)
+bool captureEvent(const std::string &type, const std::string &value, const nlohmann::json &mechanism,
+                  bool withStackTrace)
 {
 	std::lock_guard<std::mutex> lock(stateMutex);
 	if (!isRunning)
 		return false;
 	std::error_code ec;
 	std::filesystem::create_directories(current.databasePath, ec);
-	nlohmann::json report = {{"state", stateJson()},
-	                         {"exception", {{"type", type}, {"value", value}, {"mechanism", mechanism}}}};
+	nlohmann::json exception = {{"type", type}, {"value", value}, {"mechanism", mechanism}};
+	if (withStackTrace)
+		exception["stack"] = stackHere();
+	nlohmann::json report = {{"state", stateJson()}, {"exception", std::move(exception)}};
 	const std::string path = eventFileName();
 	std::ofstream out(path, std::ios::binary | std::ios::trunc);
 	out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";

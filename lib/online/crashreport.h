@@ -1,8 +1,8 @@
 // The crash-report layer of this platform (no crash-reporting kit is available here): it keeps tags,
 // contexts and breadcrumbs, and when the process dies of a fatal signal, an uncaught exception or
 // std::terminate it writes one report file into its database folder: the state above, the signal, the
-// time, the game time, map and last script event the game noted, the symbolised stack of the crashing
-// thread (and, for an exception, of the place it was thrown), with a copy of the run's log beside it.
+// time, the symbolised stack of the crashing thread (and, for an exception, of the place it was thrown),
+// with a copy of the run's log beside it.
 // Then the signal ends the process as it would have. It sends nothing anywhere.
 #pragma once
 
@@ -36,7 +36,9 @@ void removeContext(const std::string &name);
 // A breadcrumb object ("type", "category", "data", ...); the layer adds its "timestamp" and keeps the
 // newest up to the limit.
 void addBreadcrumb(nlohmann::json breadcrumb);
-// A handled event: written at once as a report of its own; true when it was written.
-bool captureEvent(const std::string &type, const std::string &value, const nlohmann::json &mechanism);
+// A handled event: written at once as a report of its own, its exception with the calling thread's stack (frames
+// as a crash report's "stack") when asked for; true when it was written.
+bool captureEvent(const std::string &type, const std::string &value, const nlohmann::json &mechanism,
+                  bool withStackTrace = false);
 
 } // namespace crashreport

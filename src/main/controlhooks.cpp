@@ -96,5 +96,5 @@ void installControlHooks()
 	};
 	hooks.debugMappingsAllowed = []() { return debugInputManager().debugMappingsAllowed(); };
 	hooks.captureHandledCrashReportEvent = [](const char *type, const char *value, const std::string &description)
-	{ captureCrashReportEvent(type, value, description, true); };
+	{ captureCrashReportEvent(type, value, description, true, true, nullptr); };
 }

@@ -427,7 +427,7 @@ int runMain(int argc, char *argv[])
 	auto current = vxGetCurrentGfxBackend();
 	crashHandlingProviderSetTag("vx.gfx_backend", current ? to_string(*current) : "null backend");
 	crashHandlingProviderSetTag("vx.system_ram", std::to_string(vxGetSystemRamMB()));
-	std::map<std::string, std::string> gfxInfo;
+	nlohmann::json gfxInfo = nlohmann::json::object();
 	for (const auto &[key, value] : gfx_api::context::get().getBackendGameInfo())
 		gfxInfo[key] = truncatedContext(value);
 	crashHandlingProviderSetContext("vx.gfx", gfxInfo);
@@ -563,10 +563,8 @@ int realmain(int argc, char *argv[])
 	initialize_PhysicsFS(argc > 0 ? argv[0] : nullptr);
 	if (useCrashHandlingProvider(argc, argv))
 	{
-		// With a configuration folder of its own, the run leaves nothing under the user's data folder: its
-		// reports start out there (the platform's folder would be made just by asking for its name).
-		const std::string folder = configDirOverride().empty() ? getPlatformPrefDir() : configDirOverride();
-		crashHandlingStarted = initCrashHandlingProvider(folder, runLogFilePath(PHYSFS_getDirSeparator()));
+		crashHandlingStarted =
+		    initCrashHandlingProvider(getPlatformPrefDir(), runLogFilePath(PHYSFS_getDirSeparator()));
 		if (!crashHandlingStarted)
 			debug(LOG_VX, "Failed to init crash handling provider");
 	}

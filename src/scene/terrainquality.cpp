@@ -161,7 +161,7 @@ void initTerrainShaderType()
 {
 	if (!determineTerrainShaderRequirementsMet())
 	{
-		captureCrashReportEvent("initTerrainShaderType", "NewTerrainRendererUnsupported", "", true);
+		captureCrashReportEvent("initTerrainShaderType", "NewTerrainRendererUnsupported", "", true, true, nullptr);
 		debug(LOG_FATAL, "Your system does not support the terrain renderer. Please check your graphics drivers.");
 		abort();
 	}

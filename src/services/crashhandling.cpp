@@ -23,7 +23,6 @@ namespace
 {
 bool enabledSentryProvider = false;
 std::string dumpInfo;
-std::string logFileRelativePath; // the run's log file, relative to the folder reports go to
 
 std::string withSeparator(std::string folder)
 {
@@ -203,22 +202,27 @@ bool initCrashHandlingProvider(const std::string &platformPrefDir, const std::st
 		enabledSentryProvider = false;
 		return false;
 	}
-	const std::string base = withSeparator(platformPrefDir);
-	logFileRelativePath = defaultLogFilePath;
 	crashreport::Options options;
-	options.databasePath = base + ".crash-db";
-	options.attachmentPath = base + defaultLogFilePath;
+	// The service address is a setting of the crash-report kit, which does not exist on this platform.
+	VX_NOT_BUILT_YET("crash-report service address (no crash-report kit on this platform)");
 	options.release = getReleaseIdentifier();
 	options.environment = getReleaseChannel();
+	const std::string base = withSeparator(platformPrefDir);
+	options.databasePath = base + ".crash-db";
+	const char *programFolder = PHYSFS_getBaseDir();
+	const std::string handlerPath = withSeparator(programFolder ? programFolder : "") + "crashpad_handler";
+	debug(LOG_VX, "crashpadHandlerPath: \"%s\"", handlerPath.c_str());
+	// Our own report writer runs inside the process; the kit's crash handler would run from this path.
+	VX_NOT_BUILT_YET("crash handler process (no crash-report kit on this platform)");
+	options.attachmentPath = base + defaultLogFilePath;
 	options.maxBreadcrumbs = 60;
 	enabledSentryProvider = crashreport::init(options);
 	if (enabledSentryProvider)
 	{
 		// Reports stay in the folder: no crash-report kit or service is reachable from here.
 		VX_NOT_BUILT_YET("sending crash reports to the crash-report service (kit not available)");
-	}
-	if (enabledSentryProvider)
 		ActivityManager::instance().addActivitySink(std::make_shared<SentryCrashHandlerActivitySink>());
+	}
 	return enabledSentryProvider;
 }
 
@@ -240,28 +244,36 @@ bool crashHandlingProviderSetTag(const std::string &key, const std::string &valu
 	return true;
 }
 
-bool crashHandlingProviderSetContext(const std::string &name, const std::map<std::string, std::string> &context)
+bool crashHandlingProviderSetContext(const std::string &name, const nlohmann::json &context)
 {
 	if (!enabledSentryProvider)
 		return false;
-	return crashHandlingProviderSetContext_Sentry(name, nlohmann::json(context));
+	return crashHandlingProviderSetContext_Sentry(name, context);
 }
 
-bool captureCrashReportEvent(const char *type, const char *value, const std::string &description, bool handled)
+bool captureCrashReportEvent(const char *type, const char *value, const std::string &description, bool withStackTrace,
+                             bool handled, const nlohmann::json *data)
 {
 	if (!enabledSentryProvider)
 		return false;
 	nlohmann::json mechanism = {{"type", "generic"}, {"handled", handled}};
 	if (!description.empty())
 		mechanism["description"] = description;
-	return crashreport::captureEvent(type ? type : "", value ? value : "", mechanism);
+	if (data)
+	{
+		nlohmann::json converted = mapJsonObjectToSentryValue(*data);
+		if (converted.is_object())
+			mechanism["data"] = std::move(converted);
+	}
+	return crashreport::captureEvent(type ? type : "", value ? value : "", mechanism, withStackTrace);
 }
 
 bool crashHandlingProviderTestCrash()
 {
 	if (!enabledSentryProvider)
 		return false;
-	captureCrashReportEvent("crashHandlingProviderTestCrash", "testexception", "Test crash initiated", true);
+	captureCrashReportEvent("crashHandlingProviderTestCrash", "testexception", "Test crash initiated", false, true,
+	                        nullptr);
 	std::this_thread::sleep_for(std::chrono::seconds(5));
 	std::abort();
 }
@@ -271,21 +283,15 @@ void setupExceptionHandler(int argc, const char *const *argv, const char *, cons
 	LaunchInfo::initialize(argc, argv);
 }
 
-// The configuration folder (a --configdir one included) holds the run's log file: reports follow it there.
-bool setExceptionHandlerDirectory(const char *folder)
+bool setExceptionHandlerDirectory(const char *)
 {
-	if (!enabledSentryProvider || folder == nullptr || *folder == '\0')
-		return true;
-	const std::string base = withSeparator(folder);
-	return crashreport::moveTo(base + ".crash-db", base + logFileRelativePath);
+	return true;
 }
 
 void appendCrashDumpLine(const char *line)
 {
 	char stamp[16];
-	std::time_t now = std::time(nullptr);
-	std::tm local{};
-	localtime_r(&now, &local);
+	const std::tm local = getLocalTime(std::time(nullptr));
 	strftime(stamp, sizeof(stamp), "%H:%M:%S", &local);
 	dumpInfo += std::string("[") + stamp + "]" + line + "\n";
 }

@@ -210,7 +210,8 @@ TEST(Startup, UnreadableSettingsFileIsReplacedByACompleteOne)
 }
 
 // A run writes into its configuration folder and nowhere else in the player's home: no desktop entry, no link
-// handler, no cache of a library's own.
+// handler, no cache of a library's own. Only the user's preference folder, where crash reports would go, is made
+// (empty).
 TEST(Startup, AHeadlessRunWritesNothingInTheHomeFolder)
 {
 	const std::string root = makeTempFolder("homeonly");
@@ -241,10 +242,17 @@ TEST(Startup, AHeadlessRunWritesNothingInTheHomeFolder)
 			unsetenv(name);
 	}
 	EXPECT_EQ(code, 0) << tail(output);
+	const std::string preferences = home + "/.local/share/Vexmoor";
 	std::vector<std::string> written;
 	for (const auto &entry : std::filesystem::recursive_directory_iterator(home))
-		written.push_back(entry.path().string());
+	{
+		const std::string path = entry.path().string();
+		// The preference folder and the folders above it, nothing inside it.
+		if (!(entry.is_directory() && preferences.rfind(path, 0) == 0))
+			written.push_back(path);
+	}
 	EXPECT_TRUE(written.empty()) << written.front();
+	EXPECT_TRUE(std::filesystem::is_directory(preferences));
 	EXPECT_TRUE(std::filesystem::exists(config + "/config"));
 }
 

@@ -32,21 +32,25 @@ protected:
 		ActivityManager::instance().resetForTests();
 		std::filesystem::remove_all(folder);
 	}
-	// The state a report would carry now, through a handled event.
-	nlohmann::json reportState()
+	// The report of the one event captured since the last call, taken out of the folder.
+	nlohmann::json takeEvent()
 	{
-		EXPECT_TRUE(captureCrashReportEvent("test", "state", "", true));
 		nlohmann::json newest;
 		for (const auto &entry : std::filesystem::directory_iterator(folder + "/.crash-db"))
 		{
 			if (entry.path().filename().string().rfind("event-", 0) != 0)
 				continue;
 			std::ifstream in(entry.path());
-			nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+			newest = nlohmann::json::parse(in, nullptr, false);
 			std::filesystem::remove(entry.path());
-			newest = report["state"];
 		}
 		return newest;
+	}
+	// The state a report would carry now, through a handled event.
+	nlohmann::json reportState()
+	{
+		EXPECT_TRUE(captureCrashReportEvent("test", "state", "", false, true, nullptr));
+		return takeEvent()["state"];
 	}
 	static std::vector<std::pair<std::string, std::string>> trail(const nlohmann::json &state)
 	{
@@ -111,6 +115,81 @@ TEST_F(CrashProviderTest, TagsKeepTheirLimitsAndContextsMustBeObjects)
 	EXPECT_EQ(state["contexts"]["vx.test"]["values"],
 	          nlohmann::json::array({static_cast<int32_t>(5000000000LL), true, "text", 2.5, nullptr}));
 	EXPECT_FALSE(state["contexts"].contains("list"));
+}
+
+__attribute__((noinline)) bool vxTestCaptureFromHere(const nlohmann::json *data)
+{
+	return captureCrashReportEvent("objectCheck", "psVictim", "dangling reference", true, false, data);
+}
+
+TEST_F(CrashProviderTest, AnEventCarriesItsMechanismDataAndTheStackWhenAskedFor)
+{
+	const nlohmann::json data = {{"count", 5000000000LL}, {"list", {1, "a"}}};
+	const nlohmann::json notAnObject = nlohmann::json::array({1, 2});
+	struct Case
+	{
+		const nlohmann::json *data;
+		bool withStack;
+		const char *description;
+	};
+	for (const Case &c :
+	     {Case{&data, true, "dangling reference"}, Case{&notAnObject, false, ""}, Case{nullptr, false, ""}})
+	{
+		if (c.withStack)
+			ASSERT_TRUE(vxTestCaptureFromHere(c.data));
+		else
+			ASSERT_TRUE(captureCrashReportEvent("objectCheck", "psVictim", c.description, false, false, c.data));
+		const nlohmann::json exception = takeEvent()["exception"];
+		EXPECT_EQ(exception["type"], "objectCheck");
+		EXPECT_EQ(exception["value"], "psVictim");
+		const nlohmann::json &mechanism = exception["mechanism"];
+		EXPECT_EQ(mechanism["type"], "generic");
+		EXPECT_EQ(mechanism["handled"], false);
+		EXPECT_EQ(mechanism.contains("description"), *c.description != '\0');
+		// Only an object is kept as the data, converted as a context would be.
+		if (c.data == &data)
+			EXPECT_EQ(mechanism["data"],
+			          (nlohmann::json{{"count", static_cast<int32_t>(5000000000LL)}, {"list", {1, "a"}}}));
+		else
+			EXPECT_FALSE(mechanism.contains("data"));
+		bool named = false;
+		for (const nlohmann::json &frame : exception.value("stack", nlohmann::json::array()))
+			named = named || frame.value("function", "").find("vxTestCaptureFromHere") != std::string::npos;
+		EXPECT_EQ(named, c.withStack) << exception.dump(1);
+		EXPECT_EQ(exception.contains("stack"), c.withStack);
+	}
+	// Contexts reach the report only while the provider runs.
+	EXPECT_TRUE(crashHandlingProviderSetContext("vx.gfx", {{"renderer", "llvmpipe"}}));
+	EXPECT_EQ(reportState()["contexts"]["vx.gfx"]["renderer"], "llvmpipe");
+	shutdownCrashHandlingProvider();
+	EXPECT_FALSE(crashHandlingProviderSetContext("vx.gfx", {{"renderer", "other"}}));
+	EXPECT_FALSE(captureCrashReportEvent("objectCheck", "psVictim", "", true, true, &data));
+	EXPECT_TRUE(setExceptionHandlerDirectory(folder.c_str()));
+	ASSERT_TRUE(initCrashHandlingProvider(folder, "logs/run.log")); // for the fixture's shutdown
+}
+
+TEST(CrashProviderStart, ReportsStayInThePreferenceFolderWithOneSeparator)
+{
+	for (const char *suffix : {"", "/"})
+	{
+		char pattern[] = "/tmp/vx-crashprovider-XXXXXX";
+		const std::string folder = mkdtemp(pattern);
+		ASSERT_TRUE(initCrashHandlingProvider(folder + suffix, "logs/run.log"));
+		// A configuration folder given later does not move them.
+		EXPECT_TRUE(setExceptionHandlerDirectory((folder + "/elsewhere").c_str()));
+		EXPECT_TRUE(captureCrashReportEvent("t", "v", "", false, true, nullptr));
+		shutdownCrashHandlingProvider();
+		std::vector<nlohmann::json> events;
+		for (const auto &entry : std::filesystem::directory_iterator(folder + "/.crash-db"))
+			if (entry.path().filename().string().rfind("event-", 0) == 0)
+				events.push_back(nlohmann::json::parse(std::ifstream(entry.path()), nullptr, false));
+		ASSERT_EQ(events.size(), 1u) << suffix;
+		EXPECT_EQ(events[0]["state"]["attachments"][0], folder + "/logs/run.log") << suffix;
+		EXPECT_FALSE(std::filesystem::exists(folder + "/elsewhere"));
+		std::filesystem::remove_all(folder);
+		ActivityManager::instance().shutdown();
+		ActivityManager::instance().resetForTests();
+	}
 }
 
 TEST(CrashProviderChoice, OnlyTheCrashReportProcessStartsNoProvider)
