@@ -1,5 +1,5 @@
 // Key functions against the game state they read: the derrick jump through removals and mission ends, quick save
-// and quick load with their refusals, and the screenshot key's file name.
+// and quick load with their refusals, the screenshot key's file name and the trap-cursor key's modes.
 #include "../objects/objects_fixture.h"
 
 #include <physfs.h>
@@ -10,6 +10,7 @@
 
 #include "lib/ivis_opengl/screen.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "src/comms/console.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/interfaceflags.h"
@@ -214,3 +215,24 @@ TEST_F(KeyFunctions, TheScreenshotKeyNamesItsFileAfterTheLevelAndNeverOverwrites
 	screenCancelPendingDump();
 }
 } // namespace
+
+TEST_F(KeyFunctions, TheTrapCursorKeyLeavesAutomaticForOnAndComesBackFromOffToTheRememberedMode)
+{
+	const TrapCursorMode saved = vex_getTrapCursor();
+	// No window: automatic does not trap, so the first press turns trapping on rather than off.
+	vex_setTrapCursor(TrapCursorMode::Automatic);
+	const std::pair<TrapCursorMode, const char *> presses[] = {
+	    {TrapCursorMode::Enabled, "Trap cursor ON"},
+	    {TrapCursorMode::Disabled, "Trap cursor OFF"},
+	    {TrapCursorMode::Enabled, "Trap cursor ON"}, // on was remembered when it was turned off
+	};
+	for (const auto &[mode, line] : presses)
+	{
+		const size_t from = log.lines.size();
+		kf_toggleTrapCursor();
+		EXPECT_EQ(vex_getTrapCursor(), mode) << line;
+		EXPECT_TRUE(loggedSince(from, line)) << line;
+		EXPECT_EQ(shouldTrapCursor(), mode == TrapCursorMode::Enabled) << line;
+	}
+	vex_setTrapCursor(saved);
+}
