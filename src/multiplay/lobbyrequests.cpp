@@ -610,6 +610,13 @@ bool SendReadyRequest(uint8_t player, bool ready)
 	return true;
 }
 
+bool setLobbyPlayerReady(uint32_t player, bool ready)
+{
+	if (player >= MAX_CONNECTED_PLAYERS)
+		return false;
+	return SendReadyRequest(static_cast<uint8_t>(player), ready);
+}
+
 bool recvReadyRequest(NETQUEUE queue)
 {
 	if (!hostOnly())

@@ -25,6 +25,8 @@ void SendPositionRequest(uint8_t player, uint8_t position);
 void SendTeamRequest(uint8_t player, uint8_t team);
 void SendFactionRequest(uint8_t player, uint8_t faction);
 bool SendReadyRequest(uint8_t player, bool ready);
+// The ready state of a slot as the host command interface sets it: the same as the slot's own ready request.
+bool setLobbyPlayerReady(uint32_t player, bool ready);
 
 bool isPlayerHostOrAdmin(unsigned playerIdx);
 // Whether a change of the target's slot made by the responsible slot is announced: only the host's or an admin's

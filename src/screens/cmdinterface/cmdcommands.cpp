@@ -19,9 +19,9 @@
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
-#include "src/multiplay/textmessage.h"
 #include "src/objects/baseobject.h"
 #include "src/screens/cmdinterface.h"
+#include "src/screens/lobbyscreen/roommessages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -87,20 +87,9 @@ bool forEachActivePlayerWithIdentity(const std::string &identity, const std::fun
 	return matched;
 }
 
-std::string publicNameOf(uint32_t slot)
-{
-	const char *name = getPlayerName(slot, true);
-	return name && name[0] ? name : "[p" + std::to_string(slot) + "]";
-}
-
 bool everyPlayerInGame()
 {
 	return ingame.timeEveryoneIsInGame.has_value();
-}
-
-void sendRoomSystemLine(const std::string &text)
-{
-	broadcastSystemChatText(text.c_str());
 }
 
 void kickActivePlayerWithIdentity(const std::string &identity, const std::string &reason, bool ban)
@@ -114,14 +103,62 @@ void kickActivePlayerWithIdentity(const std::string &identity, const std::string
 			    cmdInterfaceOutputf("VXCMD error: Can't kick host!\n");
 			    return;
 		    }
-		    const std::string name = publicNameOf(slot);
+		    const std::string name = roomPlayerName(slot, true);
 		    kickPlayer(slot, reason.c_str(), ERROR_KICKED, ban);
-		    char line[256];
-		    snprintf(line, sizeof(line), "Player %s was kicked by the administrator.", name.c_str());
-		    sendRoomSystemLine(line);
+		    sendRoomSystemMessage(roomLineWithName("Player %s was kicked by the administrator.", name).c_str());
 	    });
 	if (!matched && !ban)
 		cmdInterfaceOutputf("VXCMD info: kick identity %s: failed to find currently-connected player with matching "
+		                    "public key or hash\n",
+		                    identity.c_str());
+}
+
+void redirectActivePlayerWithIdentity(const std::string &identity, const std::string &redirectText)
+{
+	const auto redirect = parseCmdInterfaceRedirectStringToRedirectInfo(redirectText);
+	const bool matched =
+	    redirect && forEachActivePlayerWithIdentity(identity,
+	                                                [&](uint32_t slot)
+	                                                {
+		                                                if (slot == NetPlay.hostPlayer)
+			                                                cmdInterfaceOutputf("VXCMD error: Can't redirect host!\n");
+		                                                else
+			                                                kickRedirectPlayer(slot, *redirect);
+	                                                });
+	if (!matched)
+		cmdInterfaceOutputf("VXCMD info: redirect identity %s: failed to find currently-connected player with "
+		                    "matching public key or hash\n",
+		                    identity.c_str());
+}
+
+// The host's own slot is refused but still counts as matched; true when any slot matched.
+bool changeHostChatPermissionsForActivePlayerWithIdentity(const std::string &identity, bool allow)
+{
+	return forEachActivePlayerWithIdentity(
+	    identity,
+	    [&](uint32_t slot)
+	    {
+		    if (slot == NetPlay.hostPlayer)
+		    {
+			    cmdInterfaceOutputf("VXCMD error: Can't mute / unmute host!\n");
+			    return;
+		    }
+		    ingame.hostChatPermissions[slot] = allow;
+		    const char *format = allow ? _("Host: Free chat enabled for: %s") : _("Host: Free chat muted for: %s");
+		    postRoomSystemMessageLocally(roomLineWithName(format, roomPlayerName(slot, false)).c_str());
+		    const CmdPlayerFields f = cmdInterfacePlayerFields(slot);
+		    cmdInterfaceOutputf("VXEVENT: hostChatPermissions=%s: %u %u %s %s %s %s %s\n", allow ? "Y" : "N", slot,
+		                        gameTime, f.pk.c_str(), f.hash.c_str(), f.verified.c_str(), f.name.c_str(),
+		                        f.ip.c_str());
+	    });
+}
+
+void chatActivePlayerWithIdentity(const std::string &identity, const std::string &message)
+{
+	const bool matched = forEachActivePlayerWithIdentity(
+	    identity, [&](uint32_t slot) { sendRoomSystemMessageToSingleReceiver(message.c_str(), slot, false); });
+	if (!matched)
+		cmdInterfaceOutputf("VXCMD info: chat direct %s: failed to find currently-connected player with matching "
 		                    "public key or hash\n",
 		                    identity.c_str());
 }
@@ -155,23 +192,7 @@ void setChatPermission(const std::string &level, const std::string &target)
 		                    level.c_str(), target.c_str());
 		return;
 	}
-	const bool matched = forEachActivePlayerWithIdentity(
-	    target,
-	    [&](uint32_t slot)
-	    {
-		    if (slot == NetPlay.hostPlayer)
-		    {
-			    cmdInterfaceOutputf("VXCMD error: Can't mute / unmute host!\n");
-			    return;
-		    }
-		    ingame.hostChatPermissions[slot] = allow;
-		    debug(LOG_INFO, allow ? "Host: Free chat enabled for: %s" : "Host: Free chat muted for: %s",
-		          getPlayerName(slot, false));
-		    const CmdPlayerFields f = cmdInterfacePlayerFields(slot);
-		    cmdInterfaceOutputf("VXEVENT: hostChatPermissions=%s: %u %u %s %s %s %s %s\n", yn, slot, gameTime,
-		                        f.pk.c_str(), f.hash.c_str(), f.verified.c_str(), f.name.c_str(), f.ip.c_str());
-	    });
-	if (matched)
+	if (changeHostChatPermissionsForActivePlayerWithIdentity(target, allow))
 		sendHostConfig();
 	else
 		cmdInterfaceOutputf("VXCMD info: set chat %s %s: failed to find currently-connected player with matching "
@@ -337,7 +358,7 @@ bool cmdInterfaceDispatchLine(const std::string &line)
 			     {
 				     cmdInterfaceOutputf("VXCMD info: Room admin hash added: %s\n", hash.c_str());
 				     addLobbyAdminIdentityHash(hash);
-				     sendRoomSystemLine("Room admin assigned to: " + hash);
+				     sendRoomSystemMessage(("Room admin assigned to: " + hash).c_str());
 			     });
 		return true;
 	}
@@ -350,7 +371,7 @@ bool cmdInterfaceDispatchLine(const std::string &line)
 			     {
 				     cmdInterfaceOutputf("VXCMD info: Room admin public key added: %s\n", key.c_str());
 				     addLobbyAdminPublicKey(key);
-				     sendRoomSystemLine("Room admin assigned to: " + key);
+				     sendRoomSystemMessage(("Room admin assigned to: " + key).c_str());
 			     });
 		return true;
 	}
@@ -364,12 +385,12 @@ bool cmdInterfaceDispatchLine(const std::string &line)
 				     if (removeLobbyAdminPublicKey(entry))
 				     {
 					     cmdInterfaceOutputf("VXCMD info: Room admin public key removed: %s\n", entry.c_str());
-					     sendRoomSystemLine("Room admin removed: " + entry);
+					     sendRoomSystemMessage(("Room admin removed: " + entry).c_str());
 				     }
 				     else if (removeLobbyAdminIdentityHash(entry))
 				     {
 					     cmdInterfaceOutputf("VXCMD info: Room admin hash removed: %s\n", entry.c_str());
-					     sendRoomSystemLine("Room admin removed: " + entry);
+					     sendRoomSystemMessage(("Room admin removed: " + entry).c_str());
 				     }
 				     else
 				     {
@@ -413,20 +434,7 @@ bool cmdInterfaceDispatchLine(const std::string &line)
 				     cmdInterfaceOutputf("VXCMD error: Failed to execute redirect command - must be in lobby\n");
 				     return;
 			     }
-			     const auto redirect = parseCmdInterfaceRedirectStringToRedirectInfo(redirectText);
-			     const bool matched = redirect && forEachActivePlayerWithIdentity(
-			                                          identity,
-			                                          [&](uint32_t slot)
-			                                          {
-				                                          if (slot == NetPlay.hostPlayer)
-					                                          cmdInterfaceOutputf("VXCMD error: Can't redirect host!\n");
-				                                          else
-					                                          kickRedirectPlayer(slot, *redirect);
-			                                          });
-			     if (!matched)
-				     cmdInterfaceOutputf("VXCMD info: redirect identity %s: failed to find currently-connected player "
-				                         "with matching public key or hash\n",
-				                         identity.c_str());
+			     redirectActivePlayerWithIdentity(identity, redirectText);
 		     });
 		return true;
 	}
@@ -495,9 +503,10 @@ bool cmdInterfaceDispatchLine(const std::string &line)
 				     if (!isHumanPlayer(slot) || NetPlay.players[slot].IPtextAddress != address)
 					     continue;
 				     matched = true;
-				     const std::string name = publicNameOf(slot);
+				     const std::string name = roomPlayerName(slot, true);
 				     kickPlayer(slot, reason.c_str(), ERROR_CHEAT, true);
-				     sendRoomSystemLine("Player " + name + " was banned by the administrator.");
+				     sendRoomSystemMessage(
+				         roomLineWithName("Player %s was banned by the administrator.", name).c_str());
 			     }
 			     if (!matched)
 				     addIPToBanList(address.c_str(), "Banned player");
@@ -532,7 +541,7 @@ bool cmdInterfaceDispatchLine(const std::string &line)
 				     cmdInterfaceOutputf("VXCMD error: Failed to send bcast message because host isn't yet hosting!\n");
 				     return;
 			     }
-			     sendRoomSystemLine(message);
+			     sendRoomSystemMessage(message.c_str());
 		     });
 		return true;
 	}
@@ -551,19 +560,7 @@ bool cmdInterfaceDispatchLine(const std::string &line)
 				                         "hosting!\n");
 				     return;
 			     }
-			     const bool matched = forEachActivePlayerWithIdentity(
-			         identity,
-			         [&](uint32_t slot)
-			         {
-				         const NetworkTextMessage chat(-1, message.c_str());
-				         displayTextMessageOnConsole(chat);
-				         if (slot != NetPlay.hostPlayer)
-					         chat.enqueue(NETnetQueue(slot));
-			         });
-			     if (!matched)
-				     cmdInterfaceOutputf("VXCMD info: chat direct %s: failed to find currently-connected player with "
-				                         "matching public key or hash\n",
-				                         identity.c_str());
+			     chatActivePlayerWithIdentity(identity, message);
 		     });
 		return true;
 	}
@@ -609,7 +606,9 @@ bool cmdInterfaceDispatchLine(const std::string &line)
 				     cmdInterfaceOutputf("VXCMD error: Unable to change host ready status when not the host!\n");
 				     return;
 			     }
-			     if (SendReadyRequest(static_cast<uint8_t>(selectedPlayer), ready))
+			     // Readying the host is a ready request like any player's: when it makes everybody ready the
+			     // game starts now, as no later request may come to start it (the clients are already ready).
+			     if (setLobbyPlayerReady(selectedPlayer, ready) && ready)
 				     startGameIfLobbyReady();
 		     });
 		return true;

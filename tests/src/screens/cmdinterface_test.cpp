@@ -2,16 +2,24 @@
 // their error replies, redirect descriptions, and the room status document of a hosted lobby.
 #include "lib/framework/crypto.h"
 #include "lib/netplay/netlisting.h"
+#include "lib/netplay/netmessage.h"
+#include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/netsettings.h"
 #include "lib/online/urlrequest.h"
 #include "lib/sdl/vxthreads.h"
-#include "src/objects/gamemode.h"
+#include "lib/widget/screen.h"
+#include "src/comms/console.h"
+#include "src/hci/interfacescreen.h"
 #include "src/multiplay/kickredirect.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
+#include "src/objects/gamemode.h"
 #include "src/screens/cmdinterface.h"
+#include "src/screens/lobbyscreen/chatbox.h"
+#include "src/screens/lobbyscreen/roommessages.h"
 #include "tests/online/onlinesuite.h"
 #include "tests/online/testlobby.h"
 
@@ -95,6 +103,89 @@ protected:
 	}
 	int gameModeBefore = GS_TITLE_SCREEN;
 	uint32_t hostBefore = 0;
+};
+
+// A hosting lobby with its chat box up: the host (with an identity key) in slot 0 and a guest without one in
+// slot 1, so that the identity "0" names the guest alone.
+class CmdInterfaceLobby : public CmdInterface
+{
+protected:
+	void SetUp() override
+	{
+		CmdInterface::SetUp();
+		NetPlay.isHostAlive = true;
+		NetPlay.bComms = true;
+		selectedPlayer = 0;
+		NetPlay.players[0].allocated = NetPlay.players[1].allocated = true;
+		NetPlay.players[0].setName("Host");
+		NetPlay.players[1].setName("Guest");
+		PLAYERSTATS hostStats;
+		hostStats.identity = EcKey::generate();
+		setMultiStats(0, hostStats, true);
+		for (uint32_t slot = 0; slot < 2; ++slot)
+			NETcreateQueue(NETnetQueue(slot));
+		NETcreateQueue(NETbroadcastQueue());
+		sentLines(NETbroadcastQueue());
+
+		widgStartup();
+		initConsoleMessages();
+		roomMessageHistory().clear();
+		screenBefore = psWScreen;
+		psWScreen = W_SCREEN::make();
+		chat = std::make_shared<ChatBoxWidget>();
+		psWScreen->psForm->attach(chat);
+		chat->initialize();
+		consoleLines = std::make_shared<std::function<void(const ConsoleMessage &)>>(
+		    [this](const ConsoleMessage &message) { console.push_back(message.text); });
+		addConsoleMessageListener(consoleLines);
+	}
+	void TearDown() override
+	{
+		removeConsoleMessageListener(consoleLines);
+		chat.reset();
+		psWScreen = screenBefore;
+		roomMessageHistory().clear();
+		widgShutdown();
+		for (uint32_t slot = 0; slot < 2; ++slot)
+			sentLines(NETnetQueue(slot));
+		sentLines(NETbroadcastQueue());
+		setMultiStats(0, PLAYERSTATS(), true);
+		NetPlay.bComms = false;
+		CmdInterface::TearDown();
+	}
+	// The text lines waiting on a queue's outgoing side, taken off it.
+	static std::vector<std::string> sentLines(NETQUEUE queue)
+	{
+		std::vector<std::string> lines;
+		NetQueue *q = NETsendQueue(queue);
+		while (q && q->haveMessageForNet())
+		{
+			const NetMessage &m = q->getMessageForNet();
+			if (m.type() == NET_TEXTMSG && m.payloadSize() > 0)
+				lines.emplace_back(reinterpret_cast<const char *>(m.payload()), m.payloadSize());
+			q->popMessageForNet();
+		}
+		return lines;
+	}
+	static std::vector<std::string> roomLines()
+	{
+		std::vector<std::string> lines;
+		for (const RoomMessage &message : roomMessageHistory())
+		{
+			EXPECT_EQ(message.kind, RoomMessageKind::System) << message.text;
+			lines.push_back(message.text);
+		}
+		return lines;
+	}
+	static bool sentOnce(const std::vector<std::string> &sent, const std::string &text)
+	{
+		return std::count_if(sent.begin(), sent.end(),
+		                     [&](const std::string &line) { return line.find(text) != std::string::npos; }) == 1;
+	}
+	std::shared_ptr<W_SCREEN> screenBefore;
+	std::shared_ptr<ChatBoxWidget> chat;
+	ConsoleMessageListener consoleLines;
+	std::vector<std::string> console;
 };
 } // namespace
 
@@ -310,4 +401,63 @@ TEST(CmdSocket, OneControllerGetsEveryLineWholeAndTooLongPathsAreRefused)
 	close(controller);
 	runTasks();
 	cmdInterfaceConfigure(CmdInterfaceMode::Disabled, "");
+}
+
+// The commands' room lines are the lobby's system lines: shown on the host's chat box and sent to the players, never
+// put on the console; a direct line goes to its receiver alone, and a chat change is shown to the host only.
+TEST_F(CmdInterfaceLobby, RoomLinesReachTheLobbyChatAndTheirPlayers)
+{
+	enum Sent
+	{
+		ToEverybody,
+		ToTheGuest,
+		ToNobody
+	};
+	const struct
+	{
+		const char *line;
+		const char *roomLine;
+		Sent sent;
+	} cases[] = {
+	    {"admin add-hash 00ff", "Room admin assigned to: 00ff", ToEverybody},
+	    {"admin add-public-key QUJD", "Room admin assigned to: QUJD", ToEverybody},
+	    {"admin remove QUJD", "Room admin removed: QUJD", ToEverybody},
+	    {"chat bcast first\\nsecond", "first\nsecond", ToEverybody},
+	    {"chat direct 0 only you", "only you", ToTheGuest},
+	    {"set chat mute 0", "Host: Free chat muted for: Guest", ToNobody},
+	    {"set chat allow 0", "Host: Free chat enabled for: Guest", ToNobody},
+	};
+	for (const auto &c : cases)
+	{
+		roomMessageHistory().clear();
+		repliesTo({c.line});
+		EXPECT_EQ(roomLines(), std::vector<std::string>{c.roomLine}) << c.line;
+		const auto broadcast = sentLines(NETbroadcastQueue());
+		const auto direct = sentLines(NETnetQueue(1));
+		EXPECT_EQ(sentOnce(broadcast, c.roomLine), c.sent == ToEverybody) << c.line;
+		EXPECT_EQ(sentOnce(direct, c.roomLine), c.sent == ToTheGuest) << c.line;
+		EXPECT_TRUE(sentLines(NETnetQueue(0)).empty()) << c.line;
+	}
+	EXPECT_TRUE(console.empty()) << console.front();
+	EXPECT_TRUE(ingame.hostChatPermissions[1]);
+
+	// A kick names the player as the others see it.
+	roomMessageHistory().clear();
+	repliesTo({"kick identity 0"});
+	EXPECT_EQ(roomLines(), std::vector<std::string>{"Player Guest was kicked by the administrator."});
+	EXPECT_TRUE(sentOnce(sentLines(NETbroadcastQueue()), "Player Guest was kicked by the administrator."));
+	EXPECT_TRUE(console.empty()) << console.front();
+}
+
+// The host's ready state changes with its event and status lines; an unchanged state writes nothing.
+TEST_F(CmdInterfaceLobby, SetHostReadyChangesTheHostsReadyStateWithItsEventLines)
+{
+	const std::string out = repliesTo({"set host ready 1"});
+	EXPECT_TRUE(NetPlay.players[0].ready);
+	EXPECT_EQ(out.rfind("VXEVENT: readyStatus=1: 0 ", 0), 0u) << out;
+	EXPECT_NE(out.find("__VXROOMSTATUS__"), std::string::npos) << out;
+	// Unchanged: no event line, no status line.
+	EXPECT_EQ(repliesTo({"set host ready 1"}), "");
+	EXPECT_EQ(repliesTo({"set host ready 0"}).rfind("VXEVENT: readyStatus=0: 0 ", 0), 0u);
+	EXPECT_FALSE(NetPlay.players[0].ready);
 }
