@@ -292,6 +292,34 @@ TEST_F(GnsBackend, IncomingConnectionsAreQueuedOnlyOnceConnected)
 	EXPECT_EQ(provider->activeClientCount(), 0u);
 }
 
+// An offer that connects after its listen socket was closed finds no socket to queue on; a socket opened later
+// gets only its own offers.
+TEST_F(GnsBackend, AnOfferConnectingAfterItsListenSocketClosedIsNotQueued)
+{
+	auto first = provider->openListenSocket(2100);
+	ASSERT_TRUE(first.has_value());
+	const HSteamListenSocket firstHandle = 100;
+	lib.offer(701, firstHandle, k_ESteamNetworkingConnectionState_Connecting);
+	provider->processConnectionStateChanges();
+	delete *first;
+	lib.offer(701, firstHandle, k_ESteamNetworkingConnectionState_Connected);
+	provider->processConnectionStateChanges();
+
+	auto second = provider->openListenSocket(2100);
+	ASSERT_TRUE(second.has_value());
+	std::unique_ptr<IListenSocket> socket(*second);
+	EXPECT_EQ(socket->accept(), nullptr);
+	lib.offer(702, 101, k_ESteamNetworkingConnectionState_Connecting);
+	lib.offer(702, 101, k_ESteamNetworkingConnectionState_Connected);
+	provider->processConnectionStateChanges();
+	std::unique_ptr<IClientConnection> conn(socket->accept());
+	ASSERT_NE(conn, nullptr);
+	EXPECT_EQ(static_cast<GNSClientConnection *>(conn.get())->connectionHandle(), 702u);
+	EXPECT_EQ(socket->accept(), nullptr);
+	conn.release()->close();
+	provider->disposeConnectionImpl(701);
+}
+
 TEST_F(GnsBackend, RefusedOfferIsClosedWithoutLingerAndNeverTracked)
 {
 	auto listen = provider->openListenSocket(2100);

@@ -321,6 +321,9 @@ GNSListenSocket::GNSListenSocket(VxConnectionProvider &provider, VxCompressionPr
 
 GNSListenSocket::~GNSListenSocket()
 {
+	// A connection offered before the close may still report that it connected: it must not be queued on this
+	// destroyed object.
+	GNSConnectionProvider::listenSocketDestroyed(this);
 	if (networkInterface_ && !networkInterface_->CloseListenSocket(sock_))
 	{
 		ASSERT(false, "Failed to close listen socket properly");

@@ -471,6 +471,20 @@ void GNSConnectionProvider::forgetDestroyedConnection(HSteamNetConnection handle
 	}
 }
 
+void GNSConnectionProvider::listenSocketDestroyed(const GNSListenSocket *socket)
+{
+	GNSConnectionProvider *provider = connProvider;
+	if (!provider)
+	{
+		return;
+	}
+	std::lock_guard<std::mutex> guard(provider->activeClientsMtx_);
+	if (provider->activeListenSocket_.second == socket)
+	{
+		provider->activeListenSocket_.second = nullptr;
+	}
+}
+
 void GNSConnectionProvider::ServerConnectionStateChanged(SteamNetConnectionStatusChangedCallback_t *pInfo)
 {
 	if (!pInfo)

@@ -80,6 +80,9 @@ public:
 	// A connection destroyed without disposal (closed with bytes still queued) leaves the table.
 	void forgetDestroyedConnection(HSteamNetConnection handle, const GNSClientConnection *connection);
 
+	// A destroyed listen socket is no longer the one offers are queued on (its handle stays the tracked one).
+	static void listenSocketDestroyed(const GNSListenSocket *socket);
+
 	static void ServerConnectionStateChanged(SteamNetConnectionStatusChangedCallback_t *pInfo);
 	static void ClientConnectionStateChanged(SteamNetConnectionStatusChangedCallback_t *pInfo);
 
