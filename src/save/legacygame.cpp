@@ -24,7 +24,7 @@ constexpr size_t NAME_BYTES = 64;
 constexpr size_t SETTINGS_NAME_BYTES = 128;
 
 // Experience is kept in 1/65536 steps; a stored value too large for that is taken at the largest. A read into
-// scratch queues nothing.
+// scratch queues nothing: the queues belong to the game that is still running.
 void queueExperience(uint32_t player, uint32_t stored, bool applyToGame)
 {
 	if (applyToGame && stored != 0)
@@ -241,7 +241,7 @@ constexpr BlockGroup BLOCK_GROUPS[] = {
     {15976, blockCheatTime}, {16564, blockLocalPlayer}, {17268, blockPlayerNames},
 };
 
-bool readSettings(LegacyBytes &in, SAVE_GAME &r)
+bool readSettings(LegacyBytes &in, SAVE_GAME &r, bool applyToGame)
 {
 	r.multiHash.setZero();
 	uint8_t type = 0, hashLength = 0;
@@ -265,7 +265,11 @@ bool readSettings(LegacyBytes &in, SAVE_GAME &r)
 	{
 		return false;
 	}
-	setChallengeActive(tail[1] != 0);
+	// A scratch read must leave the running game's challenge as it is, or a refused save would end or start one.
+	if (applyToGame)
+	{
+		setChallengeActive(tail[1] != 0);
+	}
 	return true;
 }
 
@@ -310,8 +314,8 @@ bool deserializePlayer(LegacyBytes &in, uint32_t slot, SaveGameNetSlot &s, bool 
 	return true;
 }
 
-// Items 1 to 23 of the version-39 form. Outside the record it queues recycled experience and sets the selected
-// player and the scavenger setting, unless it reads into scratch.
+// Items 1 to 23 of the version-39 form. Outside the record it queues recycled experience and sets the challenge
+// flag, the selected player and the scavenger setting, unless it reads into scratch.
 bool readVersion39(LegacyBytes &in, SAVE_GAME &r, bool applyToGame)
 {
 	auto u16s = [&](std::initializer_list<uint16_t *> fields)
@@ -453,7 +457,7 @@ bool readVersion39(LegacyBytes &in, SAVE_GAME &r, bool applyToGame)
 	}
 	if (!u16s({&r.missionScrollMinX, &r.missionScrollMinY, &r.missionScrollMaxX, &r.missionScrollMaxY}) ||
 	    !in.i32be(r.scrGameLevel) || !in.u8(r.bExtraVictoryFlag) || !in.u8(r.bExtraFailFlag) ||
-	    !in.u8(r.bTrackTransporter) || !in.i32be(r.missionCheatTime) || !readSettings(in, r))
+	    !in.u8(r.bTrackTransporter) || !in.i32be(r.missionCheatTime) || !readSettings(in, r, applyToGame))
 	{
 		return false;
 	}

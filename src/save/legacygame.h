@@ -15,8 +15,11 @@ uint32_t gameDataBlockSize(uint32_t version);
 bool deserializeSaveGameData_block(uint32_t version, const uint8_t *data, size_t size, SAVE_GAME &record);
 
 // Reads the version-39 form field by field from the bytes after the header. False at the first short read; what
-// was stored before it (the record, recycled experience, the selected player, the scavenger setting) stays.
-// Without applyToGame only the record changes and no computer player is looked up.
+// was stored before it (the record, recycled experience, the challenge flag, the selected player, the scavenger
+// setting) stays. Without applyToGame only the record changes and no computer player is looked up: the load checks
+// a save this way while the game it would replace is still running and goes on when the save is refused (a read
+// that stored into the running game would leave it with another selected player, scavenger setting, challenge
+// and recycled experience).
 bool deserializeSaveGameData_bin(const uint8_t *data, size_t size, SAVE_GAME &record, bool applyToGame = true);
 
 // Reads the binary game data of a version-9-to-34 or version-39 ".gam" file into the record, with the load's

@@ -864,6 +864,41 @@ TEST_F(LegacyGameFileTest, BrokenOrRefusedGameFilesFailWithTheirMessage)
 	EXPECT_FALSE(gameLoad("savegames/skirmish/Old.gam"));
 	EXPECT_TRUE(log.contains(LOG_ERROR, "gameLoad: error while reading header from file (savegames/skirmish/Old.gam)"));
 }
+
+// A save is checked while the game it would replace still runs, and that game goes on when the save is refused: a
+// version-39 file cut short only in its mod list has had every value read that a load stores outside the game data,
+// and none of them may reach the running game.
+TEST_F(LegacyGameFileTest, ARefusedVersion39FileLeavesTheRunningGamesPlayerSettingsAndExperience)
+{
+	ASSERT_TRUE(saveGame("savegames/skirmish/Old.gam", GTYPE_SAVE_MIDMISSION));
+	fs::remove(writeDir / "savegames/skirmish/Old/gam.json");
+	const uint32_t player = selectedPlayer;
+	const uint8_t scavengers = game.scavengers;
+	const bool challenge = challengeActive();
+	const std::vector<int32_t> experience = copyRecycledExperience(1);
+	Version39Extras extras;
+	extras.recycled8[1] = {9};
+	extras.recycled16[1] = {4};
+	extras.selectedPlayer = (player + 1) % MAX_PLAYERS;
+	extras.scavengers = scavengers == 0 ? 1 : 0;
+	extras.challenge = challenge ? 0 : 1;
+	std::vector<uint8_t> form = version39Form(sampleVersion39Record(), extras);
+	form.resize(form.size() - 100);
+	writeGameFile("savegames/skirmish/Old.gam", 39, form);
+	const std::pair<const char *, bool (*)(const char *)> checks[] = {{"check", gameLooksLoadable}, {"load", gameLoad}};
+	for (const auto &[what, check] : checks)
+	{
+		SCOPED_TRACE(what);
+		LogCapture log;
+		EXPECT_FALSE(check("savegames/skirmish/Old.gam"));
+		EXPECT_TRUE(log.contains(
+		    LOG_ERROR, "gameLoadV: error while reading data from file for deserialization (with version number 39)"));
+		EXPECT_EQ(selectedPlayer, player);
+		EXPECT_EQ(game.scavengers, scavengers);
+		EXPECT_EQ(challengeActive(), challenge);
+		EXPECT_EQ(copyRecycledExperience(1), experience);
+	}
+}
 } // namespace
 
 namespace
