@@ -63,11 +63,6 @@ bool loadSaveFeature2(const char *fileName)
 			debug(LOG_ERROR, "Unable to create feature %s", name.c_str());
 			continue;
 		}
-		// The height it stood at, which a building levelling the ground around it may have set.
-		if (const std::optional<int32_t> height = savedHeight(*record))
-		{
-			psFeature->pos.z = *height;
-		}
 		placed.push_back(psFeature);
 		if (psStats->subType == FEAT_OIL_RESOURCE)
 		{

@@ -2,6 +2,7 @@
 // matches the first byte for byte.
 #include "levelstart_fixture.h"
 
+#include "src/map/mapqueries.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
 #include "src/save/featurefile.h"
@@ -80,7 +81,7 @@ TEST_F(FeatureFileTest, RecordsThatCannotBePlacedAreSkipped)
 	    {"feature_0000000001", {{"name", "OilResource"}, {"position", {-500, 1000, 0}}}},
 	    {"feature_0000000002",
 	     {{"name", "OilResource"},
-	      {"position", {6 * 128 + 64, 10 * 128 + 64, 9}},
+	      {"position", {6 * 128 + 64, 10 * 128 + 64, 300}},
 	      {"id", 77},
 	      {"health", "50%"},
 	      {"player", 12}}},
@@ -97,6 +98,7 @@ TEST_F(FeatureFileTest, RecordsThatCannotBePlacedAreSkipped)
 	ASSERT_NE(kept, nullptr);
 	EXPECT_EQ(kept->body, std::max(1u, kept->psStats->hitpoints / 2));
 	EXPECT_EQ(kept->player, 12);
+	EXPECT_EQ(kept->pos.z, map_Height(kept->pos.x, kept->pos.y)) << "a saved height is not taken over";
 	for (const FEATURE *f : apsFeatures)
 	{
 		EXPECT_NE(f->id, 0u) << "an id of 0 gets a new one";
