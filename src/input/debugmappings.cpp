@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/netplay/netplayer.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/baseobject.h"
 
 DebugInputManager::DebugInputManager(unsigned playerSlots) : playerWantsDebugMappings(playerSlots, false) {}
 
@@ -22,7 +23,7 @@ void DebugInputManager::setPlayerWantsDebugMappings(unsigned playerIndex, bool w
 	allowed = true;
 	for (unsigned n = 0; n < playerWantsDebugMappings.size(); ++n)
 	{
-		if (!debugAssert(n < NET_MAX_PLAYERS, "playerWantsDebugMappings has more entries than MAX_PLAYERS"))
+		if (!debugAssert(n < MAX_PLAYERS, "playerWantsDebugMappings has more entries than MAX_PLAYERS"))
 		{
 			break;
 		}

@@ -44,12 +44,8 @@ KEY_CODE rightHandTwin(KEY_CODE code)
 	}
 }
 
-// Codes from a file are not trusted: the input state is never asked about a code outside its tables.
-bool validKey(int32_t code)
-{
-	return code >= 0 && code < KEY_MAXSCAN;
-}
-
+// Codes from a file are not trusted. A key code outside the key table is refused by the input state itself,
+// which reports it at every test; a mouse code outside the buttons is never passed on.
 bool validButton(int32_t code)
 {
 	return code >= MOUSE_LMB && code < MOUSE_END;
@@ -66,7 +62,7 @@ bool KeyMappingInput::isPressed() const
 	switch (source)
 	{
 	case KeyMappingInputSource::KEY_CODE:
-		return validKey(value) && keyPressed(KEY_CODE(value));
+		return keyPressed(KEY_CODE(value));
 	case KeyMappingInputSource::MOUSE_KEY_CODE:
 		return validButton(value) && mouseButtonPressed(MOUSE_KEY_CODE(value));
 	default:
@@ -79,7 +75,7 @@ bool KeyMappingInput::isDown() const
 	switch (source)
 	{
 	case KeyMappingInputSource::KEY_CODE:
-		return validKey(value) && keyDown(KEY_CODE(value));
+		return keyDown(KEY_CODE(value));
 	case KeyMappingInputSource::MOUSE_KEY_CODE:
 		return validButton(value) && mouseButtonDown(MOUSE_KEY_CODE(value));
 	default:
@@ -92,7 +88,7 @@ bool KeyMappingInput::isReleased() const
 	switch (source)
 	{
 	case KeyMappingInputSource::KEY_CODE:
-		return validKey(value) && keyReleased(KEY_CODE(value));
+		return keyReleased(KEY_CODE(value));
 	case KeyMappingInputSource::MOUSE_KEY_CODE:
 		return validButton(value) && mouseButtonReleased(MOUSE_KEY_CODE(value));
 	default:
@@ -163,10 +159,6 @@ bool KeyMapping::isActivated() const
 			debug(LOG_WARNING, "Unknown key action (action code %u) while processing keymap.", unsigned(keys.action));
 			return false;
 		}
-	}
-	if (!validKey(keys.meta))
-	{
-		return false;
 	}
 	const KEY_CODE twin = rightHandTwin(keys.meta);
 	const bool metaHeld = keyDown(keys.meta) || (twin != keys.meta && keyDown(twin));

@@ -325,14 +325,19 @@ TEST_F(InputTest, KeyMapEntriesLoadAsWrittenAndSaveBackUnchanged)
 	EXPECT_EQ(list.get("ZoomIn", KeyMappingSlot::SECONDARY)->get().keys.action, KeyAction::PRESSED);
 	EXPECT_EQ(list.get("ZoomOut", KeyMappingSlot::PRIMARY)->get().keys.meta, KEY_LSHIFT);
 
-	// The codes outside the tables never fire and are kept for the next save.
+	// The codes outside the tables never fire and are kept for the next save; the input state reports a key code
+	// outside its table at every test.
 	resetGameTimeModifier();
+	LogCapture log;
 	for (int frame = 0; frame < 3; ++frame)
 	{
 		manager.processMappings(true);
 		inputNewFrame();
 	}
 	EXPECT_EQ(getGameTimeModifier().numerator, getGameTimeModifier().denominator);
+	EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+	                        [](const auto &line) { return line.text.find("Invalid keycode of 99999!") != std::string::npos; }),
+	          3);
 	EXPECT_EQ(list.get("SpeedUp", KeyMappingSlot::PRIMARY)->get().toString(), "???");
 	const std::string written = readKeymap();
 	EXPECT_NE(written.find("\"sub\": 99999"), std::string::npos) << written;
