@@ -27,6 +27,7 @@ void setBar(W_BARGRAPH *barGraph, PIELIGHT colour, int64_t value, int64_t range)
 	ASSERT_OR_RETURN(, range != 0, "range is 0");
 	barGraph->majorColour = colour;
 	barGraph->majorSize = static_cast<uint16_t>(barSize(value, range));
+	barGraph->dirty = true;
 }
 
 VxString minutesAndSeconds(int64_t seconds)
@@ -40,7 +41,6 @@ VxString minutesAndSeconds(int64_t seconds)
 void setBarGraphValue(W_BARGRAPH *barGraph, int32_t done, int32_t total, int32_t rate, const std::string &tooltip)
 {
 	ASSERT_OR_RETURN(, barGraph != nullptr, "%s should not be nullptr", "barGraph");
-	barGraph->show();
 	barGraph->setTip(tooltip);
 	if (rate != 0)
 	{
@@ -54,12 +54,12 @@ void setBarGraphValue(W_BARGRAPH *barGraph, int32_t done, int32_t total, int32_t
 	setBar(barGraph, pal_Colours[COLOUR_PROGRESS], done, total);
 }
 
-void setBarGraphValue(W_BARGRAPH *barGraph, const RESEARCH &research, const std::vector<AllyResearch> &allyEntries)
+void setBarGraphValue(W_BARGRAPH *barGraph, const RESEARCH &research, const std::vector<AllyResearchEntry> &allyEntries)
 {
 	ASSERT_OR_RETURN(, barGraph != nullptr, "%s should not be nullptr", "barGraph");
 	constexpr int32_t NONE = 3600000;
 	int32_t best = 0, bestTime = NONE, minPower = NONE, powerRange = NONE;
-	for (const AllyResearch &entry : allyEntries)
+	for (const AllyResearchEntry &entry : allyEntries)
 	{
 		if (entry.currentPoints > best)
 		{
@@ -104,7 +104,6 @@ void setBarGraphValue(W_BARGRAPH *barGraph, const RESEARCH &research, const std:
 void formatPower(W_BARGRAPH *barGraph, int32_t neededPower, int32_t powerToBuild)
 {
 	ASSERT_OR_RETURN(, barGraph != nullptr, "%s should not be nullptr", "barGraph");
-	barGraph->show();
 	if (neededPower != -1 && powerToBuild != 0)
 	{
 		barGraph->setTip(_("Waiting for Power"));
@@ -119,4 +118,5 @@ void formatPower(W_BARGRAPH *barGraph, int32_t neededPower, int32_t powerToBuild
 		barGraph->majorColour = pal_Colours[0];
 		barGraph->majorSize = 0;
 	}
+	barGraph->dirty = true;
 }

@@ -146,6 +146,7 @@ private:
 			formatPower(progressBar.get(), checkPrecisePowerRequest(target),
 			            int32_t(target->pStructureType->powerToBuild));
 		}
+		progressBar->show();
 	}
 };
 

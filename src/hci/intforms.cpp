@@ -4,10 +4,9 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imagedraw.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
-#include "lib/ivis_opengl/piepalette.h"
 #include "lib/sdl/inputstate.h"
-#include "lib/sdl/vxwindow.h"
 #include "lib/sound/audio.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/slider.h"
@@ -52,11 +51,13 @@ void IntFormAnimated::closeAnimateDelete(const std::function<void(IntFormAnimate
 	closeCallback = onCloseAnimFinished;
 }
 
-// The state advances in the run pass as well, so a form opens where nothing is drawn (headless runs).
-bool IntFormAnimated::advance(bool &opening, uint32_t &elapsed)
+void IntFormAnimated::display(int xOffset, int yOffset)
 {
-	const uint32_t now = static_cast<uint32_t>(vxGetTicks());
-	opening = currentAction < 3;
+	if (currentAction > 4)
+		return;
+	const uint32_t now = realTime;
+	// Opening grows from the closed bar, closing shrinks to it; a form standing open shows its full frame.
+	const bool fromClosed = currentAction < 2, toClosed = currentAction > 2;
 	switch (currentAction)
 	{
 	case 0:
@@ -75,59 +76,39 @@ bool IntFormAnimated::advance(bool &opening, uint32_t &elapsed)
 		startTime = now;
 		currentAction = 4;
 		break;
-	case 4:
+	default:
 		closeCounter = 0;
 		break;
-	default:
-		return false;
 	}
-	elapsed = now - startTime;
-	if (elapsed > ANIMATION_MS - 1 && currentAction != 2)
+	const uint32_t elapsed = now - startTime;
+	if (elapsed > ANIMATION_MS - 1)
 	{
 		++currentAction;
 		if (currentAction == 2)
 			childrenSuppressed = false;
 		else if (currentAction == 5)
 		{
-			// The last, fully closed frame is still drawn once.
 			deleteLater();
 			if (closeCallback)
 				closeCallback(*this);
 		}
 	}
-	return true;
-}
-
-void IntFormAnimated::run(W_CONTEXT *)
-{
-	bool opening;
-	uint32_t elapsed;
-	advance(opening, elapsed);
-}
-
-void IntFormAnimated::display(int xOffset, int yOffset)
-{
-	bool opening;
-	uint32_t elapsed;
-	if (!advance(opening, elapsed))
-		return;
+	// The frame is drawn on the frame that finishes the animation too, fully open or fully closed.
 	const int ox = xOffset + x(), oy = yOffset + y(), ow = width(), oh = height();
 	const int cx = ox + ow / 4, cy = oy + oh / 2 - 4, cw = ow / 2, ch = 8;
 	const int t = static_cast<int>(std::min(elapsed, ANIMATION_MS));
 	const int span = static_cast<int>(ANIMATION_MS);
-	auto lerp = [&](int from, int to) { return from + (to - from) * t / span; };
-	if (currentAction == 2)
-		drawFrame(ox, oy, ow, oh);
-	else if (opening)
-		drawFrame(lerp(cx, ox), lerp(cy, oy), lerp(cw, ow), lerp(ch, oh));
-	else
-		drawFrame(lerp(ox, cx), lerp(oy, cy), lerp(ow, cw), lerp(oh, ch));
+	auto lerp = [&](int open, int closed) {
+		const int from = fromClosed ? closed : open, to = toClosed ? closed : open;
+		return from + (to - from) * t / span;
+	};
+	drawFrame(lerp(ox, cx), lerp(oy, cy), lerp(ow, cw), lerp(oh, ch));
 }
 
 void widgetAudioBeep(int trackId)
 {
 	static uint32_t lastBeep = 0;
-	const auto now = static_cast<uint32_t>(vxGetTicks());
+	const uint32_t now = realTime;
 	if (trackId >= 0 && now - lastBeep > 200)
 	{
 		lastBeep = now;
@@ -171,6 +152,17 @@ bool widgetHighlighted(const WIDGET *widget)
 	case WIDG_FORM:
 	case WIDG_BUTTON:
 		return (widget->getState() & WBUT_HOVER) != 0;
+	case WIDG_EDITBOX:
+	{
+		// An edit box keeps its hover flag in its own state word; the generic widget state does not carry it.
+		const auto *box = dynamic_cast<const W_EDITBOX *>(widget);
+		return box != nullptr && (box->editState() & WEDB_HOVER) != 0;
+	}
+	case WIDG_SLIDER:
+	{
+		const auto *slider = dynamic_cast<const W_SLIDER *>(widget);
+		return slider != nullptr && slider->isHighlighted();
+	}
 	default:
 		return false;
 	}
@@ -245,21 +237,14 @@ void intDisplayButtonFlash(WIDGET *widget, int xOffset, int yOffset)
 
 void intDisplayEditBoxFrame(WIDGET *widget, int xOffset, int yOffset)
 {
-	// An edit box keeps its hover flag in its own state word; the generic widget state does not carry it.
-	const auto *box = dynamic_cast<const W_EDITBOX *>(widget);
-	const bool highlighted = box != nullptr && (box->editState() & WEDB_HOVER) != 0;
+	const bool highlighted = widget->type == WIDG_EDITBOX && widgetHighlighted(widget);
 	const uint16_t left = highlighted ? 78 : 77, middle = highlighted ? 251 : 249, right = highlighted ? 252 : 250;
 	const int x = xOffset + widget->x(), y = yOffset + widget->y();
 	drawInterfaceImage(left, x, y);
 	const int rightAt = x + widget->width() - int(intImageWidth(right));
 	const int start = x + int(intImageWidth(left));
-	const int tile = std::max(1, int(intImageWidth(middle)));
-	if (start < rightAt)
-	{
-		const int end = start + (rightAt - start + 3);
-		for (int at = start; at < end; at += tile)
-			drawInterfaceImage(middle, at, y);
-	}
+	if (start < rightAt && IntImages != nullptr)
+		iV_DrawImageTiledX(IntImages, middle, start, y, rightAt - start + 3, pie_ScreenOrthoMatrix());
 	drawInterfaceImage(right, rightAt, y);
 }
 

@@ -10,15 +10,13 @@ class IntFormAnimated : public W_FORM
 {
 public:
 	explicit IntFormAnimated(bool openAnimate = true);
-	void run(W_CONTEXT *psContext) override;
+	// Moves the animation on and draws the frame; a form is only ever opened or closed by being drawn.
 	void display(int xOffset, int yOffset) override;
 	// Closes with the animation, then deletes itself and calls the callback.
 	void closeAnimateDelete(const std::function<void(IntFormAnimated &)> &onCloseAnimFinished = nullptr);
 	bool isClosing() const { return currentAction > 2; }
 
 private:
-	bool advance(bool &opening, uint32_t &elapsed);
-
 	uint32_t startTime = 0;
 	int currentAction;
 	std::function<void(IntFormAnimated &)> closeCallback;

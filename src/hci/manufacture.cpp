@@ -207,6 +207,7 @@ public:
 			formatPower(progressBar.get(), checkPrecisePowerRequest(factory),
 			            templ != nullptr ? int32_t(calcPower(templ)) : 0);
 		}
+		progressBar->show();
 	}
 	void display(int xOffset, int yOffset) override
 	{

@@ -2,6 +2,7 @@
 // controller every frame, and the picture buttons with their bars.
 #include "src/hci/objects_stats.h"
 
+#include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imagedraw.h"
@@ -83,10 +84,10 @@ std::shared_ptr<W_BUTTON> makePanelCloseButton()
 
 void drawInterfaceImage(uint16_t id, int x, int y)
 {
-	if (IntImages != nullptr && id < IntImages->imageDefs.size())
-	{
-		iV_DrawAtlasImage(IntImages, id, x, y, pie_ScreenOrthoMatrix());
-	}
+	if (IntImages == nullptr)
+		return;
+	ASSERT_OR_RETURN(, id < IntImages->imageDefs.size(), "Invalid image ID: %u", unsigned(id));
+	iV_DrawAtlasImage(IntImages, id, x, y, pie_ScreenOrthoMatrix());
 }
 
 void clearFaceTexts()

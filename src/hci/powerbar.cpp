@@ -13,6 +13,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/widget.h"
 #include "src/hci/hci.h"
+#include "src/hci/interfacescreen.h"
 #include "src/stats/power.h"
 #include "src/structure/powergen.h"
 
@@ -30,11 +31,6 @@ constexpr uint16_t IMAGE_LEFT_END = 24, IMAGE_RIGHT_END = 25;
 double displayedPower = 0;
 uint32_t lastDrawTime = 0;
 uint32_t previewCost = 0;
-
-int imageWidth(uint16_t id)
-{
-	return IntImages && id < IntImages->imageDefs.size() ? IntImages->imageDefs[id].ImageWidth : 0;
-}
 
 class PowerBar : public W_BARGRAPH
 {
@@ -79,7 +75,7 @@ private:
 		pie_SetFogActive(false);
 		const glm::mat4 matrix = pie_ScreenOrthoMatrix();
 		BatchedImageDrawRequests batch(true);
-		int x = x0 + imageWidth(IMAGE_LEFT_END);
+		int x = x0 + int(intImageWidth(IMAGE_LEFT_END));
 		if (textWidth > 0)
 		{
 			iV_DrawImageTiledX(IntImages, IMAGE_EMPTY, x - 1, y0, textWidth + 1, matrix, true, &batch);

@@ -15,11 +15,9 @@
 #include <set>
 #include <vector>
 
-namespace
-{
 // The button draws nothing; it only sits over the blip of an unread message of the selected player that the
 // world view draws, so that a click on the blip reaches the interface.
-void displayProximityBlip(WIDGET *widget, int, int)
+void intDisplayProximityBlips(WIDGET *widget, int, int)
 {
 	const auto *display = static_cast<const PROXIMITY_DISPLAY *>(widget->userData);
 	const MESSAGE *message = display ? display->psMessage : nullptr;
@@ -44,6 +42,8 @@ void displayProximityBlip(WIDGET *widget, int, int)
 	                    widget->width(), widget->height());
 }
 
+namespace
+{
 // The button ids each player's displays hold, so that the lowest free one is found at once: a scan of every
 // display for every id made a map of many oil resources, each sighted in turn, stall in quadratic time.
 struct ButtonIds
@@ -106,7 +106,7 @@ bool intAddProximityButton(PROXIMITY_DISPLAY *display, unsigned n)
 	init.style = 4;
 	init.width = 9;
 	init.height = 9;
-	init.displayFunction = displayProximityBlip;
+	init.displayFunction = intDisplayProximityBlips;
 	init.userData = display;
 	if (widgAddForm(psWScreen, &init) == nullptr)
 	{

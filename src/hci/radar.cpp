@@ -710,8 +710,11 @@ void drawRadarBlips(int radarX, int radarY, float pixSizeH, float pixSizeV, cons
 		const int x = int(float(worldX / 128 - scrollMinX) * pixSizeH);
 		const int y = int(float(worldY / 128 - scrollMinY) * pixSizeV);
 		if (float(radarX + x) > -halfWidth && float(radarX + x) < halfWidth && float(radarY + y) > -halfHeight &&
-		    float(radarY + y) < halfHeight && image < IntImages->imageDefs.size())
+		    float(radarY + y) < halfHeight)
+		{
+			ASSERT_OR_RETURN(, image < IntImages->imageDefs.size(), "Invalid image ID: %u", unsigned(image));
 			iV_DrawAtlasImage(IntImages, image, radarX + x, radarY + y, matrix);
+		}
 	};
 	for (PROXIMITY_DISPLAY *display : apsProxDisp[selectedPlayer])
 	{

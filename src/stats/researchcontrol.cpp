@@ -295,11 +295,11 @@ void researchReward(unsigned fromPlayer, unsigned toPlayer)
 	}
 }
 
-const std::vector<AllyResearch> &listAllyResearch(uint32_t ref)
+const std::vector<AllyResearchEntry> &listAllyResearch(uint32_t ref)
 {
-	static std::map<uint32_t, std::vector<AllyResearch>> researches;
+	static std::map<uint32_t, std::vector<AllyResearchEntry>> researches;
 	static uint32_t builtAt = UINT32_MAX;
-	static const std::vector<AllyResearch> noResearch;
+	static const std::vector<AllyResearchEntry> noResearch;
 	if (selectedPlayer >= MAX_PLAYERS)
 	{
 		return noResearch;
@@ -335,7 +335,7 @@ const std::vector<AllyResearch> &listAllyResearch(uint32_t ref)
 		for (auto &[topicRef, list] : researches)
 		{
 			std::stable_sort(list.begin(), list.end(),
-			                 [](const AllyResearch &a, const AllyResearch &b)
+			                 [](const AllyResearchEntry &a, const AllyResearchEntry &b)
 			                 {
 				                 if (a.active != b.active)
 				                 {

@@ -11,7 +11,7 @@
 
 struct STRUCTURE;
 
-struct AllyResearch
+struct AllyResearchEntry
 {
 	unsigned player;
 	int32_t currentPoints;
@@ -30,7 +30,7 @@ void releaseResearch(STRUCTURE *psBuilding, OrderApplyMode mode);
 void cancelResearch(STRUCTURE *psBuilding, OrderApplyMode mode);
 void CancelAllResearch(unsigned player);
 void researchReward(unsigned fromPlayer, unsigned toPlayer);
-const std::vector<AllyResearch> &listAllyResearch(uint32_t ref);
+const std::vector<AllyResearchEntry> &listAllyResearch(uint32_t ref);
 
 struct STRUCTURE;
 // The player's research facility working on the topic, or null.

@@ -29,6 +29,7 @@ protected:
 		init.height = 4;
 		bar = std::make_shared<W_BARGRAPH>(&init);
 		bar->hide();
+		bar->dirty = false;
 	}
 	void TearDown() override { std::copy(saved.get(), saved.get() + PALETTE_SIZE, pal_Colours); }
 
@@ -39,7 +40,8 @@ protected:
 TEST_F(BarGraphs, ProgressShowsTheShareDoneAndTheTimeLeftAtTheRate)
 {
 	setBarGraphValue(bar.get(), 300, 1000, 7, "Research Progress");
-	EXPECT_TRUE(bar->visible());
+	EXPECT_TRUE(bar->dirty) << "the bar is drawn anew";
+	EXPECT_FALSE(bar->visible()) << "showing the bar is the caller's";
 	EXPECT_EQ(bar->majorSize, 30);
 	EXPECT_EQ(bar->majorColour.rgba, pal_Colours[9].rgba);
 	EXPECT_EQ(bar->text.toUtf8(), "1:40") << "700 points at 7 a second";
@@ -60,7 +62,8 @@ TEST_F(BarGraphs, ProgressShowsTheShareDoneAndTheTimeLeftAtTheRate)
 TEST_F(BarGraphs, PowerShowsWhatIsStillNeededOrAnEmptyBar)
 {
 	formatPower(bar.get(), 150, 200);
-	EXPECT_TRUE(bar->visible());
+	EXPECT_TRUE(bar->dirty) << "the bar is drawn anew";
+	EXPECT_FALSE(bar->visible()) << "showing the bar is the caller's";
 	EXPECT_EQ(bar->majorSize, 25) << "50 of 200 paid";
 	EXPECT_EQ(bar->text.toUtf8(), "150");
 	EXPECT_EQ(bar->majorColour.rgba, pal_Colours[7].rgba);
@@ -69,7 +72,9 @@ TEST_F(BarGraphs, PowerShowsWhatIsStillNeededOrAnEmptyBar)
 
 	for (const auto &[needed, price] : {std::pair{-1, 200}, std::pair{150, 0}})
 	{
+		bar->dirty = false;
 		formatPower(bar.get(), needed, price);
+		EXPECT_TRUE(bar->dirty) << needed << " " << price;
 		EXPECT_EQ(bar->majorSize, 0) << needed << " " << price;
 		EXPECT_TRUE(bar->text.isEmpty()) << needed << " " << price;
 		EXPECT_EQ(bar->majorColour.rgba, pal_Colours[0].rgba) << needed << " " << price;

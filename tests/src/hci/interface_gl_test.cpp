@@ -667,10 +667,8 @@ TEST_F(InterfaceGL, TheRadarMovesTheCameraAndTheDialogSavesTheGameAndChoosesTheS
 	kf_addInGameOptions();
 	ASSERT_TRUE(InGameOpUp);
 	frame(); // the menu form starts opening with its first frame
-	const uint64_t openedAt = SDL_GetTicks();
-	while (SDL_GetTicks() - openedAt < 300)
-		SDL_Delay(20); // the menu form opens in 166 ms
-	frame("hci-menu.png");
+	frame();
+	frame("hci-menu.png"); // 200 ms of frames on it stands open (it opens in 166 ms)
 	WIDGET *saveRow = widgGetFromID(psWScreen, INTINGAMEOP_SAVE_SKIRMISH);
 	ASSERT_NE(saveRow, nullptr) << "a skirmish offers saving";
 	WIDGET *menu = widgGetFromID(psWScreen, INTINGAMEOP);

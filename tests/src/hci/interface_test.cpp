@@ -3,6 +3,7 @@
 // reticule's key-injected buttons.
 #include "../droid/battleworld.h"
 
+#include "tests/src/hci/formframes.h"
 #include "tests/src/hci/syntheticinput.h"
 
 #include <SDL3/SDL.h>
@@ -173,9 +174,11 @@ protected:
 		}
 	}
 
-	// The world-input step of a frame, then the next frame of input.
+	// The end of the frame the test ran the interface in, the next frame of input and its world-input step.
 	static void newFrame()
 	{
+		displayAnimatedForms({psWScreen});
+		realTimeUpdate();
 		fakeRealTime += 1000;
 		inputNewFrame();
 		processWorldInput();

@@ -15,6 +15,7 @@
 #include "src/titleui/options/optionsforms.h"
 #include "src/titleui/widgets/optionsdropdown.h"
 #include "src/titleui/widgets/optionsform.h"
+#include "tests/src/hci/formframes.h"
 #include "tests/widget/widget_fixture.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,15 @@ namespace
 class InGameOptionsMouse : public WidgetInputFixture
 {
 protected:
+	const std::vector<std::shared_ptr<WIDGET>> &runFrame(const std::shared_ptr<W_SCREEN> &screen) override
+	{
+		realTimeUpdate();
+		const auto &returned = widgRunScreen(screen);
+		widgDisplayScreen(screen);
+		displayAnimatedForms({screen});
+		inputNewFrame();
+		return returned;
+	}
 	void TearDown() override
 	{
 		if (auto open = openInGameOptionsScreen())

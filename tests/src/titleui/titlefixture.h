@@ -5,8 +5,10 @@
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/widget/screen.h"
 #include "src/hci/interfacescreen.h"
+#include "src/titleui/challenge.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/frontendwidgets.h"
+#include "tests/src/hci/formframes.h"
 #include "tests/widget/widget_fixture.h"
 
 #include <physfs.h>
@@ -43,11 +45,13 @@ protected:
 		WidgetInputFixture::TearDown();
 	}
 
-	// One title frame: the current screen's run(), then the next frame of input.
+	// One title frame on the frame clock: the current screen's run() with what it draws, then the next frame of input.
 	TITLECODE titleFrame()
 	{
+		realTimeUpdate();
 		auto screen = currentTitleUI;
 		const TITLECODE code = screen ? screen->run() : TITLECODE_CONTINUE;
+		displayAnimatedForms({psWScreen, challengeListUp() ? challengeListScreen() : nullptr});
 		inputNewFrame();
 		return code;
 	}
