@@ -15,11 +15,16 @@ class WIDGET;
 class W_FORM;
 struct LEVEL_DATASET;
 
-class VxMultiplayerOptionsTitleUI : public VxTitleUI, public std::enable_shared_from_this<VxMultiplayerOptionsTitleUI>
+class VxMultiplayerOptionsTitleUI : public VxTitleUI
 {
 public:
 	explicit VxMultiplayerOptionsTitleUI(std::shared_ptr<VxTitleUI> parent);
 	~VxMultiplayerOptionsTitleUI() override;
+	// The screen itself as what it is; every title screen hands out references to itself through its base.
+	std::shared_ptr<VxMultiplayerOptionsTitleUI> shared_from_this()
+	{
+		return std::static_pointer_cast<VxMultiplayerOptionsTitleUI>(VxTitleUI::shared_from_this());
+	}
 	void start() override;
 	TITLECODE run() override;
 	// Opens the game with the local player as host; false when hosting fails.

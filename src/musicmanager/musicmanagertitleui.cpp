@@ -36,7 +36,7 @@ void VxMusicManagerTitleUI::start()
 		return;
 	}
 	addSideText(screen, FRONTEND_BACKDROP, FRONTEND_SIDETEXT, 24, 10, _("MUSIC MANAGER"));
-	std::weak_ptr<VxMusicManagerTitleUI> weakSelf = shared_from_this();
+	std::weak_ptr<VxMusicManagerTitleUI> weakSelf = std::static_pointer_cast<VxMusicManagerTitleUI>(shared_from_this());
 	if (auto back = addMultiBut(screen, FRONTEND_BOTFORM, MUSICMANAGER_BACK, 10, 10, 30, 29,
 	                            _("Return To Previous Screen"), 63, 86, 86, MAX_PLAYERS))
 	{

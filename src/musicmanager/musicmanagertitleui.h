@@ -8,7 +8,7 @@
 
 class MusicManagerForm;
 
-class VxMusicManagerTitleUI : public VxTitleUI, public std::enable_shared_from_this<VxMusicManagerTitleUI>
+class VxMusicManagerTitleUI : public VxTitleUI
 {
 public:
 	explicit VxMusicManagerTitleUI(std::shared_ptr<VxTitleUI> parent);

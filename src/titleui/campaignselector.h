@@ -14,7 +14,7 @@
 class ScrollableListWidget;
 class VxCampaignSelectorForm;
 
-class VxCampaignSelectorTitleUI : public VxTitleUI, public std::enable_shared_from_this<VxCampaignSelectorTitleUI>
+class VxCampaignSelectorTitleUI : public VxTitleUI
 {
 public:
 	explicit VxCampaignSelectorTitleUI(std::shared_ptr<VxTitleUI> parent);

@@ -13,7 +13,9 @@
 
 #include <string>
 
-class VxTitleUI
+// Title screens are always owned by std::shared_ptr; the screens hand weak references to themselves to their
+// deferred back actions.
+class VxTitleUI : public std::enable_shared_from_this<VxTitleUI>
 {
 public:
 	virtual ~VxTitleUI() = default;

@@ -1,5 +1,4 @@
-// Title screens that host one large form on a screen of their own: the options browser, and the game browser
-// (src/titleui/gamebrowsertitleui.h).
+// The options title screen: the options browser inside a title form wrapper on a screen of its own.
 #pragma once
 
 #include "src/titleui/frontend.h"
@@ -11,42 +10,23 @@ class W_SCREEN;
 class WIDGET;
 class OptionsBrowserForm;
 
-// What such screens share: the backdrop and the wrapped form built on the first start, a re-layout on every later
-// start, running and drawing their own screen, and Escape back to the screen that opened them.
-class VxHostedFormTitleUI : public VxTitleUI, public std::enable_shared_from_this<VxHostedFormTitleUI>
+class VxOptionsTitleUI : public VxTitleUI
 {
 public:
-	explicit VxHostedFormTitleUI(std::shared_ptr<VxTitleUI> parent);
-	~VxHostedFormTitleUI() override;
+	explicit VxOptionsTitleUI(std::shared_ptr<VxTitleUI> parent);
+	~VxOptionsTitleUI() override;
 	void start() override;
 	TITLECODE run() override;
 	void screenSizeDidChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight) override;
-	const std::shared_ptr<W_SCREEN> &widgetScreen() const { return screen; }
-	const std::shared_ptr<VxTitleUI> &parentScreen() const { return parent; }
-
-protected:
-	// The form to host, made on the first start; its caption.
-	virtual std::shared_ptr<WIDGET> makeHostedForm() = 0;
-	virtual std::string caption() const = 0;
-	// Each later start, after the re-layout.
-	virtual void restarted() {}
-	virtual void forgetMapPreview() {}
-
-	std::shared_ptr<WIDGET> hostedForm;
+	std::shared_ptr<OptionsBrowserForm> browser() const;
 
 private:
 	std::shared_ptr<W_SCREEN> screen;
 	std::shared_ptr<VxTitleUI> parent;
+	std::shared_ptr<WIDGET> hostedForm;
 	bool started = false;
 };
 
-class VxOptionsTitleUI : public VxHostedFormTitleUI
-{
-public:
-	using VxHostedFormTitleUI::VxHostedFormTitleUI;
-	std::shared_ptr<OptionsBrowserForm> browser() const;
-
-protected:
-	std::shared_ptr<WIDGET> makeHostedForm() override;
-	std::string caption() const override;
-};
+// One frame of a screen that hosts one form on a widget screen of its own (options, game browser): run and draw
+// that screen, then Escape makes the parent current at once.
+void runHostedFormScreen(const std::shared_ptr<W_SCREEN> &screen, const std::shared_ptr<VxTitleUI> &parent);

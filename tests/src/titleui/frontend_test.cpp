@@ -14,7 +14,10 @@
 #include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/loadsavedialog.h"
+#include "src/musicmanager/musicmanagertitleui.h"
 #include "src/titleui/gamebrowsertitleui.h"
+#include "src/titleui/options/optionsforms.h"
+#include "src/titleui/optionstitleui.h"
 
 #include <SDL3/SDL.h>
 
@@ -373,4 +376,38 @@ TEST_F(TitleFixture, TheTitlesNoticesGiveWayToAGame)
 	dropAllNotifications();
 	shutdownNotifications();
 	setDisplayScale(100);
+}
+
+// The options screen's back button sits in margins that let clicks through to it. A screen opened from the options
+// comes back to the same browser on the same page; Escape there and the back button go back one screen each.
+TEST_F(TitleFixture, OptionsScreenGoesBackAndKeepsItsBrowser)
+{
+	auto main = std::make_shared<VxOldTitleUI>(MAINMENU);
+	switchTitleUI(main);
+	auto options = std::make_shared<VxOptionsTitleUI>(main);
+	switchTitleUI(options);
+	settle(); // the form takes clicks once it has opened
+	auto browser = options->browser();
+	ASSERT_NE(browser, nullptr);
+	ASSERT_FALSE(browser->children().empty());
+	const auto margin = browser->children().front();
+	EXPECT_TRUE(margin->isTransparentToMouse());
+	EXPECT_EQ(margin->geometry(), (VxRect{0, 0, 50, 45}));
+	ASSERT_FALSE(margin->children().empty());
+	const auto back = margin->children().front();
+	EXPECT_EQ(back->geometry(), (VxRect{10, 8, 40, 37}));
+
+	ASSERT_TRUE(browser->switchToOptionsForm(OptionsBrowserForm::Window));
+	openMusicManagerTitleUI();
+	ASSERT_NE(std::dynamic_pointer_cast<VxMusicManagerTitleUI>(currentTitleUI), nullptr);
+	titleFrame();
+	tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	titleFrame();
+	ASSERT_EQ(currentTitleUI, options);
+	EXPECT_EQ(options->browser(), browser);
+	EXPECT_EQ(browser->currentMode(), OptionsBrowserForm::Window);
+
+	clickAt(back->absolutePosX() + 15, back->absolutePosY() + 14);
+	titleFrame(); // the deferred switch
+	EXPECT_EQ(currentTitleUI, main);
 }
