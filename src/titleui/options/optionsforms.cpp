@@ -507,7 +507,7 @@ void OptionsBrowserForm::initialize(const std::shared_ptr<WIDGET> &corner)
 			    ASSERT(false, "No self?");
 			    return;
 		    }
-		    self->displayOptionsForm(title);
+		    self->displayOptionsForm(VxString::fromUtf8(title));
 	    },
 	    font_medium_bold, true, 12, 7);
 	modeSwitcher->setButtonSpacing(3);
@@ -537,7 +537,7 @@ void OptionsBrowserForm::initialize(const std::shared_ptr<WIDGET> &corner)
 	button->setString(_("Open Configuration Directory"));
 	openConfigDirButton = button;
 	attach(openConfigDirButton);
-	openConfigDirButton->setGeometry(0, 0, std::max(button->idealWidth(), 1), iV_FontLineHeight(font_small) + 8);
+	openConfigDirButton->setGeometry(0, 0, openConfigDirButton->width(), iV_FontLineHeight(font_small) + 8);
 	std::weak_ptr<W_BUTTON> weakButton = openConfigDirButton;
 	openConfigDirButton->setCalcLayout([weakButton](WIDGET *w) {
 		auto parent = w->parent();
@@ -578,13 +578,12 @@ std::optional<OptionsBrowserForm::Modes> OptionsBrowserForm::currentMode() const
 }
 
 void OptionsBrowserForm::addOptionsForm(Modes mode, const std::function<std::shared_ptr<OptionsForm>()> &factory,
-                                        const std::string &untranslatedTitle)
+                                        const VxString &untranslatedTitle)
 {
-	modeSwitcher->addButton(untranslatedTitle);
+	modeSwitcher->addButton(untranslatedTitle.toUtf8());
 	optionsForms.push_back(OptionsFormEntry{mode, untranslatedTitle, factory, nullptr});
 	if (!currentOptionsForm)
 		modeSwitcher->selectItem(0);
-	geometryChanged();
 }
 
 bool OptionsBrowserForm::switchToOptionsForm(Modes mode)
@@ -595,7 +594,7 @@ bool OptionsBrowserForm::switchToOptionsForm(Modes mode)
 	return false;
 }
 
-bool OptionsBrowserForm::displayOptionsForm(const std::string &untranslatedTitle)
+bool OptionsBrowserForm::displayOptionsForm(const VxString &untranslatedTitle)
 {
 	for (size_t i = 0; i < optionsForms.size(); ++i)
 	{
@@ -663,15 +662,13 @@ void OptionsBrowserForm::geometryChanged()
 	int left = 0, available = w;
 	if (topLeftWidget)
 	{
-		topLeftWidget->setGeometry(0, 0, std::max(topLeftWidget->idealWidth(), 1),
-		                           std::max(topLeftWidget->idealHeight(), 1));
+		topLeftWidget->setGeometry(0, 0, topLeftWidget->idealWidth(), topLeftWidget->idealHeight());
 		left = topLeftWidget->geometry().x1;
 		available = w - left;
 	}
 	const int sw = std::min(available, modeSwitcher->idealWidth());
 	const int sx = std::max(left, (available - sw) / 2);
-	modeSwitcher->setGeometry(
-	    VxRect{sx, modeSwitcherTop, sx + std::max(sw, 1), modeSwitcherTop + std::max(modeSwitcher->idealHeight(), 1)});
+	modeSwitcher->setGeometry(VxRect{sx, modeSwitcherTop, sx + sw, modeSwitcherTop + modeSwitcher->idealHeight()});
 	if (openConfigDirButton)
 		openConfigDirButton->setGeometry(VxRect{bottomButtonLeft, h - openConfigDirButton->idealHeight() - 1,
 		                                        bottomButtonLeft + openConfigDirButton->idealWidth(), h - 1});
@@ -684,7 +681,7 @@ void OptionsBrowserForm::positionCurrentOptionsForm()
 	const int w = width();
 	if (sectionSwitcher->visible())
 	{
-		sectionSwitcher->setGeometry(VxRect{0, y, std::max(w, 1), y + std::max(sectionSwitcher->idealHeight(), 1)});
+		sectionSwitcher->setGeometry(VxRect{0, y, w, y + sectionSwitcher->idealHeight()});
 		y = sectionSwitcher->geometry().y1;
 	}
 	const int bottom =
@@ -697,7 +694,7 @@ void OptionsBrowserForm::positionCurrentOptionsForm()
 		ASSERT(false, "Options form not instantiated?");
 		return;
 	}
-	form->setGeometry(VxRect{5, y + formTopGap, std::max(w - 5, 6), std::max(bottom - formBottomGap, y + formTopGap + 1)});
+	form->setGeometry(VxRect{5, y + formTopGap, w - 5, bottom - formBottomGap});
 }
 
 int32_t OptionsBrowserForm::idealWidth()

@@ -138,10 +138,10 @@ public:
 	OptionsBrowserForm() : WIDGET(WIDG_UNSPECIFIED) {}
 	static std::shared_ptr<OptionsBrowserForm> make(const std::shared_ptr<WIDGET> &topLeftWidget);
 	void addOptionsForm(Modes mode, const std::function<std::shared_ptr<OptionsForm>()> &factory,
-	                    const std::string &untranslatedTitle);
+	                    const VxString &untranslatedTitle);
 	bool switchToOptionsForm(Modes mode);
 	void displayOptionsForm(size_t index);
-	bool displayOptionsForm(const std::string &untranslatedTitle);
+	bool displayOptionsForm(const VxString &untranslatedTitle);
 	void informLanguageDidChange();
 	// The page on show; null when none is.
 	std::shared_ptr<OptionsForm> currentForm() const;
@@ -159,7 +159,7 @@ private:
 	struct OptionsFormEntry
 	{
 		Modes mode;
-		std::string untranslatedTitle;
+		VxString untranslatedTitle;
 		std::function<std::shared_ptr<OptionsForm>()> factory;
 		std::shared_ptr<OptionsForm> form;
 	};

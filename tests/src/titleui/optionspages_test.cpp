@@ -365,3 +365,79 @@ TEST_F(TitleFixture, ChoiceTextIsReleasedWhenNotDrawn)
 	choice->display(0, 0);
 	EXPECT_TRUE(choice->holdsRenderedText()) << "drawn again, rendered again";
 }
+
+namespace
+{
+class Corner : public WIDGET
+{
+public:
+	Corner() : WIDGET(WIDG_UNSPECIFIED) {}
+	int32_t idealWidth() override { return 100; }
+	int32_t idealHeight() override { return 40; }
+};
+} // namespace
+
+// In a game the browser has no Defaults page and no configuration button, so the page reaches down to 20 above
+// the bottom; in the front end the page ends 20 above the button. The page strip is centred in the room right of
+// the corner widget, but never over it; pages are found by their untranslated titles and kept once made.
+TEST_F(TitleFixture, OptionsBrowserLaysOutItsPagesAroundTheCornerAndTheButton)
+{
+	const struct
+	{
+		bool inGame;
+		bool corner;
+		size_t pages;
+	} cases[] = {{true, false, 5}, {false, true, 6}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.inGame ? "in game" : "front end");
+		auto corner = c.corner ? std::make_shared<Corner>() : nullptr;
+		auto browser = createOptionsBrowser(c.inGame, corner);
+		ASSERT_NE(browser, nullptr);
+		EXPECT_EQ(browser->numPages(), c.pages);
+		EXPECT_EQ(browser->currentMode(), OptionsBrowserForm::Interface);
+		EXPECT_EQ(browser->pageTabs()->selectedIndex(), 0u);
+		EXPECT_NE(browser->pageTabs()->tabs().front()->getState() & (WBUT_LOCK | WBUT_CLICKLOCK), 0u);
+		EXPECT_EQ(browser->switchToOptionsForm(OptionsBrowserForm::Defaults), !c.inGame);
+		if (c.inGame)
+		{
+			EXPECT_EQ(browser->currentMode(), OptionsBrowserForm::Interface) << "unchanged";
+		}
+		EXPECT_EQ(browser->configDirButton()->visible(), !c.inGame);
+
+		browser->setGeometry(0, 0, 800, 600);
+		const VxRect strip = browser->pageTabs()->geometry();
+		const int left = c.corner ? 100 : 0;
+		const int sw = std::min(800 - left, browser->pageTabs()->idealWidth());
+		EXPECT_EQ(strip.x0, std::max(left, (800 - left - sw) / 2));
+		EXPECT_EQ(strip.x1 - strip.x0, sw);
+		if (corner)
+		{
+			EXPECT_EQ(corner->geometry(), (VxRect{0, 0, 100, 40}));
+		}
+		const int bottom = c.inGame ? 600 : browser->configDirButton()->geometry().y0;
+		const VxRect page = browser->currentForm()->geometry();
+		EXPECT_EQ(page.x0, 5);
+		EXPECT_EQ(page.x1, 795);
+		EXPECT_EQ(page.y1, bottom - 20);
+
+		const auto graphics = [&] {
+			EXPECT_TRUE(browser->displayOptionsForm(VxString("Graphics")));
+			return browser->currentForm();
+		}();
+		EXPECT_EQ(browser->currentMode(), OptionsBrowserForm::Graphics);
+		EXPECT_FALSE(browser->displayOptionsForm(VxString("Grafik"))) << "only the untranslated title";
+		EXPECT_TRUE(browser->displayOptionsForm(VxString("Window")));
+		EXPECT_TRUE(browser->displayOptionsForm(VxString("Graphics")));
+		EXPECT_EQ(browser->currentForm(), graphics) << "the page made first is shown again";
+	}
+}
+
+// A browser squeezed smaller than its margins lays its page out inside out, without failing.
+TEST_F(TitleFixture, OptionsBrowserTooSmallForItsPageStillLaysOut)
+{
+	auto browser = createOptionsBrowser(true, nullptr);
+	browser->setGeometry(0, 0, 4, 4);
+	EXPECT_EQ(browser->currentForm()->geometry().x1, -1);
+	EXPECT_EQ(browser->currentForm()->geometry().y1, 4 - 20);
+}
