@@ -21,6 +21,7 @@ public:
 	void releaseIfExpired(uint32_t now);
 	bool isRendered() const { return rendered != nullptr; }
 	const VxString &text() const { return string; }
+	iV_fonts getFont() const { return font; }
 
 private:
 	VxString string;

@@ -7,6 +7,7 @@
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textshape.h"
+#include "lib/sdl/vxwindow.h"
 #include "src/data/init.h"
 #include "src/hci/interfacescreen.h"
 #include "src/titleui/frontendwidgets.h"
@@ -17,15 +18,6 @@
 namespace
 {
 constexpr uint16_t kCaretImage = 243; // of the front-end sprite sheet
-
-void drawFittedText(VxText &text, iV_fonts font, int x, int y, int available, PIELIGHT colour)
-{
-	const bool truncated = text.width() > available;
-	const int clip = truncated ? available - iV_EllipsisPixelWidth(font) - 2 : available;
-	text.render(float(x), float(y), colour, 0.f, std::max(clip, 1));
-	if (truncated)
-		iV_PaintEllipsis(font, colour, float(x + clip + 2), float(y), 0.f);
-}
 }
 
 void fitOptionText(VxText &text, const std::string &string, iV_fonts &font, int available)
@@ -153,6 +145,20 @@ void VxOptionsDropdownWidget::display(int xOffset, int yOffset)
 
 // ---- slider
 
+// The toolkit slider's drawing: the track and the knob, nothing else. Keys do not move an options slider.
+void displayOptionsSlider(WIDGET *widget, int xOffset, int yOffset)
+{
+	if (IntImages == nullptr)
+		return; // the interface sheet failed to load (logged at start-up): there is nothing to draw
+	auto *slider = static_cast<W_SLIDER *>(widget);
+	const int x0 = slider->x() + xOffset, y0 = slider->y() + yOffset;
+	const int travel = slider->width() - int(slider->barSize) - 3;
+	const int knobX = x0 + 3 + int(slider->pos) * travel / std::max<int>(slider->numStops, 1);
+	const glm::mat4 matrix = pie_ScreenOrthoMatrix();
+	iV_DrawAtlasImage(IntImages, IMAGE_FRONTEND_SLIDER, x0, y0, matrix);
+	iV_DrawAtlasImage(IntImages, IMAGE_FRONTEND_SLIDER_KNOB, knobX, y0 + 3, matrix);
+}
+
 std::shared_ptr<OptionsSlider> OptionsSlider::make(int minValue, int maxValue, int stepValue,
                                                    std::function<int()> currentValFunc,
                                                    std::function<void(int)> setValueFunc, bool alwaysRefresh)
@@ -172,6 +178,7 @@ std::shared_ptr<OptionsSlider> OptionsSlider::make(int minValue, int maxValue, i
 		ASSERT(false, "IntImages not loaded?");
 		return nullptr;
 	}
+	// A step of 0 would divide by zero in every position look-up below.
 	if (stepValue <= 0)
 	{
 		ASSERT(false, "stepValue must be positive");
@@ -192,7 +199,7 @@ std::shared_ptr<OptionsSlider> OptionsSlider::make(int minValue, int maxValue, i
 	init.numStops = uint16_t(stops);
 	init.barSize = uint16_t(intImageHeight(IMAGE_FRONTEND_SLIDER));
 	init.pos = widget->positionFor(widget->currentValFunc());
-	init.displayFunction = displayFrontEndSlider;
+	init.displayFunction = displayOptionsSlider;
 	widget->slider = std::make_shared<W_SLIDER>(&init);
 	std::weak_ptr<OptionsSlider> weakSelf = widget;
 	widget->slider->addOnChange([weakSelf](W_SLIDER &) {
@@ -206,7 +213,7 @@ std::shared_ptr<OptionsSlider> OptionsSlider::make(int minValue, int maxValue, i
 	});
 	widget->attach(widget->slider);
 	widget->sliderWidth = init.width;
-	widget->shownValue = std::to_string(minValue + init.pos * stepValue);
+	widget->valueText = VxString::fromUtf8(std::to_string(minValue + init.pos * stepValue));
 	widget->cacheIdealTextSize();
 	return widget;
 }
@@ -223,14 +230,18 @@ void OptionsSlider::handleSliderPosChanged()
 	const int value = minValue + slider->pos * stepValue;
 	if (setValueFunc)
 		setValueFunc(value);
-	shownValue = std::to_string(value);
+	valueText = VxString::fromUtf8(std::to_string(value));
 	cacheIdealTextSize();
+}
+
+size_t OptionsSlider::maxNumValueCharacters() const
+{
+	return std::max(std::to_string(minValue).size(), std::to_string(maxValue).size());
 }
 
 void OptionsSlider::cacheIdealTextSize()
 {
-	const size_t n = std::max(std::to_string(minValue).size(), std::to_string(maxValue).size());
-	const std::string sample = std::string("444444").substr(0, std::min<size_t>(n, 6));
+	const std::string sample = std::string("444444").substr(0, std::min<size_t>(maxNumValueCharacters(), 6));
 	idealTextWidth = iV_MeasureTextWidth(VxString::fromUtf8(sample), textFont) + 2;
 	idealTextHeight = iV_FontLineHeight(textFont);
 }
@@ -261,28 +272,39 @@ void OptionsSlider::geometryChanged()
 	if (width() == 0 || height() == 0)
 		return;
 	const int sh = slider->height();
-	const int w = std::max(std::min(width() - 2 * horizontalPadding, sliderWidth), 1);
+	const int w = std::min(width() - 2 * horizontalPadding, sliderWidth);
 	const int y0 = (height() - sh) / 2;
 	slider->setGeometry(VxRect{horizontalPadding, y0, horizontalPadding + w, y0 + sh});
 }
 
 void OptionsSlider::display(int xOffset, int yOffset)
 {
-	const int w = width();
+	const int w = width(), h = height();
 	const int u = w - sliderWidth - 3 * horizontalPadding;
+	const uint32_t now = uint32_t(vxGetTicks());
 	// Fitted again only when the width or the value changed: a shrunk font is kept while both stay.
-	if (w != lastLayoutWidth || drawnValue != shownValue || renderedFont == font_count)
+	if (w != lastLayoutWidth || cachedValueText.text() != valueText)
+		cachedValueText = VxCachedText(valueText, textFont, 100);
+	while (cachedValueText.use(now).width() > u)
 	{
-		renderedFont = textFont;
-		fitOptionText(renderedValue, shownValue, renderedFont, u);
-		drawnValue = shownValue;
+		const auto smaller = iV_NextSmallerFont(cachedValueText.getFont());
+		if (!smaller)
+			break;
+		cachedValueText = VxCachedText(valueText, *smaller, 100);
 	}
 	lastLayoutWidth = w;
-	const iV_fonts font = renderedFont;
-	const int tw = std::min(renderedValue.width(), u);
-	const int tx = xOffset + x() + width() - horizontalPadding - tw;
-	const int ty = yOffset + y() + (height() - renderedValue.lineSize()) / 2 - renderedValue.aboveBase();
-	drawFittedText(renderedValue, font, tx, ty, u, pal_Colours[17]);
+	VxText &text = cachedValueText.use(now);
+	const iV_fonts font = cachedValueText.getFont();
+	const PIELIGHT colour = pal_Colours[17];
+	const int tw = std::min(text.width(), u);
+	const int tx = xOffset + x() + w - horizontalPadding - tw;
+	const int ty = yOffset + y() + (h - text.lineSize()) / 2 - text.aboveBase();
+	isTruncated = text.width() > u;
+	const int clip = isTruncated ? u - iV_EllipsisPixelWidth(font) - 2 : u;
+	// The text draw takes a width of 0 or less as "no limit"; a row too narrow for any text must not draw it uncut.
+	text.render(float(tx), float(ty), colour, 0.f, std::max(clip, 1));
+	if (isTruncated)
+		iV_PaintEllipsis(font, colour, float(tx + clip + 2), float(ty), 0.f);
 }
 
 OptionChoices<bool> offOnChoices(bool current)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lib/framework/debug.h"
+#include "lib/ivis_opengl/cachedtext.h"
 #include "lib/widget/dropdown.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/slider.h"
@@ -244,29 +245,37 @@ public:
 	void update(bool force) override;
 	void informAvailable(bool) override {}
 	void addOnChangeHandler(std::function<void(WIDGET &)> handler) override;
-	const std::string &valueText() const { return shownValue; }
+	const VxString &shownValueText() const { return valueText; }
+	bool valueTextTruncated() const { return isTruncated; }
 	W_SLIDER &sliderWidget() { return *slider; }
 
 private:
 	void handleSliderPosChanged();
 	void cacheIdealTextSize();
+	size_t maxNumValueCharacters() const;
 	uint16_t positionFor(int value) const;
 
 	std::shared_ptr<W_SLIDER> slider;
 	int sliderWidth = 0;
-	std::string shownValue;
-	VxText renderedValue;
-	std::string drawnValue;              // the value renderedValue holds
-	iV_fonts renderedFont = font_count;  // the font it was fitted in; none before the first drawing
-	int lastLayoutWidth = 0;
+	VxString valueText;
+	VxCachedText cachedValueText{VxString(), font_regular, 100};
 	iV_fonts textFont = font_regular;
-	int idealTextWidth = 0, idealTextHeight = 0;
-	int verticalPadding = 8, horizontalPadding = 10;
+	int idealTextWidth = 0;
+	int idealTextHeight = 0;
+	int lastLayoutWidth = 0;
+	int verticalPadding = 8;
+	int horizontalPadding = 10;
+	bool isTruncated = false;
 	std::function<int()> currentValFunc;
 	std::function<void(int)> setValueFunc;
-	int minValue = 0, maxValue = 0, stepValue = 1;
+	int minValue = 0;
+	int maxValue = 0;
+	int stepValue = 1;
 	bool alwaysRefresh = false;
 };
+
+// The drawing of an options slider's track and knob (the toolkit slider's display function).
+void displayOptionsSlider(WIDGET *widget, int xOffset, int yOffset);
 
 // Sets the text in the font, stepping down to smaller fonts while it is wider than available; font ends as drawn.
 void fitOptionText(VxText &text, const std::string &string, iV_fonts &font, int available);

@@ -7,6 +7,7 @@
 #include "src/titleui/widgets/optionsdropdown.h"
 #include "src/titleui/widgets/optionsform.h"
 
+#include "lib/ivis_opengl/imagefile.h"
 #include "lib/ivis_opengl/textshape.h"
 #include "src/input/inputmanager.h"
 #include "src/input/keyfunctions.h"
@@ -290,4 +291,121 @@ TEST_F(TitleFixture, KeyBindingTextIsReleasedWhenNotDrawn)
 	SDL_Delay(150);
 	button->run(nullptr);
 	EXPECT_FALSE(button->holdsRenderedText());
+}
+
+namespace
+{
+// An interface sheet whose track picture (142) is 120 x 20; the slider reads only the sizes. The sheet is never
+// freed: it was not loaded, so the sheet registry would refuse it.
+class SliderSheet
+{
+public:
+	SliderSheet() : saved(IntImages)
+	{
+		static IMAGEFILE *const sheet = [] {
+			auto *made = new IMAGEFILE;
+			made->imageDefs.resize(IMAGE_FRONTEND_SLIDER_KNOB + 1);
+			made->imageDefs[IMAGE_FRONTEND_SLIDER].ImageWidth = 120;
+			made->imageDefs[IMAGE_FRONTEND_SLIDER].ImageHeight = 20;
+			return made;
+		}();
+		IntImages = sheet;
+	}
+	~SliderSheet() { IntImages = saved; }
+
+private:
+	IMAGEFILE *saved;
+};
+} // namespace
+
+// A slider starts at the stop of the stored value and shows that stop's value, not the stored one; the room kept
+// for the number fits the wider bound.
+TEST_F(TitleFixture, OptionsSliderStartsAtTheStopOfTheStoredValue)
+{
+	SliderSheet sheet;
+	const struct
+	{
+		int minValue, maxValue, step, stored;
+		uint16_t stops, position;
+		const char *shown, *sample;
+	} cases[] = {
+	    {0, 100, 1, 37, 100, 37, "37", "444"},
+	    {8, 64, 4, 10, 14, 0, "8", "44"},
+	    {0, 10, 3, 9, 3, 3, "9", "44"},
+	    {-100, 100, 1, 0, 200, 100, "0", "4444"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.minValue);
+		const int stored = c.stored;
+		auto slider = OptionsSlider::make(c.minValue, c.maxValue, c.step, [stored] { return stored; }, nullptr, false);
+		ASSERT_NE(slider, nullptr);
+		EXPECT_EQ(slider->sliderWidget().numStops, c.stops);
+		EXPECT_EQ(slider->sliderWidget().pos, c.position);
+		EXPECT_EQ(slider->shownValueText().toUtf8(), c.shown);
+		EXPECT_EQ(slider->idealWidth(), 30 + 120 + iV_MeasureTextWidth(VxString(c.sample), font_regular) + 2);
+	}
+	// A bad range or getter makes no slider.
+	EXPECT_EQ(OptionsSlider::make(5, 5, 1, [] { return 5; }, nullptr, false), nullptr);
+	EXPECT_EQ(OptionsSlider::make(0, 5, 1, nullptr, nullptr, false), nullptr);
+	EXPECT_EQ(OptionsSlider::make(0, 5, 0, [] { return 0; }, nullptr, false), nullptr);
+	IntImages = nullptr;
+	EXPECT_EQ(OptionsSlider::make(0, 5, 1, [] { return 0; }, nullptr, false), nullptr);
+}
+
+// A move applies the stop's value first and runs the added handlers after; a refresh moves only the knob, and only
+// when forced or always refreshed.
+TEST_F(TitleFixture, OptionsSliderAppliesMovesAndRefreshesOnlyItsKnob)
+{
+	SliderSheet sheet;
+	int stored = 200;
+	std::vector<std::string> calls;
+	auto slider = OptionsSlider::make(
+	    100, 5000, 100, [&stored] { return stored; },
+	    [&stored, &calls](int v) {
+		    stored = v;
+		    calls.push_back("set " + std::to_string(v));
+	    },
+	    false);
+	ASSERT_NE(slider, nullptr);
+	slider->addOnChangeHandler([&](WIDGET &w) {
+		calls.push_back(&w == &slider->sliderWidget() ? "handler on the track" : "handler on something else");
+	});
+	slider->sliderWidget().setPosition(4);
+	EXPECT_EQ(calls, (std::vector<std::string>{"set 500", "handler on the track"}));
+	EXPECT_EQ(slider->shownValueText().toUtf8(), "500");
+
+	stored = 1000;
+	slider->update(false);
+	EXPECT_EQ(slider->sliderWidget().pos, 4) << "not forced, not always refreshed";
+	slider->update(true);
+	EXPECT_EQ(slider->sliderWidget().pos, 9);
+	EXPECT_EQ(slider->shownValueText().toUtf8(), "500") << "the number follows only the player's moves";
+
+	auto always = OptionsSlider::make(0, 100, 1, [&stored] { return stored / 100; }, nullptr, true);
+	always->update(false);
+	EXPECT_EQ(always->sliderWidget().pos, 10);
+}
+
+// The track keeps its own width in a wide row and shrinks with a narrow one; the number is cut only when the row
+// has no room for it.
+TEST_F(TitleFixture, OptionsSliderFitsItsTrackAndNumberToTheRow)
+{
+	SliderSheet sheet;
+	auto slider = OptionsSlider::make(0, 100, 1, [] { return 37; }, nullptr, false);
+	ASSERT_NE(slider, nullptr);
+	const struct
+	{
+		int rowWidth, trackWidth;
+		bool cut;
+	} cases[] = {{400, 120, false}, {100, 80, true}, {15, -5, true}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.rowWidth);
+		slider->setGeometry(0, 0, c.rowWidth, 40);
+		EXPECT_EQ(slider->sliderWidget().width(), c.trackWidth);
+		EXPECT_EQ(slider->sliderWidget().y(), (40 - 20) / 2);
+		slider->display(0, 0);
+		EXPECT_EQ(slider->valueTextTruncated(), c.cut);
+	}
 }

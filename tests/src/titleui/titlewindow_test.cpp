@@ -392,7 +392,8 @@ void firstSession()
 	const std::string shownVolume = onMain([] {
 		return std::dynamic_pointer_cast<OptionsSlider>(
 		           optionsScreen()->browser()->currentForm()->valueWidget("audio.voiceVol"))
-		    ->valueText();
+		    ->shownValueText()
+		    .toUtf8();
 	});
 	std::ofstream(sessionConfigDir + "/../expected-volume.txt") << shownVolume;
 
