@@ -174,7 +174,7 @@ void addStructureKeys(nlohmann::ordered_json &model, const STRUCTURE &structure)
 	}
 	model["^Type"] = int32_t(stats->type);
 	model["^Build points"] = structureBuildPointsToCompletion(structure);
-	model["^Power points"] = stats->powerToBuild;
+	model["^Power points"] = stats->buildPower;
 	model["^Height"] = stats->height;
 	model["ECM"] =
 	    stats->pECM != nullptr ? componentStatsModel(*stats->pECM, structure.player) : nlohmann::ordered_json::object();

@@ -7,15 +7,18 @@
 #include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/widget/multibutton.h"
 #include "lib/widget/screen.h"
 #include "src/droid/orderdef.h"
 #include "src/hci/bargraphs.h"
 #include "src/hci/hci.h"
+#include "src/hci/interfacescreen.h"
 #include "src/hci/worldmouse.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/power.h"
+#include "src/stats/templaterules.h"
 #include "src/structure/construction.h"
 #include "src/structure/placement.h"
 #include "src/structure/structuredef.h"
@@ -54,9 +57,33 @@ public:
 	    : ObjectButton(controller_, index), build(std::move(controller_))
 	{
 	}
+	static std::shared_ptr<BuildObjectButton> make(const std::shared_ptr<BuildController> &controller, size_t index)
+	{
+		return std::make_shared<BuildObjectButton>(controller, index);
+	}
+	std::string getTip() override
+	{
+		DROID *droid = unit();
+		ASSERT_OR_RETURN({}, droid != nullptr, "%s should not be nullptr", "droid");
+		return droidGetName(droid);
+	}
+	void display(int xOffset, int yOffset) override
+	{
+		updateLayout();
+		DROID *droid = unit();
+		ASSERT_OR_RETURN(, droid != nullptr, "%s should not be nullptr", "droid");
+		if (droid->died > 1)
+		{
+			ASSERT(false, "Droid is dead");
+			intRefreshRequest();
+			return;
+		}
+		displayIMD(AtlasImage(), ImdObject{IMDTYPE_DROID, droid}, xOffset, yOffset);
+		displayIfHighlight(xOffset, yOffset);
+	}
 	void clickPrimary() override
 	{
-		auto *droid = static_cast<DROID *>(build->getObjectAt(objectIndex));
+		DROID *droid = unit();
 		ASSERT_OR_RETURN(, droid != nullptr, "%s should not be nullptr", "droid");
 		if (isCtrlOrShiftDown())
 		{
@@ -70,6 +97,7 @@ public:
 	}
 
 private:
+	DROID *unit() const { return static_cast<DROID *>(build->getObjectAt(objectIndex)); }
 	std::shared_ptr<BuildController> build;
 };
 
@@ -77,17 +105,30 @@ class BuildStatsButton : public PanelStatsButton<BuildController, DROID>
 {
 public:
 	using PanelStatsButton::PanelStatsButton;
+	static std::shared_ptr<BuildStatsButton> make(const std::shared_ptr<BuildController> &controller, size_t index)
+	{
+		return std::make_shared<BuildStatsButton>(controller, index);
+	}
+	// The count of the same structure in a row, hidden until a count is set.
+	void addBuildCountLabel()
+	{
+		W_LABINIT init;
+		init.style = WIDG_HIDDEN;
+		init.x = 2;
+		init.y = 2;
+		init.width = 16;
+		init.height = 16;
+		init.text = VxString::fromUtf8("BUG! (a)");
+		buildCountLabel = std::make_shared<W_LABEL>(&init);
+		buildCountLabel->fontColour = pal_Colours[71];
+		attach(buildCountLabel);
+	}
 	void updateLayout() override
 	{
 		StatsButton::updateLayout();
 		DROID *droid = object();
 		updateProgressBar(droid);
-		if (countLabel)
-		{
-			const int count = droid ? buildCountInARow(droid) : 0;
-			countLabel->show(count >= 2);
-			countLabel->setString(VxString::fromUtf8(std::to_string(count)));
-		}
+		updateBuildCountLabel(droid);
 	}
 	void clickPrimary() override
 	{
@@ -117,9 +158,24 @@ public:
 		BaseStatsController::scheduleDisplayStatsForm(controller);
 	}
 
-	std::shared_ptr<W_LABEL> countLabel;
+	std::shared_ptr<W_LABEL> buildCountLabel;
 
 private:
+	void updateBuildCountLabel(DROID *droid)
+	{
+		if (!buildCountLabel)
+		{
+			return;
+		}
+		const int count = droid ? buildCountInARow(droid) : 0;
+		if (count < 2)
+		{
+			buildCountLabel->hide();
+			return;
+		}
+		buildCountLabel->setString(VxString::fromUtf8(std::to_string(count)));
+		buildCountLabel->show();
+	}
 	// A site not started yet waits for its power; one under way shows its progress and the time left.
 	void updateProgressBar(DROID *droid)
 	{
@@ -144,7 +200,7 @@ private:
 		else
 		{
 			formatPower(progressBar.get(), checkPrecisePowerRequest(target),
-			            int32_t(target->pStructureType->powerToBuild));
+			            int32_t(target->pStructureType->buildPower));
 		}
 		progressBar->show();
 	}
@@ -154,13 +210,19 @@ class BuildOptionButton : public PanelOptionButton<BuildController, STRUCTURE_ST
 {
 public:
 	using PanelOptionButton::PanelOptionButton;
-	uint32_t getCost() const override { return stats() ? stats()->powerToBuild : 0; }
+	static std::shared_ptr<BuildOptionButton> make(const std::shared_ptr<BuildController> &controller, size_t index)
+	{
+		return std::make_shared<BuildOptionButton>(controller, index);
+	}
+	uint32_t getCost() const override { return stats() ? stats()->buildPower : 0; }
 	// A favourite carries a star while every structure is offered (the favourites view needs none).
 	void display(int xOffset, int yOffset) override
 	{
-		PanelOptionButton::display(xOffset, yOffset);
+		updateLayout();
 		const STRUCTURE_STATS *shown = stats();
-		if (shown && shown->isFavorite && !BuildController::showFavorites)
+		ASSERT_OR_RETURN(, shown != nullptr, "%s should not be nullptr", "stat");
+		drawFace(xOffset + x(), yOffset + y(), false);
+		if (shown->isFavorite && !BuildController::showFavorites)
 		{
 			drawInterfaceImage(407, xOffset + x() + 44, yOffset + y() + 3);
 		}
@@ -251,16 +313,16 @@ int buildCountInARow(const DROID *droid)
 
 void BuildController::updateBuildersList()
 {
-	objects.clear();
+	builders.clear();
 	ASSERT_OR_RETURN(, selectedPlayer < MAX_PLAYERS, "selectedPlayer = %u", selectedPlayer);
 	for (DROID *droid : apsDroidLists[selectedPlayer])
 	{
 		if (droid->isConstructionDroid() && droid->died == 0)
 		{
-			objects.push_back(droid);
+			builders.push_back(droid);
 		}
 	}
-	std::reverse(objects.begin(), objects.end());
+	std::reverse(builders.begin(), builders.end());
 }
 
 void BuildController::updateBuildOptionsList()
@@ -276,7 +338,7 @@ BASE_STATS *BuildController::getObjectStatsAt(size_t index) const
 		return nullptr;
 	}
 	const BASE_STATS *pending = nullptr;
-	if (orderPendingBuildStats(droid, DORDER_BUILD, &pending) && pending)
+	if (orderPendingBuildStats(droid, DORDER_BUILD, &pending))
 	{
 		return const_cast<BASE_STATS *>(pending);
 	}
@@ -301,26 +363,16 @@ void BuildController::updateData()
 bool BuildController::showInterface()
 {
 	updateData();
-	const bool opened = openPanelWith<BuildStatsButton, BuildObjectButton>(
-	    shared_from_this(),
-	    [](BuildStatsButton &button)
-	    {
-		    W_LABINIT init;
-		    init.style = WIDG_HIDDEN;
-		    init.x = 2;
-		    init.y = 2;
-		    init.width = 16;
-		    init.height = 16;
-		    init.text = VxString::fromUtf8("BUG! (a)");
-		    button.countLabel = std::make_shared<W_LABEL>(&init);
-		    button.countLabel->fontColour = pal_Colours[71];
-		    button.attach(button.countLabel);
-	    });
-	if (opened)
+	if (builders.empty() || !psWScreen)
 	{
-		triggerEvent(TRIGGER_MENU_BUILD);
+		return false;
 	}
-	return opened;
+	auto form = BuildObjectsForm::make(shared_from_this());
+	form->initialize();
+	psWScreen->psForm->attach(form);
+	displayStatsForm();
+	triggerEvent(TRIGGER_MENU_BUILD);
+	return true;
 }
 
 BASE_OBJECT *BuildController::getHighlightedObject() const
@@ -344,24 +396,105 @@ void BuildController::setHighlightedObject(BASE_OBJECT *object, bool jumpToHighl
 
 std::shared_ptr<StatsForm> BuildController::makeStatsForm()
 {
-	auto form = makeOptionsForm<BuildOptionButton>(shared_from_this(), [](BuildOptionButton &) {});
-	std::weak_ptr<BuildController> weak = shared_from_this();
-	auto refill = [weak]
-	{
-		if (auto controller = weak.lock())
-			controller->updateBuildOptionsList();
-	};
-	addPanelObsoleteButton(*form, refill);
+	auto form = BuildStatsForm::make(shared_from_this());
+	form->initialize();
+	return form;
+}
+
+BuildObjectsForm::BuildObjectsForm(std::shared_ptr<BuildController> controller_)
+    : ObjectsForm(controller_), controller(std::move(controller_))
+{
+}
+
+std::shared_ptr<BuildObjectsForm> BuildObjectsForm::make(std::shared_ptr<BuildController> controller)
+{
+	return std::make_shared<BuildObjectsForm>(std::move(controller));
+}
+
+std::shared_ptr<StatsButton> BuildObjectsForm::makeStatsButton(size_t index)
+{
+	auto button = BuildStatsButton::make(controller, index);
+	button->addProgressBar();
+	button->addBuildCountLabel();
+	return button;
+}
+
+std::shared_ptr<ObjectButton> BuildObjectsForm::makeObjectButton(size_t index)
+{
+	return BuildObjectButton::make(controller, index);
+}
+
+BuildController &BuildObjectsForm::getController()
+{
+	return *controller;
+}
+
+BuildStatsForm::BuildStatsForm(std::shared_ptr<BuildController> controller_)
+    : ObjectStatsForm(controller_), controller(std::move(controller_))
+{
+}
+
+std::shared_ptr<BuildStatsForm> BuildStatsForm::make(std::shared_ptr<BuildController> controller)
+{
+	return std::make_shared<BuildStatsForm>(std::move(controller));
+}
+
+void BuildStatsForm::initialize()
+{
+	StatsForm::initialize();
+	addObsoleteButton();
+	addFavoriteButton();
+}
+
+namespace
+{
+// A toggle's click flips its choice, refills the offer and shows the new choice; a panel whose controller has
+// gone leaves the toggle and the flag alone.
+void onPanelToggle(const std::shared_ptr<MultipleChoiceButton> &toggle, std::weak_ptr<BuildController> weak, bool &flag)
+{
+	toggle->addOnClickHandler(
+	    [weak, &flag](W_BUTTON &button)
+	    {
+		    auto controller = weak.lock();
+		    if (!controller)
+		    {
+			    return;
+		    }
+		    auto &self = static_cast<MultipleChoiceButton &>(button);
+		    const bool value = self.getChoice() == 0;
+		    flag = value;
+		    controller->updateBuildOptionsList();
+		    self.setChoice(value ? 1 : 0);
+	    });
+}
+} // namespace
+
+void BuildStatsForm::addObsoleteButton()
+{
+	obsoleteButton = makePanelObsoleteToggle(*this);
+	onPanelToggle(obsoleteButton, controller, includeRedundantDesigns);
+}
+
+void BuildStatsForm::addFavoriteButton()
+{
 	static constexpr uint16_t favoriteImages[2][3] = {{406, 406, 406}, {407, 407, 407}};
 	static const char *const favoriteTips[2] = {N_("Showing All Tech\nRight-click to add to Favorites"),
 	                                            N_("Showing Only Favorite Tech\nRight-click to remove from Favorites")};
-	addPanelToggle(*form, 2 * int(intImageWidth(261)) + 16, showFavorites, favoriteImages, favoriteTips,
-	               [refill](bool value)
-	               {
-		               showFavorites = value;
-		               refill();
-	               });
-	return form;
+	favoriteButton = makePanelToggle(*this, 2 * int(intImageWidth(261)) + 16, BuildController::showFavorites,
+	                                 favoriteImages, favoriteTips);
+	onPanelToggle(favoriteButton, controller, BuildController::showFavorites);
+}
+
+std::shared_ptr<StatsFormButton> BuildStatsForm::makeOptionButton(size_t index)
+{
+	auto button = BuildOptionButton::make(controller, index);
+	button->addCostBar();
+	return button;
+}
+
+BuildController &BuildStatsForm::getController()
+{
+	return *controller;
 }
 
 void BuildController::startBuildPosition(STRUCTURE_STATS *stats)

@@ -6,6 +6,7 @@
 struct DROID;
 struct STRUCTURE;
 struct STRUCTURE_STATS;
+class MultipleChoiceButton;
 
 class BuildController : public ListedObjectsStatsController<DROID, STRUCTURE_STATS>,
                         public std::enable_shared_from_this<BuildController>
@@ -24,8 +25,43 @@ public:
 	// Starts placing the structure with the highlighted builder (or picking a structure to demolish).
 	void startBuildPosition(STRUCTURE_STATS *stats);
 
+	// The listed construction units.
+	std::vector<DROID *> &builders = objects;
 	static DROID *highlightedBuilder;
 	static bool showFavorites;
+};
+
+// The construction units with, above each, what it is building.
+class BuildObjectsForm : public ObjectsForm
+{
+public:
+	explicit BuildObjectsForm(std::shared_ptr<BuildController> controller);
+	static std::shared_ptr<BuildObjectsForm> make(std::shared_ptr<BuildController> controller);
+	std::shared_ptr<StatsButton> makeStatsButton(size_t index) override;
+	std::shared_ptr<ObjectButton> makeObjectButton(size_t index) override;
+	BuildController &getController() override;
+
+private:
+	std::shared_ptr<BuildController> controller;
+};
+
+// The structures on offer, with the obsolete and favourites toggles.
+class BuildStatsForm : public ObjectStatsForm
+{
+public:
+	explicit BuildStatsForm(std::shared_ptr<BuildController> controller);
+	static std::shared_ptr<BuildStatsForm> make(std::shared_ptr<BuildController> controller);
+	void initialize() override;
+	std::shared_ptr<StatsFormButton> makeOptionButton(size_t index) override;
+	BuildController &getController() override;
+
+	std::shared_ptr<MultipleChoiceButton> obsoleteButton;
+	std::shared_ptr<MultipleChoiceButton> favoriteButton;
+
+private:
+	void addObsoleteButton();
+	void addFavoriteButton();
+	std::shared_ptr<BuildController> controller;
 };
 
 // The building a construction unit is working on, or null.

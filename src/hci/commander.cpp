@@ -258,13 +258,13 @@ bool CommanderController::showInterface()
 	    {
 		    auto button = std::make_shared<CommanderStatsButton>(self, index);
 		    button->addLabels();
-		    return std::static_pointer_cast<WIDGET>(button);
+		    return button;
 	    },
 	    [self](size_t index)
 	    {
 		    auto button = std::make_shared<CommanderObjectButton>(self, index);
 		    button->addLabels();
-		    return std::static_pointer_cast<WIDGET>(button);
+		    return button;
 	    });
 	form->initialize();
 	psWScreen->psForm->attach(form);

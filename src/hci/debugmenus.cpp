@@ -60,7 +60,7 @@ uint32_t entryCost(const BASE_STATS *stats)
 	if (isTemplate(stats))
 		return calcPower(static_cast<const DROID_TEMPLATE *>(stats));
 	if (isStructureStat(stats))
-		return static_cast<const STRUCTURE_STATS *>(stats)->powerToBuild;
+		return static_cast<const STRUCTURE_STATS *>(stats)->buildPower;
 	return 0;
 }
 

@@ -458,13 +458,13 @@ bool ManufactureController::showInterface()
 		    auto button = std::make_shared<ManufactureStatsButton>(self, index);
 		    button->addProgressBar();
 		    button->productionRunSizeLabel = makeCountLabel(*button, 2, 2, pal_Colours[71]);
-		    return std::static_pointer_cast<WIDGET>(button);
+		    return button;
 	    },
 	    [self](size_t index)
 	    {
 		    auto button = std::make_shared<ManufactureObjectButton>(self, index);
 		    button->addLabels();
-		    return std::static_pointer_cast<WIDGET>(button);
+		    return button;
 	    });
 	if (opened)
 	{

@@ -21,8 +21,8 @@
 #include "src/hci/powerbar.h"
 #include "src/hci/worldmouse.h"
 #include "src/map/mapgrid.h"
-#include "src/objects/missionlists.h"
 #include "src/objects/droid.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/objgeometry.h"
 #include "src/scene/camera.h"
 #include "src/scene/vexcam.h"
@@ -431,7 +431,7 @@ void StructureObjectButton::jump()
 }
 
 bool openObjectsPanel(const std::shared_ptr<BaseObjectsStatsController> &controller,
-                      ObjectsForm::ButtonMaker makeStatsButton, ObjectsForm::ButtonMaker makeObjectButton)
+                      ObjectsForm::StatsButtonMaker makeStatsButton, ObjectsForm::ObjectButtonMaker makeObjectButton)
 {
 	if (controller->objectsSize() == 0 || !psWScreen)
 	{
@@ -471,11 +471,26 @@ void StatsFormButton::updateCostBar()
 	}
 }
 
-ObjectsForm::ObjectsForm(std::shared_ptr<BaseObjectsController> controller_, ButtonMaker makeStats,
-                         ButtonMaker makeObject)
-    : IntFormAnimated(false), controller(std::move(controller_)), makeStatsButton(std::move(makeStats)),
-      makeObjectButton(std::move(makeObject))
+ObjectsForm::ObjectsForm(std::shared_ptr<BaseObjectsController> controller_, StatsButtonMaker makeStats,
+                         ObjectButtonMaker makeObject)
+    : IntFormAnimated(false), controller(std::move(controller_)), statsButtonMaker(std::move(makeStats)),
+      objectButtonMaker(std::move(makeObject))
 {
+}
+
+std::shared_ptr<StatsButton> ObjectsForm::makeStatsButton(size_t index)
+{
+	return statsButtonMaker(index);
+}
+
+std::shared_ptr<ObjectButton> ObjectsForm::makeObjectButton(size_t index)
+{
+	return objectButtonMaker(index);
+}
+
+BaseObjectsController &ObjectsForm::getController()
+{
+	return *controller;
 }
 
 void ObjectsForm::initialize()
@@ -514,23 +529,24 @@ void ObjectsForm::initialize()
 
 void ObjectsForm::display(int xOffset, int yOffset)
 {
+	BaseObjectsController &c = getController();
 	// A closing form keeps the buttons it shows; its objects may be gone.
 	if (!isClosing())
 	{
 		updateButtons();
-		controller->updateHighlighted();
-		if (controller->getHighlightedObject() != previousHighlighted)
+		c.updateHighlighted();
+		if (c.getHighlightedObject() != previousHighlighted)
 		{
 			goToHighlightedTab();
 		}
-		previousHighlighted = controller->getHighlightedObject();
+		previousHighlighted = c.getHighlightedObject();
 	}
 	IntFormAnimated::display(xOffset, yOffset);
 }
 
 void ObjectsForm::updateButtons()
 {
-	const size_t count = controller->objectsSize();
+	const size_t count = getController().objectsSize();
 	while (buttonCount < count)
 	{
 		addNewButton();
@@ -564,10 +580,11 @@ void ObjectsForm::addNewButton()
 
 void ObjectsForm::goToHighlightedTab()
 {
-	BASE_OBJECT *highlighted = controller->getHighlightedObject();
-	for (size_t i = 0; i < controller->objectsSize(); ++i)
+	BaseObjectsController &c = getController();
+	BASE_OBJECT *highlighted = c.getHighlightedObject();
+	for (size_t i = 0; i < c.objectsSize(); ++i)
 	{
-		if (controller->getObjectAt(i) == highlighted)
+		if (c.getObjectAt(i) == highlighted)
 		{
 			objectTabList->setCurrentPage(pageOfIndex(*objectTabList, i));
 			return;
@@ -575,9 +592,19 @@ void ObjectsForm::goToHighlightedTab()
 	}
 }
 
-StatsForm::StatsForm(std::shared_ptr<BaseObjectsStatsController> controller_, ButtonMaker makeOption)
-    : IntFormAnimated(false), controller(std::move(controller_)), makeOptionButton(std::move(makeOption))
+StatsForm::StatsForm(std::shared_ptr<BaseStatsController> controller_, ButtonMaker makeOption)
+    : IntFormAnimated(false), controller(std::move(controller_)), optionMaker(std::move(makeOption))
 {
+}
+
+std::shared_ptr<StatsFormButton> StatsForm::makeOptionButton(size_t index)
+{
+	return optionMaker(index);
+}
+
+BaseStatsController &StatsForm::getController()
+{
+	return *controller;
 }
 
 void StatsForm::initialize()
@@ -617,7 +644,12 @@ void StatsForm::display(int xOffset, int yOffset)
 
 void StatsForm::updateLayout()
 {
-	const size_t count = controller->statsSize();
+	updateButtons();
+}
+
+void StatsForm::updateButtons()
+{
+	const size_t count = getController().statsSize();
 	while (buttonCount < count)
 	{
 		const size_t index = buttonCount++;
@@ -636,28 +668,45 @@ void StatsForm::updateLayout()
 		}
 		optionList->list().detach(cells.back());
 	}
-	BASE_OBJECT *highlighted = controller->getHighlightedObject();
-	controller->highlightedObjectStats = nullptr;
-	for (size_t i = 0; i < controller->objectsSize(); ++i)
+}
+
+ObjectStatsForm::ObjectStatsForm(std::shared_ptr<BaseObjectsStatsController> controller_, ButtonMaker makeOption)
+    : StatsForm(controller_, std::move(makeOption)), controller(std::move(controller_))
+{
+}
+
+BaseObjectsStatsController &ObjectStatsForm::getController()
+{
+	return *controller;
+}
+
+void ObjectStatsForm::updateLayout()
+{
+	updateButtons();
+	BaseObjectsStatsController &c = getController();
+	BASE_OBJECT *highlighted = c.getHighlightedObject();
+	c.highlightedObjectStats = nullptr;
+	for (size_t i = 0; i < c.objectsSize(); ++i)
 	{
-		if (controller->getObjectAt(i) == highlighted)
+		if (c.getObjectAt(i) == highlighted)
 		{
-			controller->highlightedObjectStats = controller->getObjectStatsAt(i);
+			c.highlightedObjectStats = c.getObjectStatsAt(i);
 			break;
 		}
 	}
-	if (controller->highlightedObjectStats != nullptr && controller->hasPendingStatsJump())
+	if (c.highlightedObjectStats != nullptr && c.hasPendingStatsJump())
 	{
 		goToHighlightedTab();
-		controller->clearPendingStatsJump();
+		c.clearPendingStatsJump();
 	}
 }
 
-void StatsForm::goToHighlightedTab()
+void ObjectStatsForm::goToHighlightedTab()
 {
-	for (size_t i = 0; i < controller->statsSize(); ++i)
+	BaseObjectsStatsController &c = getController();
+	for (size_t i = 0; i < c.statsSize(); ++i)
 	{
-		if (controller->getStatsAt(i) == controller->highlightedObjectStats)
+		if (c.getStatsAt(i) == c.highlightedObjectStats)
 		{
 			optionList->setCurrentPage(pageOfIndex(*optionList, i));
 			return;

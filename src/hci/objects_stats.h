@@ -263,11 +263,17 @@ private:
 class ObjectsForm : public IntFormAnimated
 {
 public:
-	using ButtonMaker = std::function<std::shared_ptr<WIDGET>(size_t index)>;
-	ObjectsForm(std::shared_ptr<BaseObjectsController> controller, ButtonMaker makeStatsButton,
-	            ButtonMaker makeObjectButton);
+	using StatsButtonMaker = std::function<std::shared_ptr<StatsButton>(size_t index)>;
+	using ObjectButtonMaker = std::function<std::shared_ptr<ObjectButton>(size_t index)>;
+	// A panel with no form class of its own passes its button makers.
+	ObjectsForm(std::shared_ptr<BaseObjectsController> controller, StatsButtonMaker makeStatsButton = nullptr,
+	            ObjectButtonMaker makeObjectButton = nullptr);
 	void initialize();
 	void display(int xOffset, int yOffset) override;
+	// The upper (what the object does) and lower (the object) buttons of the pair at index.
+	virtual std::shared_ptr<StatsButton> makeStatsButton(size_t index);
+	virtual std::shared_ptr<ObjectButton> makeObjectButton(size_t index);
+	virtual BaseObjectsController &getController();
 	void updateButtons();
 	void goToHighlightedTab();
 
@@ -278,67 +284,66 @@ public:
 private:
 	void addNewButton();
 	std::shared_ptr<BaseObjectsController> controller;
-	ButtonMaker makeStatsButton, makeObjectButton;
+	StatsButtonMaker statsButtonMaker;
+	ObjectButtonMaker objectButtonMaker;
 };
 
 class StatsForm : public IntFormAnimated
 {
 public:
-	using ButtonMaker = std::function<std::shared_ptr<WIDGET>(size_t index)>;
-	StatsForm(std::shared_ptr<BaseObjectsStatsController> controller, ButtonMaker makeOptionButton);
+	using ButtonMaker = std::function<std::shared_ptr<StatsFormButton>(size_t index)>;
+	// A panel with no form class of its own passes its option maker.
+	StatsForm(std::shared_ptr<BaseStatsController> controller, ButtonMaker makeOptionButton = nullptr);
 	virtual void initialize();
 	void display(int xOffset, int yOffset) override;
-	// Follows the stats count, works out the highlighted object's stats and performs a pending page jump.
-	void updateLayout();
-	void goToHighlightedTab();
+	// Follows the stats count.
+	virtual void updateLayout();
+	virtual std::shared_ptr<StatsFormButton> makeOptionButton(size_t index);
+	virtual BaseStatsController &getController();
+	void updateButtons();
 
 	std::shared_ptr<ListTabWidget> optionList;
 	size_t buttonCount = 0;
 
-protected:
-	std::shared_ptr<BaseObjectsStatsController> controller;
+private:
+	std::shared_ptr<BaseStatsController> controller;
+	ButtonMaker optionMaker;
+};
+
+// The stats form of a panel that also lists objects: it lights the highlighted object's stats and shows their page
+// when asked.
+class ObjectStatsForm : public StatsForm
+{
+public:
+	ObjectStatsForm(std::shared_ptr<BaseObjectsStatsController> controller, ButtonMaker makeOptionButton = nullptr);
+	// Follows the stats count, works out the highlighted object's stats and performs a pending page jump.
+	void updateLayout() override;
+	BaseObjectsStatsController &getController() override;
+	void goToHighlightedTab();
 
 private:
-	ButtonMaker makeOptionButton;
+	std::shared_ptr<BaseObjectsStatsController> controller;
 };
 
 // Opens a panel: its objects form and, when there is a highlighted object, the stats form. False, with nothing
 // created, when there is nothing to list or no screen.
 bool openObjectsPanel(const std::shared_ptr<BaseObjectsStatsController> &controller,
-                      ObjectsForm::ButtonMaker makeStatsButton, ObjectsForm::ButtonMaker makeObjectButton);
+                      ObjectsForm::StatsButtonMaker makeStatsButton, ObjectsForm::ObjectButtonMaker makeObjectButton);
 
 // A panel's stats form of Button options, each with its cost bar; setup finishes each new button.
 template <typename Button, typename Controller, typename Setup>
 std::shared_ptr<StatsForm> makeOptionsForm(const std::shared_ptr<Controller> &controller, Setup setup)
 {
-	auto form = std::make_shared<StatsForm>(controller,
-	                                        [controller, setup](size_t index)
-	                                        {
-		                                        auto button = std::make_shared<Button>(controller, index);
-		                                        button->addCostBar();
-		                                        setup(*button);
-		                                        return std::static_pointer_cast<WIDGET>(button);
-	                                        });
+	auto form = std::make_shared<ObjectStatsForm>(controller,
+	                                              [controller, setup](size_t index)
+	                                              {
+		                                              auto button = std::make_shared<Button>(controller, index);
+		                                              button->addCostBar();
+		                                              setup(*button);
+		                                              return std::shared_ptr<StatsFormButton>(button);
+	                                              });
 	form->initialize();
 	return form;
-}
-
-// Opens a panel whose object buttons are ObjectBtn and status buttons StatsBtn (each with its progress bar;
-// setup finishes each new status button).
-template <typename StatsBtn, typename ObjectBtn, typename Controller, typename Setup>
-bool openPanelWith(const std::shared_ptr<Controller> &controller, Setup setup)
-{
-	return openObjectsPanel(
-	    controller,
-	    [controller, setup](size_t index)
-	    {
-		    auto button = std::make_shared<StatsBtn>(controller, index);
-		    button->addProgressBar();
-		    setup(*button);
-		    return std::static_pointer_cast<WIDGET>(button);
-	    },
-	    [controller](size_t index)
-	    { return std::static_pointer_cast<WIDGET>(std::make_shared<ObjectBtn>(controller, index)); });
 }
 
 // The page of a list that holds the child at index.

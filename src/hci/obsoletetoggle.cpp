@@ -10,9 +10,10 @@ namespace
 {
 constexpr uint16_t obsoleteImages[2][3] = {{266, 266, 267}, {268, 268, 269}};
 const char *const obsoleteTips[2] = {N_("Hiding Obsolete Tech"), N_("Showing Obsolete Tech")};
+} // namespace
 
-std::shared_ptr<MultipleChoiceButton> makeToggle(WIDGET &parent, int x, bool choice, const uint16_t (&images)[2][3],
-                                                 const char *const (&tips)[2])
+std::shared_ptr<MultipleChoiceButton> makePanelToggle(WIDGET &parent, int x, bool choice,
+                                                      const uint16_t (&images)[2][3], const char *const (&tips)[2])
 {
 	auto toggle = std::make_shared<MultipleChoiceButton>();
 	parent.attach(toggle);
@@ -27,40 +28,31 @@ std::shared_ptr<MultipleChoiceButton> makeToggle(WIDGET &parent, int x, bool cho
 	toggle->setGeometry(x, 4, toggle->width(), toggle->height());
 	return toggle;
 }
-} // namespace
 
 void makeObsoleteButton(WIDGET &parent)
 {
-	auto toggle = makeToggle(parent, int(intImageWidth(261)) + 8, includeRedundantDesigns, obsoleteImages,
-	                         obsoleteTips);
+	auto toggle = makePanelObsoleteToggle(parent);
 	toggle->id = IDINT_OBSOLETE_BUTTON;
 }
 
-std::shared_ptr<MultipleChoiceButton> addPanelToggle(WIDGET &parent, int x, bool choice,
-                                                     const uint16_t (&images)[2][3], const char *const (&tips)[2],
-                                                     std::function<void(bool)> onToggle)
+std::shared_ptr<MultipleChoiceButton> makePanelObsoleteToggle(WIDGET &parent)
 {
-	auto toggle = makeToggle(parent, x, choice, images, tips);
-	toggle->addOnClickHandler(
-	    [onToggle](W_BUTTON &button)
-	    {
-		    auto &self = static_cast<MultipleChoiceButton &>(button);
-		    const bool value = self.getChoice() == 0;
-		    onToggle(value);
-		    self.setChoice(value ? 1 : 0);
-	    });
-	return toggle;
+	return makePanelToggle(parent, int(intImageWidth(261)) + 8, includeRedundantDesigns, obsoleteImages, obsoleteTips);
 }
 
 std::shared_ptr<MultipleChoiceButton> addPanelObsoleteButton(WIDGET &parent, std::function<void()> refill)
 {
-	return addPanelToggle(parent, int(intImageWidth(261)) + 8, includeRedundantDesigns, obsoleteImages,
-	                      obsoleteTips,
-	                      [refill](bool value)
-	                      {
-		                      includeRedundantDesigns = value;
-		                      refill();
-	                      });
+	auto toggle = makePanelObsoleteToggle(parent);
+	toggle->addOnClickHandler(
+	    [refill](W_BUTTON &button)
+	    {
+		    auto &self = static_cast<MultipleChoiceButton &>(button);
+		    const bool value = self.getChoice() == 0;
+		    includeRedundantDesigns = value;
+		    refill();
+		    self.setChoice(value ? 1 : 0);
+	    });
+	return toggle;
 }
 
 void intSetShowObsolete(bool show)

@@ -15,10 +15,11 @@ class MultipleChoiceButton;
 void makeObsoleteButton(WIDGET &parent);
 // The panels' own obsolete toggle (default id): a click flips the flag and calls the panel's refill.
 std::shared_ptr<MultipleChoiceButton> addPanelObsoleteButton(WIDGET &parent, std::function<void()> refill);
-// A two-choice toggle of a panel: each choice with its normal, pressed and highlight images and its tip; a click
-// (primary or secondary) gives the new choice to the handler and then shows it.
-std::shared_ptr<MultipleChoiceButton> addPanelToggle(WIDGET &parent, int x, bool choice,
-                                                     const uint16_t (&images)[2][3], const char *const (&tips)[2],
-                                                     std::function<void(bool)> onToggle);
+// The obsolete toggle of a panel that handles its clicks itself.
+std::shared_ptr<MultipleChoiceButton> makePanelObsoleteToggle(WIDGET &parent);
+// A two-choice toggle of a panel (both mouse buttons press it): each choice with its normal, pressed and
+// highlight images and its tip; its owner adds the click handler.
+std::shared_ptr<MultipleChoiceButton> makePanelToggle(WIDGET &parent, int x, bool choice,
+                                                      const uint16_t (&images)[2][3], const char *const (&tips)[2]);
 void intSetShowObsolete(bool show);
 bool intGetShowObsolete();

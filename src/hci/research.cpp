@@ -477,7 +477,7 @@ bool ResearchController::showInterface()
 	    {
 		    auto button = std::make_shared<ResearchStatsButton>(self, index);
 		    button->addProgressBar();
-		    return std::static_pointer_cast<WIDGET>(button);
+		    return button;
 	    },
 	    [self](size_t index)
 	    {
@@ -486,7 +486,7 @@ bool ResearchController::showInterface()
 		    {
 			    button->addAllyResearchIcons();
 		    }
-		    return std::static_pointer_cast<WIDGET>(button);
+		    return button;
 	    });
 	if (opened)
 	{

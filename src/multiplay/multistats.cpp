@@ -92,7 +92,7 @@ uint64_t objectPowerCost(const BASE_OBJECT *psObj)
 	if (psObj->type == OBJ_STRUCTURE)
 	{
 		const STRUCTURE *psStruct = static_cast<const STRUCTURE *>(psObj);
-		return psStruct->pStructureType ? psStruct->pStructureType->powerToBuild : 0;
+		return psStruct->pStructureType ? psStruct->pStructureType->buildPower : 0;
 	}
 	return 0;
 }

@@ -722,7 +722,7 @@ void writeStructure(SnapshotWriter &w, const STRUCTURE *psStruct)
 	w.integer(Prop::status, psStruct->status);
 	const uint32_t maxBody = std::max<uint32_t>(psStruct->structureBody(), 1);
 	w.count(Prop::health, psStruct->body * 100u / maxBody);
-	w.integer(Prop::cost, psStats ? static_cast<int32_t>(psStats->powerToBuild) : 0);
+	w.integer(Prop::cost, psStats ? static_cast<int32_t>(psStats->buildPower) : 0);
 	const float radians = psStruct->rot.direction * 360.0f / 65536.0f * static_cast<float>(M_PI) / 180.0f;
 	w.integer(Prop::direction, static_cast<int32_t>(radians));
 	int stattype = psStats ? psStats->type : REF_GENERIC;

@@ -177,7 +177,7 @@ nlohmann::json constructStatsObject()
 		                         {"Thermal", s.base.thermal},
 		                         {"HitPoints", s.base.hitpoints},
 		                         {"Resistance", static_cast<uint32_t>(s.base.resistance)},
-		                         {"BuildPower", s.powerToBuild},
+		                         {"BuildPower", s.buildPower},
 		                         {"Weapons", std::move(weapons)}};
 	}
 	stats["Building"] = std::move(buildings);

@@ -350,10 +350,10 @@ int structPowerToBuildOrAddNextModule(const STRUCTURE *psStruct)
 		ASSERT(module != nullptr, "getModuleStat returned null");
 		if (module != nullptr)
 		{
-			return int(module->powerToBuild);
+			return int(module->buildPower);
 		}
 	}
-	return int(psStruct->pStructureType->powerToBuild);
+	return int(psStruct->pStructureType->buildPower);
 }
 
 float structureBuildProgress(const STRUCTURE *psStruct)
@@ -863,10 +863,10 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 	next = std::clamp<int64_t>(next, 0, total);
 	if (psStruct->currentBuildPts > 0 && next <= 0)
 	{
-		int32_t refund = int32_t(psStruct->pStructureType->powerToBuild / 2);
+		int32_t refund = int32_t(psStruct->pStructureType->buildPower / 2);
 		if (const STRUCTURE_STATS *module = getModuleStat(psStruct))
 		{
-			refund += int32_t(psStruct->capacity * module->powerToBuild);
+			refund += int32_t(psStruct->capacity * module->buildPower);
 		}
 		addPower(psStruct->player, refund);
 	}

@@ -88,7 +88,7 @@ struct STRUCTURE_STATS : BASE_STATS
 	int32_t baseBreadth = 0;
 	SENSOR_STATS *pSensor = nullptr;
 	ECM_STATS *pECM = nullptr;
-	uint32_t powerToBuild = 0;
+	uint32_t buildPower = 0;
 	uint32_t buildPoints = 0;
 	uint32_t height = 0;
 	STRUCT_STRENGTH strength = STRENGTH_SOFT;

@@ -326,7 +326,7 @@ bool loadStructureStats(VxConfig &ini)
 		}
 		stats.baseBreadth = int32_t(std::min<uint32_t>(breadth, 99));
 		stats.height = ini.value("height", 0).toUInt();
-		stats.powerToBuild = ini.value("buildPower", 0).toUInt();
+		stats.buildPower = ini.value("buildPower", 0).toUInt();
 		stats.buildPoints = ini.value("buildPoints", 0).toUInt();
 		loadModels(ini, stats);
 		loadTurrets(ini, stats);

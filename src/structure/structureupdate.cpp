@@ -417,7 +417,7 @@ void structureUpdate(STRUCTURE *psBuilding, bool offWorld)
 		if (!offWorld && psBuilding->status == STATUS_BEING_BUILT && psBuilding->buildRate == 0 &&
 		    psBuilding->capacity == 0)
 		{
-			if (psBuilding->pStructureType->powerToBuild == 0)
+			if (psBuilding->pStructureType->buildPower == 0)
 			{
 				const int64_t p = structureBuildPointsToCompletion(*psBuilding);
 				const int64_t decay =

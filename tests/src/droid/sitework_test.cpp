@@ -43,7 +43,7 @@ protected:
 			s.type = types[i];
 			s.baseWidth = s.baseBreadth = size[i];
 			s.buildPoints = 200;
-			s.powerToBuild = 50;
+			s.buildPower = 50;
 			s.base.hitpoints = 800;
 			s.base.production = 10;
 			std::fill(std::begin(s.upgrade), std::end(s.upgrade), s.base);

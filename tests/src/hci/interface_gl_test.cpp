@@ -1346,10 +1346,10 @@ TEST_F(InterfaceInputGL, ThePowerBarPreviewsThePriceOfTheEntryUnderThePointerAnd
 	ASSERT_NE(controller, nullptr);
 	size_t option = 0;
 	while (option < controller->statsSize() &&
-	       static_cast<STRUCTURE_STATS *>(controller->getStatsAt(option))->powerToBuild < 90)
+	       static_cast<STRUCTURE_STATS *>(controller->getStatsAt(option))->buildPower < 90)
 		++option;
 	ASSERT_LT(option, 12u) << "a priced structure on the first page";
-	const uint32_t cost = static_cast<STRUCTURE_STATS *>(controller->getStatsAt(option))->powerToBuild;
+	const uint32_t cost = static_cast<STRUCTURE_STATS *>(controller->getStatsAt(option))->buildPower;
 	const int ox = 6 + 5 + int(option % 2) * 62 + 30, oy = H - 460 + 18 + 15 + int(option / 2) * 48 + 23;
 
 	// The shown power settles; then the pointer rests on the option.

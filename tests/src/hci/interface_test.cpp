@@ -20,6 +20,9 @@
 #include "lib/widget/screen.h"
 #include "src/stats/availability.h"
 #include "src/hci/build.h"
+#include "lib/widget/multibutton.h"
+#include "src/stats/templaterules.h"
+#include "src/structure/placement.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
@@ -1027,7 +1030,7 @@ TEST_F(Interface, ABuildersProgressBarShowsTheTimeLeftOrThePowerItWaitsFor)
 	EXPECT_EQ(progress->text.toUtf8(), left);
 
 	site->currentBuildPts = 0;
-	asStructureStats[1].powerToBuild = 100;
+	asStructureStats[1].buildPower = 100;
 	powerCalc(true);
 	setPower(0, 30);
 	EXPECT_FALSE(requestWholePowerFor(site, 100));
@@ -1041,6 +1044,153 @@ TEST_F(Interface, ABuildersProgressBarShowsTheTimeLeftOrThePowerItWaitsFor)
 	truck->action = DACTION_NONE;
 	truck->psActionTarget[0] = nullptr;
 	intResetInterface(true, false);
+}
+
+// Each toggle of the build offer flips its flag, refills the offer and shows the new choice; a toggle that
+// outlives its panel's controller changes nothing.
+TEST_F(Interface, ABuildOfferToggleActsOnlyWhileItsPanelsControllerExists)
+{
+	truckAt(2, 2);
+	struct Case
+	{
+		const char *name;
+		std::shared_ptr<MultipleChoiceButton> BuildStatsForm::*toggle;
+		bool *flag;
+	};
+	const bool keptObsolete = includeRedundantDesigns;
+	for (const Case &c : {Case{"obsolete", &BuildStatsForm::obsoleteButton, &includeRedundantDesigns},
+	                      Case{"favourites", &BuildStatsForm::favoriteButton, &BuildController::showFavorites}})
+	{
+		SCOPED_TRACE(c.name);
+		*c.flag = false;
+		auto controller = std::make_shared<BuildController>();
+		controller->updateBuildersList();
+		auto form = BuildStatsForm::make(controller);
+		form->initialize();
+		std::shared_ptr<MultipleChoiceButton> toggle = (*form).*c.toggle;
+		ASSERT_NE(toggle, nullptr);
+		EXPECT_EQ(toggle->parent().get(), form.get());
+		EXPECT_EQ(toggle->getChoice(), 0u);
+		const auto press = [&toggle]
+		{
+			toggle->clicked(nullptr, WKEY_SECONDARY);
+			toggle->released(nullptr, WKEY_SECONDARY);
+		};
+
+		STRUCTURE_STATS *stale = &asStructureStats[0];
+		controller->stats = {stale, stale, stale};
+		press();
+		EXPECT_TRUE(*c.flag);
+		EXPECT_EQ(toggle->getChoice(), 1u);
+		EXPECT_EQ(controller->stats, fillStructureList(selectedPlayer, 65534, BuildController::showFavorites))
+		    << "the offer is refilled";
+
+		// The form and its controller go; the toggle is still held (a click on its way, say).
+		form->detach(toggle);
+		form.reset();
+		std::weak_ptr<BuildController> gone = controller;
+		controller.reset();
+		ASSERT_TRUE(gone.expired());
+		press();
+		EXPECT_TRUE(*c.flag) << "the flag stays";
+		EXPECT_EQ(toggle->getChoice(), 1u) << "the choice stays";
+		*c.flag = false;
+	}
+	includeRedundantDesigns = keptObsolete;
+}
+
+// What the unit at a button's place is building: the stats of a build it is still walking to (none when that
+// order carries none), else the site it works on.
+TEST_F(Interface, ABuildersStatsAreThoseOfThePendingBuildEvenWhenItCarriesNone)
+{
+	DROID *truck = truckAt(2, 2);
+	STRUCTURE *site = buildStructureNewId(&asStructureStats[1], 6 * 128 + 64, 6 * 128 + 64, 0, true);
+	ASSERT_NE(site, nullptr);
+	auto controller = std::make_shared<BuildController>();
+	controller->updateBuildersList();
+	ASSERT_EQ(controller->builders.size(), 1u);
+	struct Case
+	{
+		DROID_ACTION action;
+		BASE_STATS *orderStats;
+		BASE_STATS *expected;
+	};
+	for (const Case &c : {Case{DACTION_MOVETOBUILD, &asStructureStats[0], &asStructureStats[0]},
+	                      Case{DACTION_MOVETOBUILD, nullptr, nullptr},
+	                      Case{DACTION_BUILD, nullptr, &asStructureStats[1]}})
+	{
+		truck->order = DroidOrderInfo();
+		truck->order.type = DORDER_BUILD;
+		truck->order.psObj = site;
+		truck->order.psStats = static_cast<STRUCTURE_STATS *>(c.orderStats);
+		truck->action = c.action;
+		EXPECT_EQ(controller->getObjectStatsAt(0), c.expected) << int(c.action);
+	}
+	truck->order = DroidOrderInfo();
+	truck->action = DACTION_NONE;
+}
+
+// The buttons of a builder whose place in the list is empty, or whose unit has died, assert and draw nothing; the
+// count of the same structure in a row shows from two, and keeps its placeholder while hidden.
+TEST_F(Interface, TheBuildPanelsButtonsSayWhatIsMissingAndCountTheRowFromTwo)
+{
+	DROID *truck = truckAt(2, 2);
+	droidSetName(truck, "Digger");
+	auto controller = std::make_shared<BuildController>();
+	controller->updateBuildersList();
+	auto objects = BuildObjectsForm::make(controller);
+	EXPECT_EQ(&objects->getController(), controller.get());
+	std::shared_ptr<ObjectButton> unit = objects->makeObjectButton(0);
+	EXPECT_EQ(unit->getTip(), "Digger");
+	{
+		LogCapture log;
+		EXPECT_EQ(objects->makeObjectButton(1)->getTip(), "");
+		EXPECT_TRUE(log.contains("droid should not be nullptr"));
+	}
+	{
+		LogCapture log;
+		truck->died = 5;
+		unit->display(0, 0);
+		EXPECT_TRUE(log.contains("Droid is dead"));
+		truck->died = 0;
+	}
+	{
+		LogCapture log;
+		auto offer = BuildStatsForm::make(controller);
+		offer->initialize();
+		offer->makeOptionButton(controller->stats.size())->display(0, 0);
+		EXPECT_TRUE(log.contains("stat should not be nullptr"));
+	}
+
+	std::shared_ptr<StatsButton> above = objects->makeStatsButton(0);
+	W_LABEL *count = nullptr;
+	forEachWidget(*above,
+	              [&](WIDGET &w)
+	              {
+		              if (auto *label = dynamic_cast<W_LABEL *>(&w))
+			              count = label;
+	              });
+	ASSERT_NE(count, nullptr);
+	truck->order.type = DORDER_BUILD;
+	truck->order.psStats = &asStructureStats[1];
+	above->updateLayout();
+	EXPECT_FALSE(count->visible());
+	EXPECT_EQ(count->getString().toUtf8(), "BUG! (a)") << "a single build sets no count";
+	for (const auto &[queued, shown] : std::vector<std::pair<size_t, std::string>>{{2, "3"}, {4, "5"}, {0, ""}})
+	{
+		DroidOrderInfo wall;
+		wall.type = DORDER_BUILD;
+		wall.psStats = &asStructureStats[1];
+		truck->asOrderList.assign(queued, wall);
+		above->updateLayout();
+		EXPECT_EQ(count->visible(), !shown.empty()) << queued;
+		if (!shown.empty())
+		{
+			EXPECT_EQ(count->getString().toUtf8(), shown);
+		}
+	}
+	truck->asOrderList.clear();
+	truck->order = DroidOrderInfo();
 }
 
 TEST_F(Interface, ResetClosesPanelsAndARefreshRequestIsCarriedOutOnce)
@@ -1707,7 +1857,7 @@ TEST_F(Interface, TheDebugMenuPlacesALineOfWallsAnnouncedAsCheating)
 	intOpenDebugMenu(1);
 	EXPECT_NE(intMode, INT_EDIT) << "nothing while paused";
 	setGamePaused(false);
-	asStructureStats[0].powerToBuild = 250;
+	asStructureStats[0].buildPower = 250;
 	intOpenDebugMenu(1);
 	EXPECT_EQ(intMode, INT_EDIT);
 	EXPECT_EQ(objMode, IOBJ_DEBUG_STRUCTURES);

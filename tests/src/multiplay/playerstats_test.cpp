@@ -60,7 +60,7 @@ protected:
 TEST_F(PlayerStats, KillsLossesAndBuildsAreCountedForBothSides)
 {
 	STRUCTURE_STATS wallStats;
-	wallStats.powerToBuild = 75;
+	wallStats.buildPower = 75;
 	DROID *unit = makeDroid(1);
 	STRUCTURE *wall = makeStructure(1, &wallStats);
 	multiStatsRecordBuilt(unit);

@@ -57,7 +57,7 @@ TEST_F(StructureStatsFile, FieldsDefaultsAndRefusals)
 	EXPECT_EQ(tower.baseWidth, 100);
 	EXPECT_EQ(tower.baseBreadth, 99);
 	EXPECT_EQ(tower.buildPoints, 250u);
-	EXPECT_EQ(tower.powerToBuild, 60u);
+	EXPECT_EQ(tower.buildPower, 60u);
 	EXPECT_EQ(tower.upgrade[7].limit, 5u);
 	EXPECT_EQ(tower.maxLimit, 10);
 	EXPECT_EQ(tower.numWeaps, 1u);

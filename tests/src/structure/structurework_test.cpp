@@ -112,7 +112,7 @@ TEST_F(StructureWork, RepairFacilityRepairsItsUnitAndLetsGo)
 
 TEST_F(StructureWork, AbandonedFreeSitesDecayAndUnstartedSitesGo)
 {
-	stats(TOWER)->powerToBuild = 0;
+	stats(TOWER)->buildPower = 0;
 	STRUCTURE *tower = place(TOWER, 8, 8, 0, false);
 	tower->currentBuildPts = 125;
 	tower->buildRate = 0;

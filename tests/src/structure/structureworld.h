@@ -79,7 +79,7 @@ protected:
 			s.baseWidth = rows[i].width;
 			s.baseBreadth = rows[i].breadth;
 			s.buildPoints = rows[i].points;
-			s.powerToBuild = rows[i].power;
+			s.buildPower = rows[i].power;
 			s.base.hitpoints = rows[i].hitpoints;
 			s.base.production = 100;
 			s.base.research = 20;
