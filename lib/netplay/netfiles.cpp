@@ -17,7 +17,6 @@
 
 namespace
 {
-NetFileLookup fileLookup;
 std::vector<VXFile> downloads;
 std::vector<std::string> completedDownloads;
 // Bytes of every download the host announced since the list was last cleared.
@@ -67,26 +66,19 @@ void finishDownload(std::vector<VXFile>::iterator it)
 }
 } // namespace
 
-void NETsetFileLookup(NetFileLookup lookup)
+bool NETrecvFileRequest(NETQUEUE queue, Sha256 &hash)
 {
-	fileLookup = std::move(lookup);
+	MessageReader r = NETbeginDecodePlain(queue, NET_FILE_REQUESTED);
+	return readHash(r, hash) && NETendDecode(r) && NetPlay.isHost && queue.index < MAX_CONNECTED_PLAYERS;
 }
 
-bool NETrecvFileRequest(NETQUEUE queue)
+bool NETsendFile(uint32_t player, const Sha256 &hash, const std::string &path)
 {
-	Sha256 hash;
-	MessageReader r = NETbeginDecodePlain(queue, NET_FILE_REQUESTED);
-	if (!readHash(r, hash) || !NETendDecode(r) || !NetPlay.isHost || queue.index >= MAX_CONNECTED_PLAYERS)
+	if (!NetPlay.isHost || player >= MAX_CONNECTED_PLAYERS)
 	{
 		return false;
 	}
-	const std::string path = fileLookup ? fileLookup(hash) : std::string();
-	if (path.empty())
-	{
-		debug(LOG_INFO, "Unknown file requested by %u. (Hash: %s)", unsigned(queue.index), hash.toString().c_str());
-		return false;
-	}
-	std::vector<VXFile> &uploads = uploadsOf(queue.index);
+	std::vector<VXFile> &uploads = uploadsOf(player);
 	if (std::any_of(uploads.begin(), uploads.end(), [&](const VXFile &f) { return f.hash == hash.bytes; }))
 	{
 		return true; // already being sent
@@ -107,7 +99,7 @@ bool NETrecvFileRequest(NETQUEUE queue)
 	file.hash = hash.bytes;
 	file.size = static_cast<uint32_t>(length);
 	uploads.push_back(std::move(file));
-	debug(LOG_NET, "Sending %s to %u", path.c_str(), unsigned(queue.index));
+	debug(LOG_NET, "Sending %s to %u", path.c_str(), unsigned(player));
 	return true;
 }
 
@@ -119,9 +111,18 @@ bool NETrecvFileCancelled(NETQUEUE queue)
 	{
 		return false;
 	}
-	std::vector<VXFile> &uploads = uploadsOf(queue.index);
-	uploads.erase(std::remove_if(uploads.begin(), uploads.end(), [&](const VXFile &f) { return f.hash == hash.bytes; }),
-	              uploads.end());
+	const uint8_t player = static_cast<uint8_t>(queue.index);
+	const std::shared_ptr<std::vector<VXFile>> &uploads = NetPlay.players[player].vxFiles;
+	ASSERT_OR_RETURN(false, uploads != nullptr, "Null vxFiles (player: %hhu)", player);
+	const size_t before = uploads->size();
+	uploads->erase(
+	    std::remove_if(uploads->begin(), uploads->end(), [&](const VXFile &f) { return f.hash == hash.bytes; }),
+	    uploads->end());
+	if (uploads->size() == before)
+	{
+		debug(LOG_WARNING, "Received file cancel request from player %u, they weren't expecting the file.",
+		      unsigned(player));
+	}
 	return true;
 }
 

@@ -6,7 +6,6 @@
 #include "lib/framework/crc.h"
 #include "lib/netplay/netqueue.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,11 +17,11 @@ constexpr uint32_t NET_FILE_MAX_SIZE = 64u << 20;
 // What a client takes from one host in all (the map and every mod) until its download list is cleared.
 constexpr uint64_t NET_FILE_MAX_TOTAL = 256u << 20;
 
-// Host: where the file of a hash is in the virtual file system; empty when it is not offered.
-using NetFileLookup = std::function<std::string(const Sha256 &hash)>;
-void NETsetFileLookup(NetFileLookup lookup);
-// Host: answers a NET_FILE_REQUESTED or NET_FILE_CANCELLED of a player.
-bool NETrecvFileRequest(NETQUEUE queue);
+// Host: decodes a player's NET_FILE_REQUESTED; false when it does not decode or this process is not the host.
+bool NETrecvFileRequest(NETQUEUE queue, Sha256 &hash);
+// Host: starts sending the file at path (virtual file system) to the player, unless it is already on its way.
+bool NETsendFile(uint32_t player, const Sha256 &hash, const std::string &path);
+// Host: a player's NET_FILE_CANCELLED stops every transfer of that file to it.
 bool NETrecvFileCancelled(NETQUEUE queue);
 // Host: sends the next chunk of every transfer; called by NETflush.
 void NETsendFileChunks();

@@ -609,18 +609,6 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 			{
 				NETrecvPlayerNameChangeRequest(q);
 			}
-			else if (messageType == NET_FILE_REQUESTED)
-			{
-				NETrecvFileRequest(q);
-			}
-			else if (messageType == NET_FILE_CANCELLED)
-			{
-				NETrecvFileCancelled(q);
-			}
-			else if (messageType == NET_FILE_PAYLOAD)
-			{
-				NETrecvFilePayload(q);
-			}
 			else if (!NETisNetMessageType(messageType))
 			{
 				// Game messages travel only inside the game-queue wrapper.

@@ -111,7 +111,7 @@ void displayKickReasonNotification(const std::string &reason)
 	addNotification(notification, VX_Notification_Trigger(1000));
 }
 
-std::optional<ReceivedKick> recvKick(NETQUEUE queue)
+std::optional<ReceivedKick> decodeKick(NETQUEUE queue)
 {
 	ReceivedKick kick;
 	kick.player = MAX_CONNECTED_PLAYERS;
@@ -126,6 +126,11 @@ std::optional<ReceivedKick> recvKick(NETQUEUE queue)
 		debug(LOG_ERROR, "NET_KICK message with invalid player_id: (%u)", kick.player);
 		return std::nullopt;
 	}
+	return kick;
+}
+
+bool acceptKick(const ReceivedKick &kick)
+{
 	if (kick.player == NetPlay.hostPlayer)
 	{
 		char line[250];
@@ -135,14 +140,22 @@ std::optional<ReceivedKick> recvKick(NETQUEUE queue)
 		debug(LOG_ERROR, "%s", line);
 		if (NetPlay.isHost)
 			NETplayerKicked(kick.sender, false);
-		return std::nullopt;
+		return false;
 	}
 	// Only the host kicks; any other sender is refused.
 	if (kick.sender != NetPlay.hostPlayer)
 	{
 		kickForInvalidCommand("NET_KICK given incorrect params.", kick.player, kick.sender);
-		return std::nullopt;
+		return false;
 	}
+	return true;
+}
+
+std::optional<ReceivedKick> recvKick(NETQUEUE queue)
+{
+	std::optional<ReceivedKick> kick = decodeKick(queue);
+	if (kick && !acceptKick(*kick))
+		return std::nullopt;
 	return kick;
 }
 

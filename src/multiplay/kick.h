@@ -27,8 +27,12 @@ struct ReceivedKick
 	uint32_t type = 0;
 	uint32_t sender = 0;
 };
-// Decodes the NET_KICK at the head of the queue. A kick that names no slot, names the host's slot or does not come
-// from the host is logged and gives nothing; on the host its sender is kicked for it.
+// Decodes the NET_KICK at the head of the queue; a kick that names no slot is logged and gives nothing.
+std::optional<ReceivedKick> decodeKick(NETQUEUE queue);
+// Whether a decoded kick is acted upon. A kick of the host's slot or one that does not come from the host is logged
+// and refused; on the host its sender is kicked for it.
+bool acceptKick(const ReceivedKick &kick);
+// decodeKick, then acceptKick.
 std::optional<ReceivedKick> recvKick(NETQUEUE queue);
 // The reason as shown to the kicked player: everything from a tenth line break that is not its last character is
 // dropped.

@@ -52,6 +52,8 @@
 #include "src/comms/notifications.h"
 #include "src/save/loadsavedialog.h"
 #include "src/screens/cmdinterface.h"
+#include "src/hci/interfacescreen.h"
+#include "src/screens/lobbyscreen/chatbox.h"
 #include "src/screens/lobbyscreen/roommessages.h"
 #include "src/services/activity.h"
 #include "src/titleui/frontend.h"
@@ -87,6 +89,10 @@ bool isLobbyActive()
 void setLobbyActive(bool active)
 {
 	lobbyActive = active;
+	// The chat options wait for the lobby's settings to be in place.
+	if (psWScreen != nullptr)
+		if (auto *chat = dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)))
+			chat->updateOptionsButtonState();
 }
 
 VxMultiplayerOptionsTitleUI::VxMultiplayerOptionsTitleUI(std::shared_ptr<VxTitleUI> parent)
@@ -102,7 +108,7 @@ VxMultiplayerOptionsTitleUI::~VxMultiplayerOptionsTitleUI()
 		widgUnregisterOverlayScreen(inlineChooserOverlayScreen);
 		closeAllChoosers();
 	}
-	lobbyActive = false;
+	setLobbyActive(false);
 }
 
 void VxMultiplayerOptionsTitleUI::start()
@@ -253,7 +259,7 @@ bool VxMultiplayerOptionsTitleUI::startHost()
 	{
 		if (NETisLobbyUnavailable())
 			displayLobbyDisabledNotification();
-		lobbyActive = true;
+		setLobbyActive(true);
 		hostedLocally = true;
 		ingame.localOptionsReceived = true;
 		ingame.localJoiningInProgress = true;
@@ -469,7 +475,7 @@ void setDefaultLobbyMap()
 
 void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 {
-	lobbyActive = false;
+	setLobbyActive(false);
 	reloadMPConfig();
 	cancelVoteNotifications();
 	dismissLobbyNotifications(false);

@@ -8,7 +8,9 @@
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netstatus.h"
+#include "lib/sound/audio.h"
 #include "src/objects/baseobject.h"
 #include "src/comms/chatspam.h"
 #include "src/comms/notifications.h"
@@ -25,6 +27,7 @@
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/lobbymappreview.h"
 #include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/mapfiles.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/multiplay.h"
@@ -44,6 +47,9 @@
 
 namespace
 {
+// The short beep of a chat line arriving in the lobby.
+constexpr int TRACK_MESSAGE_IN_LOBBY = 5;
+
 bool fromHost(NETQUEUE queue)
 {
 	return queue.index == NetPlay.hostPlayer;
@@ -72,9 +78,14 @@ void handleTextMessage(NETQUEUE queue)
 	const bool suppressed =
 	    slotSender && (isPlayerMuted(static_cast<uint32_t>(message.sender)) ||
 	                   playerSpamMuteCheck(static_cast<uint32_t>(message.sender)).has_value());
-	if (!suppressed)
+	const auto show = [&message]
 	{
 		postRoomMessageLocally(buildMessage(message.sender, message.text.c_str()));
+		audio_PlayTrack(TRACK_MESSAGE_IN_LOBBY);
+	};
+	if (!suppressed)
+	{
+		show();
 		if (slotSender)
 			playerSpamMuteRecordMessage(static_cast<uint32_t>(message.sender));
 	}
@@ -82,7 +93,7 @@ void handleTextMessage(NETQUEUE queue)
 	{
 		// A muted player's command still shows with what it did.
 		if (suppressed)
-			postRoomMessageLocally(buildMessage(message.sender, message.text.c_str()));
+			show();
 		return;
 	}
 	cmdInterfaceLogChatMsg(message, "VXCHATLOB");
@@ -90,10 +101,14 @@ void handleTextMessage(NETQUEUE queue)
 
 void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
 {
-	const std::optional<ReceivedKick> kick = recvKick(queue);
+	std::optional<ReceivedKick> kick = decodeKick(queue);
 	if (!kick)
 		return;
-	resetLobbyChangePlayerVote(kick->player);
+	// Whoever is named, even the host's own slot, has its pending vote on a lobby change cleared first.
+	if (kick->player < NET_MAX_PLAYERS)
+		resetLobbyChangePlayerVote(kick->player);
+	if (!acceptKick(*kick))
+		return;
 	if (kick->player == selectedPlayer)
 	{
 		if (kick->type == ERROR_REDIRECT)
@@ -104,10 +119,10 @@ void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
 			return;
 		}
 		const std::string shown = kickReasonShown(kick->reason);
-		debug(LOG_INFO, "You have been kicked, because %s ", shown.c_str());
-		displayKickReasonNotification(shown);
 		auto box = std::make_shared<VxMsgBoxTitleUI>(_("You have been kicked: "), shown, lobby.parent());
 		stopJoining(box, static_cast<LOBBY_ERROR_TYPES>(kick->type));
+		debug(LOG_INFO, "You have been kicked, because %s ", shown.c_str());
+		displayKickReasonNotification(shown);
 		if (kick->sender < NetPlay.players.size())
 			ActivityManager::instance().wasKickedByPlayer(NetPlay.players[kick->sender],
 			                                              static_cast<LOBBY_ERROR_TYPES>(kick->type), kick->reason);
@@ -119,14 +134,13 @@ void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
 
 bool handleFireUp(NETQUEUE queue)
 {
-	// A peer's false start changes nothing here, not even the notifications shown.
+	cancelVoteNotifications();
+	dismissLobbyNotifications(true);
 	if (!fromHost(queue))
 	{
 		kickForInvalidCommand("NET_FIREUP given incorrect params.", 255, queue.index);
 		return false;
 	}
-	cancelVoteNotifications();
-	dismissLobbyNotifications(true);
 	debug(LOG_INFO, "NET_FIREUP was received ...");
 	if (!ingame.localOptionsReceived)
 	{
@@ -170,10 +184,18 @@ void handlePlayerDropped(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue)
 		return;
 	}
 	debug(LOG_INFO, "** player %u has dropped!", player);
-	releaseDroppedSlot(player);
+	MultiPlayerLeave(player);
+	NET_InitPlayer(player, false, false, false);
 	NETrecordPlayerConnectionEvent(0, player);
+	if (player < NET_MAX_PLAYERS)
+		resetLobbyChangePlayerVote(player);
+	resetMultiOptionPrefValues(player);
+	ActivityManager::instance().updateMultiplayGameData(game, ingame, NETisGamePasswordLocked());
 	if (player == NetPlay.hostPlayer || player == selectedPlayer)
 		stopJoining(lobby.parent(), ERROR_NOERROR);
+	// A lobby that was just left has no options panel to refresh.
+	if (currentTitleUI.get() == &lobby)
+		lobby.updateGameOptions();
 }
 
 } // namespace
@@ -219,8 +241,14 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			}
 			setLobbyActive(true);
 			ingame.localOptionsReceived = true;
-			loadMapPreview(false);
 			refreshSpectatorReadyStatus();
+			if (currentTitleUI.get() == this)
+			{
+				// The host's map may have changed with its options: its preview is drawn anew.
+				loadMapPreview(false);
+				addGameOptions();
+				addChatBox(false);
+			}
 			break;
 		case NET_KICK:
 			handleKick(*this, queue, result);
@@ -263,6 +291,8 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 		case NET_PLAYER_DROPPED:
 			handlePlayerDropped(*this, queue);
 			break;
+		// A joined client announces itself (statistics, identity, option preferences) and says goodbye while the
+		// lobby runs: the lobby's admins, rows and room status depend on these.
 		case NET_PLAYER_LEAVING:
 			recvPlayerLeaving(queue);
 			break;
@@ -280,13 +310,12 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			debug(LOG_NET, "The host has quit!");
 			return 1;
 		case NET_FILE_REQUESTED:
-			NETrecvFileRequest(queue);
+			recvMapFileRequested(queue);
 			break;
 		case NET_FILE_CANCELLED:
 			if (!NetPlay.isHost)
 			{
-				debug(LOG_INFO, "Host only routine detected for client!");
-				ASSERT(false, "false");
+				ASSERT(false, "Host only routine detected for client!");
 				break;
 			}
 			NETrecvFileCancelled(queue);
@@ -298,17 +327,9 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				notHandled(queue, type);
 				break;
 			}
-		{
-			const size_t completedBefore = NETgetCompletedDownloads().size();
-			NETrecvFilePayload(queue);
-			if (NETgetCompletedDownloads().size() > completedBefore)
-			{
-				// The map may be the file just completed: it can be shown now.
-				loadMapPreview(false);
+			if (recvMapFileData(queue) && currentTitleUI.get() == this)
 				updateGameOptions();
-			}
 			refreshSpectatorReadyStatus();
-		}
 			break;
 		case NET_HOST_CONFIG:
 			if (!fromHost(queue))
@@ -325,9 +346,9 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				break;
 			}
 			// The free-chat permission may have changed: the chat box follows it (a box already shown keeps its lines
-			// and only changes its mode); the name lock may have changed too.
-			addChatBox(false);
-			updatePlayerNameBox();
+			// and only changes its mode).
+			if (currentTitleUI.get() == this)
+				addChatBox(false);
 			break;
 		case NET_QUICK_CHAT_MSG:
 			if (ingame.localOptionsReceived)
@@ -358,9 +379,6 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				notHandled(queue, type);
 			break;
 		}
-		case NET_PLAYER_INFO:
-			// Slot records are taken by the network core itself.
-			break;
 		case NET_PLAYER_STATS:
 			if (recvMultiStats(queue))
 				netPlayersUpdated = true;
@@ -388,10 +406,7 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 bool startGameIfLobbyReady()
 {
 	if (!NetPlay.isHost || !lobbyReadyToStart())
-	{
-		debug(LOG_NET, "Not starting: the lobby is not ready");
 		return false;
-	}
 	const int wanted = getBoundedMinAutostartPlayerCount();
 	int allocated = 0;
 	for (unsigned slot = 0; slot < static_cast<unsigned>(MAX_PLAYERS); ++slot)
@@ -403,7 +418,7 @@ bool startGameIfLobbyReady()
 	}
 	char line[128];
 	snprintf(line, sizeof(line), "Game will not start until there are %d players.", wanted);
-	broadcastSystemChatText(line);
+	sendRoomSystemMessage(line);
 	return false;
 }
 

@@ -26,6 +26,8 @@
 #include "src/multiplay/identity.h"
 #include "src/multiplay/kick.h"
 #include "src/multiplay/limits.h"
+#include "src/multiplay/lobby.h"
+#include "src/multiplay/mapfiles.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
@@ -156,7 +158,7 @@ bool recvOptions(NETQUEUE queue)
 	if (!game.hash.isZero() && levFindDataSet(game.map, &game.hash) == nullptr && NETgetDownloadingFileList().empty())
 	{
 		debug(LOG_INFO, "Map %s is missing: asking the host for it", game.map);
-		NETrequestFile(game.hash, std::string("maps/downloads/") + game.hash.toString() + ".vx");
+		NETrequestFile(game.hash, mapDownloadPath(game.hash));
 	}
 	return true;
 }
@@ -291,18 +293,6 @@ void installMultiplayerNetHooks()
 	hooks.eventLine = [](const std::string &line) { cmdInterfaceOutputStr(line); };
 	NETsetCoreHooks(std::move(hooks));
 	NETsetPlayerNameChangeRule([](uint32_t) { return !lockedOptions().name; });
-	// A file a client asks for by its digest: the game's map package, or a loaded mod.
-	NETsetFileLookup(
-	    [](const Sha256 &hash)
-	    {
-		    if (hash == game.hash)
-		    {
-			    const LEVEL_DATASET *map = levFindDataSet(game.map, &game.hash);
-			    if (map != nullptr && map->realFileName != nullptr)
-				    return std::string(map->realFileName);
-		    }
-		    return findLoadedModFileByHash(hash);
-	    });
 }
 
 void sendLeavingMsg()
@@ -455,6 +445,9 @@ bool recvHostConfig(NETQUEUE queue)
 		*fields[i] = locks[i] != 0;
 	if (!NetPlay.isHost)
 		updateLockedOptionsFromHost(l);
+	// The name lock and the free-chat permission decide whether the local player may rename.
+	if (auto lobby = currentLobbyScreen(); lobby && lobby == currentTitleUI)
+		lobby->updatePlayerNameBox();
 	return true;
 }
 

@@ -5,6 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/netplay/netcoder.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
@@ -27,6 +28,7 @@
 #include "src/multiplay/votes.h"
 #include "src/screens/cmdinterface.h"
 #include "src/screens/lobbyscreen/roommessages.h"
+#include "src/services/activity.h"
 #include "src/titleui/frontend.h"
 
 #include <array>
@@ -384,13 +386,14 @@ int recvPlayerSwapIndex(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, bool
 				return 1;
 			}
 			localAskedToPlay = false;
-			if (game.blindMode != BLIND_MODE_NONE && newSlot < NET_MAX_PLAYERS)
-			{
-				char line[512];
-				snprintf(line, sizeof(line), _("You have been assigned the codename: \"%s\""),
-				         getPlayerGenericName(newSlot));
-				postRoomNotifyMessageLocally((std::string(_("BLIND LOBBY NOTICE:")) + "\n- " + line).c_str());
-			}
+		}
+		// Every player seat of a blind lobby comes with its own codename.
+		if (game.blindMode != BLIND_MODE_NONE && newSlot < NET_MAX_PLAYERS)
+		{
+			char line[512];
+			snprintf(line, sizeof(line), _("You have been assigned the codename: \"%s\""),
+			         getPlayerGenericName(newSlot));
+			postRoomNotifyMessageLocally((std::string(_("BLIND LOBBY NOTICE:")) + "\n- " + line).c_str());
 		}
 	}
 	else
@@ -398,6 +401,7 @@ int recvPlayerSwapIndex(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, bool
 		swapPlayerMultiStatsLocal(a, b);
 		swapPlayerIdentities(a, b);
 	}
+	ActivityManager::instance().updateMultiplayGameData(game, ingame, NETisGamePasswordLocked());
 	netPlayersUpdated = true;
 	return 0;
 }

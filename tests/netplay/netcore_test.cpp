@@ -644,16 +644,28 @@ TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
 	PHYSFS_writeBytes(f, map.data(), map.size());
 	PHYSFS_close(f);
 	const Sha256 hash = sha256Sum(map.data(), map.size());
-	NETsetFileLookup([&](const Sha256 &h) { return h == hash ? std::string("offered.vmap") : std::string(); });
 
 	Joiner joiner(port);
 	ASSERT_EQ(joiner.join("Needy"), 255);
 	joiner.sendFrame(NET_FILE_REQUESTED, std::vector<uint8_t>(hash.bytes.begin(), hash.bytes.end()));
-	// One chunk goes out per flush, so the transfer shows as running right after the host took the request.
+	// The request reaches the game, which names the file to send. One chunk goes out per flush, so the transfer
+	// shows as running right after the host took the request.
 	unsigned progress = 100;
 	for (int i = 0; i < 400 && progress == 100; ++i)
 	{
-		pumpHost();
+		NETQUEUE q;
+		uint8_t type = 0;
+		while (NETrecvNet(&q, &type))
+		{
+			Sha256 asked;
+			if (type == NET_FILE_REQUESTED && NETrecvFileRequest(q, asked))
+			{
+				EXPECT_EQ(asked, hash);
+				EXPECT_TRUE(NETsendFile(q.index, asked, "offered.vmap"));
+			}
+			NETpopCurrentMessage(q);
+		}
+		NETflush();
 		progress = NETgetDownloadProgress(joiner.slot);
 		std::this_thread::sleep_for(2ms);
 	}
@@ -666,7 +678,6 @@ TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
 	}
 	EXPECT_EQ(chunks.size(), (map.size() + NET_FILE_CHUNK - 1) / NET_FILE_CHUNK);
 	EXPECT_EQ(NETgetDownloadProgress(joiner.slot), 100u);
-	NETsetFileLookup(nullptr);
 
 	// The same chunks, taken by this process as a client of the host: the file arrives and is checked; one byte
 	// changed on the way and it is deleted.

@@ -246,13 +246,13 @@ void ChatBoxWidget::updateOptionsButtonState()
 {
 	// Chat options wait for the lobby's settings to be in place: hosting started or the host's options arrived.
 	if (optionsButton)
-		optionsButton->setState(ingame.localOptionsReceived ? 0u : unsigned(WBUT_DISABLED));
+		optionsButton->setState(isLobbyActive() ? 0u : unsigned(WBUT_DISABLED));
 }
 
 void ChatBoxWidget::run(W_CONTEXT *psContext)
 {
 	IntFormAnimated::run(psContext);
-	if (optionsButton && ((optionsButton->getState() & WBUT_DISABLED) != 0) == ingame.localOptionsReceived)
+	if (optionsButton && ((optionsButton->getState() & WBUT_DISABLED) != 0) == isLobbyActive())
 		updateOptionsButtonState();
 }
 

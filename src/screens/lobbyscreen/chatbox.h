@@ -86,6 +86,8 @@ public:
 	const std::shared_ptr<ScrollableListWidget> &messageList() const { return messages; }
 	const std::shared_ptr<ChatBoxButton> &quickChat() const { return quickChatButton; }
 	const std::shared_ptr<ChatBoxButton> &options() const { return optionsButton; }
+	// The options button is usable while the lobby is active.
+	void updateOptionsButtonState();
 	const std::shared_ptr<W_SCREEN> &quickChatScreen() const { return quickChatOverlayScreen; }
 	const std::shared_ptr<W_SCREEN> &popoverScreen() const { return popoverOverlayScreen; }
 
@@ -101,7 +103,6 @@ public:
 private:
 	// Closes the open popover: unregisters its screen and forgets it.
 	std::function<void()> popoverCloseHandler();
-	void updateOptionsButtonState();
 
 	std::shared_ptr<ScrollableListWidget> messages;
 	std::shared_ptr<ChatBoxButton> quickChatButton;

@@ -7,6 +7,7 @@
 #include "lib/widget/screen.h"
 #include "lib/widget/scrollablelist.h"
 #include "src/comms/console.h"
+#include "src/multiplay/lobby.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/lobbyscreen/chatbox.h"
@@ -33,6 +34,7 @@ protected:
 		chat.reset();
 		NetPlay.bComms = false;
 		ingame.localOptionsReceived = false;
+		setLobbyActive(false);
 		setPlayerMuted(2, false);
 		roomMessageHistory().clear();
 		widgShutdown();
@@ -100,11 +102,11 @@ TEST_F(LobbyChatBox, ASkirmishLobbyHasNoOptionsButtonAndTabOpensQuickChat)
 TEST_F(LobbyChatBox, TheOptionsButtonWaitsForTheLobbySettingsAndOpensTheChatOptions)
 {
 	NetPlay.bComms = true;
-	ingame.localOptionsReceived = false;
+	setLobbyActive(false);
 	make();
 	ASSERT_NE(chat->options(), nullptr);
 	EXPECT_NE(chat->options()->getState() & WBUT_DISABLED, 0u);
-	ingame.localOptionsReceived = true;
+	setLobbyActive(true);
 	pass();
 	EXPECT_EQ(chat->options()->getState() & WBUT_DISABLED, 0u);
 	EXPECT_EQ(chat->options()->x() + chat->options()->width(), chat->width() - 5);

@@ -1,0 +1,15 @@
+// The game's side of map and mod transfers in the lobby: which file a client's request names, and what a finished
+// download changes.
+#pragma once
+
+#include <string>
+
+struct NETQUEUE;
+struct Sha256;
+
+// Where a client keeps the map package of the given digest that it downloads from the host.
+std::string mapDownloadPath(const Sha256 &hash);
+// Host: answers a player's file request: the game's map package, or a loaded mod, with that digest.
+void recvMapFileRequested(NETQUEUE queue);
+// Client: stores a chunk the host sent; true when it completed a file. A completed map is shown at once.
+bool recvMapFileData(NETQUEUE queue);
