@@ -31,6 +31,7 @@
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
 #include "src/droid/orderdef.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
 #include "src/hci/build.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/design.h"
@@ -1407,3 +1408,32 @@ TEST_F(InterfaceInputGL, ThePowerBarPreviewsThePriceOfTheEntryUnderThePointerAnd
 	frame();
 }
 } // namespace
+
+// A window frame of the normal style fills its inside, one of the transparent style (the radar's) draws its border
+// only, and a frame without width draws nothing at all, not even the fill.
+TEST_F(InterfaceGL, AWindowFrameFillsItsInsideInTheNormalStyleOnlyAndAnEmptyOneDrawsNothing)
+{
+	ASSERT_NE(IntImages, nullptr);
+	const auto before = frame();
+	auto canvas = std::make_shared<WIDGET>();
+	canvas->setGeometry(0, 0, W, H);
+	canvas->displayFunction = [](WIDGET *, int, int)
+	{
+		drawWindowFrame(FRAME_NORMAL, 200, 40, 120, 80, pie_ScreenOrthoMatrix());
+		drawWindowFrame(FRAME_TRANSPARENT, 340, 40, 120, 80, pie_ScreenOrthoMatrix());
+		drawWindowFrame(FRAME_NORMAL, 480, 40, 0, 80, pie_ScreenOrthoMatrix());
+		drawWindowFrame(FRAME_NORMAL, 520, 40, 80, 0, pie_ScreenOrthoMatrix());
+	};
+	psWScreen->psForm->attach(canvas);
+	const auto framed = frame("hci-window-frames.png");
+	canvas->deleteLater();
+	frame();
+	ASSERT_NE(before, nullptr);
+	ASSERT_NE(framed, nullptr);
+	const int inner = 100 * 60;
+	EXPECT_GT(changedPixels(*before, *framed, 210, 50, 310, 110, 40), inner * 9 / 10) << "the normal style's fill";
+	EXPECT_LT(changedPixels(*before, *framed, 350, 50, 450, 110, 40), 30) << "the transparent style's inside";
+	EXPECT_GT(changedPixels(*before, *framed, 340, 40, 460, 120, 40), 100) << "the transparent style's border";
+	// The world under them moves a few pixels between two frames; corners alone would change hundreds.
+	EXPECT_LT(changedPixels(*before, *framed, 470, 30, 620, 130, 40), 30) << "frames without width or height";
+}
