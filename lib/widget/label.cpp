@@ -57,7 +57,7 @@ void W_LABEL::setString(VxString text)
 	dirty = true;
 }
 
-int W_LABEL::setFormattedString(const std::string &text, uint32_t maxLineWidth, iV_fonts font, int spacing,
+int W_LABEL::setFormattedString(const VxString &text, uint32_t maxLineWidth, iV_fonts font, int spacing,
                                 bool ignoreNewlines)
 {
 	lineSpacing = spacing;
@@ -65,11 +65,11 @@ int W_LABEL::setFormattedString(const std::string &text, uint32_t maxLineWidth, 
 	std::vector<TextLine> laidOut;
 	if (iV_TextInitialised())
 	{
-		laidOut = iV_FormatText(VxString::fromUtf8(text), maxLineWidth, 0, font, ignoreNewlines);
+		laidOut = iV_FormatText(text, maxLineWidth, 0, font, ignoreNewlines);
 	}
-	else if (!text.empty())
+	else if (!text.isEmpty())
 	{
-		laidOut.push_back(TextLine{text, 0, 0, 0, 0});
+		laidOut.push_back(TextLine{text.toUtf8(), 0, 0, 0, 0});
 	}
 	lines.clear();
 	cachedMaxLineWidth = 0;

@@ -540,7 +540,7 @@ public:
 	// One unwrapped line; the same text again changes nothing.
 	void setString(VxString text) override;
 	// Wraps the text into lines no wider than the width; returns the height they need.
-	int setFormattedString(const std::string &text, uint32_t maxLineWidth, iV_fonts font, int lineSpacing = 0,
+	int setFormattedString(const VxString &text, uint32_t maxLineWidth, iV_fonts font, int lineSpacing = 0,
 	                       bool ignoreNewlines = false);
 	std::string getTip() override;
 	void setTip(std::string newTip) override { tip = std::move(newTip); }

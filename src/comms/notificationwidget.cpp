@@ -104,7 +104,7 @@ std::shared_ptr<W_LABEL> makeNotificationLabel(const std::string &text, int widt
 	label->setFont(font, pal_Colours[16]);
 	label->setTextAlignment(WLAB_ALIGNTOP | WLAB_ALIGNLEFT);
 	label->setTransparentToMouse(true);
-	height = label->setFormattedString(text, uint32_t(std::max(width, 1)), font);
+	height = label->setFormattedString(VxString::fromUtf8(text), uint32_t(std::max(width, 1)), font);
 	return label;
 }
 } // namespace

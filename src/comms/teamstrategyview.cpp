@@ -250,7 +250,7 @@ public:
 			text += "\n";
 			text += _("Waiting for other teams to finish planning.");
 		}
-		noTeamLabel->setFormattedString(text, 0xFFFF, font_regular);
+		noTeamLabel->setFormattedString(VxString::fromUtf8(text), 0xFFFF, font_regular);
 		noTeamLabel->setGeometry(0, 0, noTeamLabel->getMaxLineWidth(), noTeamLabel->requiredHeight());
 	}
 	std::vector<size_t> getMaxTableColumnDataWidths()

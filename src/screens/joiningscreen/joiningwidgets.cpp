@@ -370,7 +370,7 @@ void VxJoiningStatusForm::displayStatus(const VxString &text)
 		detailsParagraph.reset();
 	}
 	detailsList->hide();
-	statusDescription->setFormattedString(text.toUtf8(), UINT32_MAX, font_regular, 0);
+	statusDescription->setFormattedString(text, UINT32_MAX, font_regular, 0);
 	statusDescription->show();
 }
 
