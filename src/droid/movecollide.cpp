@@ -316,6 +316,7 @@ void moveCalcBlockingSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, uint16_t 
 		{
 			psDroid->pos.x = std::max(x, 0);
 			psDroid->pos.y = std::max(y, 0);
+			gridObjectMoved(psDroid);
 			*pvx = 0;
 			*pvy = 0;
 		}
@@ -480,6 +481,7 @@ void moveUpdateDroidPos(DROID *psDroid, int32_t vx, int32_t vy)
 		psDroid->pos.x = psDroid->pos.x == 0 ? 1 : psDroid->pos.x;
 		psDroid->pos.y = psDroid->pos.y == 0 ? 1 : psDroid->pos.y;
 	}
+	gridObjectMoved(psDroid);
 }
 
 void moveOpenAlliedGate(DROID *psDroid, int32_t tx, int32_t ty)

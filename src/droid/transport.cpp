@@ -1,5 +1,6 @@
 // Units boarding transporters, and transporters landing, leaving and flying between the map and the off-world list.
 #include "droid/transport.h"
+#include "map/objectgrid.h"
 #include "objects/controlhooks.h"
 
 #include <cstdlib>
@@ -148,6 +149,7 @@ void updateWaitToFlyIn(DROID *psDroid)
 	missionGetTransporterExit(int(selectedPlayer), &exitX, &exitY);
 	psDroid->pos.x = exitX;
 	psDroid->pos.y = exitY;
+	gridObjectMoved(psDroid);
 	orderDroidLoc(psDroid, DORDER_TRANSPORTIN, getLandingX(int(selectedPlayer)), getLandingY(int(selectedPlayer)),
 	              ModeImmediate);
 }

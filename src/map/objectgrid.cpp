@@ -20,9 +20,11 @@ std::unique_ptr<PointTree> gridPointTree;
 std::unique_ptr<PointTree::Filter[]> unseenFilters;
 std::unique_ptr<PointTree::Filter[]> friendlyFilters;
 
-bool insideCircle(const BASE_OBJECT *psObj, int32_t x, int32_t y, uint32_t radius)
+// Judged by where the object is now (the tree's copy of its position follows it through the tick), not by where the
+// tree found it.
+bool insideCircle(const PointTree::Position &at, int32_t x, int32_t y, uint32_t radius)
 {
-	const int64_t dx = int64_t(psObj->pos.x) - x, dy = int64_t(psObj->pos.y) - y;
+	const int64_t dx = int64_t(at.x) - x, dy = int64_t(at.y) - y;
 	return dx * dx + dy * dy <= int64_t(radius) * int64_t(radius);
 }
 
@@ -48,7 +50,7 @@ const GridList &filteredQuery(GridList &out, PointTree::Filter *filters, int32_t
 			}
 			continue;
 		}
-		if (insideCircle(psObj, x, y, radius))
+		if (insideCircle(gridPointTree->positionAt(gridPointTree->lastFilteredQueryIndices[i]), x, y, radius))
 		{
 			out.push_back(psObj);
 		}
@@ -100,10 +102,22 @@ void gridReset()
 		insertObject(psFeature);
 	}
 	gridPointTree->sort();
+	for (size_t i = 0; i < gridPointTree->size(); ++i)
+	{
+		static_cast<BASE_OBJECT *>(gridPointTree->dataAt(i))->gridIndex = uint32_t(i);
+	}
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 	{
 		unseenFilters[player].assign(gridPointTree->size() + 1, 0);
 		friendlyFilters[player].assign(gridPointTree->size() + 1, 0);
+	}
+}
+
+void gridObjectMoved(const BASE_OBJECT *psObj)
+{
+	if (gridPointTree && gridPointTree->holds(psObj->gridIndex, psObj))
+	{
+		gridPointTree->setPosition(psObj->gridIndex, psObj->pos.x, psObj->pos.y);
 	}
 }
 
@@ -137,11 +151,10 @@ void gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out)
 		BASE_OBJECT **kept = candidates.data();
 		size_t count = 0;
 		gridPointTree->visit(x, y, radius,
-		                     [&](void *data)
+		                     [&](void *data, const PointTree::Position &at)
 		                     {
-			                     auto *psObj = static_cast<BASE_OBJECT *>(data);
-			                     kept[count] = psObj;
-			                     count += insideCircle(psObj, x, y, radius) ? 1 : 0;
+			                     kept[count] = static_cast<BASE_OBJECT *>(data);
+			                     count += insideCircle(at, x, y, radius) ? 1 : 0;
 		                     });
 		out.assign(kept, kept + count);
 	}

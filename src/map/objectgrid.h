@@ -12,6 +12,9 @@ using GridList = std::vector<BASE_OBJECT *>;
 bool gridInitialise();
 void gridReset();
 void gridShutDown();
+// Every change of a listed object's x or y during a tick is told here: searches judge each object by where it is
+// now, read from the grid's own copy of the positions.
+void gridObjectMoved(const BASE_OBJECT *psObj);
 
 const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius);
 // The same into the caller's list, for a caller that keeps the list while it makes further queries.

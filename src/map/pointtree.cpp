@@ -112,12 +112,19 @@ void PointTree::insert(void *data, int32_t x, int32_t y)
 void PointTree::clear()
 {
 	points.clear();
+	positions.clear();
 	cellColumns = 0;
 }
 
 void PointTree::sort()
 {
 	std::stable_sort(points.begin(), points.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+	positions.resize(points.size());
+	for (size_t i = 0; i < points.size(); ++i)
+	{
+		const uint64_t k = points[i].first;
+		positions[i] = {int32_t(gather(k >> 1) - 0x80000000u), int32_t(gather(k) - 0x80000000u)};
+	}
 	buildCells();
 }
 
@@ -270,9 +277,14 @@ PointTree::Walk PointTree::prepare(int32_t minX, int32_t minY, int32_t maxX, int
 	return collectRuns(x0, y0, x1, y1) ? Walk::Runs : Walk::Keys;
 }
 
-PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY)
+PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY,
+                                              std::vector<uint32_t> *indices)
 {
 	lastQueryResults.clear();
+	if (indices)
+	{
+		indices->clear();
+	}
 	if (filter)
 	{
 		lastFilteredQueryIndices.clear();
@@ -287,6 +299,21 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 	const auto inside = [&box](uint64_t k) { return box.inside(k); };
 	if (walk == Walk::Runs)
 	{
+		if (!filter && indices)
+		{
+			for (const Run &r : runs)
+			{
+				for (uint32_t j = r.begin; j < r.end; ++j)
+				{
+					if (r.whole || inside(points[j].first))
+					{
+						lastQueryResults.push_back(points[j].second);
+						indices->push_back(j);
+					}
+				}
+			}
+			return lastQueryResults;
+		}
 		if (!filter)
 		{
 			size_t total = 0;
@@ -363,14 +390,20 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 			const size_t end = std::min(i + BLOCK, stop);
 			// Kept on the stack first: growing the result by a block and shrinking it back zero-fills every block.
 			void *out[BLOCK];
+			uint32_t at[BLOCK];
 			const std::pair<uint64_t, void *> *const block = points.data() + i; // not reloaded after each store
 			size_t n = 0;
 			for (size_t j = 0; j < end - i; ++j)
 			{
 				out[n] = block[j].second;
+				at[n] = uint32_t(i + j);
 				n += inside(block[j].first);
 			}
 			lastQueryResults.insert(lastQueryResults.end(), out, out + n);
+			if (indices)
+			{
+				indices->insert(indices->end(), at, at + n);
+			}
 			i = n == 0 && end < stop ? gallop(end, nextKeyInside(points[end - 1].first, zmin, zmax)) : end;
 		}
 		return lastQueryResults;

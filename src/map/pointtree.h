@@ -13,12 +13,25 @@ public:
 	// Skip counts, one per point plus one: 0 keeps point i, k > 0 continues at point i + k.
 	using Filter = std::vector<int32_t>;
 	using ResultVector = std::vector<void *>;
+	// Where a point is now, kept beside the sorted keys so that a search compares positions in contiguous memory.
+	struct Position
+	{
+		int32_t x, y;
+	};
 
 	void insert(void *data, int32_t x, int32_t y);
 	void clear();
-	// Stable: points with equal keys keep their insertion order.
+	// Stable: points with equal keys keep their insertion order. Every point's position starts as its key's.
 	void sort();
 	size_t size() const { return points.size(); }
+	// The data of the i-th point in key order, valid after sort: a moved point is found by this index.
+	void *dataAt(size_t i) const { return points[i].second; }
+	// A point that moved since the sort: its key stays (searches still find it by where it was), its position
+	// follows it, so that what a search hands on is judged by where the point is now.
+	void setPosition(size_t i, int32_t x, int32_t y) { positions[i] = {x, y}; }
+	// Whether the i-th point of the last sort is data's (an index kept from an earlier sort may be another's now).
+	bool holds(size_t i, const void *data) const { return i < positions.size() && points[i].second == data; }
+	const Position &positionAt(size_t i) const { return positions[i]; }
 
 	// Every point with minX <= x <= maxX and minY <= y <= maxY; valid until the next query.
 	ResultVector &query(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
@@ -28,7 +41,7 @@ public:
 
 	std::vector<uint32_t> lastFilteredQueryIndices;
 
-	// Every point query(x, y, radius) finds, in the same order, handed to keep(data) as it is found.
+	// Every point query(x, y, radius) finds, in the same order, handed to keep(data, position) as it is found.
 	template <typename Keep>
 	void visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep);
 
@@ -76,13 +89,17 @@ private:
 		std::vector<std::pair<uint32_t, uint32_t>> cells;
 	};
 
-	ResultVector &queryRect(Filter *filter, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
+	// With indices, also each result's index into the sorted points.
+	ResultVector &queryRect(Filter *filter, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY,
+	                        std::vector<uint32_t> *indices = nullptr);
 	void buildCells();
 	void addCell(const CellLevel &level, const CellWalk &walk, uint32_t cx, uint32_t cy);
 	bool collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
 
 	std::vector<std::pair<uint64_t, void *>> points;
+	std::vector<Position> positions; // by index into the sorted points
 	ResultVector lastQueryResults;
+	std::vector<uint32_t> lastQueryIndices; // each unfiltered result's index, when a visit needs them
 
 	// Aligned square cells over the points' bounding box, in biased coordinates, in three sizes: a query takes the
 	// size that meets only a few cells a side. An aligned square is one stretch of Z-order keys, so each cell is a
@@ -108,11 +125,12 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 		for (const Run &r : runs)
 		{
 			const std::pair<uint64_t, void *> *const sorted = points.data();
+			const Position *const at = positions.data();
 			if (r.whole)
 			{
 				for (uint32_t j = r.begin; j < r.end; ++j)
 				{
-					keep(sorted[j].second);
+					keep(sorted[j].second, at[j]);
 				}
 				continue;
 			}
@@ -120,15 +138,16 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 			{
 				if (box.inside(sorted[j].first))
 				{
-					keep(sorted[j].second);
+					keep(sorted[j].second, at[j]);
 				}
 			}
 		}
 		return;
 	case Walk::Keys:
-		for (void *data : queryRect(nullptr, minX, minY, maxX, maxY))
+		queryRect(nullptr, minX, minY, maxX, maxY, &lastQueryIndices);
+		for (const uint32_t i : lastQueryIndices)
 		{
-			keep(data);
+			keep(points[i].second, positions[i]);
 		}
 		return;
 	}

@@ -1,6 +1,7 @@
 // The home base aside: moving the home map and its objects into the mission record before an off-world map is
 // loaded, bringing them back when the mission ends, and placing the units that come home.
 #include "src/mission/mission.h"
+#include "map/objectgrid.h"
 #include "src/mission/mission_local.h"
 
 #include "lib/framework/debug.h"
@@ -363,6 +364,7 @@ void processMission()
 		ASSERT(tileOnMap(x, y), "the droid is not on the map");
 		psDroid->pos.x = world_coord(x);
 		psDroid->pos.y = world_coord(y);
+		gridObjectMoved(psDroid);
 		moveAlignDroidToTerrain(psDroid);
 		swapMissionPointers();
 		psDroid->selected = false;
@@ -430,6 +432,7 @@ void missionResetDroids()
 		}
 		psDroid->pos.x = world_coord(x);
 		psDroid->pos.y = world_coord(y);
+		gridObjectMoved(psDroid);
 		const bool inside = psDroid->pos.x > TILE_UNITS && psDroid->pos.x < world_coord(mapWidth) - TILE_UNITS &&
 		                    psDroid->pos.y > TILE_UNITS && psDroid->pos.y < world_coord(mapHeight) - TILE_UNITS;
 		if (!inside)

@@ -1,6 +1,7 @@
 // The campaign mission flow: a level start by its type, the end of a mission, the way on to the next level, the
 // objects destroyed between levels and the mission clock.
 #include "src/mission/mission.h"
+#include "map/objectgrid.h"
 #include "src/mission/mission_local.h"
 
 #include "lib/framework/debug.h"
@@ -80,6 +81,7 @@ void putOffMap(DROID *psDroid)
 {
 	psDroid->pos.x = OFF_MAP_POS;
 	psDroid->pos.y = OFF_MAP_POS;
+	gridObjectMoved(psDroid);
 }
 
 // With the droids-to-safety flag, only transporters and their cargo go on; the rest stays to be removed.

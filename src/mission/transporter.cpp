@@ -1,6 +1,7 @@
 // Transporters between the map and the off-world list: flying in, unloading, leaving, units moved to safety and
 // the reinforcement interval.
 #include "mission/transporter.h"
+#include "map/objectgrid.h"
 
 #include <algorithm>
 #include <vector>
@@ -66,6 +67,7 @@ void moveTransporterCargo(DROID *psTransporter, PerPlayerDroidLists &lists, bool
 		{
 			psDroid->pos.x = OFF_MAP_POS;
 			psDroid->pos.y = OFF_MAP_POS;
+			gridObjectMoved(psDroid);
 		}
 		addDroid(psDroid, lists);
 	}
@@ -128,6 +130,7 @@ void missionFlyTransportersIn(int iPlayer, bool bTrack)
 	}
 	addDroid(psTransporter, apsDroidLists);
 	psTransporter->pos = {entryX, entryY, height + 600};
+	gridObjectMoved(psTransporter);
 	psTransporter->rot.direction = directionBetween(entryX, entryY, targetX, targetY);
 	if (bTrack && unsigned(iPlayer) == selectedPlayer)
 	{
@@ -268,6 +271,7 @@ void missionDroidUpdate(DROID *psDroid)
 	}
 	psDroid->pos.x = OFF_MAP_POS;
 	psDroid->pos.y = OFF_MAP_POS;
+	gridObjectMoved(psDroid);
 	const DroidOrderType order = psDroid->order.type;
 	if (order != DORDER_TRANSPORTOUT && order != DORDER_TRANSPORTIN && order != DORDER_TRANSPORTRETURN)
 	{

@@ -1,5 +1,6 @@
 // Off-world: landing zones, the transporter entry and exit points, and units made straight into the off-world list.
 #include "objects/offworld.h"
+#include "map/objectgrid.h"
 
 #include <algorithm>
 #include <array>
@@ -128,6 +129,7 @@ DROID *buildMissionDroid(const DROID_TEMPLATE *psTempl, int32_t x, int32_t y, un
 	addDroid(psDroid, mission.apsDroidLists);
 	psDroid->pos.x = OFF_MAP_POS;
 	psDroid->pos.y = OFF_MAP_POS;
+	gridObjectMoved(psDroid);
 	if (droidIsSelectable(psDroid))
 	{
 		psDroid->selected = true;

@@ -1,5 +1,6 @@
 // Selection of units and tile picking.
 #include "objects/selection.h"
+#include "map/objectgrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,6 +242,7 @@ void droidPlaceAt(DROID *psDroid, int32_t x, int32_t y)
 {
 	psDroid->pos.x = x;
 	psDroid->pos.y = y;
+	gridObjectMoved(psDroid);
 	psDroid->pos.z = map_Height(x, y);
 	droidClearPath(psDroid);
 	// Set down by a transporter, a mission's end or a building: it sees from where it stands at once, not only

@@ -1,5 +1,6 @@
 // The save sequence: stops game time, lets the scripts react, and writes the files of the save folder in order.
 #include "src/save/savegame.h"
+#include "map/objectgrid.h"
 #include "src/save/messagefile.h"
 #include "src/save/researchfile.h"
 #include "src/save/savecheck.h"
@@ -160,6 +161,7 @@ void resetOldLimboUnits()
 	{
 		psDroid->pos.x = OFF_MAP_POS;
 		psDroid->pos.y = OFF_MAP_POS;
+		gridObjectMoved(psDroid);
 		psDroid->psBaseStruct = nullptr;
 		orderDroid(psDroid, DORDER_STOP, ModeImmediate);
 	}

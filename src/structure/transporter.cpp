@@ -1,5 +1,6 @@
 // Transporter cargo and flight: places, loading, unloading, launching and arrival.
 #include "structure/transporter.h"
+#include "map/objectgrid.h"
 #include "objects/controlhooks.h"
 
 #include <algorithm>
@@ -243,6 +244,7 @@ void transporterRemoveDroid(DROID *psTransporter, DROID *psDroid, OrderApplyMode
 	}
 	psDroid->pos.x = x;
 	psDroid->pos.y = y;
+	gridObjectMoved(psDroid);
 	psTransporter->psGroup->remove(psDroid);
 	addDroid(psDroid, transporterOffWorld ? mission.apsDroidLists : apsDroidLists);
 	if (x != OFF_MAP_POSITION)

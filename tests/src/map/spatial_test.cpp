@@ -87,7 +87,14 @@ TEST(PointTree, MatchesAPlainSearchInStoredOrder)
 			{
 				// Visiting hands over every point of the plain radius query, in its order.
 				std::vector<void *> visited, whole;
-				tree.visit(cx, cy, radius, [&](void *data) { visited.push_back(data); });
+				tree.visit(cx, cy, radius,
+				           [&](void *data, const PointTree::Position &at)
+				           {
+					           // Each point comes with where it is, which is where it was put until it moves.
+					           const P &p = *static_cast<P *>(data);
+					           EXPECT_TRUE(at.x == p.x && at.y == p.y);
+					           visited.push_back(data);
+				           });
 				for (void *data : stored)
 				{
 					const P &p = *static_cast<P *>(data);

@@ -13,6 +13,7 @@
 #include "map/visibility.h"
 #include "mission/message.h"
 #include "multiplay/multiplay.h"
+#include "objects/selection.h"
 #include "script/startpositions.h"
 #include "tests/framework/log_capture.h"
 
@@ -569,6 +570,45 @@ TEST_F(VisibilityWorld, GridQueriesOverObjects)
 	gridReset();
 	EXPECT_EQ(gridUnseenObjectsInRadius(a->pos.x, a->pos.y, 300, 0).size(), 4u);
 	EXPECT_FALSE(sorted(gridObjectsInRadius(far->pos.x, far->pos.y, 10)).empty());
+}
+
+// Within a tick the grid finds an object by where it stood at the reset but judges it by where it is now: a unit
+// that moved away drops out of a search, one that came near is found only if it stood near enough at the reset.
+TEST_F(VisibilityWorld, GridJudgesMovedObjectsWhereTheyStandNow)
+{
+	DROID *a = unitAt(0, 5, 5, 0), *b = unitAt(0, 6, 5, 0), *far = unitAt(0, 20, 20, 0);
+	const Vector3i at = a->pos;
+	gridReset();
+	auto sorted = [](GridList l)
+	{
+		std::sort(l.begin(), l.end(), [](auto *x, auto *y) { return x->id < y->id; });
+		return l;
+	};
+	droidPlaceAt(b, at.x + 300, at.y); // still inside the search's square, outside its circle
+	far->pos.x = at.x + 10; // came near, from outside every square searched below
+	far->pos.y = at.y;
+	gridObjectMoved(far);
+	struct Case
+	{
+		uint32_t radius;
+		GridList found;
+	} cases[] = {
+	    {128, {a}},    // b moved out
+	    {299, {a}},
+	    {300, {a, b}}, // b on the circle where it is now
+	};
+	for (const Case &k : cases)
+	{
+		SCOPED_TRACE(k.radius);
+		EXPECT_EQ(sorted(gridObjectsInRadius(at.x, at.y, k.radius)), sorted(k.found));
+		EXPECT_EQ(sorted(gridFriendlyDroidsInRadius(at.x, at.y, k.radius, 0)), sorted(k.found));
+		EXPECT_EQ(sorted(gridUnseenObjectsInRadius(at.x, at.y, k.radius, 0)), sorted(k.found));
+	}
+	// far is found where it is now once a search's square reaches where it stood; the next reset finds it anywhere.
+	EXPECT_EQ(sorted(gridObjectsInRadius(far->pos.x, far->pos.y, 20)), sorted({a}));
+	EXPECT_EQ(sorted(gridObjectsInRadius(at.x, at.y, 15 * 128 * 3 / 2)), sorted({a, b, far}));
+	gridReset();
+	EXPECT_EQ(sorted(gridObjectsInRadius(far->pos.x, far->pos.y, 20)), sorted({a, far}));
 }
 
 TEST_F(VisibilityWorld, DangerMapsFollowSeenEnemyWeapons)
