@@ -1414,6 +1414,8 @@ TEST_F(InterfaceInputGL, ThePowerBarPreviewsThePriceOfTheEntryUnderThePointerAnd
 TEST_F(InterfaceGL, AWindowFrameFillsItsInsideInTheNormalStyleOnlyAndAnEmptyOneDrawsNothing)
 {
 	ASSERT_NE(IntImages, nullptr);
+	for (int i = 0; i < 5; ++i)
+		frame(); // the world settles after the level's start
 	const auto before = frame();
 	auto canvas = std::make_shared<WIDGET>();
 	canvas->setGeometry(0, 0, W, H);

@@ -407,6 +407,16 @@ TEST_F(TitleFixture, OptionsScreenGoesBackAndKeepsItsBrowser)
 	EXPECT_EQ(options->browser(), browser);
 	EXPECT_EQ(browser->currentMode(), OptionsBrowserForm::Window);
 
+	// The options screen is a widget screen of its own: its form opens again as that screen is drawn.
+	std::shared_ptr<WIDGET> root = back;
+	while (root->parent())
+		root = root->parent();
+	for (int i = 0; i < 30; ++i)
+	{
+		titleFrame();
+		displayAnimatedForms(*root, 0, 0);
+		SDL_Delay(10);
+	}
 	clickAt(back->absolutePosX() + 15, back->absolutePosY() + 14);
 	titleFrame(); // the deferred switch
 	EXPECT_EQ(currentTitleUI, main);
