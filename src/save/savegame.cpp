@@ -1,6 +1,6 @@
 // The save sequence: stops game time, lets the scripts react, and writes the files of the save folder in order.
 #include "src/save/savegame.h"
-#include "map/objectgrid.h"
+#include "src/map/objectgrid.h"
 #include "src/save/messagefile.h"
 #include "src/save/researchfile.h"
 #include "src/save/savecheck.h"
