@@ -386,9 +386,16 @@ TEST_F(TitleFixture, OptionsScreenGoesBackAndKeepsItsBrowser)
 	switchTitleUI(main);
 	auto options = std::make_shared<VxOptionsTitleUI>(main);
 	switchTitleUI(options);
-	settle(); // the form takes clicks once it has opened
 	auto browser = options->browser();
 	ASSERT_NE(browser, nullptr);
+	// The form takes clicks once it has opened; it stands on the options screen's own widget screen, which the
+	// fixture's frames do not draw.
+	for (int i = 0; i < 30; ++i)
+	{
+		titleFrame();
+		displayAnimatedForms({browser->screenPointer()});
+		SDL_Delay(10);
+	}
 	ASSERT_FALSE(browser->children().empty());
 	const auto margin = browser->children().front();
 	EXPECT_TRUE(margin->isTransparentToMouse());
