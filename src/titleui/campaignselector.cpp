@@ -70,7 +70,8 @@ void VxCampaignSelectorTitleUI::start()
 	if (!base)
 		return;
 	addSideText(FRONTEND_SIDETEXT, 24, 10, _("CAMPAIGNS"));
-	std::weak_ptr<VxCampaignSelectorTitleUI> weakSelf = std::static_pointer_cast<VxCampaignSelectorTitleUI>(shared_from_this());
+	std::weak_ptr<VxCampaignSelectorTitleUI> weakSelf =
+	    std::static_pointer_cast<VxCampaignSelectorTitleUI>(shared_from_this());
 	auto back = addMultiBut(frontendScreen(), FRONTEND_BOTFORM, FRONTEND_QUIT, 10, 10, 30, 29, P_("menu", "Return"),
 	                        63, 86, 86, MAX_PLAYERS, 255);
 	if (back)
@@ -82,7 +83,8 @@ void VxCampaignSelectorTitleUI::start()
 			});
 		});
 	const int columnTop = (back ? back->y() + back->height() : 39) + 10;
-	campaignSelector = VxCampaignSelectorForm::make(std::static_pointer_cast<VxCampaignSelectorTitleUI>(shared_from_this()));
+	campaignSelector =
+	    VxCampaignSelectorForm::make(std::static_pointer_cast<VxCampaignSelectorTitleUI>(shared_from_this()));
 	base->attach(campaignSelector);
 	campaignSelector->setCalcLayout([columnTop](WIDGET *w) {
 		if (auto parent = w->parent())
@@ -128,9 +130,11 @@ void VxCampaignSelectorTitleUI::displayStartOptionsForm(std::optional<VxCampaign
 		return;
 	if (currentStartOptionsForm)
 		base->detach(currentStartOptionsForm);
-	currentStartOptionsForm = CampaignStartOptionsForm::make(std::static_pointer_cast<VxCampaignSelectorTitleUI>(shared_from_this()), std::move(mod));
+	currentStartOptionsForm = CampaignStartOptionsForm::make(
+	    std::static_pointer_cast<VxCampaignSelectorTitleUI>(shared_from_this()), std::move(mod));
 	base->attach(currentStartOptionsForm);
-	std::weak_ptr<VxCampaignSelectorTitleUI> weakSelf = std::static_pointer_cast<VxCampaignSelectorTitleUI>(shared_from_this());
+	std::weak_ptr<VxCampaignSelectorTitleUI> weakSelf =
+	    std::static_pointer_cast<VxCampaignSelectorTitleUI>(shared_from_this());
 	currentStartOptionsForm->setCalcLayout([weakSelf](WIDGET *w) {
 		auto self = weakSelf.lock();
 		auto parent = w->parent();

@@ -19,7 +19,8 @@ void runHostedFormScreen(const std::shared_ptr<W_SCREEN> &screen, const std::sha
 		switchTitleUI(parent);
 }
 
-VxOptionsTitleUI::VxOptionsTitleUI(std::shared_ptr<VxTitleUI> parent) : screen(W_SCREEN::make()), parent(std::move(parent))
+VxOptionsTitleUI::VxOptionsTitleUI(std::shared_ptr<VxTitleUI> parent)
+    : screen(W_SCREEN::make()), parent(std::move(parent))
 {
 }
 
