@@ -251,25 +251,40 @@ bool CommanderController::showInterface()
 	updateHighlighted();
 	if (commanders.empty() || !psWScreen)
 		return false;
-	auto self = shared_from_this();
-	auto form = std::make_shared<ObjectsForm>(
-	    self,
-	    [self](size_t index)
-	    {
-		    auto button = std::make_shared<CommanderStatsButton>(self, index);
-		    button->addLabels();
-		    return button;
-	    },
-	    [self](size_t index)
-	    {
-		    auto button = std::make_shared<CommanderObjectButton>(self, index);
-		    button->addLabels();
-		    return button;
-	    });
+	auto form = CommanderObjectsForm::make(shared_from_this());
 	form->initialize();
 	psWScreen->psForm->attach(form);
 	displayOrderForm();
 	return true;
+}
+
+CommanderObjectsForm::CommanderObjectsForm(std::shared_ptr<CommanderController> controller_)
+    : ObjectsForm(controller_), controller(std::move(controller_))
+{
+}
+
+std::shared_ptr<CommanderObjectsForm> CommanderObjectsForm::make(std::shared_ptr<CommanderController> controller)
+{
+	return std::make_shared<CommanderObjectsForm>(std::move(controller));
+}
+
+std::shared_ptr<StatsButton> CommanderObjectsForm::makeStatsButton(size_t index)
+{
+	auto button = std::make_shared<CommanderStatsButton>(controller, index);
+	button->addLabels();
+	return button;
+}
+
+std::shared_ptr<ObjectButton> CommanderObjectsForm::makeObjectButton(size_t index)
+{
+	auto button = std::make_shared<CommanderObjectButton>(controller, index);
+	button->addLabels();
+	return button;
+}
+
+CommanderController &CommanderObjectsForm::getController()
+{
+	return *controller;
 }
 
 void CommanderController::clearData()

@@ -33,5 +33,19 @@ public:
 	static DROID *highlightedCommander;
 };
 
+// The commanders with, above each, the factory it takes its units from.
+class CommanderObjectsForm : public ObjectsForm
+{
+public:
+	explicit CommanderObjectsForm(std::shared_ptr<CommanderController> controller);
+	static std::shared_ptr<CommanderObjectsForm> make(std::shared_ptr<CommanderController> controller);
+	std::shared_ptr<StatsButton> makeStatsButton(size_t index) override;
+	std::shared_ptr<ObjectButton> makeObjectButton(size_t index) override;
+	CommanderController &getController() override;
+
+private:
+	std::shared_ptr<CommanderController> controller;
+};
+
 // The first factory, cyborg factory or VTOL factory (by factory number) the commander takes its units from.
 STRUCTURE *commanderAssignedFactory(const DROID *commander);

@@ -10,6 +10,7 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
+#include "lib/widget/multibutton.h"
 #include "lib/widget/screen.h"
 #include "src/hci/bargraphs.h"
 #include "src/hci/deliverymove.h"
@@ -295,79 +296,10 @@ private:
 	}
 };
 
-class LoopProductionButton : public W_BUTTON
-{
-public:
-	using W_BUTTON::W_BUTTON;
-	void released(W_CONTEXT *context, WIDGET_KEY key) override
-	{
-		W_BUTTON::released(context, key);
-		if (ManufactureController::highlightedFactory)
-		{
-			factoryLoopAdjust(ManufactureController::highlightedFactory, key == WKEY_PRIMARY);
-		}
-	}
-	void display(int xOffset, int yOffset) override
-	{
-		setState(getProductionLoops(ManufactureController::highlightedFactory) != 0 ? unsigned(WBUT_CLICKLOCK) : 0u);
-		W_BUTTON::display(xOffset, yOffset);
-	}
-};
-
 W_BUTTON::Images interfaceImages(uint16_t normal, uint16_t down, uint16_t highlighted)
 {
 	return {AtlasImage{IntImages, normal}, AtlasImage{IntImages, down}, AtlasImage{IntImages, highlighted}, {}};
 }
-
-// Starts moving the highlighted factory's delivery point; its pictures follow the factory's kind.
-class DeliveryPointButton : public W_BUTTON
-{
-public:
-	using W_BUTTON::W_BUTTON;
-	void display(int xOffset, int yOffset) override
-	{
-		const STRUCTURE *factory = ManufactureController::highlightedFactory;
-		if (factory == nullptr || factory->pStructureType == nullptr)
-		{
-			debug(LOG_ERROR, "%s should not be nullptr", "factory");
-		}
-		else if (factory->pStructureType->type == REF_CYBORG_FACTORY)
-		{
-			setImages(interfaceImages(258, 257, 259));
-		}
-		else if (factory->pStructureType->type == REF_VTOL_FACTORY)
-		{
-			setImages(interfaceImages(264, 263, 265));
-		}
-		else
-		{
-			setImages(interfaceImages(261, 260, 262));
-		}
-		W_BUTTON::display(xOffset, yOffset);
-	}
-};
-
-// The passes through the run list: empty without loops, the infinity sign for ever.
-class LoopProductionLabel : public W_LABEL
-{
-public:
-	using W_LABEL::W_LABEL;
-	void display(int xOffset, int yOffset) override
-	{
-		const uint8_t loops = getProductionLoops(ManufactureController::highlightedFactory);
-		if (loops != shown)
-		{
-			shown = loops;
-			setString(VxString::fromUtf8(loops == 0   ? std::string()
-			                             : loops == 9 ? std::string("\u221e")
-			                                          : std::to_string(loops + 1)));
-		}
-		W_LABEL::display(xOffset, yOffset);
-	}
-
-private:
-	uint8_t shown = 0;
-};
 
 } // namespace
 
@@ -450,27 +382,16 @@ void ManufactureController::updateData()
 bool ManufactureController::showInterface()
 {
 	updateData();
-	const std::shared_ptr<ManufactureController> self = shared_from_this();
-	const bool opened = openObjectsPanel(
-	    self,
-	    [self](size_t index)
-	    {
-		    auto button = std::make_shared<ManufactureStatsButton>(self, index);
-		    button->addProgressBar();
-		    button->productionRunSizeLabel = makeCountLabel(*button, 2, 2, pal_Colours[71]);
-		    return button;
-	    },
-	    [self](size_t index)
-	    {
-		    auto button = std::make_shared<ManufactureObjectButton>(self, index);
-		    button->addLabels();
-		    return button;
-	    });
-	if (opened)
+	if (factories.empty() || !psWScreen)
 	{
-		triggerEvent(TRIGGER_MENU_MANUFACTURE);
+		return false;
 	}
-	return opened;
+	auto form = ManufactureObjectsForm::make(shared_from_this());
+	form->initialize();
+	psWScreen->psForm->attach(form);
+	displayStatsForm();
+	triggerEvent(TRIGGER_MENU_MANUFACTURE);
+	return true;
 }
 
 BASE_OBJECT *ManufactureController::getHighlightedObject() const
@@ -493,51 +414,219 @@ void ManufactureController::setHighlightedObject(BASE_OBJECT *object, bool jumpT
 
 std::shared_ptr<StatsForm> ManufactureController::makeStatsForm()
 {
-	auto form = makeOptionsForm<ManufactureOptionButton>(
-	    shared_from_this(), [](ManufactureOptionButton &button) { button.runLabel = makeCountLabel(button, 2, 2); });
-	// Production loops: a left release adds a loop, a right release takes one away.
-	W_BUTINIT loopInit;
-	loopInit.x = 80;
-	loopInit.y = 4;
-	loopInit.width = 15;
-	loopInit.height = 15;
-	loopInit.style = WBUT_ACCEPT_SECONDARY;
-	loopInit.pTip = _("Loop Production");
-	auto loopButton = std::make_shared<LoopProductionButton>(&loopInit);
-	loopButton->setImages(interfaceImages(254, 255, 256));
-	form->attach(loopButton);
-	W_LABINIT loopLabelInit;
-	loopLabelInit.x = loopInit.x - 15;
-	loopLabelInit.y = loopInit.y;
-	loopLabelInit.width = 12;
-	loopLabelInit.height = 15;
-	form->attach(std::make_shared<LoopProductionLabel>(&loopLabelInit));
-	std::weak_ptr<ManufactureController> weak = shared_from_this();
-	addPanelObsoleteButton(*form,
-	                       [weak]
-	                       {
-		                       if (auto controller = weak.lock())
-			                       controller->stats = highlightedFactory != nullptr
-			                                               ? factoryTemplateList(highlightedFactory)
-			                                               : std::vector<DROID_TEMPLATE *>();
-	                       });
-	W_BUTINIT deliveryInit;
-	deliveryInit.x = 4;
-	deliveryInit.y = 4;
-	deliveryInit.width = int(intImageWidth(261));
-	deliveryInit.height = int(intImageHeight(261));
-	deliveryInit.style = WBUT_ACCEPT_SECONDARY;
-	deliveryInit.pTip = _("Factory Delivery Point");
-	auto deliveryButton = std::make_shared<DeliveryPointButton>(&deliveryInit);
-	deliveryButton->addOnClickHandler(
+	auto form = ManufactureStatsForm::make(shared_from_this());
+	form->initialize();
+	return form;
+}
+
+ManufactureObjectsForm::ManufactureObjectsForm(std::shared_ptr<ManufactureController> controller_)
+    : ObjectsForm(controller_), controller(std::move(controller_))
+{
+}
+
+std::shared_ptr<ManufactureObjectsForm> ManufactureObjectsForm::make(std::shared_ptr<ManufactureController> controller)
+{
+	return std::make_shared<ManufactureObjectsForm>(std::move(controller));
+}
+
+std::shared_ptr<StatsButton> ManufactureObjectsForm::makeStatsButton(size_t index)
+{
+	auto button = std::make_shared<ManufactureStatsButton>(controller, index);
+	button->addProgressBar();
+	button->productionRunSizeLabel = makeCountLabel(*button, 2, 2, pal_Colours[71]);
+	return button;
+}
+
+std::shared_ptr<ObjectButton> ManufactureObjectsForm::makeObjectButton(size_t index)
+{
+	auto button = std::make_shared<ManufactureObjectButton>(controller, index);
+	button->addLabels();
+	return button;
+}
+
+ManufactureController &ManufactureObjectsForm::getController()
+{
+	return *controller;
+}
+
+// Production loops: a left release adds a loop, a right release takes one away.
+class ManufactureStatsForm::LoopProductionButton : public W_BUTTON
+{
+public:
+	LoopProductionButton(W_BUTINIT *init, std::shared_ptr<ManufactureController> controller_)
+	    : W_BUTTON(init), controller(std::move(controller_))
+	{
+	}
+	void released(W_CONTEXT *context, WIDGET_KEY key) override
+	{
+		W_BUTTON::released(context, key);
+		if (auto *factory = static_cast<STRUCTURE *>(controller->getHighlightedObject()))
+		{
+			factoryLoopAdjust(factory, key == WKEY_PRIMARY);
+		}
+	}
+	void display(int xOffset, int yOffset) override
+	{
+		const auto *factory = static_cast<const STRUCTURE *>(controller->getHighlightedObject());
+		setState(getProductionLoops(factory) != 0 ? unsigned(WBUT_CLICKLOCK) : 0u);
+		W_BUTTON::display(xOffset, yOffset);
+	}
+
+private:
+	std::shared_ptr<ManufactureController> controller;
+};
+
+// Starts moving the highlighted factory's delivery point; its pictures follow the factory's kind.
+class ManufactureStatsForm::DeliveryPointButton : public W_BUTTON
+{
+public:
+	DeliveryPointButton(W_BUTINIT *init, std::shared_ptr<ManufactureController> controller_)
+	    : W_BUTTON(init), controller(std::move(controller_))
+	{
+	}
+	void display(int xOffset, int yOffset) override
+	{
+		const auto *factory = static_cast<const STRUCTURE *>(controller->getHighlightedObject());
+		if (factory == nullptr || factory->pStructureType == nullptr)
+		{
+			debug(LOG_ERROR, "%s should not be nullptr", "factory");
+		}
+		else if (factory->pStructureType->type == REF_CYBORG_FACTORY)
+		{
+			setImages(interfaceImages(258, 257, 259));
+		}
+		else if (factory->pStructureType->type == REF_VTOL_FACTORY)
+		{
+			setImages(interfaceImages(264, 263, 265));
+		}
+		else
+		{
+			setImages(interfaceImages(261, 260, 262));
+		}
+		W_BUTTON::display(xOffset, yOffset);
+	}
+
+private:
+	std::shared_ptr<ManufactureController> controller;
+};
+
+// The passes through the run list: empty without loops, the infinity sign for ever.
+class ManufactureStatsForm::LoopProductionLabel : public W_LABEL
+{
+public:
+	LoopProductionLabel(W_LABINIT *init, std::shared_ptr<ManufactureController> controller_)
+	    : W_LABEL(init), controller(std::move(controller_))
+	{
+	}
+	void display(int xOffset, int yOffset) override
+	{
+		const uint8_t loops = getProductionLoops(static_cast<const STRUCTURE *>(controller->getHighlightedObject()));
+		if (loops != shown)
+		{
+			shown = loops;
+			setString(VxString::fromUtf8(loops == 0   ? std::string()
+			                             : loops == 9 ? std::string("\u221e")
+			                                          : std::to_string(loops + 1)));
+		}
+		W_LABEL::display(xOffset, yOffset);
+	}
+
+private:
+	std::shared_ptr<ManufactureController> controller;
+	uint8_t shown = 0;
+};
+
+ManufactureStatsForm::ManufactureStatsForm(std::shared_ptr<ManufactureController> controller_)
+    : ObjectStatsForm(controller_), controller(std::move(controller_))
+{
+}
+
+std::shared_ptr<ManufactureStatsForm> ManufactureStatsForm::make(std::shared_ptr<ManufactureController> controller)
+{
+	return std::make_shared<ManufactureStatsForm>(std::move(controller));
+}
+
+void ManufactureStatsForm::initialize()
+{
+	StatsForm::initialize();
+	addObsoleteButton();
+	addDeliveryPointButton();
+	addLoopProductionButton();
+}
+
+// A click flips the flag and refills the offer; a panel whose controller has gone leaves both alone.
+void ManufactureStatsForm::addObsoleteButton()
+{
+	obsoleteButton = makePanelObsoleteToggle(*this);
+	std::weak_ptr<ManufactureController> weak = controller;
+	obsoleteButton->addOnClickHandler(
+	    [weak](W_BUTTON &button)
+	    {
+		    auto controller = weak.lock();
+		    if (!controller)
+		    {
+			    return;
+		    }
+		    auto &self = static_cast<MultipleChoiceButton &>(button);
+		    const bool value = self.getChoice() == 0;
+		    includeRedundantDesigns = value;
+		    controller->updateTemplateList();
+		    self.setChoice(value ? 1 : 0);
+	    });
+}
+
+void ManufactureStatsForm::addDeliveryPointButton()
+{
+	W_BUTINIT init;
+	init.x = 4;
+	init.y = 4;
+	init.width = int(intImageWidth(261));
+	init.height = int(intImageHeight(261));
+	init.style = WBUT_ACCEPT_SECONDARY;
+	init.pTip = _("Factory Delivery Point");
+	auto button = std::make_shared<DeliveryPointButton>(&init, controller);
+	std::weak_ptr<ManufactureController> weak = controller;
+	button->addOnClickHandler(
 	    [weak](W_BUTTON &)
 	    {
 		    auto controller = weak.lock();
 		    ASSERT_OR_RETURN(, controller != nullptr, "%s should not be nullptr", "controller");
 		    controller->startDeliveryPointPosition();
 	    });
-	form->attach(deliveryButton);
-	return form;
+	attach(button);
+}
+
+void ManufactureStatsForm::addLoopProductionButton()
+{
+	W_BUTINIT init;
+	init.x = 80;
+	init.y = 4;
+	init.width = 15;
+	init.height = 15;
+	init.style = WBUT_ACCEPT_SECONDARY;
+	init.pTip = _("Loop Production");
+	auto button = std::make_shared<LoopProductionButton>(&init, controller);
+	button->setImages(interfaceImages(254, 255, 256));
+	attach(button);
+	W_LABINIT labelInit;
+	labelInit.x = init.x - 15;
+	labelInit.y = init.y;
+	labelInit.width = 12;
+	labelInit.height = 15;
+	attach(std::make_shared<LoopProductionLabel>(&labelInit, controller));
+}
+
+std::shared_ptr<StatsFormButton> ManufactureStatsForm::makeOptionButton(size_t index)
+{
+	auto button = std::make_shared<ManufactureOptionButton>(controller, index);
+	button->addCostBar();
+	button->runLabel = makeCountLabel(*button, 2, 2);
+	return button;
+}
+
+ManufactureController &ManufactureStatsForm::getController()
+{
+	return *controller;
 }
 
 void ManufactureController::startDeliveryPointPosition()

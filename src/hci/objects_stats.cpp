@@ -430,20 +430,6 @@ void StructureObjectButton::jump()
 	}
 }
 
-bool openObjectsPanel(const std::shared_ptr<BaseObjectsStatsController> &controller,
-                      ObjectsForm::StatsButtonMaker makeStatsButton, ObjectsForm::ObjectButtonMaker makeObjectButton)
-{
-	if (controller->objectsSize() == 0 || !psWScreen)
-	{
-		return false;
-	}
-	auto form = std::make_shared<ObjectsForm>(controller, std::move(makeStatsButton), std::move(makeObjectButton));
-	form->initialize();
-	psWScreen->psForm->attach(form);
-	controller->displayStatsForm();
-	return true;
-}
-
 std::string StatsFormButton::getTip()
 {
 	char cost[64];
@@ -471,21 +457,9 @@ void StatsFormButton::updateCostBar()
 	}
 }
 
-ObjectsForm::ObjectsForm(std::shared_ptr<BaseObjectsController> controller_, StatsButtonMaker makeStats,
-                         ObjectButtonMaker makeObject)
-    : IntFormAnimated(false), controller(std::move(controller_)), statsButtonMaker(std::move(makeStats)),
-      objectButtonMaker(std::move(makeObject))
+ObjectsForm::ObjectsForm(std::shared_ptr<BaseObjectsController> controller_)
+    : IntFormAnimated(false), controller(std::move(controller_))
 {
-}
-
-std::shared_ptr<StatsButton> ObjectsForm::makeStatsButton(size_t index)
-{
-	return statsButtonMaker(index);
-}
-
-std::shared_ptr<ObjectButton> ObjectsForm::makeObjectButton(size_t index)
-{
-	return objectButtonMaker(index);
 }
 
 BaseObjectsController &ObjectsForm::getController()
@@ -504,6 +478,14 @@ void ObjectsForm::initialize()
 		    const int b = getGroupsMenuEnabled() ? h - 80 : h;
 		    form->setGeometry({d + 144, b - 136, d + 464, b - 21});
 	    });
+	// The list's corner lies over most of the close button's face: attached after the list, the button takes the
+	// clicks a player aims at it.
+	addTabList();
+	addCloseButton();
+}
+
+void ObjectsForm::addCloseButton()
+{
 	auto closeButton = makePanelCloseButton();
 	closeButton->setCalcLayout([](WIDGET *button) { button->setGeometry({305, 0, 320, 15}); });
 	closeButton->addOnClickHandler(
@@ -516,15 +498,17 @@ void ObjectsForm::initialize()
 			        intMode = INT_NORMAL;
 		        });
 	    });
+	attach(closeButton);
+}
+
+void ObjectsForm::addTabList()
+{
 	objectTabList = IntListTabWidget::make(TAB_ALIGN_LEFT);
 	attach(objectTabList);
 	objectTabList->id = IDINT_OBJECT_LIST;
 	objectTabList->setChildSize(60, 92);
 	objectTabList->setChildSpacing(2, 2);
 	objectTabList->setGeometry({6, 6, 314, 115});
-	// The list's corner lies over most of the button's face: attached after the list, the button takes the clicks
-	// a player aims at it.
-	attach(closeButton);
 }
 
 void ObjectsForm::display(int xOffset, int yOffset)
@@ -592,14 +576,9 @@ void ObjectsForm::goToHighlightedTab()
 	}
 }
 
-StatsForm::StatsForm(std::shared_ptr<BaseStatsController> controller_, ButtonMaker makeOption)
-    : IntFormAnimated(false), controller(std::move(controller_)), optionMaker(std::move(makeOption))
+StatsForm::StatsForm(std::shared_ptr<BaseStatsController> controller_)
+    : IntFormAnimated(false), controller(std::move(controller_))
 {
-}
-
-std::shared_ptr<StatsFormButton> StatsForm::makeOptionButton(size_t index)
-{
-	return optionMaker(index);
 }
 
 BaseStatsController &StatsForm::getController()
@@ -616,6 +595,12 @@ void StatsForm::initialize()
 		    const int h = widgScreenHeight();
 		    form->setGeometry({6, h - 460, 138, h - 138});
 	    });
+	addCloseButton();
+	addTabList();
+}
+
+void StatsForm::addCloseButton()
+{
 	auto closeButton = makePanelCloseButton();
 	closeButton->addOnClickHandler(
 	    [](W_BUTTON &)
@@ -628,12 +613,24 @@ void StatsForm::initialize()
 		        });
 	    });
 	attach(closeButton);
+}
+
+void StatsForm::addTabList()
+{
 	optionList = IntListTabWidget::make(TAB_ALIGN_LEFT);
 	attach(optionList);
 	optionList->id = IDINT_STATS_LIST;
 	optionList->setChildSize(60, 46);
 	optionList->setChildSpacing(2, 2);
 	optionList->setGeometry({5, 18, 127, 322});
+}
+
+void StatsForm::addNewButton()
+{
+	const size_t index = buttonCount++;
+	std::shared_ptr<WIDGET> button = makeOptionButton(index);
+	optionList->addWidgetToLayout(button);
+	button->style |= kAcceptsSecondaryClicks;
 }
 
 void StatsForm::display(int xOffset, int yOffset)
@@ -652,10 +649,7 @@ void StatsForm::updateButtons()
 	const size_t count = getController().statsSize();
 	while (buttonCount < count)
 	{
-		const size_t index = buttonCount++;
-		std::shared_ptr<WIDGET> button = makeOptionButton(index);
-		optionList->addWidgetToLayout(button);
-		button->style |= kAcceptsSecondaryClicks;
+		addNewButton();
 	}
 	while (buttonCount > count)
 	{
@@ -670,8 +664,8 @@ void StatsForm::updateButtons()
 	}
 }
 
-ObjectStatsForm::ObjectStatsForm(std::shared_ptr<BaseObjectsStatsController> controller_, ButtonMaker makeOption)
-    : StatsForm(controller_, std::move(makeOption)), controller(std::move(controller_))
+ObjectStatsForm::ObjectStatsForm(std::shared_ptr<BaseObjectsStatsController> controller_)
+    : StatsForm(controller_), controller(std::move(controller_))
 {
 }
 

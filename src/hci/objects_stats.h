@@ -263,17 +263,15 @@ private:
 class ObjectsForm : public IntFormAnimated
 {
 public:
-	using StatsButtonMaker = std::function<std::shared_ptr<StatsButton>(size_t index)>;
-	using ObjectButtonMaker = std::function<std::shared_ptr<ObjectButton>(size_t index)>;
-	// A panel with no form class of its own passes its button makers.
-	ObjectsForm(std::shared_ptr<BaseObjectsController> controller, StatsButtonMaker makeStatsButton = nullptr,
-	            ObjectButtonMaker makeObjectButton = nullptr);
+	explicit ObjectsForm(std::shared_ptr<BaseObjectsController> controller);
 	void initialize();
 	void display(int xOffset, int yOffset) override;
 	// The upper (what the object does) and lower (the object) buttons of the pair at index.
-	virtual std::shared_ptr<StatsButton> makeStatsButton(size_t index);
-	virtual std::shared_ptr<ObjectButton> makeObjectButton(size_t index);
+	virtual std::shared_ptr<StatsButton> makeStatsButton(size_t index) = 0;
+	virtual std::shared_ptr<ObjectButton> makeObjectButton(size_t index) = 0;
 	virtual BaseObjectsController &getController();
+	void addCloseButton();
+	void addTabList();
 	void updateButtons();
 	void goToHighlightedTab();
 
@@ -281,25 +279,25 @@ public:
 	size_t buttonCount = 0;
 	BASE_OBJECT *previousHighlighted = nullptr;
 
-private:
 	void addNewButton();
+
+private:
 	std::shared_ptr<BaseObjectsController> controller;
-	StatsButtonMaker statsButtonMaker;
-	ObjectButtonMaker objectButtonMaker;
 };
 
 class StatsForm : public IntFormAnimated
 {
 public:
-	using ButtonMaker = std::function<std::shared_ptr<StatsFormButton>(size_t index)>;
-	// A panel with no form class of its own passes its option maker.
-	StatsForm(std::shared_ptr<BaseStatsController> controller, ButtonMaker makeOptionButton = nullptr);
+	explicit StatsForm(std::shared_ptr<BaseStatsController> controller);
 	virtual void initialize();
 	void display(int xOffset, int yOffset) override;
 	// Follows the stats count.
 	virtual void updateLayout();
-	virtual std::shared_ptr<StatsFormButton> makeOptionButton(size_t index);
+	virtual std::shared_ptr<StatsFormButton> makeOptionButton(size_t index) = 0;
 	virtual BaseStatsController &getController();
+	void addCloseButton();
+	void addTabList();
+	void addNewButton();
 	void updateButtons();
 
 	std::shared_ptr<ListTabWidget> optionList;
@@ -307,7 +305,6 @@ public:
 
 private:
 	std::shared_ptr<BaseStatsController> controller;
-	ButtonMaker optionMaker;
 };
 
 // The stats form of a panel that also lists objects: it lights the highlighted object's stats and shows their page
@@ -315,7 +312,7 @@ private:
 class ObjectStatsForm : public StatsForm
 {
 public:
-	ObjectStatsForm(std::shared_ptr<BaseObjectsStatsController> controller, ButtonMaker makeOptionButton = nullptr);
+	explicit ObjectStatsForm(std::shared_ptr<BaseObjectsStatsController> controller);
 	// Follows the stats count, works out the highlighted object's stats and performs a pending page jump.
 	void updateLayout() override;
 	BaseObjectsStatsController &getController() override;
@@ -324,27 +321,6 @@ public:
 private:
 	std::shared_ptr<BaseObjectsStatsController> controller;
 };
-
-// Opens a panel: its objects form and, when there is a highlighted object, the stats form. False, with nothing
-// created, when there is nothing to list or no screen.
-bool openObjectsPanel(const std::shared_ptr<BaseObjectsStatsController> &controller,
-                      ObjectsForm::StatsButtonMaker makeStatsButton, ObjectsForm::ObjectButtonMaker makeObjectButton);
-
-// A panel's stats form of Button options, each with its cost bar; setup finishes each new button.
-template <typename Button, typename Controller, typename Setup>
-std::shared_ptr<StatsForm> makeOptionsForm(const std::shared_ptr<Controller> &controller, Setup setup)
-{
-	auto form = std::make_shared<ObjectStatsForm>(controller,
-	                                              [controller, setup](size_t index)
-	                                              {
-		                                              auto button = std::make_shared<Button>(controller, index);
-		                                              button->addCostBar();
-		                                              setup(*button);
-		                                              return std::shared_ptr<StatsFormButton>(button);
-	                                              });
-	form->initialize();
-	return form;
-}
 
 // The page of a list that holds the child at index.
 size_t pageOfIndex(ListTabWidget &list, size_t index);

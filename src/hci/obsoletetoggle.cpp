@@ -40,21 +40,6 @@ std::shared_ptr<MultipleChoiceButton> makePanelObsoleteToggle(WIDGET &parent)
 	return makePanelToggle(parent, int(intImageWidth(261)) + 8, includeRedundantDesigns, obsoleteImages, obsoleteTips);
 }
 
-std::shared_ptr<MultipleChoiceButton> addPanelObsoleteButton(WIDGET &parent, std::function<void()> refill)
-{
-	auto toggle = makePanelObsoleteToggle(parent);
-	toggle->addOnClickHandler(
-	    [refill](W_BUTTON &button)
-	    {
-		    auto &self = static_cast<MultipleChoiceButton &>(button);
-		    const bool value = self.getChoice() == 0;
-		    includeRedundantDesigns = value;
-		    refill();
-		    self.setChoice(value ? 1 : 0);
-	    });
-	return toggle;
-}
-
 void intSetShowObsolete(bool show)
 {
 	includeRedundantDesigns = show;

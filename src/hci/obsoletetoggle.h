@@ -13,8 +13,6 @@ class MultipleChoiceButton;
 
 // Adds the toggle (id 4406) to a form; the form's owner handles its clicks.
 void makeObsoleteButton(WIDGET &parent);
-// The panels' own obsolete toggle (default id): a click flips the flag and calls the panel's refill.
-std::shared_ptr<MultipleChoiceButton> addPanelObsoleteButton(WIDGET &parent, std::function<void()> refill);
 // The obsolete toggle of a panel that handles its clicks itself.
 std::shared_ptr<MultipleChoiceButton> makePanelObsoleteToggle(WIDGET &parent);
 // A two-choice toggle of a panel (both mouse buttons press it): each choice with its normal, pressed and

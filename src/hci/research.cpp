@@ -470,29 +470,16 @@ void ResearchController::releaseHeldTopics()
 bool ResearchController::showInterface()
 {
 	updateData();
-	const std::shared_ptr<ResearchController> self = shared_from_this();
-	const bool opened = openObjectsPanel(
-	    self,
-	    [self](size_t index)
-	    {
-		    auto button = std::make_shared<ResearchStatsButton>(self, index);
-		    button->addProgressBar();
-		    return button;
-	    },
-	    [self](size_t index)
-	    {
-		    auto button = std::make_shared<ResearchObjectButton>(self, index);
-		    if (bMultiPlayer)
-		    {
-			    button->addAllyResearchIcons();
-		    }
-		    return button;
-	    });
-	if (opened)
+	if (facilities.empty() || !psWScreen)
 	{
-		triggerEvent(TRIGGER_MENU_RESEARCH);
+		return false;
 	}
-	return opened;
+	auto form = ResearchObjectsForm::make(shared_from_this());
+	form->initialize();
+	psWScreen->psForm->attach(form);
+	displayStatsForm();
+	triggerEvent(TRIGGER_MENU_RESEARCH);
+	return true;
 }
 
 BASE_OBJECT *ResearchController::getHighlightedObject() const
@@ -517,14 +504,67 @@ void ResearchController::setHighlightedObject(BASE_OBJECT *object, bool jumpToHi
 
 std::shared_ptr<StatsForm> ResearchController::makeStatsForm()
 {
-	return makeOptionsForm<ResearchOptionButton>(shared_from_this(),
-	                                             [](ResearchOptionButton &button)
-	                                             {
-		                                             if (bMultiPlayer)
-		                                             {
-			                                             button.addAllyProgress();
-		                                             }
-	                                             });
+	auto form = ResearchStatsForm::make(shared_from_this());
+	form->initialize();
+	return form;
+}
+
+ResearchObjectsForm::ResearchObjectsForm(std::shared_ptr<ResearchController> controller_)
+    : ObjectsForm(controller_), controller(std::move(controller_))
+{
+}
+
+std::shared_ptr<ResearchObjectsForm> ResearchObjectsForm::make(std::shared_ptr<ResearchController> controller)
+{
+	return std::make_shared<ResearchObjectsForm>(std::move(controller));
+}
+
+std::shared_ptr<StatsButton> ResearchObjectsForm::makeStatsButton(size_t index)
+{
+	auto button = std::make_shared<ResearchStatsButton>(controller, index);
+	button->addProgressBar();
+	return button;
+}
+
+std::shared_ptr<ObjectButton> ResearchObjectsForm::makeObjectButton(size_t index)
+{
+	auto button = std::make_shared<ResearchObjectButton>(controller, index);
+	if (bMultiPlayer)
+	{
+		button->addAllyResearchIcons();
+	}
+	return button;
+}
+
+ResearchController &ResearchObjectsForm::getController()
+{
+	return *controller;
+}
+
+ResearchStatsForm::ResearchStatsForm(std::shared_ptr<ResearchController> controller_)
+    : ObjectStatsForm(controller_), controller(std::move(controller_))
+{
+}
+
+std::shared_ptr<ResearchStatsForm> ResearchStatsForm::make(std::shared_ptr<ResearchController> controller)
+{
+	return std::make_shared<ResearchStatsForm>(std::move(controller));
+}
+
+std::shared_ptr<StatsFormButton> ResearchStatsForm::makeOptionButton(size_t index)
+{
+	auto button = std::make_shared<ResearchOptionButton>(controller, index);
+	button->addCostBar();
+	if (bMultiPlayer)
+	{
+		button->addAllyProgress();
+	}
+	return button;
+}
+
+ResearchController &ResearchStatsForm::getController()
+{
+	return *controller;
 }
 
 void ResearchController::startResearch(RESEARCH &topic)

@@ -28,11 +28,40 @@ public:
 	// Called every frame by the topic buttons.
 	void releaseHeldTopics();
 
+	// The listed research facilities, in display order.
+	std::vector<STRUCTURE *> &facilities = objects;
 	static STRUCTURE *highlightedFacility;
 
 private:
 	const STRUCTURE *topicsHeldFor = nullptr; // the facility whose topic list is being kept
 	const STRUCTURE *listedFor = nullptr;     // the facility the topic list was last made for
+};
+
+// The research facilities with, above each, the topic it works on.
+class ResearchObjectsForm : public ObjectsForm
+{
+public:
+	explicit ResearchObjectsForm(std::shared_ptr<ResearchController> controller);
+	static std::shared_ptr<ResearchObjectsForm> make(std::shared_ptr<ResearchController> controller);
+	std::shared_ptr<StatsButton> makeStatsButton(size_t index) override;
+	std::shared_ptr<ObjectButton> makeObjectButton(size_t index) override;
+	ResearchController &getController() override;
+
+private:
+	std::shared_ptr<ResearchController> controller;
+};
+
+// The topics the highlighted facility may start.
+class ResearchStatsForm : public ObjectStatsForm
+{
+public:
+	explicit ResearchStatsForm(std::shared_ptr<ResearchController> controller);
+	static std::shared_ptr<ResearchStatsForm> make(std::shared_ptr<ResearchController> controller);
+	std::shared_ptr<StatsFormButton> makeOptionButton(size_t index) override;
+	ResearchController &getController() override;
+
+private:
+	std::shared_ptr<ResearchController> controller;
 };
 
 // The side a player is on in a blind game with teams; the player itself otherwise.

@@ -1099,6 +1099,40 @@ TEST_F(Interface, ABuildOfferToggleActsOnlyWhileItsPanelsControllerExists)
 	includeRedundantDesigns = keptObsolete;
 }
 
+// The manufacture offer's obsolete toggle refills the designs of the highlighted factory (none here), and does
+// nothing once its panel's controller has gone.
+TEST_F(Interface, TheManufactureObsoleteToggleActsOnlyWhileItsPanelsControllerExists)
+{
+	const bool keptObsolete = includeRedundantDesigns;
+	includeRedundantDesigns = false;
+	ManufactureController::highlightedFactory = nullptr;
+	auto controller = std::make_shared<ManufactureController>();
+	auto form = ManufactureStatsForm::make(controller);
+	form->initialize();
+	std::shared_ptr<MultipleChoiceButton> toggle = form->obsoleteButton;
+	ASSERT_NE(toggle, nullptr);
+	EXPECT_EQ(toggle->parent().get(), form.get());
+	const auto press = [&toggle]
+	{
+		toggle->clicked(nullptr, WKEY_PRIMARY);
+		toggle->released(nullptr, WKEY_PRIMARY);
+	};
+	DROID_TEMPLATE stale;
+	controller->stats = {&stale, &stale};
+	press();
+	EXPECT_TRUE(includeRedundantDesigns);
+	EXPECT_EQ(toggle->getChoice(), 1u);
+	EXPECT_TRUE(controller->stats.empty()) << "the offer is refilled";
+
+	form->detach(toggle);
+	form.reset();
+	controller.reset();
+	press();
+	EXPECT_TRUE(includeRedundantDesigns) << "the flag stays";
+	EXPECT_EQ(toggle->getChoice(), 1u) << "the choice stays";
+	includeRedundantDesigns = keptObsolete;
+}
+
 // What the unit at a button's place is building: the stats of a build it is still walking to (none when that
 // order carries none), else the site it works on.
 TEST_F(Interface, ABuildersStatsAreThoseOfThePendingBuildEvenWhenItCarriesNone)
