@@ -1,4 +1,5 @@
 // The game frame against a controlled clock, unit counters, tick limits and video playback mode.
+#include "../hci/formframes.h"
 #include "../hci/syntheticinput.h"
 #include "../objects/objects_fixture.h"
 
@@ -232,9 +233,13 @@ TEST_F(GameFrame, AConfirmedQuitLeavesTheGameUnlessAVideoPlays)
 		const int y = confirm->absolutePosY() + confirm->height() / 2;
 		// The menu takes clicks once it has opened, after its opening animation.
 		SyntheticInput::move(x, y);
-		for (int frame = 0; frame < 100 && widgGetMouseOverWidget().lock().get() != confirm; ++frame)
+		// The box takes clicks once its opening animation has run, which the frame clock times.
+		for (int frame = 0; frame < 100 && (widgGetMouseOverWidget().lock().get() != confirm || frame < 20); ++frame)
 		{
+			fakeNow += 20;
+			realTimeUpdate();
 			EXPECT_EQ(gameLoop(), video ? GAMECODE_PLAYVIDEO : GAMECODE_CONTINUE);
+			displayAnimatedForms({psWScreen});
 			inputNewFrame();
 			std::this_thread::sleep_for(std::chrono::milliseconds(10));
 		}
