@@ -283,3 +283,9 @@ void intSliderKeyboardStep(W_SLIDER &slider)
 		    sliderKeyboardStepTarget(slider.pos, slider.numStops, keyDown(KEY_LEFTARROW), keyDown(KEY_RIGHTARROW)));
 	}
 }
+
+void intSliderKeyboardStep(WIDGET *widget, W_CONTEXT *)
+{
+	if (auto *slider = dynamic_cast<W_SLIDER *>(widget))
+		intSliderKeyboardStep(*slider);
+}

@@ -37,12 +37,15 @@ bool intInitialiseImages();
 void widgetAudioBeep(int trackId);
 
 class WIDGET;
+struct W_CONTEXT;
 class W_SLIDER;
 // The stop a highlighted slider moves to while the left (or else the right) arrow is held: one stop at a time on a
 // short slider, a twentieth of its length on a long one, landing exactly on either end.
 uint16_t sliderKeyboardStepTarget(uint16_t pos, uint16_t numStops, bool left, bool right);
 // Moves a highlighted slider by the held arrow key.
 void intSliderKeyboardStep(W_SLIDER &slider);
+// The same as a slider's update callback, which its screen's run pass calls once a frame.
+void intSliderKeyboardStep(WIDGET *widget, W_CONTEXT *context);
 // Image-button display functions. The button's user data packs three interface image ids: A in bits 20-29,
 // B in bits 10-19, C in bits 0-9.
 constexpr uintptr_t packImageIds(unsigned a, unsigned b, unsigned c)

@@ -542,7 +542,6 @@ void displayFrontEndSlider(WIDGET *widget, int xOffset, int yOffset)
 	if (IntImages == nullptr)
 		return; // the interface sheet failed to load (logged at start-up): the slider has no pictures to draw
 	auto *slider = static_cast<W_SLIDER *>(widget);
-	intSliderKeyboardStep(*slider);
 	const int x0 = xOffset + slider->x(), y0 = yOffset + slider->y();
 	const int travel = slider->width() - slider->barSize - 3;
 	const int knobX = x0 + 3 + slider->pos * travel / std::max<int>(slider->numStops, 1);
@@ -565,5 +564,6 @@ W_SLIDER *addFrontEndSlider(uint32_t id, uint32_t parentId, int x, int y, uint8_
 	init.barSize = init.height;
 	init.pos = position;
 	init.displayFunction = displayFrontEndSlider;
+	init.callback = static_cast<void (*)(WIDGET *, W_CONTEXT *)>(intSliderKeyboardStep);
 	return widgAddSlider(frontendScreen(), &init);
 }
