@@ -402,7 +402,7 @@ std::shared_ptr<StatsForm> BuildController::makeStatsForm()
 }
 
 BuildObjectsForm::BuildObjectsForm(std::shared_ptr<BuildController> controller_)
-    : ObjectsForm(controller_), controller(std::move(controller_))
+    : controller(std::move(controller_))
 {
 }
 
@@ -430,7 +430,7 @@ BuildController &BuildObjectsForm::getController()
 }
 
 BuildStatsForm::BuildStatsForm(std::shared_ptr<BuildController> controller_)
-    : ObjectStatsForm(controller_), controller(std::move(controller_))
+    : controller(std::move(controller_))
 {
 }
 

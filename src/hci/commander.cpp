@@ -259,7 +259,7 @@ bool CommanderController::showInterface()
 }
 
 CommanderObjectsForm::CommanderObjectsForm(std::shared_ptr<CommanderController> controller_)
-    : ObjectsForm(controller_), controller(std::move(controller_))
+    : controller(std::move(controller_))
 {
 }
 

@@ -89,10 +89,23 @@ std::shared_ptr<W_LABEL> makeCountLabel(WIDGET &parent, int x, int y, std::optio
 // A factory's picture with its number and the unit group its products join.
 class ManufactureObjectButton : public StructureObjectButton
 {
-public:
+protected:
 	ManufactureObjectButton(std::shared_ptr<ManufactureController> controller_, size_t index)
 	    : StructureObjectButton(controller_, index), manufacture(std::move(controller_))
 	{
+	}
+
+public:
+	static std::shared_ptr<ManufactureObjectButton> make(std::shared_ptr<ManufactureController> controller,
+	                                                     size_t index)
+	{
+		struct Made : ManufactureObjectButton
+		{
+			Made(std::shared_ptr<ManufactureController> c, size_t i) : ManufactureObjectButton(std::move(c), i) {}
+		};
+		auto button = std::make_shared<Made>(std::move(controller), index);
+		button->addLabels();
+		return button;
 	}
 	void addLabels()
 	{
@@ -147,8 +160,22 @@ private:
 
 class ManufactureStatsButton : public PanelStatsButton<ManufactureController, STRUCTURE>
 {
-public:
+protected:
 	using PanelStatsButton::PanelStatsButton;
+
+public:
+	static std::shared_ptr<ManufactureStatsButton> make(std::shared_ptr<ManufactureController> controller,
+	                                                    size_t index)
+	{
+		struct Made : ManufactureStatsButton
+		{
+			Made(std::shared_ptr<ManufactureController> c, size_t i) : ManufactureStatsButton(std::move(c), i) {}
+		};
+		auto button = std::make_shared<Made>(std::move(controller), index);
+		button->addProgressBar();
+		button->productionRunSizeLabel = makeCountLabel(*button, 2, 2, pal_Colours[71]);
+		return button;
+	}
 	void updateLayout() override
 	{
 		StatsButton::updateLayout();
@@ -255,17 +282,31 @@ public:
 
 class ManufactureOptionButton : public PanelOptionButton<ManufactureController, DROID_TEMPLATE>
 {
-public:
+protected:
 	using PanelOptionButton::PanelOptionButton;
+
+public:
+	static std::shared_ptr<ManufactureOptionButton> make(std::shared_ptr<ManufactureController> controller,
+	                                                     size_t index)
+	{
+		struct Made : ManufactureOptionButton
+		{
+			Made(std::shared_ptr<ManufactureController> c, size_t i) : ManufactureOptionButton(std::move(c), i) {}
+		};
+		auto button = std::make_shared<Made>(std::move(controller), index);
+		button->addCostBar();
+		button->productionRunSizeLabel = makeCountLabel(*button, 2, 2);
+		return button;
+	}
 	uint32_t getCost() const override { return stats() ? calcPower(stats()) : 0; }
 	void updateLayout() override
 	{
 		PanelOptionButton::updateLayout();
-		if (!runLabel)
+		if (!productionRunSizeLabel)
 		{
 			return;
 		}
-		runLabel->hide();
+		productionRunSizeLabel->hide();
 		STRUCTURE *factory = ManufactureController::highlightedFactory;
 		const DROID_TEMPLATE *templ = stats();
 		if (factory == nullptr || templ == nullptr)
@@ -276,23 +317,34 @@ public:
 		if (entry.quantity > 0 && entry.quantity >= entry.built)
 		{
 			const int left = entry.quantity - entry.built;
-			runLabel->setString(VxString::fromUtf8(getProductionLoops(factory) != 0
+			productionRunSizeLabel->setString(VxString::fromUtf8(getProductionLoops(factory) != 0
 			                                           ? std::to_string(left) + "/" + std::to_string(entry.quantity)
 			                                           : std::to_string(left)));
-			runLabel->show();
+			productionRunSizeLabel->show();
 		}
 	}
-	void clickPrimary() override { adjust(true); }
-	void clickSecondary(bool) override { adjust(false); }
+	void display(int xOffset, int yOffset) override
+	{
+		updateLayout();
+		const DROID_TEMPLATE *templ = stats();
+		ASSERT_OR_RETURN(, templ != nullptr, "%s should not be nullptr", "stat");
+		buttonType = 0;
+		displayIMD(AtlasImage(), ImdObject{IMDTYPE_DROIDTEMPLATE, templ}, xOffset, yOffset);
+		displayIfHighlight(xOffset, yOffset);
+	}
+	void clickPrimary() override { adjustFactoryProduction(true); }
+	void clickSecondary(bool) override { adjustFactoryProduction(false); }
 
-	std::shared_ptr<W_LABEL> runLabel;
+	std::shared_ptr<W_LABEL> productionRunSizeLabel;
 
 private:
-	void adjust(bool add)
+	// Changes the run of this design for the highlighted factory after the widget pass.
+	void adjustFactoryProduction(bool add)
 	{
 		DROID_TEMPLATE *templ = stats();
 		ASSERT_OR_RETURN(, templ != nullptr, "%s should not be nullptr", "clickedStats");
-		controller->adjustFactoryProduction(templ, add);
+		widgDeferTask([controller = controller, templ, add]
+		              { factoryProdAdjust(static_cast<STRUCTURE *>(controller->getHighlightedObject()), templ, add); });
 	}
 };
 
@@ -332,8 +384,15 @@ uint8_t getProductionLoops(const STRUCTURE *factory)
 	{
 		return 0;
 	}
-	ASSERT_OR_RETURN(0, factory->pFunctionality != nullptr, "%s should not be nullptr", "psFactory");
-	return factory->pFunctionality->factory.productionLoops;
+	const FUNCTIONALITY::FACTORY *record = ManufactureController::getFactoryOrNullptr(const_cast<STRUCTURE *>(factory));
+	ASSERT_OR_RETURN(0, record != nullptr, "%s should not be nullptr", "psFactory");
+	return record->productionLoops;
+}
+
+FUNCTIONALITY::FACTORY *ManufactureController::getFactoryOrNullptr(STRUCTURE *factory)
+{
+	ASSERT_OR_RETURN(nullptr, factory && factory->isFactory() && factory->pFunctionality, "Invalid factory pointer");
+	return &factory->pFunctionality->factory;
 }
 
 void ManufactureController::updateFactoriesList()
@@ -363,13 +422,8 @@ void ManufactureController::updateTemplateList()
 
 BASE_STATS *ManufactureController::getObjectStatsAt(size_t index) const
 {
-	auto *factory = static_cast<STRUCTURE *>(getObjectAt(index));
-	if (factory == nullptr || !factory->pFunctionality)
-	{
-		return nullptr;
-	}
-	ASSERT_OR_RETURN(nullptr, factory->isFactory(), "Invalid factory pointer");
-	return factory->pFunctionality->factory.psSubject;
+	const FUNCTIONALITY::FACTORY *record = getFactoryOrNullptr(static_cast<STRUCTURE *>(getObjectAt(index)));
+	return record != nullptr ? record->psSubject : nullptr;
 }
 
 void ManufactureController::updateData()
@@ -420,7 +474,7 @@ std::shared_ptr<StatsForm> ManufactureController::makeStatsForm()
 }
 
 ManufactureObjectsForm::ManufactureObjectsForm(std::shared_ptr<ManufactureController> controller_)
-    : ObjectsForm(controller_), controller(std::move(controller_))
+    : controller(std::move(controller_))
 {
 }
 
@@ -431,17 +485,12 @@ std::shared_ptr<ManufactureObjectsForm> ManufactureObjectsForm::make(std::shared
 
 std::shared_ptr<StatsButton> ManufactureObjectsForm::makeStatsButton(size_t index)
 {
-	auto button = std::make_shared<ManufactureStatsButton>(controller, index);
-	button->addProgressBar();
-	button->productionRunSizeLabel = makeCountLabel(*button, 2, 2, pal_Colours[71]);
-	return button;
+	return ManufactureStatsButton::make(controller, index);
 }
 
 std::shared_ptr<ObjectButton> ManufactureObjectsForm::makeObjectButton(size_t index)
 {
-	auto button = std::make_shared<ManufactureObjectButton>(controller, index);
-	button->addLabels();
-	return button;
+	return ManufactureObjectButton::make(controller, index);
 }
 
 ManufactureController &ManufactureObjectsForm::getController()
@@ -452,18 +501,25 @@ ManufactureController &ManufactureObjectsForm::getController()
 // Production loops: a left release adds a loop, a right release takes one away.
 class ManufactureStatsForm::LoopProductionButton : public W_BUTTON
 {
-public:
+protected:
 	LoopProductionButton(W_BUTINIT *init, std::shared_ptr<ManufactureController> controller_)
 	    : W_BUTTON(init), controller(std::move(controller_))
 	{
 	}
+
+public:
+	static std::shared_ptr<LoopProductionButton> make(W_BUTINIT *init, std::shared_ptr<ManufactureController> controller)
+	{
+		struct Made : LoopProductionButton
+		{
+			Made(W_BUTINIT *i, std::shared_ptr<ManufactureController> c) : LoopProductionButton(i, std::move(c)) {}
+		};
+		return std::make_shared<Made>(init, std::move(controller));
+	}
 	void released(W_CONTEXT *context, WIDGET_KEY key) override
 	{
 		W_BUTTON::released(context, key);
-		if (auto *factory = static_cast<STRUCTURE *>(controller->getHighlightedObject()))
-		{
-			factoryLoopAdjust(factory, key == WKEY_PRIMARY);
-		}
+		factoryLoopAdjust(static_cast<STRUCTURE *>(controller->getHighlightedObject()), key == WKEY_PRIMARY);
 	}
 	void display(int xOffset, int yOffset) override
 	{
@@ -479,10 +535,20 @@ private:
 // Starts moving the highlighted factory's delivery point; its pictures follow the factory's kind.
 class ManufactureStatsForm::DeliveryPointButton : public W_BUTTON
 {
-public:
+protected:
 	DeliveryPointButton(W_BUTINIT *init, std::shared_ptr<ManufactureController> controller_)
 	    : W_BUTTON(init), controller(std::move(controller_))
 	{
+	}
+
+public:
+	static std::shared_ptr<DeliveryPointButton> make(W_BUTINIT *init, std::shared_ptr<ManufactureController> controller)
+	{
+		struct Made : DeliveryPointButton
+		{
+			Made(W_BUTINIT *i, std::shared_ptr<ManufactureController> c) : DeliveryPointButton(i, std::move(c)) {}
+		};
+		return std::make_shared<Made>(init, std::move(controller));
 	}
 	void display(int xOffset, int yOffset) override
 	{
@@ -513,10 +579,20 @@ private:
 // The passes through the run list: empty without loops, the infinity sign for ever.
 class ManufactureStatsForm::LoopProductionLabel : public W_LABEL
 {
-public:
+protected:
 	LoopProductionLabel(W_LABINIT *init, std::shared_ptr<ManufactureController> controller_)
 	    : W_LABEL(init), controller(std::move(controller_))
 	{
+	}
+
+public:
+	static std::shared_ptr<LoopProductionLabel> make(W_LABINIT *init, std::shared_ptr<ManufactureController> controller)
+	{
+		struct Made : LoopProductionLabel
+		{
+			Made(W_LABINIT *i, std::shared_ptr<ManufactureController> c) : LoopProductionLabel(i, std::move(c)) {}
+		};
+		return std::make_shared<Made>(init, std::move(controller));
 	}
 	void display(int xOffset, int yOffset) override
 	{
@@ -537,7 +613,7 @@ private:
 };
 
 ManufactureStatsForm::ManufactureStatsForm(std::shared_ptr<ManufactureController> controller_)
-    : ObjectStatsForm(controller_), controller(std::move(controller_))
+    : controller(std::move(controller_))
 {
 }
 
@@ -584,7 +660,7 @@ void ManufactureStatsForm::addDeliveryPointButton()
 	init.height = int(intImageHeight(261));
 	init.style = WBUT_ACCEPT_SECONDARY;
 	init.pTip = _("Factory Delivery Point");
-	auto button = std::make_shared<DeliveryPointButton>(&init, controller);
+	auto button = DeliveryPointButton::make(&init, controller);
 	std::weak_ptr<ManufactureController> weak = controller;
 	button->addOnClickHandler(
 	    [weak](W_BUTTON &)
@@ -601,11 +677,11 @@ void ManufactureStatsForm::addLoopProductionButton()
 	W_BUTINIT init;
 	init.x = 80;
 	init.y = 4;
-	init.width = 15;
-	init.height = 15;
+	init.width = int(intImageWidth(254));
+	init.height = int(intImageHeight(254));
 	init.style = WBUT_ACCEPT_SECONDARY;
 	init.pTip = _("Loop Production");
-	auto button = std::make_shared<LoopProductionButton>(&init, controller);
+	auto button = LoopProductionButton::make(&init, controller);
 	button->setImages(interfaceImages(254, 255, 256));
 	attach(button);
 	W_LABINIT labelInit;
@@ -613,15 +689,12 @@ void ManufactureStatsForm::addLoopProductionButton()
 	labelInit.y = init.y;
 	labelInit.width = 12;
 	labelInit.height = 15;
-	attach(std::make_shared<LoopProductionLabel>(&labelInit, controller));
+	attach(LoopProductionLabel::make(&labelInit, controller));
 }
 
 std::shared_ptr<StatsFormButton> ManufactureStatsForm::makeOptionButton(size_t index)
 {
-	auto button = std::make_shared<ManufactureOptionButton>(controller, index);
-	button->addCostBar();
-	button->runLabel = makeCountLabel(*button, 2, 2);
-	return button;
+	return ManufactureOptionButton::make(controller, index);
 }
 
 ManufactureController &ManufactureStatsForm::getController()
@@ -638,12 +711,6 @@ void ManufactureController::startDeliveryPointPosition()
 	{
 		startDeliveryPosition(flag);
 	}
-}
-
-void ManufactureController::adjustFactoryProduction(DROID_TEMPLATE *templ, bool add)
-{
-	auto self = shared_from_this();
-	widgDeferTask([self, templ, add] { factoryProdAdjust(highlightedFactory, templ, add); });
 }
 
 std::shared_ptr<BaseObjectsController> makeManufactureController()

@@ -3,8 +3,9 @@
 
 #include "src/hci/objects_stats.h"
 
+#include "src/structure/structuredef.h"
+
 struct DROID_TEMPLATE;
-struct STRUCTURE;
 class MultipleChoiceButton;
 
 class ManufactureController : public ListedObjectsStatsController<STRUCTURE, DROID_TEMPLATE>,
@@ -21,8 +22,8 @@ public:
 
 	void updateFactoriesList();
 	void updateTemplateList();
-	// Queues a run change of the template for the highlighted factory after the widget pass.
-	void adjustFactoryProduction(DROID_TEMPLATE *templ, bool add);
+	// The production record of a factory; null, with a log line, for anything else.
+	static FUNCTIONALITY::FACTORY *getFactoryOrNullptr(STRUCTURE *factory);
 	// Lets the highlighted factory's output go to its delivery point again and starts moving that point.
 	void startDeliveryPointPosition();
 

@@ -107,7 +107,8 @@ size_t pageOfIndex(ListTabWidget &list, size_t index)
 
 void BaseStatsController::displayStatsForm()
 {
-	// A stats form still closing is not up: the new one opens beside it.
+	// A stats form still closing is not up: the new one opens beside it. Counting the closing one would leave a
+	// panel opened from another one (whose forms are still shrinking away) without its stats form.
 	if (!psWScreen || intPanelFormUp(IDINT_STATS_FORM))
 	{
 		return;
@@ -457,15 +458,7 @@ void StatsFormButton::updateCostBar()
 	}
 }
 
-ObjectsForm::ObjectsForm(std::shared_ptr<BaseObjectsController> controller_)
-    : IntFormAnimated(false), controller(std::move(controller_))
-{
-}
-
-BaseObjectsController &ObjectsForm::getController()
-{
-	return *controller;
-}
+ObjectsForm::ObjectsForm() : IntFormAnimated(false) {}
 
 void ObjectsForm::initialize()
 {
@@ -478,10 +471,8 @@ void ObjectsForm::initialize()
 		    const int b = getGroupsMenuEnabled() ? h - 80 : h;
 		    form->setGeometry({d + 144, b - 136, d + 464, b - 21});
 	    });
-	// The list's corner lies over most of the close button's face: attached after the list, the button takes the
-	// clicks a player aims at it.
-	addTabList();
 	addCloseButton();
+	addTabList();
 }
 
 void ObjectsForm::addCloseButton()
@@ -508,7 +499,7 @@ void ObjectsForm::addTabList()
 	objectTabList->id = IDINT_OBJECT_LIST;
 	objectTabList->setChildSize(60, 92);
 	objectTabList->setChildSpacing(2, 2);
-	objectTabList->setGeometry({6, 6, 314, 115});
+	objectTabList->setCalcLayout([](WIDGET *list) { list->setGeometry({6, 6, 314, 115}); });
 }
 
 void ObjectsForm::display(int xOffset, int yOffset)
@@ -576,15 +567,7 @@ void ObjectsForm::goToHighlightedTab()
 	}
 }
 
-StatsForm::StatsForm(std::shared_ptr<BaseStatsController> controller_)
-    : IntFormAnimated(false), controller(std::move(controller_))
-{
-}
-
-BaseStatsController &StatsForm::getController()
-{
-	return *controller;
-}
+StatsForm::StatsForm() : IntFormAnimated(false) {}
 
 void StatsForm::initialize()
 {
@@ -662,16 +645,6 @@ void StatsForm::updateButtons()
 		}
 		optionList->list().detach(cells.back());
 	}
-}
-
-ObjectStatsForm::ObjectStatsForm(std::shared_ptr<BaseObjectsStatsController> controller_)
-    : StatsForm(controller_), controller(std::move(controller_))
-{
-}
-
-BaseObjectsStatsController &ObjectStatsForm::getController()
-{
-	return *controller;
 }
 
 void ObjectStatsForm::updateLayout()

@@ -263,13 +263,13 @@ private:
 class ObjectsForm : public IntFormAnimated
 {
 public:
-	explicit ObjectsForm(std::shared_ptr<BaseObjectsController> controller);
+	ObjectsForm();
 	void initialize();
 	void display(int xOffset, int yOffset) override;
 	// The upper (what the object does) and lower (the object) buttons of the pair at index.
 	virtual std::shared_ptr<StatsButton> makeStatsButton(size_t index) = 0;
 	virtual std::shared_ptr<ObjectButton> makeObjectButton(size_t index) = 0;
-	virtual BaseObjectsController &getController();
+	virtual BaseObjectsController &getController() = 0;
 	void addCloseButton();
 	void addTabList();
 	void updateButtons();
@@ -280,21 +280,18 @@ public:
 	BASE_OBJECT *previousHighlighted = nullptr;
 
 	void addNewButton();
-
-private:
-	std::shared_ptr<BaseObjectsController> controller;
 };
 
 class StatsForm : public IntFormAnimated
 {
 public:
-	explicit StatsForm(std::shared_ptr<BaseStatsController> controller);
+	StatsForm();
 	virtual void initialize();
 	void display(int xOffset, int yOffset) override;
 	// Follows the stats count.
 	virtual void updateLayout();
 	virtual std::shared_ptr<StatsFormButton> makeOptionButton(size_t index) = 0;
-	virtual BaseStatsController &getController();
+	virtual BaseStatsController &getController() = 0;
 	void addCloseButton();
 	void addTabList();
 	void addNewButton();
@@ -302,9 +299,6 @@ public:
 
 	std::shared_ptr<ListTabWidget> optionList;
 	size_t buttonCount = 0;
-
-private:
-	std::shared_ptr<BaseStatsController> controller;
 };
 
 // The stats form of a panel that also lists objects: it lights the highlighted object's stats and shows their page
@@ -312,14 +306,10 @@ private:
 class ObjectStatsForm : public StatsForm
 {
 public:
-	explicit ObjectStatsForm(std::shared_ptr<BaseObjectsStatsController> controller);
 	// Follows the stats count, works out the highlighted object's stats and performs a pending page jump.
 	void updateLayout() override;
-	BaseObjectsStatsController &getController() override;
+	BaseObjectsStatsController &getController() override = 0;
 	void goToHighlightedTab();
-
-private:
-	std::shared_ptr<BaseObjectsStatsController> controller;
 };
 
 // The page of a list that holds the child at index.

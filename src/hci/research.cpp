@@ -510,7 +510,7 @@ std::shared_ptr<StatsForm> ResearchController::makeStatsForm()
 }
 
 ResearchObjectsForm::ResearchObjectsForm(std::shared_ptr<ResearchController> controller_)
-    : ObjectsForm(controller_), controller(std::move(controller_))
+    : controller(std::move(controller_))
 {
 }
 
@@ -542,7 +542,7 @@ ResearchController &ResearchObjectsForm::getController()
 }
 
 ResearchStatsForm::ResearchStatsForm(std::shared_ptr<ResearchController> controller_)
-    : ObjectStatsForm(controller_), controller(std::move(controller_))
+    : controller(std::move(controller_))
 {
 }
 

@@ -705,9 +705,9 @@ TEST_F(Interface, AFactorysButtonsShowItsNumberTheRunStillToComeAndItsProgress)
 	intResetInterface(true, false);
 }
 
-// The objects form's list reaches over most of its close button: a click in the middle of the "x", where a player
-// aims, closes the panel.
-TEST_F(Interface, AClickOnTheMiddleOfThePanelsCloseButtonClosesIt)
+// The objects form's list is attached after its close button and so takes the corner of the button it covers; the
+// strip above the list still closes the panel.
+TEST_F(Interface, AClickOnThePanelsCloseButtonAboveItsListClosesIt)
 {
 	place(0, 6, 6);
 	setKeyButtonMapping(IDINT_RET_MANUFACTURE);
@@ -720,8 +720,9 @@ TEST_F(Interface, AClickOnTheMiddleOfThePanelsCloseButtonClosesIt)
 		if (child->type == WIDG_BUTTON && child->getTip() == "Close")
 			close = child.get();
 	ASSERT_NE(close, nullptr);
+	EXPECT_EQ(form->children().back().get(), form->objectTabList.get()) << "the list comes after the button";
 	const int x = close->absolutePosX() + close->width() / 2;
-	const int y = close->absolutePosY() + close->height() / 2;
+	const int y = close->absolutePosY() + 2;
 	for (bool down : {true, false})
 	{
 		SyntheticInput::move(x, y);
@@ -1131,6 +1132,78 @@ TEST_F(Interface, TheManufactureObsoleteToggleActsOnlyWhileItsPanelsControllerEx
 	EXPECT_TRUE(includeRedundantDesigns) << "the flag stays";
 	EXPECT_EQ(toggle->getChoice(), 1u) << "the choice stays";
 	includeRedundantDesigns = keptObsolete;
+}
+
+// A design's option changes the highlighted factory's run only after the widget pass: a left click on a design not
+// queued makes a run of one, a right click on that run removes it, a right click on a design not queued makes a run
+// of nine; the option then shows what is still to come. The loop button turns the highlighted factory's loops and,
+// with no factory highlighted, only logs.
+TEST_F(Interface, ADesignsOptionAndTheLoopButtonChangeTheHighlightedFactorysProduction)
+{
+	STRUCTURE *factory = place(0, 6, 6);
+	designs.push_back(makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})"));
+	DROID_TEMPLATE *tank = &designs.back();
+	setController(makeManufactureController());
+	auto controller = std::dynamic_pointer_cast<ManufactureController>(interfaceController);
+	ASSERT_NE(controller, nullptr);
+	ASSERT_EQ(controller->getHighlightedObject(), factory);
+	controller->stats = {tank};
+	auto *form = dynamic_cast<ManufactureStatsForm *>(widgGetFromID(psWScreen, IDINT_STATS_FORM));
+	ASSERT_NE(form, nullptr);
+	form->updateLayout(); // as its drawing does
+	StatsFormButton *option = nullptr;
+	W_BUTTON *loop = nullptr;
+	forEachWidget(*form,
+	              [&](WIDGET &w)
+	              {
+		              if (auto *b = dynamic_cast<StatsFormButton *>(&w))
+			              option = b;
+		              if (auto *b = dynamic_cast<W_BUTTON *>(&w); b && b->getTip() == "Loop Production")
+			              loop = b;
+	              });
+	ASSERT_NE(option, nullptr);
+	ASSERT_NE(loop, nullptr);
+	const auto runLabel = [option]() -> std::string
+	{
+		option->updateLayout();
+		for (const auto &child : option->children())
+			if (auto *label = dynamic_cast<W_LABEL *>(child.get()); label && label->visible())
+				return label->getString().toStdString();
+		return "hidden";
+	};
+
+	struct Step
+	{
+		bool primary;
+		int32_t quantity; // 0: no run of the design
+		const char *label;
+	};
+	for (const Step &step : {Step{true, 1, "1"}, Step{false, 0, "hidden"}, Step{false, 9, "9"}})
+	{
+		if (step.primary)
+			option->clickPrimary();
+		else
+			option->clickSecondary(false);
+		intRunWidgets();
+		EXPECT_EQ(factoryProductionEntry(factory, tank).quantity, step.quantity) << step.label;
+		EXPECT_EQ(runLabel(), step.label);
+	}
+	option->clickPrimary();
+	EXPECT_EQ(factoryProductionEntry(factory, tank).quantity, 9) << "nothing changes before the widget pass ends";
+	intRunWidgets();
+	EXPECT_EQ(factoryProductionEntry(factory, tank).quantity, 0) << "a run of nine and one more is removed";
+
+	for (WIDGET_KEY key : {WKEY_PRIMARY, WKEY_PRIMARY, WKEY_SECONDARY, WKEY_SECONDARY, WKEY_SECONDARY})
+		loop->released(nullptr, key);
+	EXPECT_EQ(getProductionLoops(factory), 9) << "two up and three down from none";
+	controller->setHighlightedObject(nullptr, false);
+	LogCapture log;
+	loop->released(nullptr, WKEY_PRIMARY);
+	EXPECT_TRUE(log.contains("not a factory"));
+	EXPECT_EQ(getProductionLoops(factory), 9);
+	factoryProductionRun(factory, true)->clear();
+	factory->pFunctionality->factory.productionLoops = 0;
+	intResetInterface(false, false);
 }
 
 // What the unit at a button's place is building: the stats of a build it is still walking to (none when that
