@@ -3,6 +3,8 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/imagedraw.h"
+#include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textdraw.h"
 #include "lib/netplay/netplayer.h"
@@ -12,8 +14,8 @@
 #include "src/hci/design.h"
 #include "src/hci/designwidgets.h"
 #include "src/hci/hci.h"
-#include "src/hci/intforms.h"
 #include "src/hci/interfacescreen.h"
+#include "src/hci/intforms.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/unitstats.h"
 #include "src/scene/animation.h"
@@ -54,8 +56,7 @@ void setValue(uint32_t id, uint32_t value)
 
 void setMinor(uint32_t id, uint32_t value)
 {
-	if (widgGetFromID(psWScreen, id) != nullptr)
-		widgSetBarGraphMinorValue(psWScreen, id, uint16_t(value));
+	widgSetBarGraphMinorValue(psWScreen, id, uint16_t(value));
 }
 
 void setFormStats(uint32_t formId, COMPONENT_STATS *stats)
@@ -148,30 +149,117 @@ void setPropulsionSpeeds(const PROPULSION_STATS *propulsion, bool minor)
 	}
 }
 
-// The stats of a design's part of the kind a system form shows.
+// The stats of a design's part of the kind a system form shows; null, reported, when its index is outside its table.
 const COMPONENT_STATS *templatePartOfKind(const DROID_TEMPLATE &design, int kind)
 {
-	auto checked = [](COMPONENT_TYPE type, size_t index, const char *table) -> const COMPONENT_STATS *
-	{
-		ASSERT_OR_RETURN(nullptr, index < componentCount(type), "Invalid range referenced for %s, %d > %zu", table,
-		                 int(index), componentCount(type));
-		return componentStats(type, index);
-	};
+	size_t compIndex = 0;
 	switch (kind)
 	{
 	case IDES_WEAPON:
-		return checked(COMP_WEAPON, design.asWeaps[0], "numWeaponStats");
+		compIndex = design.asWeaps[0];
+		ASSERT_OR_RETURN(nullptr, compIndex < asWeaponStats.size(),
+		                 "Invalid range referenced for numWeaponStats, %d > %zu", int(compIndex), asWeaponStats.size());
+		return &asWeaponStats[compIndex];
 	case IDES_SENSOR:
-		return checked(COMP_SENSOR, design.asParts[COMP_SENSOR], "numSensorStats");
+		compIndex = design.asParts[COMP_SENSOR];
+		ASSERT_OR_RETURN(nullptr, compIndex < asSensorStats.size(),
+		                 "Invalid range referenced for numSensorStats, %d > %zu", int(compIndex), asSensorStats.size());
+		return &asSensorStats[compIndex];
 	case IDES_ECM:
-		return checked(COMP_ECM, design.asParts[COMP_ECM], "numECMStats");
+		compIndex = design.asParts[COMP_ECM];
+		ASSERT_OR_RETURN(nullptr, compIndex < asECMStats.size(), "Invalid range referenced for numECMStats, %d > %zu",
+		                 int(compIndex), asECMStats.size());
+		return &asECMStats[compIndex];
 	case IDES_CONSTRUCT:
-		return checked(COMP_CONSTRUCT, design.asParts[COMP_CONSTRUCT], "numConstructStats");
+		compIndex = design.asParts[COMP_CONSTRUCT];
+		ASSERT_OR_RETURN(nullptr, compIndex < asConstructStats.size(),
+		                 "Invalid range referenced for numConstructStats, %d > %zu", int(compIndex),
+		                 asConstructStats.size());
+		return &asConstructStats[compIndex];
 	case IDES_REPAIR:
-		return checked(COMP_REPAIRUNIT, design.asParts[COMP_REPAIRUNIT], "numRepairStats");
+		compIndex = design.asParts[COMP_REPAIRUNIT];
+		ASSERT_OR_RETURN(nullptr, compIndex < asRepairStats.size(),
+		                 "Invalid range referenced for numRepairStats, %d > %zu", int(compIndex), asRepairStats.size());
+		return &asRepairStats[compIndex];
 	default:
 		return nullptr;
 	}
+}
+
+// The values of a turret of one kind; false, with nothing set, when its stats are of another kind.
+bool intSetSensorStats(const COMPONENT_STATS *psStats)
+{
+	ASSERT_OR_RETURN(false, psStats->hasType(STAT_SENSOR), "stats have wrong type");
+	setValue(IDDES_SENSORRANGE, sensorRange(static_cast<const SENSOR_STATS *>(psStats), selectedPlayer));
+	return true;
+}
+
+bool intSetECMStats(const COMPONENT_STATS *psStats)
+{
+	ASSERT_OR_RETURN(false, psStats->hasType(STAT_ECM), "stats have wrong type");
+	setValue(IDDES_ECMPOWER, ecmRange(static_cast<const ECM_STATS *>(psStats), selectedPlayer));
+	return true;
+}
+
+bool intSetConstructStats(const COMPONENT_STATS *psStats)
+{
+	ASSERT_OR_RETURN(false, psStats->hasType(STAT_CONSTRUCT), "stats have wrong type");
+	setValue(IDDES_CONSTPOINTS, constructorPoints(static_cast<const CONSTRUCT_STATS *>(psStats), selectedPlayer));
+	return true;
+}
+
+bool intSetRepairStats(const COMPONENT_STATS *psStats)
+{
+	ASSERT_OR_RETURN(false, psStats->hasType(STAT_REPAIR), "stats have wrong type");
+	setValue(IDDES_REPAIRPOINTS, repairPoints(static_cast<const REPAIR_STATS *>(psStats), selectedPlayer));
+	return true;
+}
+
+bool intSetWeaponStats(const COMPONENT_STATS *psStats)
+{
+	ASSERT_OR_RETURN(false, psStats->hasType(STAT_WEAPON), "stats have wrong type");
+	const auto *weapon = static_cast<const WEAPON_STATS *>(psStats);
+	setValue(IDDES_WEAPRANGE, uint32_t(std::max(0, proj_GetLongRange(*weapon, int(selectedPlayer)))));
+	setValue(IDDES_WEAPROF, uint32_t(std::max(0, weaponROF(weapon, selectedPlayer))));
+	setValue(IDDES_WEAPDAMAGE, weaponDamage(weapon, selectedPlayer));
+	return true;
+}
+
+// The comparison values of a turret of the system form's kind (null clears them); stats of another kind are
+// reported and used as they are.
+void intSetSensorShadowStats(const COMPONENT_STATS *psStats)
+{
+	ASSERT(psStats == nullptr || psStats->hasType(STAT_SENSOR), "stats have wrong type");
+	setMinor(IDDES_SENSORRANGE, psStats ? sensorRange(static_cast<const SENSOR_STATS *>(psStats), selectedPlayer) : 0);
+}
+
+void intSetECMShadowStats(const COMPONENT_STATS *psStats)
+{
+	ASSERT(psStats == nullptr || psStats->hasType(STAT_ECM), "stats have wrong type");
+	setMinor(IDDES_ECMPOWER, psStats ? ecmRange(static_cast<const ECM_STATS *>(psStats), selectedPlayer) : 0);
+}
+
+void intSetConstructShadowStats(const COMPONENT_STATS *psStats)
+{
+	ASSERT(psStats == nullptr || psStats->hasType(STAT_CONSTRUCT), "stats have wrong type");
+	setMinor(IDDES_CONSTPOINTS,
+	         psStats ? constructorPoints(static_cast<const CONSTRUCT_STATS *>(psStats), selectedPlayer) : 0);
+}
+
+void intSetRepairShadowStats(const COMPONENT_STATS *psStats)
+{
+	ASSERT(psStats == nullptr || psStats->hasType(STAT_REPAIR), "stats have wrong type");
+	setMinor(IDDES_REPAIRPOINTS,
+	         psStats ? repairPoints(static_cast<const REPAIR_STATS *>(psStats), selectedPlayer) : 0);
+}
+
+void intSetWeaponShadowStats(const COMPONENT_STATS *psStats)
+{
+	ASSERT(psStats == nullptr || psStats->hasType(STAT_WEAPON), "stats have wrong type");
+	const auto *weapon = static_cast<const WEAPON_STATS *>(psStats);
+	setMinor(IDDES_WEAPRANGE, weapon ? uint32_t(std::max(0, proj_GetLongRange(*weapon, int(selectedPlayer)))) : 0);
+	setMinor(IDDES_WEAPROF, weapon ? uint32_t(std::max(0, weaponROF(weapon, selectedPlayer))) : 0);
+	setMinor(IDDES_WEAPDAMAGE, weapon ? weaponDamage(weapon, selectedPlayer) : 0);
 }
 
 // Compares a stored design under the pointer; false when its part is out of range.
@@ -247,9 +335,9 @@ void DesignStatsBar::display(int xOffset, int yOffset)
 	valueText->setText(VxString::fromUtf8(formatted("%.*f", precision, double(majorValue) / den)), font_regular);
 	const int available = width() - valueTextWidth - 2 * margin;
 	const int length = std::min(int(majorSize) * available / 100, available);
-	const int tileWidth = std::max(1, int(intImageWidth(IMAGE_DES_STATSCURR)));
-	for (int at = 0; at < length; at += tileWidth)
-		drawInterfaceImage(IMAGE_DES_STATSCURR, barX + at, y);
+	// The last copy is cut, so the bar ends exactly at its length.
+	if (IntImages != nullptr && length > 0)
+		iV_DrawImageTiledX(IntImages, IMAGE_DES_STATSCURR, barX, y, length, pie_ScreenOrthoMatrix());
 	const int textY =
 	    y - valueText->aboveBase() + (int(intImageHeight(IMAGE_DES_STATSCURR)) - valueText->lineSize()) / 2;
 	valueText->render(float(textX), float(textY), pal_Colours[16]);
@@ -347,23 +435,22 @@ void intSetPropulsionForm(PROPULSION_STATS *psStats)
 	bool added;
 	if (air)
 	{
-		added = addRows(IDDES_PROPFORM,
-		                {{IDDES_PROPAIR, 5208, 100, N_("Air Speed"), findMaxPropulsionSpeed(TERRAIN_ROAD), 128, 2,
-		                  false},
-		                 {IDDES_PROPWEIGHT, 5209, 97, N_("Weight"), weightRange, 1, 0, true}},
-		                19);
+		added =
+		    addRows(IDDES_PROPFORM,
+		            {{IDDES_PROPAIR, 5208, 100, N_("Air Speed"), findMaxPropulsionSpeed(TERRAIN_ROAD), 128, 2, false},
+		             {IDDES_PROPWEIGHT, 5209, 97, N_("Weight"), weightRange, 1, 0, true}},
+		            19);
 	}
 	else
 	{
-		added = addRows(IDDES_PROPFORM,
-		                {{IDDES_PROPROAD, 5205, 96, N_("Road Speed"), findMaxPropulsionSpeed(TERRAIN_ROAD), 128, 2,
-		                  false},
-		                 {IDDES_PROPCOUNTRY, 5206, 95, N_("Off-Road Speed"), findMaxPropulsionSpeed(TERRAIN_OFFROAD),
-		                  128, 2, false},
-		                 {IDDES_PROPWATER, 5207, 100, N_("Water Speed"), findMaxPropulsionSpeed(TER_WATER), 128, 2,
-		                  false},
-		                 {IDDES_PROPWEIGHT, 5209, 97, N_("Weight"), weightRange, 1, 0, true}},
-		                19);
+		added =
+		    addRows(IDDES_PROPFORM,
+		            {{IDDES_PROPROAD, 5205, 96, N_("Road Speed"), findMaxPropulsionSpeed(TERRAIN_ROAD), 128, 2, false},
+		             {IDDES_PROPCOUNTRY, 5206, 95, N_("Off-Road Speed"), findMaxPropulsionSpeed(TERRAIN_OFFROAD), 128,
+		              2, false},
+		             {IDDES_PROPWATER, 5207, 100, N_("Water Speed"), findMaxPropulsionSpeed(TER_WATER), 128, 2, false},
+		             {IDDES_PROPWEIGHT, 5209, 97, N_("Weight"), weightRange, 1, 0, true}},
+		            19);
 	}
 	if (!added)
 		return;
@@ -398,28 +485,29 @@ void intSetSystemForm(COMPONENT_STATS *psStats)
 	if (!widgAddForm(psWScreen, &init))
 		return;
 	const unsigned player = selectedPlayer;
-	// Each kind's own rows; every kind ends with its weight.
+	// Each kind's own rows, by the kind of its stats record; every kind ends with its weight.
 	std::vector<BarRow> rows;
 	uint32_t weightLabelId = 5212, maxWeight = 0;
-	switch (psStats->compType)
+	const uint32_t statsKind = psStats->ref & STAT_MASK;
+	switch (statsKind)
 	{
-	case COMP_SENSOR:
+	case STAT_SENSOR:
 		rows = {{IDDES_SENSORRANGE, 5210, 93, N_("Sensor Range"), getDesignMaxSensorRange(), 128, 1, false}};
 		break;
-	case COMP_ECM:
+	case STAT_ECM:
 		rows = {{IDDES_ECMPOWER, 5215, 99, N_("ECM Power"), getDesignMaxEcmRange(), 1, 0, false}};
 		break;
-	case COMP_CONSTRUCT:
+	case STAT_CONSTRUCT:
 		rows = {{IDDES_CONSTPOINTS, 5225, 92, N_("Build Points"), getDesignMaxBuildPoints(), 1, 0, false}};
 		break;
-	case COMP_REPAIRUNIT:
+	case STAT_REPAIR:
 		rows = {{IDDES_REPAIRPOINTS, 5231, 92, N_("Build Points"),
 		         findMax(repairIterator(), [player](COMPONENT_STATS &stats)
 		                 { return repairPoints(static_cast<REPAIR_STATS *>(&stats), player); }),
 		         1, 0, false}};
 		weightLabelId = 5232;
 		break;
-	case COMP_WEAPON:
+	case STAT_WEAPON:
 		rows = {{IDDES_WEAPRANGE, 5220, 93, N_("Range"),
 		         findMaxWeaponAttribute([](const WEAPON_STATS &w, unsigned p)
 		                                { return uint32_t(std::max(0, proj_GetLongRange(w, int(p)))); }),
@@ -439,7 +527,7 @@ void intSetSystemForm(COMPONENT_STATS *psStats)
 	bool added = true;
 	if (!rows.empty())
 	{
-		if (psStats->compType != COMP_WEAPON)
+		if (statsKind != STAT_WEAPON)
 			maxWeight = findMaxWeight(systemIterator());
 		rows.push_back({IDDES_SYSTEMWEIGHT, weightLabelId, 97, N_("Weight"), maxWeight, 1, 0, true});
 		added = addRows(IDDES_SYSTEMFORM, rows, 11);
@@ -477,40 +565,32 @@ void intSetSystemStats(COMPONENT_STATS *psStats)
 {
 	ASSERT_OR_RETURN(, psStats != nullptr, "Invalid stats pointer");
 	setFormStats(IDDES_SYSTEMFORM, psStats);
-	const unsigned player = selectedPlayer;
+	bool set = false;
 	switch (psStats->compType)
 	{
 	case COMP_BRAIN:
 		return;
 	case COMP_REPAIRUNIT:
-		ASSERT_OR_RETURN(, psStats->hasType(STAT_REPAIR), "stats have wrong type");
-		setValue(IDDES_REPAIRPOINTS, repairPoints(static_cast<REPAIR_STATS *>(psStats), player));
+		set = intSetRepairStats(psStats);
 		break;
 	case COMP_ECM:
-		ASSERT_OR_RETURN(, psStats->hasType(STAT_ECM), "stats have wrong type");
-		setValue(IDDES_ECMPOWER, ecmRange(static_cast<ECM_STATS *>(psStats), player));
+		set = intSetECMStats(psStats);
 		break;
 	case COMP_SENSOR:
-		ASSERT_OR_RETURN(, psStats->hasType(STAT_SENSOR), "stats have wrong type");
-		setValue(IDDES_SENSORRANGE, sensorRange(static_cast<SENSOR_STATS *>(psStats), player));
+		set = intSetSensorStats(psStats);
 		break;
 	case COMP_CONSTRUCT:
-		ASSERT_OR_RETURN(, psStats->hasType(STAT_CONSTRUCT), "stats have wrong type");
-		setValue(IDDES_CONSTPOINTS, constructorPoints(static_cast<CONSTRUCT_STATS *>(psStats), player));
+		set = intSetConstructStats(psStats);
 		break;
 	case COMP_WEAPON:
-	{
-		ASSERT_OR_RETURN(, psStats->hasType(STAT_WEAPON), "stats have wrong type");
-		const auto *weapon = static_cast<WEAPON_STATS *>(psStats);
-		setValue(IDDES_WEAPRANGE, uint32_t(std::max(0, proj_GetLongRange(*weapon, int(player)))));
-		setValue(IDDES_WEAPROF, uint32_t(std::max(0, weaponROF(weapon, player))));
-		setValue(IDDES_WEAPDAMAGE, weaponDamage(weapon, player));
+		set = intSetWeaponStats(psStats);
 		break;
-	}
 	default:
 		ASSERT(false, "Bad choice");
 		return;
 	}
+	if (!set)
+		return;
 	setValue(IDDES_SYSTEMWEIGHT, psStats->weight);
 }
 
@@ -528,7 +608,8 @@ void intSetPropulsionShadowStats(const PROPULSION_STATS *psStats)
 {
 	if (designPropulsionMode != IDES_NOPROPULSION)
 	{
-		const bool sameKind = psStats == nullptr || propulsionTravelsByAir(*psStats) == (designPropulsionMode == IDES_AIR);
+		const bool sameKind =
+		    psStats == nullptr || propulsionTravelsByAir(*psStats) == (designPropulsionMode == IDES_AIR);
 		setPropulsionSpeeds(sameKind ? psStats : nullptr, true);
 	}
 	setMinor(IDDES_PROPWEIGHT, psStats ? designPropulsionWeight(*psStats) : 0);
@@ -536,59 +617,35 @@ void intSetPropulsionShadowStats(const PROPULSION_STATS *psStats)
 
 void intSetSystemShadowStats(const COMPONENT_STATS *psStats)
 {
-	const unsigned player = selectedPlayer;
 	const uint32_t weight = psStats ? psStats->weight : 0;
-	auto ofType = [psStats](COMPONENT_TYPE type, uint32_t statKind, const char *expression)
-	{
-		if (psStats == nullptr || psStats->compType != type)
-			return false;
-		ASSERT(psStats->hasType(statKind), "%s", expression);
-		return true;
-	};
+	// The hovered turret when it is of the given type, else null.
+	auto ofType = [psStats](COMPONENT_TYPE type) { return psStats && psStats->compType == type ? psStats : nullptr; };
 	switch (designSystemFormMode)
 	{
 	case IDES_SENSOR:
-		setMinor(IDDES_SENSORRANGE,
-		         ofType(COMP_SENSOR, STAT_SENSOR, "psStats == nullptr || psStats->hasType(STAT_SENSOR)")
-		             ? sensorRange(static_cast<const SENSOR_STATS *>(psStats), player)
-		             : 0);
+		intSetSensorShadowStats(ofType(COMP_SENSOR));
 		setMinor(IDDES_SYSTEMWEIGHT, weight);
 		break;
 	case IDES_ECM:
-		setMinor(IDDES_ECMPOWER, ofType(COMP_ECM, STAT_ECM, "psStats == nullptr || psStats->hasType(STAT_ECM)")
-		                             ? ecmRange(static_cast<const ECM_STATS *>(psStats), player)
-		                             : 0);
+		intSetECMShadowStats(ofType(COMP_ECM));
 		setMinor(IDDES_SYSTEMWEIGHT, weight);
 		break;
 	case IDES_CONSTRUCT:
-		setMinor(IDDES_CONSTPOINTS,
-		         ofType(COMP_CONSTRUCT, STAT_CONSTRUCT, "psStats == nullptr || psStats->hasType(STAT_CONSTRUCT)")
-		             ? constructorPoints(static_cast<const CONSTRUCT_STATS *>(psStats), player)
-		             : 0);
+		intSetConstructShadowStats(ofType(COMP_CONSTRUCT));
 		setMinor(IDDES_SYSTEMWEIGHT, weight);
 		break;
 	case IDES_REPAIR:
-		setMinor(IDDES_REPAIRPOINTS,
-		         ofType(COMP_REPAIRUNIT, STAT_REPAIR, "psStats == nullptr || psStats->hasType(STAT_REPAIR)")
-		             ? repairPoints(static_cast<const REPAIR_STATS *>(psStats), player)
-		             : 0);
+		intSetRepairShadowStats(ofType(COMP_REPAIRUNIT));
 		setMinor(IDDES_SYSTEMWEIGHT, weight);
 		break;
 	case IDES_WEAPON:
-		if (ofType(COMP_WEAPON, STAT_WEAPON, "psStats == nullptr || psStats->hasType(STAT_WEAPON)"))
-		{
-			const auto *weapon = static_cast<const WEAPON_STATS *>(psStats);
-			setMinor(IDDES_WEAPRANGE, uint32_t(std::max(0, proj_GetLongRange(*weapon, int(player)))));
-			setMinor(IDDES_WEAPROF, uint32_t(std::max(0, weaponROF(weapon, player))));
-			setMinor(IDDES_WEAPDAMAGE, weaponDamage(weapon, player));
-			setMinor(IDDES_SYSTEMWEIGHT, weight);
-		}
-		else
-		{
-			for (uint32_t id : {IDDES_WEAPRANGE, IDDES_WEAPROF, IDDES_WEAPDAMAGE, IDDES_SYSTEMWEIGHT})
-				setMinor(id, 0);
-		}
+	{
+		// Any other turret is not compared with a weapon at all, not even by its weight.
+		const COMPONENT_STATS *weapon = ofType(COMP_WEAPON);
+		intSetWeaponShadowStats(weapon);
+		setMinor(IDDES_SYSTEMWEIGHT, weapon ? weight : 0);
 		break;
+	}
 	default:
 		break;
 	}
@@ -606,17 +663,19 @@ void intRunDesign()
 	}
 	else if (id >= IDDES_COMPSTART && id <= IDDES_COMPEND)
 	{
-		const size_t index = id - IDDES_COMPSTART;
-		ASSERT_OR_RETURN(, index < designComponentList.size(), "Invalid range referenced for numComponent, %d > %d",
-		                 int(index), int(designComponentList.size()));
-		hovered = designComponentList[index];
+		const int compIndex = int(id - IDDES_COMPSTART);
+		const int numComponent = int(designComponentList.size());
+		ASSERT_OR_RETURN(, compIndex < numComponent, "Invalid range referenced for numComponent, %d > %d", compIndex,
+		                 numComponent);
+		hovered = designComponentList[size_t(compIndex)];
 	}
 	else if (id >= IDDES_EXTRASYSSTART && id <= IDDES_EXTRASYSEND)
 	{
-		const size_t index = id - IDDES_EXTRASYSSTART;
-		ASSERT_OR_RETURN(, index < designExtraSystemList.size(), "Invalid range referenced for numExtraSys, %d > %d",
-		                 int(index), int(designExtraSystemList.size()));
-		hovered = designExtraSystemList[index];
+		const int compIndex = int(id - IDDES_EXTRASYSSTART);
+		const int numExtraSys = int(designExtraSystemList.size());
+		ASSERT_OR_RETURN(, compIndex < numExtraSys, "Invalid range referenced for numExtraSys, %d > %d", compIndex,
+		                 numExtraSys);
+		hovered = designExtraSystemList[size_t(compIndex)];
 	}
 	else if (id >= IDDES_TEMPLSTART && id <= IDDES_TEMPLEND + 1)
 	{

@@ -1,5 +1,6 @@
 // The design screen without a window: the road from a new design through body, propulsion and turret to a stored
-// template the factories can build, the rules by which a component goes into a design, and the lists offered.
+// template the factories can build, the rules by which a component goes into a design, the lists offered, and the
+// comparisons of the stats bars.
 #include "../objects/unitworld.h"
 
 #include <algorithm>
@@ -9,14 +10,17 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
-#include "src/stats/availability.h"
 #include "src/hci/design.h"
+#include "src/hci/designwidgets.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
 #include "src/main/loop.h"
 #include "src/multiplay/multiplay.h"
+#include "src/stats/availability.h"
 #include "src/stats/templatename.h"
 #include "src/stats/templaterules.h"
+#include "src/stats/upgrades.h"
+#include "tests/src/data/datatest.h"
 
 namespace
 {
@@ -240,5 +244,104 @@ TEST_F(DesignScreen, DeletingTheFirstStoredDesignSelectsTheNewDesignEntry)
 	EXPECT_EQ(selectedTemplateButtonId, uint32_t(IDDES_TEMPLSTART));
 	intProcessDesign(IDDES_DEL); // nothing left to delete
 	EXPECT_EQ(designTemplateList.size(), 1u);
+}
+} // namespace
+
+namespace
+{
+uint16_t minorOf(uint32_t id)
+{
+	auto *bar = dynamic_cast<W_BARGRAPH *>(widgGetFromID(psWScreen, id));
+	return bar ? bar->minorValue : uint16_t(0xFFFF);
+}
+
+uint16_t valueOf(uint32_t id)
+{
+	auto *bar = dynamic_cast<W_BARGRAPH *>(widgGetFromID(psWScreen, id));
+	return bar ? bar->majorValue : uint16_t(0xFFFF);
+}
+
+// A design of the light body on wheels with the gun, its weapon form and ground propulsion form up.
+void designGunOnWheels(uint32_t (*buttonOf)(COMPONENT_TYPE, const char *))
+{
+	ASSERT_TRUE(intAddDesign(false));
+	intProcessDesign(IDDES_TEMPLSTART);
+	intProcessDesign(buttonOf(COMP_BODY, "Light"));
+	intProcessDesign(buttonOf(COMP_PROPULSION, "Wheels"));
+	intProcessDesign(buttonOf(COMP_WEAPON, "Gun"));
+	ASSERT_EQ(designSystemFormMode, IDES_WEAPON);
+	ASSERT_EQ(designPropulsionMode, IDES_GROUND);
+}
+
+TEST_F(DesignScreen, ComparisonsCompareOnlyWhatTheShownFormsCanShow)
+{
+	designGunOnWheels(&DesignScreen::buttonOf);
+	auto *bomb = componentStats(COMP_WEAPON, index(COMP_WEAPON, "Bomb"));
+	auto *mast = componentStats(COMP_SENSOR, index(COMP_SENSOR, "Mast"));
+	auto *rotor = static_cast<PROPULSION_STATS *>(componentStats(COMP_PROPULSION, index(COMP_PROPULSION, "Rotor")));
+	ASSERT_TRUE(propulsionTravelsByAir(*rotor));
+	bomb->weight = 30;
+	mast->weight = 20;
+	rotor->weight = 150;
+
+	intSetSystemShadowStats(bomb);
+	EXPECT_EQ(minorOf(IDDES_SYSTEMWEIGHT), bomb->weight) << "another weapon is compared, by its weight too";
+	EXPECT_EQ(minorOf(IDDES_WEAPDAMAGE), uint16_t(weaponDamage(static_cast<WEAPON_STATS *>(bomb), 0)));
+	intSetSystemShadowStats(mast);
+	for (uint32_t id : {IDDES_WEAPRANGE, IDDES_WEAPROF, IDDES_WEAPDAMAGE, IDDES_SYSTEMWEIGHT})
+		EXPECT_EQ(minorOf(id), 0u) << "a sensor is not compared with a weapon at all, bar " << id;
+
+	// Over the ground form an air propulsion compares no speed, only its weight.
+	intSetPropulsionShadowStats(rotor);
+	for (uint32_t id : {IDDES_PROPROAD, IDDES_PROPCOUNTRY, IDDES_PROPWATER})
+		EXPECT_EQ(minorOf(id), 0u) << "bar " << id;
+	EXPECT_EQ(minorOf(IDDES_PROPWEIGHT), uint16_t(designPropulsionWeight(*rotor)));
+	EXPECT_GT(minorOf(IDDES_PROPWEIGHT), 0u);
+
+	// A sensor form compares another system's weight but not its range.
+	intSetSystemForm(mast);
+	ASSERT_EQ(designSystemFormMode, IDES_SENSOR);
+	intSetSystemShadowStats(bomb);
+	EXPECT_EQ(minorOf(IDDES_SENSORRANGE), 0u);
+	EXPECT_EQ(minorOf(IDDES_SYSTEMWEIGHT), bomb->weight);
+	intSetSystemShadowStats(nullptr);
+	EXPECT_EQ(minorOf(IDDES_SYSTEMWEIGHT), 0u);
+}
+
+// A record whose kind does not match its component type is reported under the kind's own setter: the design's
+// values stay as they were, while a comparison uses the record as it is.
+TEST_F(DesignScreen, TurretStatsOfAnotherKindAreReportedByTheirKindsSetters)
+{
+	designGunOnWheels(&DesignScreen::buttonOf);
+	auto *gun = componentStats(COMP_WEAPON, index(COMP_WEAPON, "Gun"));
+	const uint16_t range = valueOf(IDDES_WEAPRANGE), weight = valueOf(IDDES_SYSTEMWEIGHT);
+	const uint32_t ref = gun->ref;
+	gun->ref = STAT_SENSOR | (ref & ~STAT_MASK);
+	gun->weight += 7;
+	{
+		datatest::LogCapture log;
+		intSetSystemStats(gun);
+		EXPECT_TRUE(log.contains("[intSetWeaponStats:"));
+		EXPECT_TRUE(log.contains("stats have wrong type"));
+		EXPECT_EQ(valueOf(IDDES_WEAPRANGE), range);
+		EXPECT_EQ(valueOf(IDDES_SYSTEMWEIGHT), weight) << "the weight is not set either";
+
+		intSetSystemShadowStats(gun);
+		EXPECT_TRUE(log.contains("[intSetWeaponShadowStats:"));
+		EXPECT_TRUE(log.contains("psStats == nullptr || psStats->hasType(STAT_WEAPON)"));
+		EXPECT_EQ(minorOf(IDDES_SYSTEMWEIGHT), gun->weight) << "the comparison goes on";
+	}
+	gun->ref = ref;
+	gun->weight -= 7;
+
+	// A bar that does not exist is reported by the toolkit and ignored.
+	intSetSystemForm(componentStats(COMP_BRAIN, index(COMP_BRAIN, "Cmd")));
+	datatest::LogCapture log;
+	intSetSystemShadowStats(nullptr);
+	intSetBodyShadowStats(nullptr);
+	EXPECT_EQ(log.count("Could not find widget from ID"), 0u) << "a brain form compares nothing";
+	widgDelete(psWScreen, IDDES_PROPFORM);
+	intSetPropulsionShadowStats(nullptr);
+	EXPECT_TRUE(log.contains("Could not find widget from ID"));
 }
 } // namespace
