@@ -51,7 +51,53 @@ void removeWriteDirTree(const char *path)
 	}
 }
 
-bool copyFolderFiles(const char *from, const char *to)
+namespace
+{
+// Copies every file and folder below source into target, which exists. A link or a special file (a pipe, a device)
+// is refused rather than skipped or followed: skipping it would lose it when the copy replaces the folder, and
+// following a link would copy what lies outside the folder (or loop).
+bool copyTree(const std::filesystem::path &source, const std::filesystem::path &target)
+{
+	std::error_code error;
+	for (const auto &entry : std::filesystem::directory_iterator(source, error))
+	{
+		std::error_code entryError;
+		const std::filesystem::path to = target / entry.path().filename();
+		const std::filesystem::file_status status = entry.symlink_status(entryError);
+		if (!entryError && std::filesystem::is_directory(status))
+		{
+			std::filesystem::create_directory(to, entryError);
+			if (!entryError && !copyTree(entry.path(), to))
+			{
+				return false;
+			}
+		}
+		else if (!entryError && std::filesystem::is_regular_file(status))
+		{
+			std::filesystem::copy_file(entry.path(), to, std::filesystem::copy_options::overwrite_existing,
+			                           entryError);
+		}
+		else if (!entryError)
+		{
+			debug(LOG_ERROR, "Could not carry over %s: it is a link or a special file", entry.path().string().c_str());
+			return false;
+		}
+		if (entryError)
+		{
+			debug(LOG_ERROR, "Could not copy %s: %s", entry.path().string().c_str(), entryError.message().c_str());
+			return false;
+		}
+	}
+	if (error)
+	{
+		debug(LOG_ERROR, "Could not read %s: %s", source.string().c_str(), error.message().c_str());
+		return false;
+	}
+	return true;
+}
+} // namespace
+
+bool copyFolderContents(const char *from, const char *to)
 {
 	const char *writeDir = PHYSFS_getWriteDir();
 	if (writeDir == nullptr || from == nullptr || to == nullptr)
@@ -59,34 +105,12 @@ bool copyFolderFiles(const char *from, const char *to)
 		return false;
 	}
 	const std::filesystem::path source = std::filesystem::path(writeDir) / from;
-	const std::filesystem::path target = std::filesystem::path(writeDir) / to;
 	std::error_code error;
-	if (!std::filesystem::is_directory(source, error))
+	if (!std::filesystem::is_directory(std::filesystem::symlink_status(source, error)))
 	{
 		return true;
 	}
-	bool copied = true;
-	for (const auto &entry : std::filesystem::directory_iterator(source, error))
-	{
-		std::error_code entryError;
-		if (!entry.is_regular_file(entryError) || entry.is_symlink(entryError))
-		{
-			continue;
-		}
-		std::filesystem::copy_file(entry.path(), target / entry.path().filename(),
-		                           std::filesystem::copy_options::overwrite_existing, entryError);
-		if (entryError)
-		{
-			debug(LOG_ERROR, "Could not copy %s: %s", entry.path().string().c_str(), entryError.message().c_str());
-			copied = false;
-		}
-	}
-	if (error)
-	{
-		debug(LOG_ERROR, "Could not read %s: %s", from, error.message().c_str());
-		copied = false;
-	}
-	return copied;
+	return copyTree(source, std::filesystem::path(writeDir) / to);
 }
 
 std::string saveWorkFolder(const std::string &folder, const char *purpose)

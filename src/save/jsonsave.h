@@ -35,9 +35,10 @@ bool replaceFolderWithTemporary(const char *folder, const char *temporary);
 // Tidies what saves killed part-way left in a folder of the write directory: a save moved aside for a new one that
 // never took its place goes back under its name, and the other work folders of saves are removed.
 void recoverInterruptedSaves(const char *folder);
-// Copies the plain files of a folder of the write directory into another one (both relative to it); nothing happens
-// when the first is not there. False when a file could not be copied.
-bool copyFolderFiles(const char *from, const char *to);
+// Copies the files and sub-folders of a folder of the write directory into another one (both relative to it);
+// nothing happens when the first is not there. False, with its message, when something could not be copied or is a
+// link or a special file.
+bool copyFolderContents(const char *from, const char *to);
 // Removes a file or folder of the write directory with all it holds; nothing happens when it is not there.
 void removeWriteDirTree(const char *path);
 

@@ -93,9 +93,10 @@ bool writeGameFile(const std::string &name, const std::string &staging, GAME_TYP
 	// What an interrupted save left in the work folder must not slip into this one.
 	removeWriteDirTree(staging.c_str());
 	PHYSFS_mkdir(staging.c_str());
-	// The new save takes the old folder's place whole, so what the sequence does not write (and the members of
-	// "gameinfo.json" that its writer does not set) is carried over from the old folder first.
-	if (!copyFolderFiles(folder.c_str(), staging.c_str()))
+	// The new save takes the old folder's place whole, so what the sequence does not write (files and sub-folders a
+	// player put there, and the members of "gameinfo.json" that its writer does not set) is carried over from the old
+	// folder first; what cannot be carried over fails the save, and the old folder stays as it was.
+	if (!copyFolderContents(folder.c_str(), staging.c_str()))
 	{
 		return false;
 	}

@@ -24,6 +24,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 using namespace datatest;
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -165,6 +167,50 @@ TEST_F(SaveGameTest, SavingOverAFolderKeepsWhatTheSequenceDoesNotWrite)
 	EXPECT_EQ(info.value("mine", 0), 7);
 	EXPECT_TRUE(info.at("GameProperties").contains("game_time"));
 	EXPECT_TRUE(readJson("savegames/skirmish/Over/droid.json").is_object()) << "a written file replaces the old one";
+}
+
+// A sub-folder a player put into a save folder comes through the new save whole; a link or a special file inside
+// cannot, so the save fails and leaves the old folder as it was.
+TEST_F(SaveGameTest, SavingOverAFolderKeepsItsSubFoldersAndRefusesLinks)
+{
+	const fs::path folder = writeDir / "savegames/skirmish/Deep";
+	writeFile(folder / "shots/first.png", "picture");
+	writeFile(folder / "shots/old/second.png", "older");
+	fs::create_directories(folder / "empty");
+	ASSERT_TRUE(saveGame("savegames/skirmish/Deep.gam", GTYPE_SAVE_START));
+	EXPECT_EQ(read("savegames/skirmish/Deep/shots/first.png"), "picture");
+	EXPECT_EQ(read("savegames/skirmish/Deep/shots/old/second.png"), "older");
+	EXPECT_TRUE(fs::is_directory(folder / "empty"));
+
+	struct Case
+	{
+		const char *what;
+		void (*make)(const fs::path &inside, const fs::path &outside);
+	};
+	const Case cases[] = {
+	    {"link to a file", [](const fs::path &in, const fs::path &out) { fs::create_symlink(out / "secret", in); }},
+	    {"link to a folder", [](const fs::path &in, const fs::path &out) { fs::create_directory_symlink(out, in); }},
+	    {"pipe", [](const fs::path &in, const fs::path &) { ASSERT_EQ(mkfifo(in.c_str(), 0600), 0); }},
+	};
+	const fs::path outside = writeDir / "outside";
+	writeFile(outside / "secret", "not the save's");
+	const bool stoppedBefore = isGameTimeStopped();
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const fs::path odd = folder / "shots/odd";
+		c.make(odd, outside);
+		const std::string before = read("savegames/skirmish/Deep/gam.json");
+		LogCapture log;
+		EXPECT_FALSE(saveGame("savegames/skirmish/Deep.gam", GTYPE_SAVE_START));
+		EXPECT_TRUE(log.contains(LOG_ERROR, "it is a link or a special file"));
+		EXPECT_EQ(read("savegames/skirmish/Deep/gam.json"), before);
+		EXPECT_EQ(read("savegames/skirmish/Deep/shots/first.png"), "picture");
+		EXPECT_TRUE(fs::is_symlink(fs::symlink_status(odd)) || fs::is_fifo(fs::symlink_status(odd)));
+		EXPECT_FALSE(fs::exists(writeDir / "savegames/skirmish/.Deep.part"));
+		EXPECT_EQ(isGameTimeStopped(), stoppedBefore);
+		fs::remove(odd);
+	}
 }
 
 TEST_F(SaveGameTest, FailedWriteKeepsTheGoodFile)
