@@ -5,7 +5,6 @@
 #include "lib/framework/jsonvariant.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/vxwindow.h"
-#include "src/map/mapgrid.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/objmem.h"
@@ -90,16 +89,6 @@ void recordTriple(const json &record, const char *key, int32_t out[3])
 bool savedFlag(const json &record, const char *key)
 {
 	return record.is_object() && record.contains(key) && json_getKeyValue(record, key).toBool();
-}
-
-std::optional<int32_t> savedHeight(const json &record)
-{
-	const auto position = record.is_object() ? record.find("position") : record.end();
-	if (position == record.end() || !position->is_array() || position->size() != 3 || !(*position)[2].is_number())
-	{
-		return std::nullopt;
-	}
-	return int32_t(std::clamp<double>((*position)[2].get<double>(), 0, TILE_MAX_HEIGHT));
 }
 
 uint32_t savedObjectId(const json &record, const char *fileName)

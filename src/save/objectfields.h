@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 struct BASE_OBJECT;
@@ -40,9 +39,6 @@ std::string recordText(const nlohmann::json &record, const char *key);
 void recordNumbers(const nlohmann::json &record, const char *key, int32_t *out, size_t count);
 // A three-element list, as recordNumbers.
 void recordTriple(const nlohmann::json &record, const char *key, int32_t out[3]);
-// The height in the record's "position" (a list of three numbers), held to the heights ground can have; none when
-// the list holds no height.
-std::optional<int32_t> savedHeight(const nlohmann::json &record);
 // A flag a save writes only when it is set: a record without the key has it unset.
 bool savedFlag(const nlohmann::json &record, const char *key);
 // The record's "id" to make its object with; 0 (make a new one) when it has none that fits; a new id past every

@@ -371,13 +371,6 @@ STRUCTURE *buildFromRecord(const char *fileName, const std::string &key, const j
 	STRUCTURE *psStruct =
 	    buildStructureDir(psStats, pos[0], pos[1], uint16_t(rot[0]), unsigned(player), true, uint32_t(id));
 	ASSERT(psStruct != nullptr, "Unable to create structure");
-	// The height it stood at: placing it levelled ground that the saved map already holds levelled, with the
-	// corners it shares with its neighbours as they left them.
-	const std::optional<int32_t> height = savedHeight(record);
-	if (psStruct != nullptr && !structStatsIsModule(psStats) && height)
-	{
-		psStruct->pos.z = *height;
-	}
 	return psStruct;
 }
 } // namespace

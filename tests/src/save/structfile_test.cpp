@@ -181,7 +181,8 @@ TEST_F(StructFileTest, RecordsThatCannotBePlacedAreSkipped)
 	    {"structure_0000000001", at("A0FacMod1", 6, 6)},
 	    {"structure_0000000002", at("TowerRivet", 2, 6)},
 	    {"structure_0000000003", at("TowerRivet", 3, 6, {{"id", 0}})},
-	    {"structure_0000000004", at("TowerRivet", 13, 6, {{"id", 4321}, {"status", 0}})},
+	    {"structure_0000000004",
+	     at("TowerRivet", 13, 6, {{"id", 4321}, {"status", 0}, {"position", {13 * 128 + 64, 6 * 128 + 64, 300}}})},
 	    {"structure_0000000005", at("A0PowerGenerator", 8, 8, {{"modules", 2}})},
 	    {"structure_0000000006", at("A0ResearchFacility", 8, 11, {{"Research/target", "NoSuchTopic"}})},
 	};
@@ -199,6 +200,7 @@ TEST_F(StructFileTest, RecordsThatCannotBePlacedAreSkipped)
 	EXPECT_EQ(placed[0]->status, STATUS_BUILT) << "no status is a complete building";
 	EXPECT_EQ(placed[1]->id, 4321u);
 	EXPECT_EQ(placed[1]->status, STATUS_BEING_BUILT);
+	EXPECT_EQ(placed[1]->pos.z, mapTile(13, 6)->height) << "it stands on its ground, whatever height was saved";
 	EXPECT_EQ(placed[2]->capacity, 1) << "a generator takes one module whatever the count";
 	EXPECT_EQ(placed[3]->pFunctionality->researchFacility.psSubject, nullptr);
 
