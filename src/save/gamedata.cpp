@@ -97,7 +97,6 @@ bool fillSaveGameData(SAVE_GAME &record)
 	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
 	{
 		record.power[i].currentPower = uint32_t(getPower(i));
-		record.power[i].extractedPower = uint32_t(getExtractedPower(i));
 		record.data[i].aDefaultSensor = uint32_t(aDefaultSensor[i]);
 		record.data[i].aDefaultECM = uint32_t(aDefaultECM[i]);
 		record.data[i].aDefaultRepair = uint32_t(aDefaultRepair[i]);
@@ -113,7 +112,7 @@ bool fillSaveGameData(SAVE_GAME &record)
 		                            64);
 		record.sPlayerIndices[i] = i;
 	}
-	// The extra power values of players 0 and 1 carry the radar and design flags.
+	// The extra power values of players 0 and 1 carry the radar and design flags; the others are 0.
 	record.power[0].extractedPower = radarPermitted ? 1 : 0;
 	record.power[1].extractedPower = allowDesign ? 1 : 0;
 	CameraView view;
@@ -306,7 +305,10 @@ void readNetState(const json &d, SAVE_GAME &r, bool apply)
 			ASSERT(false, "unexpected type, wanted object");
 		}
 		SaveGameNetSlot &s = r.netPlayers[i];
-		s = SaveGameNetSlot{}; // a slot past the game's players must not keep the computer player of an earlier load
+		// A slot past the game's players must not keep the computer player of an earlier load: restored into the
+		// running game, it would come back as a computer player the save never had, and saving the loaded game
+		// would write another name for it.
+		s = SaveGameNetSlot{};
 		s.name = cut(p.at("name").get<std::string>(), 64);
 		const std::string aiName = cut(p.at("aiName").get<std::string>(), 40);
 		s.difficulty = p.at("difficulty").get<int8_t>();
@@ -315,7 +317,8 @@ void readNetState(const json &d, SAVE_GAME &r, bool apply)
 		{
 			int ai = findAIByName(aiName.c_str());
 			// A slot without a computer player is written with the word its name falls back to; it reads back as
-			// a slot without one, not as an unknown computer player.
+			// a slot without one, not as an unknown computer player (-99), so that a closed slot loads closed and
+			// saving the loaded game writes the same slots again.
 			if (ai == -99 && aiName == getAIName(-1))
 			{
 				ai = AI_CLOSED;
@@ -342,10 +345,13 @@ void readNetState(const json &d, SAVE_GAME &r, bool apply)
 		// Every per-player table is indexed by it.
 		throw std::out_of_range("netSelectedPlayer " + std::to_string(player) + " is not a player slot");
 	}
-	const uint8_t scavengers = d.at("netScavengers").get<uint8_t>();
 	if (apply)
 	{
 		selectedPlayer = player;
+	}
+	const uint8_t scavengers = d.at("netScavengers").get<uint8_t>();
+	if (apply)
+	{
 		game.scavengers = scavengers;
 	}
 }

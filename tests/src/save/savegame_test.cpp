@@ -5,6 +5,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/main/clparse.h"
+#include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/droid.h"
@@ -363,6 +364,56 @@ TEST(SaveGameData, BrokenDocumentsFailWithTheirError)
 		}
 	}
 }
+// The slots of the document: a slot is read whole, so nothing of an earlier load stays in it; the word a slot
+// without a computer player is written with reads back as a closed slot; a name no computer player has is reported
+// only for a slot the running game plays; the selected player is taken as soon as it is read.
+TEST(SaveGameData, SlotsReadBackAsWrittenAndTheSelectedPlayerIsTakenAtOnce)
+{
+	json good = json::object();
+	serializeSaveGameData_json(good, distinctiveRecord());
+	good["modList"] = "";
+	const uint8_t maxPlayersBefore = game.maxPlayers;
+	const uint32_t selectedBefore = selectedPlayer;
+	game.maxPlayers = 2;
+	struct Case
+	{
+		unsigned slot;
+		std::string aiName;
+		int8_t ai;     // the slot's ai after the read; the record held 5 before it
+		bool reported; // "AI ... not found"
+	};
+	const Case cases[] = {
+	    {0, getAIName(-1), AI_CLOSED, false},
+	    {1, "Nobody", -99, true},
+	    {1, "", -1, false},
+	    {2, "Nobody", AI_CLOSED, false},
+	    {10, getAIName(-1), AI_CLOSED, false},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.slot);
+		SCOPED_TRACE(c.aiName);
+		json doc = good;
+		doc["netPlayers"][c.slot]["aiName"] = c.aiName;
+		savedGameData = SAVE_GAME{};
+		savedGameData.netPlayers[c.slot].ai = 5;
+		LogCapture log;
+		ASSERT_TRUE(deserializeSaveGameData_json(doc));
+		EXPECT_EQ(savedGameData.netPlayers[c.slot].ai, c.ai);
+		EXPECT_EQ(log.contains("not found -- script loading will fail"), c.reported);
+	}
+
+	json cut = good;
+	cut["netSelectedPlayer"] = 4;
+	cut.erase("netScavengers");
+	selectedPlayer = 0;
+	LogCapture log;
+	EXPECT_FALSE(deserializeSaveGameData_json(cut));
+	EXPECT_EQ(selectedPlayer, 4u) << "read before the member that failed";
+	game.maxPlayers = maxPlayersBefore;
+	selectedPlayer = selectedBefore;
+}
+
 TEST_F(SaveGameTest, MainFileRestoresItsOwnValuesAndSkipsBadOnes)
 {
 	game.scavengers = 1;
