@@ -63,7 +63,8 @@ void InputManager::resetMappings(bool forceDefaults, const KeyFunctionConfigurat
 		}
 	}
 	// A file that could not be read, or whose entries could not all be used, is kept as the user wrote it until a
-	// binding changes.
+	// binding changes: writing it now would replace a broken file with bare defaults and drop the entries this game
+	// does not know (another version's functions, a hand edit), and the player's own file must lose nothing.
 	if (report.unreadable || report.skippedEntries)
 	{
 		debug(LOG_WARNING, "Key map %s is kept unchanged until a binding changes", keyMapJsonPath.c_str());
