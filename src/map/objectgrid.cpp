@@ -64,7 +64,7 @@ void insertObject(BASE_OBJECT *psObj)
 	{
 		return;
 	}
-	gridPointTree->insert(psObj, psObj->pos.x, psObj->pos.y);
+	psObj->gridIndex = gridPointTree->insert(psObj, psObj->pos.x, psObj->pos.y);
 	std::fill(std::begin(psObj->seenInTick), std::end(psObj->seenInTick), 0);
 }
 } // namespace
@@ -102,10 +102,6 @@ void gridReset()
 		insertObject(psFeature);
 	}
 	gridPointTree->sort();
-	for (size_t i = 0; i < gridPointTree->size(); ++i)
-	{
-		static_cast<BASE_OBJECT *>(gridPointTree->dataAt(i))->gridIndex = uint32_t(i);
-	}
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 	{
 		unseenFilters[player].assign(gridPointTree->size() + 1, 0);
@@ -115,9 +111,15 @@ void gridReset()
 
 void gridObjectMoved(const BASE_OBJECT *psObj)
 {
-	if (gridPointTree && gridPointTree->holds(psObj->gridIndex, psObj))
+	if (!gridPointTree)
 	{
-		gridPointTree->setPosition(psObj->gridIndex, psObj->pos.x, psObj->pos.y);
+		return;
+	}
+	// The object keeps its insertion number; the tree knows where that point went in the sort.
+	const size_t i = gridPointTree->sortedIndex(psObj->gridIndex);
+	if (gridPointTree->holds(i, psObj))
+	{
+		gridPointTree->setPosition(i, psObj->pos.x, psObj->pos.y);
 	}
 }
 
@@ -126,6 +128,15 @@ void gridShutDown()
 	gridPointTree.reset();
 	unseenFilters.reset();
 	friendlyFilters.reset();
+}
+
+void gridKeepAround(int32_t x, int32_t y, uint32_t radius)
+{
+	const tickprofile::Scope profile(TickSystem::Searches);
+	if (gridPointTree)
+	{
+		gridPointTree->keepAround(x, y, radius);
+	}
 }
 
 const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius)

@@ -116,7 +116,7 @@ struct BASE_OBJECT : SIMPLE_OBJECT
 	bool selected = false;
 	uint8_t visible[MAX_PLAYERS] = {};
 	uint8_t seenInTick[MAX_PLAYERS];
-	uint32_t gridIndex = UINT32_MAX; // where the object grid keeps its position this tick
+	uint32_t gridIndex = UINT32_MAX; // the object grid's insertion number for it this tick
 	uint32_t lastEmission = 0;
 	WEAPON_SUBCLASS lastHitSubClass = WSC_NUM_WEAPON_SUBCLASSES;
 	uint32_t timeLastHit = UINT32_MAX;
