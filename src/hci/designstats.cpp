@@ -279,8 +279,6 @@ bool runTemplateShadowStats(uint32_t id)
 		switch (type)
 		{
 		case DROID_WEAPON:
-		case DROID_CYBORG:
-		case DROID_CYB_SUPER:
 			kind = IDES_WEAPON;
 			break;
 		case DROID_SENSOR:
@@ -290,11 +288,9 @@ bool runTemplateShadowStats(uint32_t id)
 			kind = IDES_ECM;
 			break;
 		case DROID_CONSTRUCT:
-		case DROID_CYB_CONSTRUCT:
 			kind = IDES_CONSTRUCT;
 			break;
 		case DROID_REPAIR:
-		case DROID_CYB_REPAIR:
 			kind = IDES_REPAIR;
 			break;
 		default:

@@ -3,11 +3,13 @@
 // comparisons of the stats bars.
 #include "../objects/unitworld.h"
 
+#include <SDL3/SDL.h>
 #include <algorithm>
 
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sdl/inputstate.h"
 #include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
 #include "src/hci/design.h"
@@ -16,6 +18,7 @@
 #include "src/hci/interfacescreen.h"
 #include "src/main/loop.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/unitstats.h"
 #include "src/stats/availability.h"
 #include "src/stats/templatename.h"
 #include "src/stats/templaterules.h"
@@ -343,5 +346,52 @@ TEST_F(DesignScreen, TurretStatsOfAnotherKindAreReportedByTheirKindsSetters)
 	widgDelete(psWScreen, IDDES_PROPFORM);
 	intSetPropulsionShadowStats(nullptr);
 	EXPECT_TRUE(log.contains("Could not find widget from ID"));
+}
+} // namespace
+
+namespace
+{
+// Puts the pointer over the middle of a widget and lets the design screen see it.
+void hoverDesignWidget(uint32_t id)
+{
+	WIDGET *widget = widgGetFromID(psWScreen, id);
+	ASSERT_NE(widget, nullptr) << id;
+	SDL_MouseMotionEvent m{};
+	m.type = SDL_EVENT_MOUSE_MOTION;
+	m.x = float(widget->absolutePosX() + widget->width() / 2);
+	m.y = float(widget->absolutePosY() + widget->height() / 2);
+	inputHandleMouseMotionEvent(m);
+	widgRunScreen(psWScreen);
+	ASSERT_EQ(widgGetMouseOver(psWScreen), id);
+	intRunDesign();
+}
+
+TEST_F(DesignScreen, WhatIsUnderThePointerIsComparedWithTheDesign)
+{
+	designGunOnWheels(&DesignScreen::buttonOf);
+	const DROID_TEMPLATE stored = localTemplates.back();
+	intSwitchDesignMode(IDES_BODY, false);
+	auto *medium = static_cast<BODY_STATS *>(componentStats(COMP_BODY, index(COMP_BODY, "Medium")));
+	medium->weight = 120;
+	const uint32_t mediumButton = buttonOf(COMP_BODY, "Medium");
+	ASSERT_NE(mediumButton, 0u);
+
+	hoverDesignWidget(mediumButton);
+	EXPECT_EQ(minorOf(IDDES_BODYWEIGHT), 120u);
+	EXPECT_EQ(minorOf(IDDES_BODYPOINTS), uint16_t(designBodyPointsWithComponent(*medium)));
+	EXPECT_EQ(minorOf(IDDES_POWERBAR), uint16_t(designPowerWithComponent(*medium)));
+
+	// The part already in the design is no comparison at all.
+	hoverDesignWidget(lockedComponentButtonId);
+	for (uint32_t id : {IDDES_BODYWEIGHT, IDDES_BODYARMOUR_K, IDDES_BODYPOINTS, IDDES_POWERBAR})
+		EXPECT_EQ(minorOf(id), 0u) << "bar " << id;
+
+	// A stored design compares its totals; the new-design entry changes nothing.
+	hoverDesignWidget(IDDES_TEMPLSTART + 1);
+	EXPECT_EQ(minorOf(IDDES_BODYPOINTS), uint16_t(calcTemplateBody(&stored, 0)));
+	EXPECT_EQ(minorOf(IDDES_POWERBAR), uint16_t(calcPower(&stored)));
+	EXPECT_GT(minorOf(IDDES_POWERBAR), 0u);
+	hoverDesignWidget(IDDES_TEMPLSTART);
+	EXPECT_EQ(minorOf(IDDES_POWERBAR), uint16_t(calcPower(&stored)));
 }
 } // namespace
