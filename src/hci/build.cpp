@@ -54,9 +54,10 @@ class BuildObjectButton : public ObjectButton
 {
 public:
 	BuildObjectButton(std::shared_ptr<BuildController> controller_, size_t index)
-	    : ObjectButton(controller_, index), build(std::move(controller_))
+	    : ObjectButton(index), build(std::move(controller_))
 	{
 	}
+	BuildController &getController() const override { return *build; }
 	static std::shared_ptr<BuildObjectButton> make(const std::shared_ptr<BuildController> &controller, size_t index)
 	{
 		return std::make_shared<BuildObjectButton>(controller, index);

@@ -35,9 +35,10 @@ class CommanderObjectButton : public ObjectButton
 {
 public:
 	CommanderObjectButton(std::shared_ptr<CommanderController> controller_, size_t index)
-	    : ObjectButton(controller_, index), commanders(std::move(controller_))
+	    : ObjectButton(index), commanders(std::move(controller_))
 	{
 	}
+	CommanderController &getController() const override { return *commanders; }
 	void addLabels()
 	{
 		groupSizeLabel = addLabel(*this, 2, 8, 18, 24);

@@ -94,6 +94,7 @@ protected:
 	    : StructureObjectButton(controller_, index), manufacture(std::move(controller_))
 	{
 	}
+	ManufactureController &getController() const override { return *manufacture; }
 
 public:
 	static std::shared_ptr<ManufactureObjectButton> make(std::shared_ptr<ManufactureController> controller,

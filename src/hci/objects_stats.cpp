@@ -277,15 +277,15 @@ void DynamicIntFancyButton::display(int xOffset, int yOffset)
 	drawFace(xOffset + x(), yOffset + y(), false);
 }
 
-ObjectButton::ObjectButton(std::shared_ptr<BaseObjectsController> controller_, size_t objectIndex_)
-    : controller(std::move(controller_)), objectIndex(objectIndex_)
+ObjectButton::ObjectButton(size_t objectIndex_) : objectIndex(objectIndex_)
 {
 	buttonType = 1;
 }
 
 ImdObject ObjectButton::faceObject(AtlasImage *) const
 {
-	BASE_OBJECT *object = controller->objectsSize() > objectIndex ? controller->getObjectAt(objectIndex) : nullptr;
+	BaseObjectsController &controller = getController();
+	BASE_OBJECT *object = controller.objectsSize() > objectIndex ? controller.getObjectAt(objectIndex) : nullptr;
 	if (object == nullptr)
 	{
 		return {};
@@ -305,7 +305,7 @@ ImdObject ObjectButton::faceObject(AtlasImage *) const
 void ObjectButton::display(int xOffset, int yOffset)
 {
 	updateLayout();
-	BASE_OBJECT *object = controller->getObjectAt(objectIndex);
+	BASE_OBJECT *object = getController().getObjectAt(objectIndex);
 	ASSERT_OR_RETURN(, object != nullptr, "%s should not be nullptr", "object");
 	if (object->died > 1)
 	{
@@ -317,7 +317,8 @@ void ObjectButton::display(int xOffset, int yOffset)
 
 std::string ObjectButton::faceText() const
 {
-	BASE_OBJECT *object = controller->objectsSize() > objectIndex ? controller->getObjectAt(objectIndex) : nullptr;
+	BaseObjectsController &controller = getController();
+	BASE_OBJECT *object = controller.objectsSize() > objectIndex ? controller.getObjectAt(objectIndex) : nullptr;
 	if (object == nullptr)
 	{
 		return {};
@@ -340,7 +341,7 @@ std::string ObjectButton::getTip()
 
 void ObjectButton::jump()
 {
-	BASE_OBJECT *object = controller->getObjectAt(objectIndex);
+	BASE_OBJECT *object = getController().getObjectAt(objectIndex);
 	ASSERT_OR_RETURN(, object != nullptr, "%s should not be nullptr", "object");
 	if (jumpPosition == Vector2i{0, 0} || !objVisibleOnScreen(object, 0))
 	{
@@ -390,7 +391,7 @@ void StatsButton::showProgress(uint64_t done, uint64_t total)
 }
 
 StructureObjectButton::StructureObjectButton(std::shared_ptr<BaseObjectsStatsController> controller_, size_t index)
-    : ObjectButton(controller_, index), panel(std::move(controller_))
+    : ObjectButton(index), panel(std::move(controller_))
 {
 }
 

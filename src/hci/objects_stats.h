@@ -143,16 +143,16 @@ protected:
 class ObjectButton : public DynamicIntFancyButton
 {
 public:
-	ObjectButton(std::shared_ptr<BaseObjectsController> controller, size_t objectIndex);
+	explicit ObjectButton(size_t objectIndex);
 	bool isSelected() const override { return false; }
 	void clickSecondary(bool) override { jump(); }
 	void display(int xOffset, int yOffset) override;
 	std::string getTip() override;
 	std::string faceText() const override;
 	ImdObject faceObject(AtlasImage *image) const override;
+	virtual BaseObjectsController &getController() const = 0;
 	virtual void jump();
 
-	std::shared_ptr<BaseObjectsController> controller;
 	size_t objectIndex;
 	Vector2i jumpPosition{0, 0};
 };
@@ -246,6 +246,7 @@ class StructureObjectButton : public ObjectButton
 {
 public:
 	StructureObjectButton(std::shared_ptr<BaseObjectsStatsController> controller_, size_t index);
+	BaseObjectsStatsController &getController() const override { return *panel; }
 	void clickPrimary() override;
 	// No camera jump while the lists of another world are kept.
 	void jump() override;

@@ -106,6 +106,7 @@ public:
 	    : StructureObjectButton(controller_, index), research(std::move(controller_))
 	{
 	}
+	ResearchController &getController() const override { return *research; }
 	void addAllyResearchIcons()
 	{
 		allyResearchIcons = std::make_unique<AllyResearchsIcons>(*this);
