@@ -115,9 +115,20 @@ void VxMultiplayerOptionsTitleUI::start()
 {
 	const bool restart = performedFirstStart;
 	performedFirstStart = true;
-	resetSlotMoveRequests();
-	if (!restart)
+	netPlayersUpdated = true;
+	// Without a window there is no screen: the lobby then runs on its messages alone.
+	const bool headless = isHeadlessGameMode();
+	if (!headless)
+		addLobbyBackdrop();
+	// Hosting a challenge at first start builds the player box, options and chat box itself.
+	bool panelsBuilt = false;
+	if (restart)
+		loadMapPreview(false);
+	else
 	{
+		makeInlineChooserOverlay();
+		becomeCurrentLobby();
+		resetSlotMoveRequests();
 		initKnownPlayers();
 		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
 			seatLocalPlayerAmongPlayers();
@@ -184,17 +195,36 @@ void VxMultiplayerOptionsTitleUI::start()
 			debug(LOG_ERROR, "Failed to host the challenge.");
 			return;
 		}
+		loadMapPreview(false);
+		if (challengeActive())
+		{
+			panelsBuilt = true;
+			if (!headless && ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
+				printLobbyHints();
+			if (!headless && ingame.side != InGameSide::HOST_OR_SINGLEPLAYER && game.blindMode != BLIND_MODE_NONE)
+				printBlindModeNotice();
+		}
 	}
-	loadMapPreview(false);
+	if (!panelsBuilt && !headless)
+	{
+		addPlayerBox(false);
+		addGameOptions();
+		addChatBox(restart);
+		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
+			printLobbyHints();
+		// A player who enters a blind lobby learns at once what it hides and the codename given to him.
+		if (!restart && ingame.side != InGameSide::HOST_OR_SINGLEPLAYER && game.blindMode != BLIND_MODE_NONE)
+			printBlindModeNotice();
+	}
 	if (!restart || challengeActive())
 	{
 		resetLimits();
 		ingame.flags &= ~0x20u;
 		createLimitSet();
 		updateLimitFlags();
+		if (!headless)
+			updateGameOptions(); // headless, there are no option widgets to refresh
 	}
-	if (!isHeadlessGameMode())
-		buildScreen(restart);
 	if (isAutogameEnabled() || getHostLaunch() == HostLaunch::Autohost)
 	{
 		if (!ingame.localJoiningInProgress && !startHost())

@@ -73,8 +73,14 @@ public:
 	std::optional<uint32_t> playerSlotSwapChooserUp;
 
 private:
-	// Builds the lobby's widgets: backdrop, chooser overlay, player box, options and chat.
-	void buildScreen(bool restart);
+	// The backdrop form with the lobby's geometry and the top form over it.
+	void addLobbyBackdrop();
+	// The overlay screen whose click closes every open chooser.
+	void makeInlineChooserOverlay();
+	// Makes this the lobby the game's other parts reach through currentLobbyScreen().
+	void becomeCurrentLobby();
+	// The notices a host reads in the chat: how to begin, and whether the router is asked to let players in.
+	void printLobbyHints();
 	// Runs and draws the lobby's widgets for one frame.
 	void runWidgets();
 	bool startHostingVisible() const;

@@ -94,64 +94,63 @@ std::shared_ptr<VxMultiplayerOptionsTitleUI> currentLobbyScreen()
 	return currentLobby.lock();
 }
 
-void VxMultiplayerOptionsTitleUI::buildScreen(bool restart)
+void VxMultiplayerOptionsTitleUI::addLobbyBackdrop()
 {
-	const auto &screen = frontendScreen();
-	auto backdrop = addBackdrop(screen);
+	auto backdrop = addBackdrop(frontendScreen());
 	if (backdrop)
 		backdrop->setCalcLayout(setLobbyBackdropGeometry);
 	addTopForm(true);
-	if (!restart && !inlineChooserOverlayScreen)
+}
+
+void VxMultiplayerOptionsTitleUI::makeInlineChooserOverlay()
+{
+	inlineChooserOverlayScreen = W_SCREEN::make();
+	auto clickForm = W_FULLSCREENOVERLAY_CLICKFORM::make(MULTIOP_INLINE_OVERLAY_ROOT_FRM);
+	std::weak_ptr<VxMultiplayerOptionsTitleUI> weak = shared_from_this();
+	auto close = [weak]
 	{
-		inlineChooserOverlayScreen = W_SCREEN::make();
-		auto clickForm = W_FULLSCREENOVERLAY_CLICKFORM::make(MULTIOP_INLINE_OVERLAY_ROOT_FRM);
-		std::weak_ptr<VxMultiplayerOptionsTitleUI> weak = shared_from_this();
-		auto close = [weak]
-		{
-			widgDeferTask(
-			    [weak]
+		widgDeferTask(
+		    [weak]
+		    {
+			    auto lobby = weak.lock();
+			    ASSERT(lobby != nullptr, "Title UI is null");
+			    if (lobby)
 			    {
-				    auto lobby = weak.lock();
-				    ASSERT(lobby != nullptr, "Title UI is null");
-				    if (lobby)
-				    {
-					    lobby->closeAllChoosers();
-					    lobby->addPlayerBox(true);
-				    }
-			    });
-		};
-		clickForm->onClick = close;
-		clickForm->onCancel = close;
-		inlineChooserOverlayScreen->psForm->attach(clickForm);
-	}
+				    lobby->closeAllChoosers();
+				    lobby->addPlayerBox(true);
+			    }
+		    });
+	};
+	clickForm->onClick = close;
+	clickForm->onCancel = close;
+	inlineChooserOverlayScreen->psForm->attach(clickForm);
+}
+
+void VxMultiplayerOptionsTitleUI::becomeCurrentLobby()
+{
 	currentLobby = shared_from_this();
-	addPlayerBox(false);
-	addGameOptions();
-	addChatBox(restart);
-	// A player who enters a blind lobby learns at once what it hides and the codename given to him.
-	if (!restart && ingame.side != InGameSide::HOST_OR_SINGLEPLAYER && game.blindMode != BLIND_MODE_NONE)
-		printBlindModeNotice();
-	if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
+}
+
+void VxMultiplayerOptionsTitleUI::printLobbyHints()
+{
+	if (challengeActive())
+		postRoomNotifyMessageLocally(_("Hit the ready box to begin your challenge!"));
+	else if (!isLobbyActive())
+		postRoomNotifyMessageLocally(_("Press the start hosting button to begin hosting a game."));
+	// Whoever hosts over the network learns whether the router will be asked to let other players in.
+	if (NetPlay.bComms)
 	{
-		if (challengeActive())
-			postRoomNotifyMessageLocally(_("Hit the ready box to begin your challenge!"));
-		else if (!isLobbyActive())
-			postRoomNotifyMessageLocally(_("Press the start hosting button to begin hosting a game."));
-		// Whoever hosts over the network learns whether the router will be asked to let other players in.
-		if (NetPlay.bComms)
+		char line[512];
+		if (!NetPlay.isPortMappingEnabled)
 		{
-			char line[512];
-			if (!NetPlay.isPortMappingEnabled)
-			{
-				snprintf(line, sizeof(line), _("Port mapping disabled by user. Autoconfig of port %d will not happen."),
-				         static_cast<int>(NETgetHostingPort()));
-				postRoomNotifyMessageLocally(line);
-			}
-			else if (NETportMappingInProgress())
-			{
-				snprintf(line, sizeof(line), "%s", _("Port mapping creation is in progress..."));
-				postRoomNotifyMessageLocally(line);
-			}
+			snprintf(line, sizeof(line), _("Port mapping disabled by user. Autoconfig of port %d will not happen."),
+			         static_cast<int>(NETgetHostingPort()));
+			postRoomNotifyMessageLocally(line);
+		}
+		else if (NETportMappingInProgress())
+		{
+			snprintf(line, sizeof(line), "%s", _("Port mapping creation is in progress..."));
+			postRoomNotifyMessageLocally(line);
 		}
 	}
 }
