@@ -44,7 +44,7 @@ class W_SLIDER;
 uint16_t sliderKeyboardStepTarget(uint16_t pos, uint16_t numStops, bool left, bool right);
 // Moves a highlighted slider by the held arrow key.
 void intSliderKeyboardStep(W_SLIDER &slider);
-// The same as a slider's update callback, which its screen's run pass calls once a frame.
+// The same as a slider's update callback, which the display pass calls once a frame before drawing it.
 void intSliderKeyboardStep(WIDGET *widget, W_CONTEXT *context);
 // Image-button display functions. The button's user data packs three interface image ids: A in bits 20-29,
 // B in bits 10-19, C in bits 0-9.
