@@ -389,13 +389,17 @@ TEST_F(TitleFixture, OptionsScreenGoesBackAndKeepsItsBrowser)
 	auto browser = options->browser();
 	ASSERT_NE(browser, nullptr);
 	// The form takes clicks once it has opened; it stands on the options screen's own widget screen, which the
-	// fixture's frames do not draw.
-	for (int i = 0; i < 30; ++i)
+	// fixture's frames do not draw, and opens again each time that screen comes back.
+	const auto letTheFormOpen = [&]
 	{
-		titleFrame();
-		displayAnimatedForms({browser->screenPointer()});
-		SDL_Delay(10);
-	}
+		for (int i = 0; i < 30; ++i)
+		{
+			titleFrame();
+			displayAnimatedForms({browser->screenPointer()});
+			SDL_Delay(10);
+		}
+	};
+	letTheFormOpen();
 	ASSERT_FALSE(browser->children().empty());
 	const auto margin = browser->children().front();
 	EXPECT_TRUE(margin->isTransparentToMouse());
@@ -414,16 +418,7 @@ TEST_F(TitleFixture, OptionsScreenGoesBackAndKeepsItsBrowser)
 	EXPECT_EQ(options->browser(), browser);
 	EXPECT_EQ(browser->currentMode(), OptionsBrowserForm::Window);
 
-	// The options screen is a widget screen of its own: its form opens again as that screen is drawn.
-	std::shared_ptr<WIDGET> root = back;
-	while (root->parent())
-		root = root->parent();
-	for (int i = 0; i < 30; ++i)
-	{
-		titleFrame();
-		displayAnimatedForms(*root, 0, 0);
-		SDL_Delay(10);
-	}
+	letTheFormOpen();
 	clickAt(back->absolutePosX() + 15, back->absolutePosY() + 14);
 	titleFrame(); // the deferred switch
 	EXPECT_EQ(currentTitleUI, main);
