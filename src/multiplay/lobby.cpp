@@ -128,6 +128,8 @@ void VxMultiplayerOptionsTitleUI::start()
 	{
 		makeInlineChooserOverlay();
 		becomeCurrentLobby();
+		// Every pending request is forgotten, the host's too: a request left over from an earlier lobby would mark
+		// a later spectator's move to the players as the host's own choice, which no refusal stops.
 		resetSlotMoveRequests();
 		initKnownPlayers();
 		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
@@ -183,6 +185,8 @@ void VxMultiplayerOptionsTitleUI::start()
 		game.isRandom = false;
 		game.mapHasScavengers = true;
 		game.isMapMod = false;
+		inlineChooserUp = aiChooserUp = difficultyChooserUp = -1;
+		playerSlotSwapChooserUp.reset();
 		// Each lobby asks again whether a player wants to move between players and spectators.
 		removeNotificationPreferencesIf([](const std::string &key) { return key.rfind("slotType::request::", 0) == 0; });
 		ingame.localOptionsReceived = false;
@@ -222,8 +226,7 @@ void VxMultiplayerOptionsTitleUI::start()
 		ingame.flags &= ~0x20u;
 		createLimitSet();
 		updateLimitFlags();
-		if (!headless)
-			updateGameOptions(); // headless, there are no option widgets to refresh
+		updateGameOptions();
 	}
 	if (isAutogameEnabled() || getHostLaunch() == HostLaunch::Autohost)
 	{

@@ -77,7 +77,7 @@ private:
 	void addLobbyBackdrop();
 	// The overlay screen whose click closes every open chooser.
 	void makeInlineChooserOverlay();
-	// Makes this the lobby the game's other parts reach through currentLobbyScreen().
+	// Makes this the lobby the game's other parts reach through currentLobbyScreen(), with no player rows yet.
 	void becomeCurrentLobby();
 	// The notices a host reads in the chat: how to begin, and whether the router is asked to let players in.
 	void printLobbyHints();

@@ -129,6 +129,7 @@ void VxMultiplayerOptionsTitleUI::makeInlineChooserOverlay()
 void VxMultiplayerOptionsTitleUI::becomeCurrentLobby()
 {
 	currentLobby = shared_from_this();
+	playerRows.clear();
 }
 
 void VxMultiplayerOptionsTitleUI::printLobbyHints()
@@ -264,6 +265,9 @@ void VxMultiplayerOptionsTitleUI::updateGameOptions()
 
 void VxMultiplayerOptionsTitleUI::updatePlayerNameBox()
 {
+	// A headless lobby builds no widgets, yet the host's configuration and setting changes still reach here.
+	if (isHeadlessGameMode())
+		return;
 	const auto &screen = frontendScreen();
 	auto *nameBox = dynamic_cast<W_EDITBOX *>(widgGetFromID(screen, MULTIOP_PNAME));
 	ASSERT_OR_RETURN(, nameBox != nullptr, "No player name edit box?");
@@ -344,7 +348,8 @@ void VxMultiplayerOptionsTitleUI::addChatBox(bool keepOldChat)
 		    const int h = parent ? parent->height() : 480;
 		    psWidget->setGeometry(32, 409, 581, std::max(40, h - 409));
 	    });
-	// The history first: a notice posted before it would be shown twice, or emptied with it.
+	// The history first, then the mode: the free-chat notice posted into a box whose history is filled afterwards
+	// would be shown twice (kept history) or dropped from the history (emptied).
 	chat->initializeMessages(keepOldChat);
 	applyMode(*chat);
 	addSideText(backdrop, FRONTEND_SIDETEXT_CHAT, 26, 409, _("CHAT"));

@@ -8,6 +8,8 @@
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
+#include "src/screens/lobbyscreen/chatbox.h"
+#include "src/screens/lobbyscreen/roommessages.h"
 #include "src/titleui/challenge.h"
 #include "src/titleui/frontend.h"
 
@@ -154,6 +156,34 @@ TEST_F(ChallengeFixture, ChallengeStartsThroughTheLobby)
 	EXPECT_TRUE(NetPlay.isHost);
 	EXPECT_TRUE(ingame.localOptionsReceived);
 	EXPECT_STREQ(game.map, "Duel");
+	levFreeAllDataSets();
+}
+
+// A blind challenge, hosted at once, tells the player in its own chat box what the mode hides, once, with the
+// challenge's hint and the codename of the player's slot.
+TEST_F(ChallengeFixture, ABlindChallengeShowsItsNoticeOnce)
+{
+	write("challenges/blind.json", R"({"challenge": {"name": "Blind", "map": "Duel", "blindMode": "blind_game"}})");
+	const std::string levels = "level Duel players 2 type 14 data \"b\"\n";
+	ASSERT_TRUE(levParse(levels.data(), levels.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
+	openList();
+	clickWidget(CHALLENGE_FIRST_BUTTON, challengeListScreen());
+	ASSERT_NE(std::dynamic_pointer_cast<VxMultiplayerOptionsTitleUI>(currentTitleUI), nullptr);
+	ASSERT_TRUE(NetPlay.isHost);
+	EXPECT_EQ(game.blindMode, BLIND_GAME);
+	EXPECT_NE(widgGetFromID(psWScreen, MULTIOP_CHATBOX), nullptr);
+	const auto count = [](const std::string &text)
+	{
+		int n = 0;
+		for (const RoomMessage &message : roomMessageHistory())
+			n += message.text.find(text) != std::string::npos ? 1 : 0;
+		return n;
+	};
+	EXPECT_EQ(count("BLIND GAME NOTICE:\n- Player names will not be visible to other players (until the game is "
+	                "over)\n- IMPORTANT: The host is a player"),
+	          1);
+	EXPECT_EQ(count("- You have been assigned the codename: \""), 1);
+	EXPECT_EQ(count("Hit the ready box to begin your challenge!"), 1);
 	levFreeAllDataSets();
 }
 
