@@ -118,7 +118,8 @@ bool gameLoadV7(const std::string &fileName, const GamePaths &paths, bool fromDo
 	                 : VxMap::MapPackage::loadGamFile_BIN(fileName, io);
 	if (!info)
 	{
-		debug(LOG_ERROR, "gameLoadV7: error while reading file: %s", fileName.c_str());
+		debug(LOG_ERROR, "gameLoadV7: error while reading file: %s",
+		      fromDocument ? "the document lacks a member of the record" : "unexpected end of file");
 		return false;
 	}
 	savedGameTime = info->gameTime;
@@ -316,12 +317,11 @@ bool applySaveGameData(const std::string &fileName)
 			NetPlay.bComms = r.netbComms;
 			if (bMultiPlayer)
 			{
+				// A profile that cannot be read leaves the record as it starts, with an empty identity.
 				PLAYERSTATS stats;
-				if (loadMultiStats(r.sPname.c_str(), &stats))
-				{
-					setMultiStats(selectedPlayer, stats, false);
-					setMultiStats(selectedPlayer, stats, true);
-				}
+				loadMultiStats(r.sPname.c_str(), &stats);
+				setMultiStats(selectedPlayer, stats, false);
+				setMultiStats(selectedPlayer, stats, true);
 			}
 		}
 	}
@@ -491,10 +491,8 @@ void reapplySaveGameData()
 
 namespace
 {
-// Reads a game file and every check that needs no game state: the header or document, the version, the save
-// folder's files. Touches nothing the running game uses.
-bool readAndCheckGame(const std::string &name, GamePaths &paths, std::optional<nlohmann::json> &doc,
-                      uint32_t &version)
+// The header or the document: the letters and the version. Touches nothing the running game uses.
+bool readGameVersion(const std::string &name, GamePaths &paths, std::optional<nlohmann::json> &doc, uint32_t &version)
 {
 	doc = readGamJson(name, paths);
 	debug(LOG_INFO, "loading: %s", name.c_str());
@@ -528,26 +526,36 @@ bool readAndCheckGame(const std::string &name, GamePaths &paths, std::optional<n
 		return false;
 	}
 	debug(LOG_NEVER, "gl .gam file is version %u\n", version);
+	return true;
+}
+
+// Versions no reader takes: 0 to 6 and from 40 on.
+bool versionIsRefused(uint32_t version)
+{
 	if (version <= 6)
 	{
 		debug(LOG_ERROR, "gameLoad: unsupported save format version %d", int(version));
-		return false;
-	}
-	if (version <= 8)
-	{
 		return true;
 	}
 	if (version > CURRENT_GAME_VERSION)
 	{
 		debug(LOG_ERROR, "Unsupported main save format version %u", version);
-		return false;
+		return true;
 	}
-	if (version > 34 && version < CURRENT_GAME_VERSION)
-	{
-		debug(LOG_ERROR, "Unsupported savegame version");
-		return false;
-	}
-	// Everything that can be seen broken is seen before the running game is released for the save.
+	return false;
+}
+
+bool isUnreadVersion(uint32_t version)
+{
+	return version > 34 && version < CURRENT_GAME_VERSION;
+}
+
+// Every check of a save folder that needs no game state: its files, its map and its game data. A broken save is
+// seen whole before the level it would replace is released and before any of its values is applied, because the
+// readers of the game data set player and game settings as they go.
+bool saveFolderLooksLoadable(const std::string &name, const GamePaths &paths, const std::optional<nlohmann::json> &doc,
+                             uint32_t version)
+{
 	if (!saveFolderIsWhole(paths.saveFolder, version, doc ? &*doc : nullptr))
 	{
 		return false;
@@ -575,7 +583,20 @@ bool gameLooksLoadable(const char *fileName)
 	GamePaths paths;
 	std::optional<nlohmann::json> doc;
 	uint32_t version = 0;
-	return readAndCheckGame(name, paths, doc, version);
+	if (!readGameVersion(name, paths, doc, version) || versionIsRefused(version))
+	{
+		return false;
+	}
+	if (version <= 8)
+	{
+		return true;
+	}
+	if (isUnreadVersion(version))
+	{
+		debug(LOG_ERROR, "Unsupported savegame version");
+		return false;
+	}
+	return saveFolderLooksLoadable(name, paths, doc, version);
 }
 
 bool gameLoad(const char *fileName)
@@ -584,16 +605,25 @@ bool gameLoad(const char *fileName)
 	GamePaths paths;
 	std::optional<nlohmann::json> doc;
 	uint32_t version = 0;
-	if (!readAndCheckGame(name, paths, doc, version))
+	if (!readGameVersion(name, paths, doc, version))
 	{
 		return false;
 	}
+	// The version is kept for every file whose letters are right, also for one refused below.
 	loadRulesetJson();
 	saveGameVersion = version;
 	debug(LOG_SAVE, "file version is %u, (%s)", version, name.c_str());
+	if (versionIsRefused(version))
+	{
+		return false;
+	}
 	if (version <= 8)
 	{
 		return gameLoadV7(name, paths, doc.has_value());
+	}
+	if (!isUnreadVersion(version) && !saveFolderLooksLoadable(name, paths, doc, version))
+	{
+		return false;
 	}
 	return gameLoadV(name, paths, version, doc);
 }

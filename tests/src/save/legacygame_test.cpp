@@ -816,10 +816,16 @@ TEST_F(LegacyGameFileTest, ASaveWhoseGameDataIsInAnOlderFormLoads)
 	}
 }
 
+// A file whose letters are right keeps its version even when it is refused. Versions 35 to 38 are refused only
+// after the old level is released and the first pass over "main.json" ran, and the final pass still reads it.
 TEST_F(LegacyGameFileTest, BrokenOrRefusedGameFilesFailWithTheirMessage)
 {
 	ASSERT_TRUE(saveGame("savegames/skirmish/Old.gam", GTYPE_SAVE_MIDMISSION));
 	fs::remove(writeDir / "savegames/skirmish/Old/gam.json");
+	auto main = parseJsonFile("savegames/skirmish/Old/main.json");
+	ASSERT_TRUE(main.has_value());
+	(*main)["techLevel"] = 3;
+	writeFile(writeDir / "savegames/skirmish/Old/main.json", main->dump());
 	struct Case
 	{
 		const char *letters;
@@ -833,10 +839,10 @@ TEST_F(LegacyGameFileTest, BrokenOrRefusedGameFilesFailWithTheirMessage)
 	    {"game", 39, 100,
 	     "gameLoadV: error while reading data from file for deserialization (with version number 39): unexpected end "
 	     "of file"},
-	    {"game", 36, 20000, "Unsupported savegame version"},
 	    {"game", 40, 20000, "Unsupported main save format version 40"},
 	    {"game", 6, 20000, "gameLoad: unsupported save format version 6"},
 	    {"gamf", 34, 20000, "gameLoad: Weird file type found? Has header letters - 'g' 'a' 'm' 'f'"},
+	    {"game", 36, 20000, "Unsupported savegame version"}, // last: it releases the level
 	};
 	for (const Case &c : cases)
 	{
@@ -850,6 +856,10 @@ TEST_F(LegacyGameFileTest, BrokenOrRefusedGameFilesFailWithTheirMessage)
 		}
 		savedGameData = sampleRecord(7);
 		const SAVE_GAME before = savedGameData;
+		saveGameVersion = 1;
+		game.techLevel = 1;
+		const bool lettersRight = std::string(c.letters) == "game";
+		const bool unread = c.version >= 35 && c.version <= 38;
 		LogCapture log;
 		EXPECT_FALSE(gameLoad("savegames/skirmish/Old.gam"));
 		EXPECT_TRUE(log.contains(LOG_ERROR, c.message));
@@ -857,12 +867,68 @@ TEST_F(LegacyGameFileTest, BrokenOrRefusedGameFilesFailWithTheirMessage)
 		{
 			EXPECT_EQ(savedGameData, before);
 		}
+		EXPECT_EQ(saveGameVersion, lettersRight ? c.version : 1u);
+		EXPECT_EQ(log.contains("gameLoadV: version 36"), unread);
+		EXPECT_EQ(apsStructLists[0].empty(), unread) << "the old level is released only on the way to the reader";
+		EXPECT_EQ(game.techLevel, unread ? 3u : 1u) << "the final pass reads main.json after the refusal";
 	}
 	// A header cut short.
 	writeFile(writeDir / "savegames/skirmish/Old.gam", "game\x22");
 	LogCapture log;
 	EXPECT_FALSE(gameLoad("savegames/skirmish/Old.gam"));
 	EXPECT_TRUE(log.contains(LOG_ERROR, "gameLoad: error while reading header from file (savegames/skirmish/Old.gam)"));
+}
+
+// A level's game file of version 7 or 8 is read and its scroll limits put right, and that is all: the running level
+// stays, and "main.json" beside it is not read. A record cut short fails with the reason.
+TEST_F(LegacyGameFileTest, ALevelGameFileOfVersion8OnlySetsTheSavedValues)
+{
+	writeFile(writeDir / "savegames/skirmish/Lvl/main.json", "{\"techLevel\": 3}");
+	struct Case
+	{
+		uint32_t version;
+		int32_t minX, minY;
+		uint32_t maxX, maxY;
+		int32_t wantMinX, wantMinY, wantWidth, wantHeight;
+		bool exchanged;
+	};
+	const Case cases[] = {
+	    {8, 40, 2, 20, 30, 20, 2, 20, 28, true}, // a minimum above its maximum is exchanged
+	    {7, -5, 3, 20, 1, -5, 1, 25, 2, true},   // a negative minimum never is; Y still is
+	    {8, 0, 0, 64, 64, 0, 0, 64, 64, false},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.version);
+		std::vector<uint8_t> record;
+		for (uint32_t word : {12345u, 0u, uint32_t(c.minX), uint32_t(c.minY), c.maxX, c.maxY})
+		{
+			for (int i = 0; i < 4; ++i)
+			{
+				record.push_back(uint8_t(word >> (8 * i)));
+			}
+		}
+		record.resize(44, 0);
+		writeGameFile("savegames/skirmish/Lvl.gam", c.version, record);
+		game.techLevel = 1;
+		gameIsScenario = false;
+		LogCapture log;
+		ASSERT_TRUE(gameLoad("savegames/skirmish/Lvl.gam"));
+		EXPECT_EQ(saveGameVersion, c.version);
+		EXPECT_TRUE(gameIsScenario);
+		EXPECT_EQ(savedGameTime, 12345u);
+		EXPECT_EQ(savedScrollMinX, c.wantMinX);
+		EXPECT_EQ(savedScrollMinY, c.wantMinY);
+		EXPECT_EQ(savedScrollWidth, c.wantWidth);
+		EXPECT_EQ(savedScrollHeight, c.wantHeight);
+		EXPECT_EQ(log.contains(LOG_ERROR, "exceeds ScrollMax"), c.exchanged);
+		EXPECT_EQ(game.techLevel, 1u) << "main.json is not read";
+		EXPECT_FALSE(apsStructLists[0].empty()) << "the running level stays";
+	}
+	writeGameFile("savegames/skirmish/Lvl.gam", 8, std::vector<uint8_t>(30, 0));
+	LogCapture log;
+	EXPECT_FALSE(gameLoad("savegames/skirmish/Lvl.gam"));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "gameLoadV7: error while reading file: unexpected end of file"));
 }
 
 // A save is checked while the game it would replace still runs, and that game goes on when the save is refused: a

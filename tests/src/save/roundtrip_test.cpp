@@ -4,18 +4,19 @@
 
 #include "../killedwrite.h"
 
+#include "src/droid/action.h"
+#include "src/droid/droidsteps.h"
+#include "src/droid/order.h"
 #include "src/main/clparse.h"
 #include "src/map/danger.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/multiplay/multiplay.h"
-#include "src/droid/action.h"
-#include "src/droid/droidsteps.h"
-#include "src/droid/order.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
+#include "src/save/gamefile.h"
 #include "src/save/gameload.h"
 #include "src/save/jsonsave.h"
 #include "src/save/savegame.h"
@@ -339,7 +340,6 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 	    {"gam.json", "-", "Corrupted / unsupported savegame file savegames/skirmish/Broken.gam, Unable to load!"},
 	    {"gam.json", "{\"version\": 39, \"gameTime\"", "JSON document from savegames/skirmish/Broken/gam.json"},
 	    {"gam.json", "{\"version\": 40}", "Unsupported main save format version 40"},
-	    {"gam.json", "{\"version\": 36}", "Unsupported savegame version"},
 	    {"gam.json", "{\"version\": 6}", "gameLoad: unsupported save format version 6"},
 	    {"gam.json", "{\"version\": -1}", "has no valid \"version\""},
 	    {"gam.json", spoiltGam("gameTime", "soon"), "type must be number"},
@@ -446,6 +446,18 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 		EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad(name)));
 		EXPECT_EQ(stateDigest(), before);
 		EXPECT_EQ(gameTime, tickBefore);
+	}
+	// A version no reader takes is refused by the check the in-game dialog makes, while the game goes on; the load
+	// itself refuses it only on its way to the reader, once the running level is let go.
+	copyGoodSaveWith("Broken", "gam.json", "{\"version\": 36}");
+	fs::remove(writeDir / "savegames/skirmish/Broken.gam");
+	{
+		LogCapture log;
+		EXPECT_FALSE(gameLooksLoadable("savegames/skirmish/Broken.gam"));
+		EXPECT_TRUE(log.contains(LOG_ERROR, "Unsupported savegame version"));
+		EXPECT_EQ(stateDigest(), before);
+		EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Broken.gam")));
+		EXPECT_TRUE(log.contains(LOG_ERROR, "Corrupted / unsupported savegame file savegames/skirmish/Broken.gam"));
 	}
 	// The good save still loads after all that.
 	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Good.gam")));
