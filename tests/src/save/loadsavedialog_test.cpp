@@ -6,8 +6,13 @@
 #include <SDL3/SDL.h>
 
 #include "lib/framework/version.h"
+#include "lib/sdl/displayscale.h"
 #include "lib/sdl/inputstate.h"
+#include "lib/sdl/vxwindow.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
+#include "src/objects/gamemode.h"
+#include "src/objects/gamesettings.h"
 #include "src/save/loadsavedialog.h"
 #include "src/save/saveload.h"
 
@@ -16,6 +21,7 @@
 namespace
 {
 uint32_t fakeTime = 1000;
+unsigned screenWidth = 640, screenHeight = 480;
 
 class LoadSaveDialog : public VfsTest
 {
@@ -24,8 +30,8 @@ protected:
 	{
 		VfsTest::SetUp();
 		InputPlatformHooks hooks;
-		hooks.gameWidth = [] { return 640u; };
-		hooks.gameHeight = [] { return 480u; };
+		hooks.gameWidth = [] { return screenWidth; };
+		hooks.gameHeight = [] { return screenHeight; };
 		hooks.realTime = [] { return fakeTime; };
 		hooks.textInputActive = [] { return true; }; // the name box takes the typed keys
 		inputSetPlatformHooks(hooks);
@@ -227,5 +233,64 @@ TEST(SaveFileNames, TypedTextBecomesAUsableFileName)
 	EXPECT_EQ(loadSaveFolder(LOADSAVE_MODE(19)), "savegames/skirmish/auto/");
 	EXPECT_EQ(loadSaveFolder(LOADSAVE_MULTIPLAY_REPLAY), "replay/multiplay/");
 	EXPECT_EQ(loadSaveFolder(LOADSAVE_MODE(42)), "savegames/campaign/");
+}
+// A size change keeps the pointer in the window only in a running game that is not paused, and only as the
+// trap-cursor setting asks; on the title screens and in a paused game the grab is left as it is. Without a window
+// the platform layer names the call it ignores, which shows what the handler asked for. The open load/save dialog
+// is laid out for the new size.
+TEST_F(LoadSaveDialog, ASizeChangeGrabsThePointerOnlyInARunningUnpausedGame)
+{
+	struct Case
+	{
+		int status;
+		bool paused;
+		TrapCursorMode trap;
+		const char *call; // null: neither grab nor release
+	};
+	const Case cases[] = {
+	    {GS_TITLE_SCREEN, false, TrapCursorMode::Enabled, nullptr},
+	    {GS_NORMAL, true, TrapCursorMode::Enabled, nullptr},
+	    {GS_NORMAL, true, TrapCursorMode::Disabled, nullptr},
+	    {GS_NORMAL, false, TrapCursorMode::Enabled, "vxGrabMouse"},
+	    {GS_NORMAL, false, TrapCursorMode::Disabled, "vxReleaseMouse"},
+	};
+	const TrapCursorMode trapBefore = vex_getTrapCursor();
+	vxSetCurrentGfxBackend(video_backend::opengl);
+	addLoadSave(LOADSAVE_SKIRMISH_LOAD_TITLE, "Load");
+	ASSERT_TRUE(bLoadSaveDialogUp);
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.status) + (c.paused ? " paused " : " running ") + std::to_string(int(c.trap)));
+		SetGameMode(c.status);
+		setGamePaused(c.paused);
+		vex_setTrapCursor(c.trap);
+		LogCapture log;
+		debug_enable_switch("warning");
+		handleGameScreenSizeChange(640, 480, 640, 480); // an unchanged size runs every step as well
+		EXPECT_EQ(log.contains("vxGrabMouse called when window is not available"),
+		          c.call && std::string(c.call) == "vxGrabMouse");
+		EXPECT_EQ(log.contains("vxReleaseMouse called when window is not available"),
+		          c.call && std::string(c.call) == "vxReleaseMouse");
+	}
+	setGamePaused(false);
+	SetGameMode(GS_TITLE_SCREEN);
+	vex_setTrapCursor(trapBefore);
+	vxSetCurrentGfxBackend(std::nullopt);
+
+	// A larger window: the dialog moves to the middle of it, and its slots take clicks there.
+	save("savegames/skirmish/only", 1000);
+	closeLoadSaveScreen(true);
+	addLoadSave(LOADSAVE_SKIRMISH_LOAD_TITLE, "Load");
+	screenWidth = 1280;
+	screenHeight = 720;
+	vxSetGameSize(screenWidth, screenHeight);
+	handleGameScreenSizeChange(640, 480, screenWidth, screenHeight);
+	const auto [x, y] = slot(1);
+	const bool chosen = click({x + (1280 - 640) / 2, y + (720 - 480) / 2});
+	screenWidth = 640;
+	screenHeight = 480;
+	vxSetGameSize(screenWidth, screenHeight);
+	EXPECT_TRUE(chosen);
+	EXPECT_EQ(sRequestResult, "savegames/skirmish/only.gam");
 }
 } // namespace
