@@ -76,7 +76,7 @@ ComponentIterator componentIterator(COMPONENT_TYPE kind, const uint8_t *availabi
 		{
 			const uint8_t state = availability[i];
 			COMPONENT_STATS *stats = componentStats(kind, i);
-			const bool offered = state == AVAILABLE || (state == REDUNDANT && includeRedundantDesigns);
+			const bool offered = state == ITEM_AVAILABLE || (state == ITEM_SUPERSEDED && includeRedundantDesigns);
 			if (!offered || stats == nullptr || !stats->designable)
 				continue;
 			if (!callback(*stats, i))

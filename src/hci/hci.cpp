@@ -178,7 +178,7 @@ bool intInitialise()
 			{
 				if (structureAvailability[player] != nullptr)
 				{
-					structureAvailability[player][i] = AVAILABLE;
+					structureAvailability[player][i] = ITEM_AVAILABLE;
 				}
 			}
 		}

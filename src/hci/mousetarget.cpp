@@ -174,7 +174,7 @@ STRUCTURE_STATS *availableResourceExtractor()
 		{
 			const bool available = selectedPlayer < MAX_PLAYERS && structureAvailability[selectedPlayer] != nullptr &&
 			                       i < structureAvailabilityCount &&
-			                       structureAvailability[selectedPlayer][i] == AVAILABLE;
+			                       structureAvailability[selectedPlayer][i] == ITEM_AVAILABLE;
 			return available ? &asStructureStats[i] : nullptr;
 		}
 	}

@@ -136,7 +136,7 @@ DroidStartBuild droidStartBuild(DROID *psDroid)
 		                               structureAvailability[psDroid->player] != nullptr
 		                           ? structureAvailability[psDroid->player][statsIndex]
 		                           : 0;
-		if (availability != AVAILABLE && availability != REDUNDANT)
+		if (availability != ITEM_AVAILABLE && availability != ITEM_SUPERSEDED)
 		{
 			ASSERT(false, "Cannot build \"%s\" for player %d.", psStats != nullptr ? psStats->name.c_str() : "",
 			       (int)psDroid->player);
@@ -482,8 +482,9 @@ int nextModuleToBuild(const STRUCTURE *psStruct, int lastOrderedModule)
 	}
 	for (size_t i = 0; i < asStructureStats.size(); ++i)
 	{
-		if (asStructureStats[i].type == moduleRef && i < structureAvailabilityCount && structureAvailability[psStruct->player] != nullptr &&
-		    structureAvailability[psStruct->player][i] == AVAILABLE)
+		if (asStructureStats[i].type == moduleRef && i < structureAvailabilityCount &&
+		    structureAvailability[psStruct->player] != nullptr &&
+		    structureAvailability[psStruct->player][i] == ITEM_AVAILABLE)
 		{
 			return module;
 		}

@@ -24,22 +24,6 @@ namespace
 constexpr COMPONENT_TYPE componentKinds[] = {COMP_BODY, COMP_BRAIN,  COMP_PROPULSION, COMP_REPAIRUNIT,
                                              COMP_ECM,  COMP_SENSOR, COMP_CONSTRUCT,  COMP_WEAPON};
 
-bool validState(int64_t state)
-{
-	switch (state)
-	{
-	case AVAILABLE:
-	case UNAVAILABLE:
-	case FOUND:
-	case REDUNDANT:
-	case REDUNDANT_UNAVAILABLE:
-	case REDUNDANT_FOUND:
-		return true;
-	default:
-		return false;
-	}
-}
-
 std::string playerKey(unsigned player)
 {
 	return "player_" + std::to_string(player);
@@ -113,7 +97,7 @@ void fillComponentStates(unsigned player, json &group)
 		for (size_t i = 0; i < componentCount(kind) && i < componentAvailabilityCount[kind]; ++i)
 		{
 			const COMPONENT_STATS *psStats = componentStats(kind, i);
-			if (states != nullptr && psStats != nullptr && states[i] != UNAVAILABLE)
+			if (states != nullptr && psStats != nullptr && states[i] != ITEM_UNAVAILABLE)
 			{
 				group[psStats->id] = int(states[i]);
 			}
@@ -125,7 +109,7 @@ void fillStructureStates(unsigned player, json &group)
 {
 	for (size_t i = 0; i < asStructureStats.size() && i < structureAvailabilityCount; ++i)
 	{
-		if (structureAvailability[player] != nullptr && structureAvailability[player][i] != UNAVAILABLE)
+		if (structureAvailability[player] != nullptr && structureAvailability[player][i] != ITEM_UNAVAILABLE)
 		{
 			group[asStructureStats[i].id] = unsigned(structureAvailability[player][i]);
 		}
@@ -142,7 +126,7 @@ bool applyComponentState(unsigned player, const std::string &id, const json &val
 	}
 	const int kind = int(psStats->compType);
 	if (!debugAssert(kind >= 0 && kind < COMP_NUMCOMPONENTS, "Bad type %d", kind) ||
-	    !debugAssert(validState(state), "Bad state %d for %s", int(state), id.c_str()))
+	    !debugAssert(isComponentStateValid(state), "Bad state %d for %s", int(state), id.c_str()))
 	{
 		return false;
 	}
@@ -157,7 +141,7 @@ bool applyComponentState(unsigned player, const std::string &id, const json &val
 bool applyStructureState(unsigned player, const std::string &id, const json &value)
 {
 	const int64_t state = json_variant(value).toInt();
-	if (!debugAssert(validState(state), "Bad state %d for %s", int(state), id.c_str()))
+	if (!debugAssert(isComponentStateValid(state), "Bad state %d for %s", int(state), id.c_str()))
 	{
 		return false;
 	}

@@ -14,6 +14,22 @@ size_t componentAvailabilityCount[COMP_NUMCOMPONENTS] = {};
 uint8_t *structureAvailability[MAX_PLAYERS] = {};
 size_t structureAvailabilityCount = 0;
 
+bool isComponentStateValid(int64_t state)
+{
+	switch (state)
+	{
+	case ITEM_AVAILABLE:
+	case ITEM_UNAVAILABLE:
+	case ITEM_ENABLED:
+	case ITEM_SUPERSEDED:
+	case ITEM_SUPERSEDED_UNAVAILABLE:
+	case ITEM_SUPERSEDED_ENABLED:
+		return true;
+	default:
+		return false;
+	}
+}
+
 bool allocComponentAvailability(int kind, size_t count)
 {
 	ASSERT_OR_RETURN(false, kind >= 0 && kind < COMP_NUMCOMPONENTS, "Invalid component kind %d", kind);
@@ -21,7 +37,7 @@ bool allocComponentAvailability(int kind, size_t count)
 	{
 		delete[] player[kind];
 		player[kind] = new uint8_t[count];
-		memset(player[kind], UNAVAILABLE, count);
+		memset(player[kind], ITEM_UNAVAILABLE, count);
 	}
 	componentAvailabilityCount[kind] = count;
 	return true;
@@ -54,7 +70,7 @@ bool allocStructureAvailability()
 		if (structureCount > 0)
 		{
 			array = new uint8_t[structureCount];
-			memset(array, UNAVAILABLE, structureCount);
+			memset(array, ITEM_UNAVAILABLE, structureCount);
 		}
 	}
 	structureAvailabilityCount = structureCount;
@@ -79,12 +95,12 @@ void makeEverythingAvailable()
 		{
 			if (componentAvailability[player][kind])
 			{
-				memset(componentAvailability[player][kind], AVAILABLE, componentAvailabilityCount[kind]);
+				memset(componentAvailability[player][kind], ITEM_AVAILABLE, componentAvailabilityCount[kind]);
 			}
 		}
 		if (structureAvailability[player])
 		{
-			memset(structureAvailability[player], AVAILABLE, structureAvailabilityCount);
+			memset(structureAvailability[player], ITEM_AVAILABLE, structureAvailabilityCount);
 		}
 		for (RESEARCH &topic : asResearch)
 		{

@@ -8,16 +8,19 @@
 #include <cstddef>
 #include <cstdint>
 
-// Values of an availability entry.
-enum
+// Values of an availability entry, one byte per player and item; no other value is valid.
+enum ItemState : uint8_t
 {
-	AVAILABLE = 1,
-	UNAVAILABLE = 2,
-	FOUND = 4,
-	REDUNDANT = 10,
-	REDUNDANT_UNAVAILABLE = 11,
-	REDUNDANT_FOUND = 12,
+	ITEM_AVAILABLE = 1,
+	ITEM_UNAVAILABLE = 2, // the player does not know the item: every entry starts so
+	ITEM_ENABLED = 4,     // known (a script enabled it), not yet available
+	ITEM_SUPERSEDED = 10, // available, replaced by research with something better
+	ITEM_SUPERSEDED_UNAVAILABLE = 11,
+	ITEM_SUPERSEDED_ENABLED = 12,
 };
+
+// True for the six values an availability entry may hold.
+bool isComponentStateValid(int64_t state);
 
 // [player][component kind] arrays with one entry per loaded record of that kind; null when not allocated.
 extern uint8_t *componentAvailability[MAX_PLAYERS][COMP_NUMCOMPONENTS];

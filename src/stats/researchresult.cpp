@@ -37,29 +37,29 @@ public:
 
 void makeAvailable(uint8_t &value)
 {
-	if (value == REDUNDANT_UNAVAILABLE || value == REDUNDANT_FOUND)
+	if (value == ITEM_SUPERSEDED_UNAVAILABLE || value == ITEM_SUPERSEDED_ENABLED)
 	{
-		value = REDUNDANT;
+		value = ITEM_SUPERSEDED;
 	}
-	else if (value == UNAVAILABLE || value == FOUND)
+	else if (value == ITEM_UNAVAILABLE || value == ITEM_ENABLED)
 	{
-		value = AVAILABLE;
+		value = ITEM_AVAILABLE;
 	}
 }
 
 void makeRedundant(uint8_t &value)
 {
-	if (value == AVAILABLE)
+	if (value == ITEM_AVAILABLE)
 	{
-		value = REDUNDANT;
+		value = ITEM_SUPERSEDED;
 	}
-	else if (value == FOUND)
+	else if (value == ITEM_ENABLED)
 	{
-		value = REDUNDANT_FOUND;
+		value = ITEM_SUPERSEDED_ENABLED;
 	}
-	else if (value == UNAVAILABLE)
+	else if (value == ITEM_UNAVAILABLE)
 	{
-		value = REDUNDANT_UNAVAILABLE;
+		value = ITEM_SUPERSEDED_UNAVAILABLE;
 	}
 }
 

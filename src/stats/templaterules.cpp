@@ -28,7 +28,7 @@ bool componentResearched(unsigned player, COMPONENT_TYPE kind, size_t index, boo
 		return false;
 	}
 	const uint8_t value = componentAvailability[player][kind][index];
-	return value == AVAILABLE || (allowRedundant && value == REDUNDANT);
+	return value == ITEM_AVAILABLE || (allowRedundant && value == ITEM_SUPERSEDED);
 }
 
 bool cannotDesign(const char *label, const BASE_STATS *part, const DROID_TEMPLATE *psTempl)

@@ -90,7 +90,7 @@ const COMPONENT_STATS *giveBestComponent(COMPONENT_TYPE kind, uint8_t losingPlay
 	for (size_t i = 1; i < componentAvailabilityCount[kind]; ++i)
 	{
 		const COMPONENT_STATS *psComp = componentStats(kind, i);
-		if (psComp != nullptr && loser[i] == AVAILABLE && winner[i] != AVAILABLE &&
+		if (psComp != nullptr && loser[i] == ITEM_AVAILABLE && winner[i] != ITEM_AVAILABLE &&
 		    (best == 0 || psComp->buildPower > bestPower))
 		{
 			best = i;
@@ -101,7 +101,7 @@ const COMPONENT_STATS *giveBestComponent(COMPONENT_TYPE kind, uint8_t losingPlay
 	{
 		return nullptr;
 	}
-	winner[best] = AVAILABLE;
+	winner[best] = ITEM_AVAILABLE;
 	return componentStats(kind, best);
 }
 

@@ -322,7 +322,7 @@ std::vector<STRUCTURE_STATS *> fillStructureList(unsigned player, unsigned limit
 	auto offered = [&](size_t i)
 	{
 		const uint8_t availability = availabilityOf(i);
-		return availability == AVAILABLE || (availability == REDUNDANT && showObsolete);
+		return availability == ITEM_AVAILABLE || (availability == ITEM_SUPERSEDED && showObsolete);
 	};
 	int8_t count[NUM_DIFF_BUILDINGS] = {}, lim[NUM_DIFF_BUILDINGS] = {};
 	for (size_t i = 0; i < asStructureStats.size(); ++i)

@@ -56,7 +56,7 @@ uint8_t availabilityOf(int player, const COMPONENT_STATS *psComp)
 bool usable(int player, const COMPONENT_STATS *psComp)
 {
 	const uint8_t value = availabilityOf(player, psComp);
-	return value == AVAILABLE || value == REDUNDANT;
+	return value == ITEM_AVAILABLE || value == ITEM_SUPERSEDED;
 }
 
 // The index of the first candidate of the kind that the player may use (any existing one when not strict) and, for
@@ -296,12 +296,12 @@ void setComponentAvailability(const execution_context &context, const std::strin
 
 void enableComponent(const execution_context &context, const std::string &id, int player)
 {
-	setComponentAvailability(context, id, player, FOUND);
+	setComponentAvailability(context, id, player, ITEM_ENABLED);
 }
 
 void makeComponentAvailable(const execution_context &context, const std::string &id, int player)
 {
-	setComponentAvailability(context, id, player, AVAILABLE);
+	setComponentAvailability(context, id, player, ITEM_AVAILABLE);
 }
 } // namespace vxapi
 

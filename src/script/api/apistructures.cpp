@@ -188,7 +188,7 @@ bool isStructureAvailable(const execution_context &context, const std::string &s
 	SCRIPT_CHECK_PLAYER(context, false);
 	const uint8_t *entry = structureAvailabilityEntry(player, structureIndex);
 	const STRUCTURE_STATS &stats = asStructureStats[static_cast<size_t>(structureIndex)];
-	return entry && (*entry == AVAILABLE || *entry == REDUNDANT) &&
+	return entry && (*entry == ITEM_AVAILABLE || *entry == ITEM_SUPERSEDED) &&
 	       static_cast<uint32_t>(std::max(stats.curCount[player], 0)) < stats.upgrade[player].limit;
 }
 
@@ -202,7 +202,7 @@ void enableStructure(const execution_context &context, const std::string &statsN
 	             statsName.c_str());
 	if (uint8_t *entry = structureAvailabilityEntry(player, structureIndex))
 	{
-		*entry = AVAILABLE;
+		*entry = ITEM_AVAILABLE;
 	}
 }
 

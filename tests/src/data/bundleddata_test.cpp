@@ -105,7 +105,7 @@ TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
 	EXPECT_EQ(componentCount(COMP_BRAIN), 1u);
 	EXPECT_NE(lookupStatsById("CannonSlug"), nullptr);
 	EXPECT_EQ(componentAvailabilityCount[COMP_WEAPON], 12u);
-	EXPECT_EQ(componentAvailability[4][COMP_PROPULSION][2], UNAVAILABLE);
+	EXPECT_EQ(componentAvailability[4][COMP_PROPULSION][2], ITEM_UNAVAILABLE);
 	for (unsigned slot : {DATA_SWEAPON, DATA_SBODY, DATA_SPROPTY, DATA_STERRT, DATA_SWEAPMOD, DATA_SCONSTR})
 	{
 		EXPECT_NE(DataHash[slot], 0xffffffffu) << slot;
@@ -124,8 +124,8 @@ TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)
 	const COMPONENT_STATS *mast = lookupStatsById("SensorMast");
 	researchResult(static_cast<uint32_t>(getResearch("R-Sys-Sensor-Mast")->index), 1, false, nullptr);
 	EXPECT_EQ(aDefaultSensor[1], static_cast<int32_t>(mast->index));
-	EXPECT_EQ(componentAvailability[1][COMP_SENSOR][mast->index], AVAILABLE);
-	EXPECT_EQ(componentAvailability[2][COMP_SENSOR][mast->index], UNAVAILABLE);
+	EXPECT_EQ(componentAvailability[1][COMP_SENSOR][mast->index], ITEM_AVAILABLE);
+	EXPECT_EQ(componentAvailability[2][COMP_SENSOR][mast->index], ITEM_UNAVAILABLE);
 	makeEverythingAvailable();
 	EXPECT_EQ(playerResearchLists[4][getResearch("R-Wpn-Slug")->index].possible, 1);
 	EXPECT_EQ(playerResearchLists[4][getResearch("R-Sys-Repair")->index].possible, 0); // excluded from cheats

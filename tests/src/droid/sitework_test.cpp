@@ -52,7 +52,7 @@ protected:
 		ASSERT_TRUE(allocStructureAvailability());
 		for (int i = 0; i < KIND_COUNT; ++i)
 		{
-			structureAvailability[0][i] = AVAILABLE;
+			structureAvailability[0][i] = ITEM_AVAILABLE;
 		}
 		powerInitPlayers();
 		setPower(0, 5000);

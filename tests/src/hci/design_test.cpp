@@ -214,7 +214,7 @@ TEST_F(DesignScreen, ListsOfferOnlyAvailableDesignableComponentsAndRedundantOnes
 		return ids;
 	};
 	EXPECT_EQ(offeredBodies(), (std::vector<std::string>{"Light", "Medium"})) << "the empty body is not designable";
-	componentAvailability[0][COMP_BODY][medium] = REDUNDANT;
+	componentAvailability[0][COMP_BODY][medium] = ITEM_SUPERSEDED;
 	EXPECT_EQ(offeredBodies(), (std::vector<std::string>{"Light"}));
 	includeRedundantDesigns = true;
 	EXPECT_EQ(offeredBodies(), (std::vector<std::string>{"Light", "Medium"}));

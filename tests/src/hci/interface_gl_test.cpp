@@ -214,7 +214,7 @@ TEST_F(InterfaceGL, ClickTheTruckOpenTheBuildPanelByTheReticuleAndPlaceAStructur
 	// The structures the rules script makes available at the game start.
 	ASSERT_NE(structureAvailability[0], nullptr);
 	for (size_t i = 0; i < structureAvailabilityCount; ++i)
-		structureAvailability[0][i] = AVAILABLE;
+		structureAvailability[0][i] = ITEM_AVAILABLE;
 	frame("hci-start.png");
 	frame();
 	ASSERT_GT(truck->sDisplay.screenR, 0) << "the truck was drawn";
@@ -1332,7 +1332,7 @@ TEST_F(InterfaceInputGL, ThePowerBarPreviewsThePriceOfTheEntryUnderThePointerAnd
 	DROID *truck = firstTruck(0);
 	ASSERT_NE(truck, nullptr);
 	for (size_t i = 0; i < structureAvailabilityCount; ++i)
-		structureAvailability[0][i] = AVAILABLE;
+		structureAvailability[0][i] = ITEM_AVAILABLE;
 	deselectAll();
 	truck->selected = true;
 	lookAt(map_coord(truck->pos.x), map_coord(truck->pos.y));

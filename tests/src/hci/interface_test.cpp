@@ -471,7 +471,7 @@ TEST_F(Interface, ATruckClickedOntoOilIsOrderedToBuildADerrickOnIt)
 	deliver();
 	EXPECT_EQ(truck->order.type, DORDER_NONE);
 
-	structureAvailability[0][3] = AVAILABLE;
+	structureAvailability[0][3] = ITEM_AVAILABLE;
 	truck->selected = true;
 	click(10 * 16 + 8, 10 * 16 + 8);
 	deliver();

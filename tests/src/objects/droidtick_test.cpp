@@ -223,7 +223,7 @@ TEST_F(DroidTick, NewFoundationStartsWithATenthOfItsBody)
 	EXPECT_EQ(droidStartBuild(truck), DroidStartBuildFailed); // not available yet
 	EXPECT_EQ(truck->order.type, DORDER_NONE);
 
-	structureAvailability[0][0] = AVAILABLE;
+	structureAvailability[0][0] = ITEM_AVAILABLE;
 	truck->order.type = DORDER_BUILD;
 	truck->order.psStats = &hut;
 	truck->order.pos = {640, 640};

@@ -26,7 +26,7 @@ protected:
 		for (const char *id : {"Light", "Wheels", "Gun"})
 		{
 			const COMPONENT_STATS *psComp = lookupStatsById(id);
-			componentAvailability[0][psComp->compType][psComp->index] = AVAILABLE;
+			componentAvailability[0][psComp->compType][psComp->index] = ITEM_AVAILABLE;
 		}
 		for (const char *id : {"Light", "Medium", "Wheels", "Gun"})
 		{
@@ -98,7 +98,7 @@ TEST_F(ScriptProductionTest, ComponentAvailabilityReadAndSet)
 	EXPECT_EQ(g["before"], nlohmann::json::parse("[true, true, false, false]"));
 	EXPECT_TRUE(log.contains("No such component: Nope"));
 	EXPECT_EQ(g["after"], true);
-	EXPECT_EQ(availability(2, "Medium"), FOUND);
+	EXPECT_EQ(availability(2, "Medium"), ITEM_ENABLED);
 	EXPECT_TRUE(log.contains("Bad component Nope"));
 	EXPECT_TRUE(log.contains("Invalid player index 11"));
 }

@@ -40,16 +40,16 @@ TEST_F(TemplateRulesTest, ResearchedNeedsEveryPartAndRedundantOnlyWhenAllowed)
 	const DROID_TEMPLATE tank =
 	    makeTemplate(R"({"name":"Tank","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun"]})");
 	EXPECT_FALSE(researchedTemplate(&tank, 0, true, false));
-	setAvailability(0, "Light", AVAILABLE);
-	setAvailability(0, "Wheels", AVAILABLE);
+	setAvailability(0, "Light", ITEM_AVAILABLE);
+	setAvailability(0, "Wheels", ITEM_AVAILABLE);
 	{
 		datatest::LogCapture log;
 		EXPECT_FALSE(researchedTemplate(&tank, 0, false, true));
 		EXPECT_TRUE(log.contains(LOG_ERROR, "Tank : not researched weapon 0"));
 	}
-	setAvailability(0, "Gun", AVAILABLE);
+	setAvailability(0, "Gun", ITEM_AVAILABLE);
 	EXPECT_TRUE(researchedTemplate(&tank, 0, false, false));
-	setAvailability(0, "Light", REDUNDANT);
+	setAvailability(0, "Light", ITEM_SUPERSEDED);
 	EXPECT_FALSE(researchedTemplate(&tank, 0, false, false));
 	EXPECT_TRUE(researchedTemplate(&tank, 0, true, false));
 	EXPECT_FALSE(researchedTemplate(&tank, 11, true, false));

@@ -157,9 +157,9 @@ TEST_F(Construction, BuildListOffersObsoleteOnlyWithTheToggleAndNoDemolishInTheT
 	ASSERT_TRUE(allocStructureAvailability());
 	for (size_t i = 0; i < asStructureStats.size(); ++i)
 	{
-		structureAvailability[0][i] = AVAILABLE;
+		structureAvailability[0][i] = ITEM_AVAILABLE;
 	}
-	structureAvailability[0][TOWER] = REDUNDANT;
+	structureAvailability[0][TOWER] = ITEM_SUPERSEDED;
 	const auto offered = [](int kind)
 	{
 		const std::vector<STRUCTURE_STATS *> list = fillStructureList(0, 100, false);

@@ -272,7 +272,7 @@ TEST_F(Production, AReplacingTopicSwapsTheWeaponWhereThePlayerUsesIt)
 	const uint32_t bomb = uint32_t(getCompFromID(COMP_WEAPON, "Bomb"));
 	const int wheels = getCompFromID(COMP_PROPULSION, "Wheels");
 	const int light = getCompFromID(COMP_BODY, "Light");
-	componentAvailability[0][COMP_PROPULSION][wheels] = AVAILABLE;
+	componentAvailability[0][COMP_PROPULSION][wheels] = ITEM_AVAILABLE;
 	const char *twin =
 	    R"({"name":"Twin","type":"WEAPON","body":"Light","propulsion":"Wheels","weapons":["Gun","Gun"]})";
 	DROID *unit = designedUnit(twin, 640, 640, 0);
@@ -292,7 +292,7 @@ TEST_F(Production, AReplacingTopicSwapsTheWeaponWhereThePlayerUsesIt)
 	EXPECT_EQ(tower->asWeaps[1].nStat, bomb);
 	EXPECT_EQ(unit->asBits[COMP_PROPULSION], wheels) << "a body does not replace a propulsion";
 	EXPECT_EQ(unit->asBits[COMP_BODY], light);
-	EXPECT_EQ(componentAvailability[0][COMP_PROPULSION][wheels], REDUNDANT);
+	EXPECT_EQ(componentAvailability[0][COMP_PROPULSION][wheels], ITEM_SUPERSEDED);
 	freeComponentAvailability();
 }
 
