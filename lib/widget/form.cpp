@@ -138,7 +138,8 @@ void W_FORM::screenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int 
 void W_FORM::enableMinimizing(const std::string &title, PIELIGHT titleColour)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font_regular_bold, titleColour);
+	label->fontID = font_regular_bold;
+	label->fontColour = titleColour;
 	label->setString(VxString::fromUtf8("\u21F2  " + (title.empty() ? std::string(_("(untitled)")) : title)));
 	restoreZoneWidth = widgTextWidth("\u21F2", font_regular_bold) + 10;
 	label->setGeometry(0, 0, label->getMaxLineWidth(), widgFontLineHeight(font_regular_bold));

@@ -30,7 +30,8 @@ PIELIGHT dimColour()
 std::shared_ptr<W_LABEL> makeLabel(const std::string &text, PIELIGHT colour, bool truncate)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(iV_fonts(0), colour);
+	label->fontID = iV_fonts(0);
+	label->fontColour = colour;
 	label->setString(VxString::fromUtf8(text));
 	label->setCanTruncate(truncate);
 	label->setTransparentToClicks(true);
@@ -240,7 +241,8 @@ std::shared_ptr<JSONTableWidget> JSONTableWidget::make(const std::string &title)
 	if (!title.empty())
 	{
 		widget->titleLabel = std::make_shared<W_LABEL>();
-		widget->titleLabel->setFont(iV_fonts(6), pal_Colours[60]);
+		widget->titleLabel->fontID = iV_fonts(6);
+		widget->titleLabel->fontColour = pal_Colours[60];
 		widget->titleLabel->setString(VxString::fromUtf8(title));
 		widget->titleLabel->setCacheNeverExpires(true);
 		widget->titleLabel->setGeometry(0, 0, widgTextWidth(title, iV_fonts(6)) + 10, widgFontLineHeight(iV_fonts(6)));

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "lib/framework/debug.h"
+#include "lib/ivis_opengl/cachedtext.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/ivis_opengl/textdraw.h"
@@ -9,32 +10,19 @@
 #include "lib/widget/widget.h"
 #include "lib/widget/widget_local.h"
 
-// One laid-out line and its render, built when drawn and freed 250 ms after the last drawing.
-struct W_LABEL::Line
+namespace
 {
-	TextLine layout;
-	iV_fonts font;
-	std::unique_ptr<VxText> render;
-	uint32_t expiry = 0;
-
-	VxText &text()
-	{
-		if (render == nullptr)
-		{
-			render = std::make_unique<VxText>(VxString::fromUtf8(layout.text), font);
-		}
-		expiry = widget_local::frameTime() + 250;
-		return *render;
-	}
-};
+// How long a line's render stays after it was last drawn.
+constexpr uint32_t LABEL_CACHE_MS = 250;
+} // namespace
 
 W_LABEL::W_LABEL() : WIDGET(WIDG_LABEL), fontColour(pal_Colours[60]) {}
 
 W_LABEL::W_LABEL(const W_LABINIT *init)
-    : WIDGET(init, WIDG_LABEL), tip(init->tip), fontID(init->fontID), fontColour(pal_Colours[60])
+    : WIDGET(init, WIDG_LABEL), fontID(init->fontID), tip(init->tip), fontColour(pal_Colours[60])
 {
 	ASSERT((init->style & ~(WLAB_ALIGNCENTRE | WLAB_ALIGNRIGHT | WLAB_ALIGNTOP | WLAB_ALIGNBOTTOM | WIDG_HIDDEN)) == 0,
-	       "Unknown button style");
+	       "Unknown label style");
 	setString(init->text);
 }
 
@@ -42,17 +30,18 @@ W_LABEL::~W_LABEL() = default;
 
 VxString W_LABEL::getString() const
 {
-	return lines.empty() ? VxString() : VxString::fromUtf8(lines.front().layout.text);
+	return lines.empty() ? VxString() : VxString::fromUtf8(lines.front().text);
 }
 
 void W_LABEL::setString(VxString text)
 {
-	if (lines.size() == 1 && lines.front().layout.text == text.toStdString())
+	if (lines.size() == 1 && lines.front().text == text.toUtf8())
 	{
 		return;
 	}
-	lines.clear();
-	lines.push_back(Line{TextLine{text.toUtf8(), 0, 0, 0, 0}, fontID, nullptr, 0});
+	lines.assign(1, TextLine{text.toUtf8(), 0, 0, 0, 0});
+	displayCache.clear();
+	displayCache.emplace_back(text, fontID, LABEL_CACHE_MS);
 	cachedMaxLineWidth = -1;
 	dirty = true;
 }
@@ -62,21 +51,26 @@ int W_LABEL::setFormattedString(const VxString &text, uint32_t maxLineWidth, iV_
 {
 	lineSpacing = spacing;
 	fontID = font;
-	std::vector<TextLine> laidOut;
 	if (iV_TextInitialised())
 	{
-		laidOut = iV_FormatText(text, maxLineWidth, 0, font, ignoreNewlines);
+		lines = iV_FormatText(text, maxLineWidth, 0, font, ignoreNewlines);
 	}
-	else if (!text.isEmpty())
+	else
 	{
-		laidOut.push_back(TextLine{text.toUtf8(), 0, 0, 0, 0});
+		// Without fonts nothing can be measured: the text stays one unmeasured line rather than being lost.
+		lines.clear();
+		if (!text.isEmpty())
+		{
+			lines.push_back(TextLine{text.toUtf8(), 0, 0, 0, 0});
+		}
 	}
-	lines.clear();
 	cachedMaxLineWidth = 0;
-	for (TextLine &line : laidOut)
+	displayCache.clear();
+	displayCache.reserve(lines.size());
+	for (const TextLine &line : lines)
 	{
 		cachedMaxLineWidth = std::max(cachedMaxLineWidth, line.width);
-		lines.push_back(Line{std::move(line), font, nullptr, 0});
+		displayCache.emplace_back(VxString::fromUtf8(line.text), fontID, LABEL_CACHE_MS);
 	}
 	dirty = true;
 	return requiredHeight();
@@ -88,7 +82,7 @@ int W_LABEL::requiredHeight()
 	{
 		return 0;
 	}
-	return int(lines.size() - 1) * lineSpacing + lines.back().layout.yOffset + widgFontLineHeight(fontID);
+	return int(lines.size() - 1) * lineSpacing + lines.back().yOffset + widgFontLineHeight(fontID);
 }
 
 int W_LABEL::getMaxLineWidth()
@@ -101,26 +95,13 @@ int W_LABEL::getMaxLineWidth()
 	{
 		return 0;
 	}
-	cachedMaxLineWidth = widgTextWidth(lines.front().layout.text, fontID);
+	cachedMaxLineWidth = widgTextWidth(lines.front().text, fontID);
 	return cachedMaxLineWidth;
 }
 
-void W_LABEL::setFont(iV_fonts font, PIELIGHT colour)
+void W_LABEL::setTextAlignment(VxTextAlignment align)
 {
-	fontID = font;
-	fontColour = colour;
-	for (Line &line : lines)
-	{
-		line.font = font;
-		line.render.reset();
-	}
-	cachedMaxLineWidth = -1;
-	dirty = true;
-}
-
-void W_LABEL::setTextAlignment(uint32_t align)
-{
-	style = (style & ~3u) | (align & 3u);
+	style = (style & ~3u) | uint32_t(align);
 	dirty = true;
 }
 
@@ -131,9 +112,9 @@ std::string W_LABEL::getTip()
 		return tip;
 	}
 	std::string result;
-	for (const Line &line : lines)
+	for (const TextLine &line : lines)
 	{
-		result += line.layout.text + "\n";
+		result += line.text + "\n";
 	}
 	if (!tip.empty())
 	{
@@ -148,25 +129,24 @@ void W_LABEL::run(W_CONTEXT *)
 	{
 		return;
 	}
-	for (Line &line : lines)
+	const uint32_t now = widget_local::frameTime();
+	for (VxCachedText &line : displayCache)
 	{
-		if (line.render != nullptr && line.expiry < widget_local::frameTime())
-		{
-			line.render.reset();
-		}
+		line.releaseIfExpired(now);
 	}
 }
 
 void W_LABEL::display(int xOffset, int yOffset)
 {
-	if (lines.empty())
+	if (displayCache.empty())
 	{
 		return;
 	}
+	const uint32_t now = widget_local::frameTime();
 	int32_t total = 0;
-	for (size_t i = 0; i < lines.size(); ++i)
+	for (size_t i = 0; i < displayCache.size(); ++i)
 	{
-		total += lines[i].text().lineSize() + (i + 1 < lines.size() ? lineSpacing : 0);
+		total += displayCache[i].use(now).lineSize() + (i + 1 < displayCache.size() ? lineSpacing : 0);
 	}
 	const VxRect &r = geometry();
 	int32_t top;
@@ -184,9 +164,9 @@ void W_LABEL::display(int xOffset, int yOffset)
 	}
 	isTruncated = false;
 	int32_t t = 0;
-	for (Line &line : lines)
+	for (VxCachedText &line : displayCache)
 	{
-		VxText &render = line.text();
+		VxText &render = line.use(now);
 		const int32_t w = render.width();
 		int32_t x = xOffset + r.x0;
 		if (style & WLAB_ALIGNCENTRE)
@@ -203,7 +183,9 @@ void W_LABEL::display(int xOffset, int yOffset)
 		{
 			cut = r.width() - iV_EllipsisPixelWidth(fontID) - 2;
 		}
-		render.render(float(x), float(baseline), fontColour, 0.f, cut);
+		// The renderer reads a width of 0 as "no limit": a cut that leaves nothing of the line must still draw
+		// nothing of it, not the whole line under the ellipsis.
+		render.render(float(x), float(baseline), fontColour, 0.f, cut == 0 ? 1 : cut);
 		if (cut >= 0)
 		{
 			iV_PaintEllipsis(fontID, fontColour, float(x + cut + 2), float(baseline), 0.f);

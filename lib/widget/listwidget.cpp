@@ -333,7 +333,8 @@ std::shared_ptr<ListTabWidget> ListTabWidget::make()
 void ListTabWidget::initialize()
 {
 	tabsLabel = std::make_shared<W_LABEL>();
-	tabsLabel->setFont(iV_fonts(3), pal_Colours[17]);
+	tabsLabel->fontID = iV_fonts(3);
+	tabsLabel->fontColour = pal_Colours[17];
 	tabsLabel->setTransparentToMouse(true);
 	attach(tabsLabel);
 	tabs = TabSelectionWidget::make();

@@ -15,7 +15,8 @@ namespace
 std::shared_ptr<W_LABEL> barLabel(const std::string &text)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(iV_fonts(0), pal_Colours[60]);
+	label->fontID = iV_fonts(0);
+	label->fontColour = pal_Colours[60];
 	label->setString(VxString::fromUtf8(text));
 	label->setGeometry(0, 0, widgTextWidth(text, iV_fonts(0)), widgFontLineHeight(iV_fonts(0)));
 	return label;

@@ -22,7 +22,8 @@ namespace
 std::shared_ptr<W_LABEL> makeInstruction(iV_fonts font, const char *text)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font, pal_Colours[61]);
+	label->fontID = font;
+	label->fontColour = pal_Colours[61];
 	label->setString(text);
 	label->setCanTruncate(true);
 	label->setTransparentToClicks(true);
@@ -232,7 +233,8 @@ void CaptchaPromptWidget::submitEntry(const VxString &text)
 		return;
 	}
 	responseCallback(text);
-	label->setFont(font, pal_Colours[18]);
+	label->fontID = font;
+	label->fontColour = pal_Colours[18];
 	editBox->setState(WEDB_DISABLED);
 	editBox->setBoxColours(pal_Colours[11], pal_Colours[11], pal_Colours[10]);
 	actionButton->setState(WBUT_DISABLED);
@@ -448,7 +450,8 @@ void SlidePromptWidget::handleSliderInputReleased()
 		return;
 	}
 	responseCallback(tilePos.first, tilePos.second);
-	label->setFont(font, pal_Colours[18]);
+	label->fontID = font;
+	label->fontColour = pal_Colours[18];
 	if (sliderWidget != nullptr)
 	{
 		sliderWidget->disable();

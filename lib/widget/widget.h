@@ -17,6 +17,8 @@
 #include "lib/ivis_opengl/pietypes.h"
 
 enum iV_fonts : uint32_t;
+struct TextLine;
+class VxCachedText;
 
 class W_SCREEN;
 class WIDGET;
@@ -177,13 +179,20 @@ struct W_BUTINIT : W_INIT
 	iV_fonts FontID = iV_fonts(0);
 };
 
-// Label styles: text alignment and whether it may be cut.
-constexpr uint32_t WLAB_PLAIN = 0;
-constexpr uint32_t WLAB_ALIGNLEFT = 0;
-constexpr uint32_t WLAB_ALIGNCENTRE = 0x01;
-constexpr uint32_t WLAB_ALIGNRIGHT = 0x02;
-constexpr uint32_t WLAB_ALIGNTOP = 0x04;
-constexpr uint32_t WLAB_ALIGNBOTTOM = 0x08;
+// Label text alignment, kept in the style word: the horizontal value in the low two bits (left 0, centre 1,
+// right 2), the vertical bits above them (neither of them centres the block vertically).
+enum VxTextAlignment : uint32_t
+{
+	WLAB_ALIGNLEFT = 0,
+	WLAB_ALIGNCENTRE = 0x01,
+	WLAB_ALIGNRIGHT = 0x02,
+	WLAB_ALIGNTOP = 0x04,
+	WLAB_ALIGNBOTTOM = 0x08,
+};
+constexpr VxTextAlignment operator|(VxTextAlignment a, VxTextAlignment b)
+{
+	return VxTextAlignment(uint32_t(a) | uint32_t(b));
+}
 
 struct W_LABINIT : W_INIT
 {
@@ -533,39 +542,55 @@ public:
 	W_LABEL();
 	explicit W_LABEL(const W_LABINIT *init);
 	~W_LABEL() override;
+	std::string getTip() override;
 	void run(W_CONTEXT *psContext) override;
 	void display(int xOffset, int yOffset) override;
 	// The first line's text.
 	VxString getString() const override;
 	// One unwrapped line; the same text again changes nothing.
 	void setString(VxString text) override;
-	// Wraps the text into lines no wider than the width; returns the height they need.
-	int setFormattedString(const VxString &text, uint32_t maxLineWidth, iV_fonts font, int lineSpacing = 0,
-	                       bool ignoreNewlines = false);
-	std::string getTip() override;
 	void setTip(std::string newTip) override { tip = std::move(newTip); }
-	void setFont(iV_fonts font, PIELIGHT colour);
-	void setTextAlignment(uint32_t align);
-	int requiredHeight();
-	int getMaxLineWidth();
 	int32_t idealWidth() override { return getMaxLineWidth(); }
 	int32_t idealHeight() override { return requiredHeight(); }
+
+	// Wraps the text into lines no wider than the width (all bits set: no limit); returns the height they need.
+	int setFormattedString(const VxString &text, uint32_t maxLineWidth, iV_fonts font, int lineSpacing = 0,
+	                       bool ignoreNewlines = false);
+	int requiredHeight();
+	int getMaxLineWidth();
+	// Replaces the horizontal value and adds the vertical bits the alignment holds.
+	void setTextAlignment(VxTextAlignment align);
 	void setCanTruncate(bool can) { canTruncate = can; }
 	void setCacheNeverExpires(bool never) { cacheNeverExpires = never; }
-	bool getIsTruncated() const { return isTruncated; }
 
-	std::string tip;
+private:
+	std::vector<TextLine> lines;
+	int32_t cachedMaxLineWidth = -1;
+
+public:
+	// The font of lines set from now on: set it before the text.
 	iV_fonts fontID = iV_fonts(0);
+
+private:
+	std::string tip;
+
+public:
 	PIELIGHT fontColour;
+
+private:
+	// One render per entry of lines, in the same order; built when drawn, freed once unused for its cache time.
+	std::vector<VxCachedText> displayCache;
+
+public:
 	int32_t lineSpacing = 0;
 
 private:
-	struct Line;
-	std::vector<Line> lines;
-	int32_t cachedMaxLineWidth = -1;
 	bool cacheNeverExpires = false;
 	bool canTruncate = false;
 	bool isTruncated = false;
+
+	// Lets the tests see which renders the cache holds.
+	friend struct LabelCacheProbe;
 };
 
 // A value shown as a filled bar, with a minor bar beside it or a sunken trough behind it, and an outlined text.

@@ -29,7 +29,8 @@ const PIELIGHT NOTE_COLOUR = pal_RGBA(100, 100, 255, 255);
 std::shared_ptr<W_LABEL> makeLabel(const std::string &text, iV_fonts font, PIELIGHT colour, bool canTruncate = false)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font, colour);
+	label->fontID = font;
+	label->fontColour = colour;
 	label->setString(VxString::fromUtf8(text));
 	label->setTransparentToMouse(true);
 	label->setCanTruncate(canTruncate);

@@ -101,7 +101,8 @@ std::shared_ptr<W_BUTTON> makeNotificationButton(uint32_t id, const std::string 
 std::shared_ptr<W_LABEL> makeNotificationLabel(const std::string &text, int width, iV_fonts font, int &height)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font, pal_Colours[16]);
+	label->fontID = font;
+	label->fontColour = pal_Colours[16];
 	label->setTextAlignment(WLAB_ALIGNTOP | WLAB_ALIGNLEFT);
 	label->setTransparentToMouse(true);
 	height = label->setFormattedString(VxString::fromUtf8(text), uint32_t(std::max(width, 1)), font);

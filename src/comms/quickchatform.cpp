@@ -550,7 +550,8 @@ std::shared_ptr<VxQuickChatForm> makeQuickChatForm(VxQuickChatContext context, c
 void VxQuickChatForm::initialize(VxQuickChatContext context, std::optional<VxQuickChatMode> mode)
 {
 	label = std::make_shared<W_LABEL>();
-	label->setFont(font_regular, pal_Colours[17]);
+	label->fontID = font_regular;
+	label->fontColour = pal_Colours[17];
 	label->setString(_("Quick Chat:"));
 	attach(label);
 	label->setGeometry(10, 10, label->getMaxLineWidth(), label->requiredHeight());
@@ -729,7 +730,8 @@ void VxQuickChatForm::setFocusLook(bool focused)
 	quickChatFocused = focused;
 	if (label)
 	{
-		label->setFont(font_regular, focused ? pal_Colours[16] : pal_Colours[17]);
+		label->fontID = font_regular;
+		label->fontColour = focused ? pal_Colours[16] : pal_Colours[17];
 	}
 }
 

@@ -167,7 +167,8 @@ public:
 	{
 		auto label = std::make_shared<PlayerNameLabel>();
 		label->player = player;
-		label->setFont(player == selectedPlayer ? font_regular_bold : font_regular, pal_Colours[60]);
+		label->fontID = player == selectedPlayer ? font_regular_bold : font_regular;
+		label->fontColour = pal_Colours[60];
 		label->setString(VxString::fromUtf8(nameOf(player)));
 		label->setGeometry(0, 0, label->getMaxLineWidth(), label->requiredHeight());
 		label->setTransparentToMouse(true);
@@ -430,7 +431,8 @@ std::shared_ptr<TeamStrategyView> TeamStrategyView::make(bool includePlayersWith
 	{
 		view->noTeamLabel = std::make_shared<W_LABEL>();
 		view->noTeamLabel->setTextAlignment(WLAB_ALIGNLEFT);
-		view->noTeamLabel->setFont(font_regular, pal_Colours[17]);
+		view->noTeamLabel->fontID = font_regular;
+		view->noTeamLabel->fontColour = pal_Colours[17];
 		view->updateNoTeamLabelContents();
 		view->attach(view->noTeamLabel);
 		std::weak_ptr<TeamStrategyView> weakView = view;

@@ -10,7 +10,8 @@
 std::shared_ptr<W_LABEL> createColumnHeaderLabel(const char *text)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font_regular, pal_Colours[60]);
+	label->fontID = font_regular;
+	label->fontColour = pal_Colours[60];
 	label->setString(text != nullptr ? text : "");
 	label->setCacheNeverExpires(true);
 	label->setGeometry(VxRect{0, 0, std::max(0, label->getMaxLineWidth()), 0});
@@ -21,7 +22,8 @@ std::shared_ptr<W_LABEL> makeDebugTableCell(DebugTableRows &rows, size_t column,
                                             bool skipWidths)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font_regular, pal_Colours[61]);
+	label->fontID = font_regular;
+	label->fontColour = pal_Colours[61];
 	label->setString(VxString::fromUtf8(text));
 	label->setCanTruncate(true);
 	label->setTransparentToClicks(true);
@@ -66,7 +68,8 @@ std::shared_ptr<ScrollableTableWidget> makeDebugTable(const std::vector<const ch
 std::shared_ptr<W_LABEL> makeDebugPanelTitle(const char *text, iV_fonts font)
 {
 	auto title = std::make_shared<W_LABEL>();
-	title->setFont(font, pal_Colours[60]);
+	title->fontID = font;
+	title->fontColour = pal_Colours[60];
 	title->setString(text);
 	title->setCacheNeverExpires(true);
 	title->setGeometry(VxRect{0, 0, title->getMaxLineWidth() + 10, 24});

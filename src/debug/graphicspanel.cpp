@@ -359,7 +359,8 @@ std::shared_ptr<W_LABEL> VxGraphicsPanel::createLabel(int row, iV_fonts font, co
                                                       const std::shared_ptr<WIDGET> &previous)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font, pal_Colours[60]);
+	label->fontID = font;
+	label->fontColour = pal_Colours[60];
 	label->setString(VxString::fromUtf8(text));
 	label->setCacheNeverExpires(true);
 	const int x = rightOf(previous);
@@ -389,7 +390,8 @@ VxGraphicsPanel::makeDropdown(int row, iV_fonts labelFont, const char *labelText
                               const std::function<bool(const std::string &text, uint32_t value)> &apply)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(labelFont, pal_Colours[60]);
+	label->fontID = labelFont;
+	label->fontColour = pal_Colours[60];
 	label->setString(labelText);
 	label->setCacheNeverExpires(true);
 	const int labelX = rightOf(previous);

@@ -60,7 +60,8 @@ VxMainPanel *mainPanelOf(WIDGET *psWidget)
 std::shared_ptr<W_LABEL> makeRowLabel(VxMainPanel &panel, const char *text, int y)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font_regular, pal_Colours[60]);
+	label->fontID = font_regular;
+	label->fontColour = pal_Colours[60];
 	label->setString(text);
 	panel.attach(label);
 	label->setGeometry(VxRect{0, y, label->getMaxLineWidth(), y + std::max(24, widgFontLineHeight(font_regular))});

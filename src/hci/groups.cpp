@@ -68,7 +68,8 @@ public:
 		button->groupNumberLabel = button->addLabel(2, 3, formatNumberToVxString("%zu", number).toUtf8());
 		button->groupCountLabel = button->addLabel(42, 28, "");
 		button->groupRepairLabel = button->addLabel(0, 0, "");
-		button->groupRepairLabel->setFont(font_regular, pal_RGBA(255, 0, 0, 255));
+		button->groupRepairLabel->fontID = font_regular;
+		button->groupRepairLabel->fontColour = pal_RGBA(255, 0, 0, 255);
 		button->setTip(_("Select / Assign Group Number: ") + std::to_string(number));
 		WidgetHelp help;
 		help.setTitle(formatNumberToVxString(_("Group %zu"), number).toUtf8());

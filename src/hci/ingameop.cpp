@@ -96,7 +96,7 @@ void addWarningLabel(uint32_t formId, int x0, int y0, int x1, int y1, const std:
 	if (form == nullptr)
 		return;
 	auto added = std::make_shared<W_LABEL>(&label);
-	added->setFont(font_medium, pal_Colours[9]);
+	added->fontColour = pal_Colours[9];
 	form->attach(added);
 }
 

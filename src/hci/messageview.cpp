@@ -75,9 +75,10 @@ bool VxMessageView::initialize(MESSAGE *message)
 	W_LABINIT titleInit;
 	titleInit.width = 440;
 	titleInit.height = 25;
+	titleInit.fontID = font_regular;
 	titleInit.text = VxString::fromUtf8(messageTitle(message));
 	auto title = std::make_shared<W_LABEL>(&titleInit);
-	title->setFont(font_regular, pal_Colours[9]);
+	title->fontColour = pal_Colours[9];
 	title->setTextAlignment(WLAB_ALIGNCENTRE);
 	attach(title);
 

@@ -87,7 +87,8 @@ public:
 	{
 		auto self = std::make_shared<ReplayControllerWidget>();
 		self->label = std::make_shared<W_LABEL>();
-		self->label->setFont(font_regular_bold, pal_Colours[60]);
+		self->label->fontID = font_regular_bold;
+		self->label->fontColour = pal_Colours[60];
 		self->label->setString(_("Replay"));
 		self->attach(self->label);
 		self->label->setGeometry(5, 5, self->label->getMaxLineWidth(), self->label->requiredHeight());

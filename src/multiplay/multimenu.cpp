@@ -80,7 +80,8 @@ unsigned playerOfButton(const WIDGET *widget)
 std::shared_ptr<W_LABEL> makeMultiMenuLabel(const char *text)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font_regular, pal_Colours[16]);
+	label->fontID = font_regular;
+	label->fontColour = pal_Colours[16];
 	label->setString(text);
 	label->setCanTruncate(true);
 	return label;
@@ -355,7 +356,7 @@ private:
 			else if (connectedHuman(p))
 				colour = pal_Colours[16];
 			for (const auto &label : {row.nameLabel, row.scoreLabel, row.killsLabel, row.unitsLabel, row.extraLabel})
-				label->setFont(label->fontID, colour);
+				label->fontColour = colour;
 			if (p >= PLAYER_SLOTS)
 				continue;
 			const PLAYERSTATS &stats = multiStatsOf(p);

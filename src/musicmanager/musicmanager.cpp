@@ -55,7 +55,8 @@ private:
 std::shared_ptr<W_LABEL> makeLabel(iV_fonts font, int paletteEntry, bool canTruncate)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font, pal_Colours[paletteEntry]);
+	label->fontID = font;
+	label->fontColour = pal_Colours[paletteEntry];
 	label->setTextAlignment(WLAB_ALIGNLEFT | WLAB_ALIGNTOP);
 	label->setTransparentToMouse(true);
 	label->setCanTruncate(canTruncate);
@@ -324,7 +325,8 @@ std::shared_ptr<WIDGET> MusicManagerForm::createColumnHeaderLabel(const char *te
 {
 	auto label = std::make_shared<W_LABEL>();
 	label->setTextAlignment(WLAB_ALIGNLEFT | WLAB_ALIGNTOP);
-	label->setFont(font_regular, pal_Colours[17]);
+	label->fontID = font_regular;
+	label->fontColour = pal_Colours[17];
 	label->setString(text);
 	label->setGeometry(0, 0, label->getMaxLineWidth(), label->requiredHeight());
 	label->setCanTruncate(true);
@@ -393,7 +395,8 @@ std::shared_ptr<TableRow> MusicManagerForm::createTrackRow(const std::shared_ptr
 	for (const std::string &text : {track->title, trackAlbum ? trackAlbum->title : std::string()})
 	{
 		auto label = std::make_shared<W_LABEL>();
-		label->setFont(font_regular, pal_Colours[16]);
+		label->fontID = font_regular;
+		label->fontColour = pal_Colours[16];
 		label->setString(VxString::fromUtf8(text));
 		label->setGeometry(0, 0, label->getMaxLineWidth(), label->requiredHeight());
 		label->setTransparentToMouse(true);

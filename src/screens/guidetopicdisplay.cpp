@@ -426,7 +426,8 @@ std::shared_ptr<W_LABEL> constructParentNavPathWidget(const VxWrappedGuideTopic 
 		text += (text.empty() ? "" : " \u00bb ") + *it;
 	}
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font_small_bold, pal_Colours[17]);
+	label->fontID = font_small_bold;
+	label->fontColour = pal_Colours[17];
 	label->setString(VxString::fromUtf8(text));
 	label->setCanTruncate(true);
 	label->setGeometry(0, 0, label->getMaxLineWidth(), widgFontLineHeight(font_small_bold));
@@ -446,7 +447,8 @@ VxGuideLinkedTopicsWidget::make(const std::vector<std::string> &topicIds, const 
 	}
 	row->m_onLinkClick = onLinkClick;
 	row->m_seeAlsoLabel = std::make_shared<W_LABEL>();
-	row->m_seeAlsoLabel->setFont(font_regular, pal_Colours[60]);
+	row->m_seeAlsoLabel->fontID = font_regular;
+	row->m_seeAlsoLabel->fontColour = pal_Colours[60];
 	row->m_seeAlsoLabel->setString(_("See Also:"));
 	row->m_seeAlsoLabel->setCanTruncate(true);
 	row->m_seeAlsoLabel->setGeometry(0, 0, row->m_seeAlsoLabel->getMaxLineWidth(), widgFontLineHeight(font_regular));
@@ -536,7 +538,8 @@ void VxGuideTopicDisplayWidget::initialize(const std::shared_ptr<VxWrappedGuideT
 		attach(m_parentNavPathWidget);
 	}
 	m_titleLabel = std::make_shared<W_LABEL>();
-	m_titleLabel->setFont(font_medium_bold, pal_Colours[16]);
+	m_titleLabel->fontID = font_medium_bold;
+	m_titleLabel->fontColour = pal_Colours[16];
 	m_titleLabel->setString(VxString::fromUtf8(guideText(topic.title)));
 	m_titleLabel->setCanTruncate(true);
 	m_titleLabel->setGeometry(0, 0, m_titleLabel->getMaxLineWidth(), widgFontLineHeight(font_medium));

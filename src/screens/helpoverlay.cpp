@@ -251,7 +251,8 @@ std::shared_ptr<Paragraph> paragraphOf(const std::string &text, iV_fonts font, P
 std::shared_ptr<W_LABEL> labelOf(const std::string &text, iV_fonts font, PIELIGHT colour)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font, colour);
+	label->fontID = font;
+	label->fontColour = colour;
 	label->setString(VxString::fromUtf8(text));
 	label->setGeometry(0, 0, label->getMaxLineWidth(), label->requiredHeight());
 	return label;
@@ -620,7 +621,8 @@ std::shared_ptr<HelpDisplayForm> HelpDisplayForm::make(const WidgetHelp &help)
 void HelpDisplayForm::initialize(const WidgetHelp &help)
 {
 	m_titleLabel = std::make_shared<W_LABEL>();
-	m_titleLabel->setFont(font_regular_bold, pal_Colours[16]);
+	m_titleLabel->fontID = font_regular_bold;
+	m_titleLabel->fontColour = pal_Colours[16];
 	m_titleLabel->setString(VxString::fromUtf8(help.title));
 	attach(m_titleLabel);
 	if (!help.description.empty())

@@ -291,13 +291,15 @@ void VxInGameChatBoxForm::setChatMode(VxChatMode mode)
 	if (mode == VxChatMode::Team)
 	{
 		m_editBox->setBoxColours(pal_Colours[9], pal_Colours[9], pal_Colours[10]);
-		m_modeLabel->setFont(font_regular, pal_Colours[9]);
+		m_modeLabel->fontID = font_regular;
+		m_modeLabel->fontColour = pal_Colours[9];
 		m_modeLabel->setString(_("Chat: Team"));
 	}
 	else if (mode == VxChatMode::All)
 	{
 		m_editBox->setBoxColours(pal_Colours[11], pal_Colours[11], pal_Colours[10]);
-		m_modeLabel->setFont(font_regular, pal_Colours[16]);
+		m_modeLabel->fontID = font_regular;
+		m_modeLabel->fontColour = pal_Colours[16];
 		m_modeLabel->setString(_("Chat: All"));
 	}
 }

@@ -205,7 +205,8 @@ std::shared_ptr<VxThrottledUpdateLabel> createThrottledUpdateLabel(const std::fu
 	auto label = std::make_shared<VxThrottledUpdateLabel>();
 	label->updateFunc = func;
 	label->updateIntervalMs = intervalMs;
-	label->setFont(iV_fonts(0), pal_Colours[61]);
+	label->fontID = iV_fonts(0);
+	label->fontColour = pal_Colours[61];
 	label->setCanTruncate(false);
 	label->setTransparentToClicks(true);
 	if (func)

@@ -33,7 +33,8 @@ gfx_api::texture *loadInterfaceTexture(const char *path, gfx_api::texture_type t
 std::shared_ptr<W_LABEL> makeTruncatingLabel(iV_fonts font, const std::string &text, int x, int y)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font, pal_Colours[16]);
+	label->fontID = font;
+	label->fontColour = pal_Colours[16];
 	label->setCanTruncate(true);
 	label->setString(VxString::fromUtf8(text));
 	label->setGeometry(x, y, label->getMaxLineWidth(), iV_FontLineHeight(font));

@@ -236,7 +236,8 @@ std::shared_ptr<VxCampaignListSection> VxCampaignListSection::make()
 void VxCampaignListSection::initialize()
 {
 	headingLabel = std::make_shared<W_LABEL>();
-	headingLabel->setFont(font_regular_bold, pal_Colours[18]);
+	headingLabel->fontID = font_regular_bold;
+	headingLabel->fontColour = pal_Colours[18];
 	headingLabel->setString(_("Additional Campaigns"));
 	headingLabel->setCanTruncate(true);
 	attach(headingLabel);

@@ -75,7 +75,8 @@ private:
 
 template <typename Label> std::shared_ptr<Label> makeSummaryLabel(std::shared_ptr<Label> label, const std::string &text)
 {
-	label->setFont(font_small, pal_Colours[17]);
+	label->fontID = font_small;
+	label->fontColour = pal_Colours[17];
 	label->setString(VxString::fromUtf8(text));
 	label->setGeometry(0, 0, iV_MeasureTextWidth(VxString::fromUtf8(text), font_small), iV_FontLineHeight(font_small));
 	label->setTransparentToMouse(true);

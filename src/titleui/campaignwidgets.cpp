@@ -216,7 +216,8 @@ void displayCampaignPanelBackground(int x0, int y0, int x1, int y1)
 std::shared_ptr<W_LABEL> makeCampaignPanelTitle(const std::string &text, int padding)
 {
 	auto title = std::make_shared<W_LABEL>();
-	title->setFont(font_regular_bold, pal_Colours[17]);
+	title->fontID = font_regular_bold;
+	title->fontColour = pal_Colours[17];
 	title->setString(VxString::fromUtf8(text));
 	title->setTransparentToMouse(true);
 	title->setGeometry(padding, padding, title->getMaxLineWidth(), iV_FontLineHeight(font_regular_bold));

@@ -214,7 +214,8 @@ void addChallenges()
 	labelInit.width = 592;
 	labelInit.height = 40;
 	auto label = std::make_shared<W_LABEL>(&labelInit);
-	label->setFont(font_large, pal_Colours[60]);
+	label->fontID = font_large;
+	label->fontColour = pal_Colours[60];
 	label->setTextAlignment(WLAB_ALIGNCENTRE);
 	label->setString("Challenge");
 	banner->attach(label);

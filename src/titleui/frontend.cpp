@@ -487,7 +487,8 @@ void VxMsgBoxTitleUI::start()
 		return;
 	}
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font_medium_bold, pal_Colours[16]);
+	label->fontID = font_medium_bold;
+	label->fontColour = pal_Colours[16];
 	label->setString(VxString::fromUtf8(title));
 	botForm->attach(label);
 	const int lineHeight = iV_FontLineHeight(font_regular_bold);

@@ -42,7 +42,8 @@ std::string cutToTenLines(const std::string &text)
 std::shared_ptr<W_LABEL> makeLabel(iV_fonts font, int paletteIndex, const char *text)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font, paletteEntry(paletteIndex));
+	label->fontID = font;
+	label->fontColour = paletteEntry(paletteIndex);
 	label->setString(text);
 	label->setGeometry(0, 0, iV_MeasureTextWidth(VxString::fromUtf8(text), font), iV_FontLineHeight(font));
 	label->setCanTruncate(true);

@@ -36,7 +36,8 @@ std::shared_ptr<W_LABEL> makeLabel(WIDGET &parent, const std::string &text, int 
                                    bool mouseTransparent)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font_regular, pal_Colours[paletteEntry]);
+	label->fontID = font_regular;
+	label->fontColour = pal_Colours[paletteEntry];
 	label->setString(VxString::fromUtf8(text));
 	label->setCanTruncate(truncating);
 	label->setTransparentToMouse(mouseTransparent);

@@ -636,14 +636,16 @@ void VxMultiplayerOptionsTitleUI::openPlayerSlotSwapChooser(unsigned player)
 	row->setCalcLayout([lineHeight](WIDGET *psWidget) { psWidget->setGeometry(7, lineHeight + 8, 282, 38); });
 
 	auto caption = std::make_shared<W_LABEL>();
-	caption->setFont(font_regular, pal_Colours[16]);
+	caption->fontID = font_regular;
+	caption->fontColour = pal_Colours[16];
 	caption->setString(player < NetPlay.players.size() && NetPlay.players[player].isSpectator ? _("For Spectator:")
 	                                                                                          : _("For Player:"));
 	box->attach(caption);
 	caption->setCalcLayout([lineHeight](WIDGET *psWidget) { psWidget->setGeometry(7, 4, 282, lineHeight); });
 
 	auto arrow = std::make_shared<W_LABEL>();
-	arrow->setFont(font_regular, pal_Colours[17]);
+	arrow->fontID = font_regular;
+	arrow->fontColour = pal_Colours[17];
 	arrow->setString("\u21C5");
 	arrow->setGeometry(0, 0, arrow->getMaxLineWidth(), arrow->requiredHeight());
 	box->attach(arrow);

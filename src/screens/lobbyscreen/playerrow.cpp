@@ -584,7 +584,8 @@ void VxPlayerRow::updateReadyButton()
 		}
 		readyTextLabel->setGeometry(0, 0, kReadyBoxWidth, 17);
 		readyTextLabel->setTextAlignment(WLAB_ALIGNCENTRE | WLAB_ALIGNBOTTOM);
-		readyTextLabel->setFont(font_small, pal_Colours[own ? 16 : 17]);
+		readyTextLabel->fontID = font_small;
+		readyTextLabel->fontColour = pal_Colours[own ? 16 : 17];
 		readyTextLabel->setString(_("READY?"));
 		readyTextLabel->setTransparentToMouse(true);
 		return;

@@ -357,7 +357,8 @@ std::shared_ptr<VxLoadingPlayersStatusForm> VxLoadingPlayersStatusForm::make()
 {
 	auto form = std::make_shared<VxLoadingPlayersStatusForm>();
 	form->titleLabel = std::make_shared<W_LABEL>();
-	form->titleLabel->setFont(font_regular_bold, pal_Colours[60]);
+	form->titleLabel->fontID = font_regular_bold;
+	form->titleLabel->fontColour = pal_Colours[60];
 	form->titleLabel->setString(_("Loading Status:"));
 	form->titleLabel->setGeometry(0, 0,
 	                              iV_MeasureTextWidth(VxString::fromUtf8(_("Loading Status:")), font_regular_bold),
@@ -462,7 +463,8 @@ std::shared_ptr<VxGameStartOverlayScreen_CLICKFORM> VxGameStartOverlayScreen_CLI
 void VxGameStartOverlayScreen_CLICKFORM::initialize()
 {
 	titleLabel = std::make_shared<W_LABEL>();
-	titleLabel->setFont(font_medium_bold, pal_Colours[16]);
+	titleLabel->fontID = font_medium_bold;
+	titleLabel->fontColour = pal_Colours[16];
 	titleLabel->setTextAlignment(WLAB_ALIGNCENTRE);
 	attach(titleLabel);
 	auto countdown = VxCountdownLabel::make();

@@ -48,7 +48,8 @@ PIELIGHT palette(int entry)
 std::shared_ptr<W_LABEL> makeCellLabel(WIDGET &parent, iV_fonts font, PIELIGHT colour)
 {
 	auto label = std::make_shared<W_LABEL>();
-	label->setFont(font, colour);
+	label->fontID = font;
+	label->fontColour = colour;
 	label->setCanTruncate(true);
 	label->setTransparentToMouse(true);
 	parent.attach(label);
@@ -137,7 +138,8 @@ void LobbyStatusOverlayWidget::initialize(const std::function<void()> &onReset)
 {
 	onResetLobbyAddressClickFunc = onReset;
 	messageLabel = std::make_shared<W_LABEL>();
-	messageLabel->setFont(font_medium_bold, palette(17));
+	messageLabel->fontID = font_medium_bold;
+	messageLabel->fontColour = palette(17);
 	messageLabel->setTextAlignment(WLAB_ALIGNCENTRE | WLAB_ALIGNTOP);
 	messageLabel->setCanTruncate(true);
 	messageLabel->setTransparentToMouse(true);
@@ -290,7 +292,8 @@ void LobbyGamePlayersWidget::initialize(uint8_t current, uint8_t maximum)
 
 void LobbyGamePlayersWidget::updateValue(uint8_t current, uint8_t maximum)
 {
-	label->setFont(font_regular, current == maximum ? palette(17) : palette(61));
+	label->fontID = font_regular;
+	label->fontColour = current == maximum ? palette(17) : palette(61);
 	label->setString(VxString::fromUtf8(std::to_string(current) + "/" + std::to_string(maximum)));
 }
 
@@ -380,12 +383,14 @@ void LobbyGameMapWidget::updateValue(const VxString &mapName, std::optional<Alli
 	lastBlindMode = blindMode;
 	if (isMatchmaking(blindMode))
 	{
-		mapLabel->setFont(font_regular_bold, palette(17));
+		mapLabel->fontID = font_regular_bold;
+		mapLabel->fontColour = palette(17);
 		mapLabel->setString(_("Matchmaking"));
 	}
 	else
 	{
-		mapLabel->setFont(font_regular, palette(17));
+		mapLabel->fontID = font_regular;
+		mapLabel->fontColour = palette(17);
 		mapLabel->setString(mapName);
 	}
 	std::string details = alliance && *alliance < 4 ? allianceText(*alliance) : "";
@@ -614,11 +619,12 @@ void LobbyBrowser::initialize(const std::function<void()> &onBack)
 	}
 }
 
-std::shared_ptr<WIDGET> LobbyBrowser::createColumnHeaderLabel(const char *text, uint32_t alignment, int leftPadding)
+std::shared_ptr<WIDGET> LobbyBrowser::createColumnHeaderLabel(const char *text, VxTextAlignment alignment, int leftPadding)
 {
 	auto label = std::make_shared<W_LABEL>();
 	label->setTextAlignment(alignment);
-	label->setFont(font_regular, palette(17));
+	label->fontID = font_regular;
+	label->fontColour = palette(17);
 	label->setString(text);
 	label->setGeometry(0, 0, label->getMaxLineWidth(), label->idealHeight());
 	label->setCacheNeverExpires(true);
@@ -628,7 +634,7 @@ std::shared_ptr<WIDGET> LobbyBrowser::createColumnHeaderLabel(const char *text, 
 
 std::shared_ptr<ScrollableTableWidget> LobbyBrowser::createGamesList()
 {
-	const std::pair<const char *, uint32_t> headers[] = {
+	const std::pair<const char *, VxTextAlignment> headers[] = {
 	    {"", WLAB_ALIGNLEFT},        {"", WLAB_ALIGNCENTRE},      {_("Name"), WLAB_ALIGNLEFT},
 	    {_("Details"), WLAB_ALIGNLEFT}, {_("Mods"), WLAB_ALIGNLEFT}, {"", WLAB_ALIGNLEFT}};
 	const int32_t sizing[] = {TCOL_FIXED, TCOL_FIXED, TCOL_FILL, TCOL_FILL, TCOL_FILL, TCOL_FIXED};

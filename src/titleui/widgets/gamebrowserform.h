@@ -219,7 +219,7 @@ private:
 	void initialize(const std::function<void()> &onBack);
 	std::shared_ptr<VxMultiButton> makeBackButton();
 	std::shared_ptr<ScrollableTableWidget> createGamesList();
-	std::shared_ptr<WIDGET> createColumnHeaderLabel(const char *text, uint32_t alignment, int leftPadding);
+	std::shared_ptr<WIDGET> createColumnHeaderLabel(const char *text, VxTextAlignment alignment, int leftPadding);
 	std::vector<std::shared_ptr<WIDGET>> createLobbyGameRowColumnWidgets(size_t index,
 	                                                                     const netlobby::GameListing &listing);
 	void setMotd(const std::string &motd);

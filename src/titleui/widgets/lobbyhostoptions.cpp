@@ -178,7 +178,8 @@ void LobbyHostOptionsForm::initialize(const std::weak_ptr<VxMultiplayerOptionsTi
 {
 	weakTitleUI = titleUI;
 	formTitle = std::make_shared<W_LABEL>();
-	formTitle->setFont(font_medium_bold, pal_Colours[16]);
+	formTitle->fontID = font_medium_bold;
+	formTitle->fontColour = pal_Colours[16];
 	formTitle->setString(_("Host Lobby Options"));
 	formTitle->setCanTruncate(true);
 	formTitle->setTransparentToMouse(true);

@@ -367,9 +367,11 @@ void VxMultiLobbyStatusBar::initialize(bool challenge)
 {
 	isChallenge = challenge;
 	titleLabel = std::make_shared<W_LABEL>();
-	titleLabel->setFont(font_small, pal_Colours[17]);
+	titleLabel->fontID = font_small;
+	titleLabel->fontColour = pal_Colours[17];
 	valueLabel = std::make_shared<W_LABEL>();
-	valueLabel->setFont(font_small, pal_Colours[17]);
+	valueLabel->fontID = font_small;
+	valueLabel->fontColour = pal_Colours[17];
 	valueLabel->setTextAlignment(WLAB_ALIGNRIGHT);
 	attach(titleLabel);
 	attach(valueLabel);
@@ -845,7 +847,7 @@ void VxMultiLobbyOptionsImpl::displayPasswordOverlayForm(const std::shared_ptr<W
 std::shared_ptr<WIDGET> addClickableMenuItem(const std::shared_ptr<PopoverMenuWidget> &menu, const VxString &text,
                                              const std::function<void(WIDGET_KEY)> &onClick, bool disabled)
 {
-	auto item = VxClickableOptionsChoiceWidget::makeMenuItem(text.toUtf8(), onClick, disabled, font_regular, 0);
+	auto item = VxClickableOptionsChoiceWidget::makeMenuItem(text.toUtf8(), onClick, disabled, font_regular, WLAB_ALIGNLEFT);
 	menu->addMenuItem(item, true);
 	return item;
 }

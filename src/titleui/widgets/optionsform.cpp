@@ -233,7 +233,7 @@ std::shared_ptr<VxClickableOptionsChoiceWidget> VxClickableOptionsChoiceWidget::
 
 std::shared_ptr<VxClickableOptionsChoiceWidget>
 VxClickableOptionsChoiceWidget::makeMenuItem(const std::string &text, const std::function<void(WIDGET_KEY)> &onClick,
-                                             bool disabled, iV_fonts font, uint32_t alignment)
+                                             bool disabled, iV_fonts font, VxTextAlignment alignment)
 {
 	auto item = make(font);
 	item->setString(VxString::fromUtf8(text));
@@ -290,7 +290,8 @@ std::shared_ptr<OptionsSectionRow> OptionsSectionRow::make(const std::string &ti
 {
 	auto row = std::make_shared<OptionsSectionRow>();
 	row->titleLabel = std::make_shared<W_LABEL>();
-	row->titleLabel->setFont(font_regular_bold, pal_Colours[17]);
+	row->titleLabel->fontID = font_regular_bold;
+	row->titleLabel->fontColour = pal_Colours[17];
 	row->titleLabel->setString(VxString::fromUtf8(title));
 	row->titleLabel->setTextAlignment(WLAB_ALIGNLEFT);
 	row->titleLabel->setGeometry(0, 0, std::max(row->titleLabel->idealWidth(), 1),

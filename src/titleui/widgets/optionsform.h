@@ -93,7 +93,7 @@ public:
 	void setIcon(const AtlasImageDef *newIcon) { icon = newIcon; }
 	void setDisabled(bool disabled) { isDisabled = disabled; }
 	bool getDisabled() const { return isDisabled; }
-	void setTextAlignment(uint32_t align) { style = (style & ~3u) | (align & 3u); }
+	void setTextAlignment(VxTextAlignment align) { style = (style & ~3u) | (uint32_t(align) & 3u); }
 	void setOwnerHighlighted(bool highlighted) { isOwnerHighlighted = highlighted; }
 	bool getIsTruncated() const { return isTruncated; }
 	iV_fonts drawnFont() const { return drawn; }
@@ -149,7 +149,7 @@ public:
 	// An entry of a pop-up menu, sized to its text: a click calls onClick (none: a heading that does nothing).
 	static std::shared_ptr<VxClickableOptionsChoiceWidget> makeMenuItem(const std::string &text,
 	                                                                    const std::function<void(WIDGET_KEY)> &onClick,
-	                                                                    bool disabled, iV_fonts font, uint32_t alignment);
+	                                                                    bool disabled, iV_fonts font, VxTextAlignment alignment);
 	void addOnClickHandler(const OnClick &handler) { onClickHandlers.push_back(handler); }
 	void clicked(W_CONTEXT *, WIDGET_KEY key) override;
 	void released(W_CONTEXT *, WIDGET_KEY key) override;

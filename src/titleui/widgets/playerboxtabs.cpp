@@ -43,12 +43,14 @@ std::shared_ptr<VxPlayerBoxTabButton> VxPlayerBoxTabButton::make(const std::stri
 {
 	auto button = std::make_shared<VxPlayerBoxTabButton>();
 	button->titleLabel = std::make_shared<W_LABEL>();
-	button->titleLabel->setFont(font_regular, pal_Colours[16]);
+	button->titleLabel->fontID = font_regular;
+	button->titleLabel->fontColour = pal_Colours[16];
 	button->titleLabel->setString(VxString::fromUtf8(title));
 	button->titleLabel->setGeometry(0, 0, button->titleLabel->getMaxLineWidth(), button->titleLabel->idealHeight());
 	button->titleLabel->setCanTruncate(true);
 	button->countLabel = std::make_shared<W_LABEL>();
-	button->countLabel->setFont(font_small, pal_Colours[16]);
+	button->countLabel->fontID = font_small;
+	button->countLabel->fontColour = pal_Colours[16];
 	button->refreshTip();
 	return button;
 }
@@ -111,7 +113,8 @@ std::shared_ptr<VxPlayerBoxOptionsButton> VxPlayerBoxOptionsButton::make()
 {
 	auto button = std::make_shared<VxPlayerBoxOptionsButton>();
 	button->label = std::make_shared<W_LABEL>();
-	button->label->setFont(font_regular, pal_Colours[16]);
+	button->label->fontID = font_regular;
+	button->label->fontColour = pal_Colours[16];
 	button->label->setTextAlignment(WLAB_ALIGNCENTRE);
 	button->label->setString("\u2699");
 	std::weak_ptr<VxPlayerBoxOptionsButton> weak = button;

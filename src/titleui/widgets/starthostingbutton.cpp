@@ -182,7 +182,8 @@ void HostingAdvancedOptionsForm::initialize(const std::shared_ptr<VxStartHosting
 	if (parent)
 		weakTitleUI = parent->titleUI();
 	formTitle = std::make_shared<W_LABEL>();
-	formTitle->setFont(font_regular_bold, pal_Colours[17]);
+	formTitle->fontID = font_regular_bold;
+	formTitle->fontColour = pal_Colours[17];
 	formTitle->setString(_("Advanced Hosting Options:"));
 	formTitle->setCanTruncate(true);
 	formTitle->setTransparentToMouse(true);
