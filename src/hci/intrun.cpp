@@ -444,6 +444,7 @@ void intDisplayWidgets()
 		// The proximity messages show as the world view's blips; their buttons follow the blips as the screen is
 		// drawn below.
 		showRadar = radarVisible();
+		removeTimedOutBeacons();
 		drawConsoleMessages();
 	}
 	if (std::shared_ptr<WIDGET> radar = getRadarWidget())

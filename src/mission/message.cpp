@@ -61,9 +61,11 @@ void addProximityDisplay(MESSAGE *msg, bool proxPos, unsigned player)
 	display->type = proxPos ? PROX_DISP_OBJECT : PROX_DISP_DATA;
 	display->player = player;
 	display->psMessage = msg;
-	if (player == selectedPlayer)
+	// Without its button (no free id, no local slot) the message lives on unshown.
+	if (!intAddProximityButton(display, proxDisplayCounter))
 	{
-		intAddProximityButton(display, proxDisplayCounter);
+		delete display;
+		return;
 	}
 	apsProxDisp[player].push_back(display);
 	++proxDisplayCounter;

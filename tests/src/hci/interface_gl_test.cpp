@@ -1439,3 +1439,30 @@ TEST_F(InterfaceGL, AWindowFrameFillsItsInsideInTheNormalStyleOnlyAndAnEmptyOneD
 	// The world under them moves a few pixels between two frames; corners alone would change hundreds.
 	EXPECT_LT(changedPixels(*before, *framed, 470, 30, 620, 130, 40), 30) << "frames without width or height";
 }
+
+TEST_F(InterfaceGL, ABeaconGoesInTheFirstDrawnFrameAfterItsMinuteWhileTheWorldRuns)
+{
+	MESSAGE *msg = addBeaconMessage(MSG_PROXIMITY, false, 0);
+	ASSERT_NE(msg, nullptr);
+	auto *view = new VIEW_DATA(); // the beacon's own; it goes with its message
+	view->type = VIEW_BEACON;
+	view->textMsg = {"Sender"};
+	auto prox = std::make_unique<VIEW_PROXIMITY>();
+	prox->x = prox->y = 8 * 128;
+	prox->sender = 1;
+	prox->timeAdded = gameTime;
+	view->pData = std::move(prox);
+	msg->pViewData = view;
+	const uint32_t placed = gameTime;
+	gameTime = placed + 59999;
+	frame();
+	EXPECT_EQ(findMessage(view, MSG_PROXIMITY, 0), msg) << "a minute has not passed";
+	gameTime = placed + 60000;
+	setGameUpdatePaused(true);
+	frame();
+	EXPECT_EQ(findMessage(view, MSG_PROXIMITY, 0), msg) << "the world waits";
+	setGameUpdatePaused(false);
+	frame();
+	EXPECT_EQ(findMessage(static_cast<const VIEW_DATA *>(view), MSG_PROXIMITY, 0), nullptr);
+	gameTime = placed;
+}

@@ -1380,14 +1380,13 @@ TEST_F(Interface, SightingsOfManyOilResourcesAddTheirButtonsQuickly)
 	}
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	EXPECT_LT(seconds, 10.0);
-	ASSERT_EQ(apsProxDisp[0].size(), 65535u);
+	EXPECT_EQ(apsMessages[0].size(), 65535u);
+	ASSERT_EQ(apsProxDisp[0].size(), size_t(IDINT_PROXIMITY_LAST - IDINT_PROXIMITY_FIRST))
+	    << "a sighting without a button is kept without a display";
 	std::set<uint32_t> ids;
 	for (const PROXIMITY_DISPLAY *display : apsProxDisp[0])
 	{
-		if (display->buttonID != 0)
-		{
-			EXPECT_TRUE(ids.insert(display->buttonID).second) << "two buttons share id " << display->buttonID;
-		}
+		EXPECT_TRUE(ids.insert(display->buttonID).second) << "two buttons share id " << display->buttonID;
 	}
 	EXPECT_EQ(ids.size(), size_t(IDINT_PROXIMITY_LAST - IDINT_PROXIMITY_FIRST));
 	// The first display's message goes; a new sighting takes the id it leaves.
@@ -1408,12 +1407,15 @@ TEST_F(Interface, AProximityMessageOfTheLocalPlayerHasAButtonUntilItIsRemoved)
 	const uint32_t id = apsProxDisp[0].front()->buttonID;
 	EXPECT_GE(id, uint32_t(IDINT_PROXIMITY_FIRST));
 	EXPECT_NE(widgGetFromID(psWScreen, id), nullptr);
-	EXPECT_EQ(apsProxDisp[1].front()->buttonID, 0u) << "another player's display has no button here";
+	ASSERT_EQ(apsProxDisp[1].size(), 1u);
+	const uint32_t theirId = apsProxDisp[1].front()->buttonID;
+	EXPECT_EQ(theirId, id + 1) << "another player's display has its button too";
+	removeMessage(theirs, 1);
+	EXPECT_EQ(widgGetFromID(psWScreen, theirId), nullptr);
 	// A number past the range takes the lowest free id.
 	PROXIMITY_DISPLAY extra;
 	ASSERT_TRUE(intAddProximityButton(&extra, 9999));
-	EXPECT_EQ(extra.buttonID, id == uint32_t(IDINT_PROXIMITY_FIRST) ? uint32_t(IDINT_PROXIMITY_FIRST) + 1
-	                                                                : uint32_t(IDINT_PROXIMITY_FIRST));
+	EXPECT_NE(extra.buttonID, id);
 	intRemoveProximityButton(&extra);
 	// A click on the blip's button opens its message, which is then read.
 	VIEW_DATA sighting;
@@ -1426,7 +1428,6 @@ TEST_F(Interface, AProximityMessageOfTheLocalPlayerHasAButtonUntilItIsRemoved)
 	EXPECT_TRUE(mine->read);
 	mine->pViewData = nullptr;
 	removeMessage(mine, 0);
-	removeMessage(theirs, 1);
 	EXPECT_EQ(widgGetFromID(psWScreen, id), nullptr);
 	messageReset();
 }

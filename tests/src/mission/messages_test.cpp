@@ -3,7 +3,9 @@
 
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/widget/screen.h"
 #include "src/comms/console.h"
+#include "src/hci/interfacescreen.h"
 #include "src/mission/message.h"
 #include "src/mission/viewdata.h"
 #include "src/objects/droid.h"
@@ -22,12 +24,14 @@ protected:
 	{
 		savedSelected = selectedPlayer;
 		savedTime = gameTime;
+		psWScreen = W_SCREEN::make(); // a proximity display lives only with its interface button
 		messageReset();
 		initConsoleMessages(); // the console files (and logs) lines from the first game on
 	}
 	void TearDown() override
 	{
 		messageReset();
+		psWScreen.reset();
 		selectedPlayer = savedSelected;
 		gameTime = savedTime;
 	}
@@ -98,6 +102,32 @@ TEST_F(MessagesTest, BadPlayersAndKindsMakeNothing)
 	EXPECT_TRUE(log.contains("not found in list"));
 	EXPECT_EQ(apsMessages[0].front(), msg);
 	EXPECT_EQ(findMessage(static_cast<const VIEW_DATA *>(nullptr), MSG_PROXIMITY, 0), msg);
+}
+
+TEST_F(MessagesTest, AProximityMessageWithoutAButtonLivesOnWithoutADisplay)
+{
+	// Every player's display gets a button, numbered by the running count of displays made.
+	MESSAGE *theirs = addMessage(MSG_PROXIMITY, false, 4);
+	ASSERT_EQ(apsProxDisp[4].size(), 1u);
+	EXPECT_EQ(apsProxDisp[4].front()->buttonID, uint32_t(IDINT_PROXIMITY_FIRST));
+
+	// No local slot: no button, so the display is dropped and the count does not move.
+	selectedPlayer = MAX_PLAYERS;
+	MESSAGE *unshown = addMessage(MSG_PROXIMITY, true, 4);
+	selectedPlayer = 0;
+	ASSERT_NE(unshown, nullptr);
+	EXPECT_EQ(apsMessages[4], (std::list<MESSAGE *>{theirs, unshown}));
+	EXPECT_EQ(apsProxDisp[4].size(), 1u);
+	MESSAGE *next = addMessage(MSG_PROXIMITY, false, 0);
+	ASSERT_EQ(apsProxDisp[0].size(), 1u);
+	EXPECT_EQ(apsProxDisp[0].front()->buttonID, uint32_t(IDINT_PROXIMITY_FIRST) + 1);
+
+	// Releasing the displays takes only the messages that have one.
+	releaseAllProximityDisplays();
+	EXPECT_EQ(apsMessages[4], std::list<MESSAGE *>{unshown});
+	EXPECT_TRUE(apsMessages[0].empty());
+	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_PROXIMITY_FIRST), nullptr);
+	(void)next;
 }
 
 TEST_F(MessagesTest, IdsCarryTheLocalSlotAndRestartOnlyOnReset)

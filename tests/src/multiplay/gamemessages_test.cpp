@@ -5,6 +5,8 @@
 
 #include "../stats/ruleset_fixture.h"
 #include "objects/droidlife.h"
+#include "lib/widget/screen.h"
+#include "src/hci/interfacescreen.h"
 #include "src/input/debugmappings.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/message.h"
@@ -294,6 +296,7 @@ TEST_F(GameMessages, ABeaconMessageLeavesOneBeaconPerSenderForItsReceiver)
 			               NETstring(w, std::string("here"));
 		               });
 	};
+	psWScreen = W_SCREEN::make(); // a beacon's marker lives with its interface button
 	messageReset();
 	sendBeacon(1, 256, 384);
 	EXPECT_EQ(beaconAt(2, 1), nullptr) << "nothing before the message runs";
@@ -323,6 +326,7 @@ TEST_F(GameMessages, ABeaconMessageLeavesOneBeaconPerSenderForItsReceiver)
 	removeTimedOutBeacons();
 	EXPECT_TRUE(apsMessages[2].empty());
 	messageReset();
+	psWScreen.reset();
 }
 
 TEST_F(GameMessages, BrokenMessagesAreRefusedWithTheirLogLine)
