@@ -260,12 +260,11 @@ bool applySaveGameData(const std::string &fileName)
 	applyRecordScrollLimits(r);
 	if (version >= 11)
 	{
-		setCameraView({Vector3i{r.viewDataP.x, r.viewDataP.y, r.viewDataP.z},
-		               Vector3i{r.viewDataR.x, r.viewDataR.y, r.viewDataR.z}});
+		setCameraState(r.viewDataP.x, r.viewDataP.y, r.viewDataP.z, r.viewDataR.x, r.viewDataR.y, r.viewDataR.z);
 	}
 	else
 	{
-		resetOldSaveView();
+		resetCameraDefaults();
 	}
 	applyMissionValues(r, version);
 	if (version >= 17)

@@ -19,17 +19,23 @@ float viewDistance = 0.f;
 bool nearCamera = false;
 } // namespace
 
-void getCameraView(CameraView &out)
+void getCameraState(int32_t &px, int32_t &py, int32_t &pz, int32_t &rx, int32_t &ry, int32_t &rz)
 {
-	out = playerCamera;
+	px = playerCamera.p.x;
+	py = playerCamera.p.y;
+	pz = playerCamera.p.z;
+	rx = playerCamera.r.x;
+	ry = playerCamera.r.y;
+	rz = playerCamera.r.z;
 }
 
-void setCameraView(const CameraView &in)
+void setCameraState(int32_t px, int32_t py, int32_t pz, int32_t rx, int32_t ry, int32_t rz)
 {
-	playerCamera = in;
+	playerCamera.p = Vector3i{px, py, pz};
+	playerCamera.r = Vector3i{rx, ry, rz};
 }
 
-void resetOldSaveView()
+void resetCameraDefaults()
 {
 	playerCamera.r.y = -45;
 	playerCamera.p.y = 1500;

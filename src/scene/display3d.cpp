@@ -353,7 +353,7 @@ bool proximityMarkersShown()
 	return true;
 }
 
-void resizeRadarIfInGame()
+void display3dScreenSizeDidChange(int, int, int, int)
 {
 	if (psWScreen != nullptr)
 	{
