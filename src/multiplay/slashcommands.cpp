@@ -304,8 +304,7 @@ bool processChatLobbySlashCommands(const NetworkTextMessage &message, HostLobbyO
 		return false;
 	if (message.sender >= static_cast<int32_t>(MAX_CONNECTED_PLAYERS))
 	{
-		debug(LOG_INFO, "Out of bounds message sender?: %i", message.sender);
-		ASSERT(false, "message.sender < MAX_CONNECTED_PLAYERS");
+		ASSERT(false, "Out of bounds message sender?: %i", message.sender);
 		return false;
 	}
 	const unsigned sender = static_cast<unsigned>(message.sender);

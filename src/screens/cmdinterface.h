@@ -65,7 +65,7 @@ void cmdInterfaceOutputRoomStatusJSON(bool defer);
 std::string cmdInterfaceRoomStatusJSON();
 // A chat line for the controller with its tag ("VXCHATLOB", "VXCHATCMD", "VXCHATGAM", "VXCHATSPC").
 // The identity texts, when a caller has them already, are used instead of being computed again.
-void cmdInterfaceLogChatMsg(const NetworkTextMessage &message, const char *tag,
+void cmdInterfaceLogChatMsg(const NetworkTextMessage &message, const char *prefix,
                             std::optional<std::string> identityHash = std::nullopt,
                             std::optional<std::string> publicKey = std::nullopt);
 // A slot's fields as event lines write them: Base64 public key, its hash, "V" or "?", Base64 name, address.

@@ -112,14 +112,14 @@ std::optional<nlohmann::ordered_json> slotEntry(uint32_t slot, bool inLobby, boo
 	appendPlayerDetails(entry, slot, inLobby);
 	return entry;
 }
-} // namespace
 
-CmdPlayerFields cmdInterfacePlayerFields(uint32_t player)
+// The fields of a slot; its identity texts only when asked for.
+CmdPlayerFields playerFields(uint32_t player, bool withIdentity)
 {
 	CmdPlayerFields f;
 	if (player >= MAX_CONNECTED_PLAYERS)
 		return f;
-	const EcKey key = playerRealIdentity(player);
+	const EcKey key = withIdentity ? playerRealIdentity(player) : EcKey();
 	if (!key.empty())
 	{
 		f.pk = base64Encode(key.toBytes(EcKey::Public));
@@ -129,6 +129,12 @@ CmdPlayerFields cmdInterfacePlayerFields(uint32_t player)
 	f.name = base64Of(getPlayerName(player, false));
 	f.ip = NetPlay.players[player].IPtextAddress;
 	return f;
+}
+} // namespace
+
+CmdPlayerFields cmdInterfacePlayerFields(uint32_t player)
+{
+	return playerFields(player, true);
 }
 
 std::string cmdInterfaceRoomStatusJSON()
@@ -195,22 +201,22 @@ void cmdInterfaceFlushOutput()
 	cmdInterfaceFrameUpdate();
 }
 
-void cmdInterfaceLogChatMsg(const NetworkTextMessage &message, const char *tag, std::optional<std::string> identityHash,
-                            std::optional<std::string> publicKey)
+void cmdInterfaceLogChatMsg(const NetworkTextMessage &message, const char *prefix,
+                            std::optional<std::string> identityHash, std::optional<std::string> publicKey)
 {
 	if (!cmdInterfaceIsActive() || message.sender < 0)
 		return;
 	if (message.sender >= static_cast<int32_t>(MAX_CONNECTED_PLAYERS))
 	{
-		debug(LOG_INFO, "Invalid message.sender (%d)", message.sender);
-		ASSERT(false, "Invalid message.sender");
+		ASSERT(false, "Invalid message.sender (%d)", message.sender);
 		return;
 	}
-	CmdPlayerFields f = cmdInterfacePlayerFields(static_cast<uint32_t>(message.sender));
+	CmdPlayerFields f =
+	    playerFields(static_cast<uint32_t>(message.sender), !identityHash.has_value() || !publicKey.has_value());
 	if (identityHash)
 		f.hash = *identityHash;
 	if (publicKey)
 		f.pk = *publicKey;
-	cmdInterfaceOutputf("%s: %i %s %s %s %s %s %s\n", tag, message.sender, f.ip.c_str(), f.hash.c_str(), f.pk.c_str(),
+	cmdInterfaceOutputf("%s: %i %s %s %s %s %s %s\n", prefix, message.sender, f.ip.c_str(), f.hash.c_str(), f.pk.c_str(),
 	                    f.name.c_str(), base64Of(message.text).c_str(), f.verified.c_str());
 }

@@ -7,6 +7,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/slashcommands.h"
 #include "src/multiplay/textmessage.h"
+#include "tests/framework/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,11 @@ TEST_F(SlashCommands, OnlyTheHostAndAdminsRunAdminCommandsAndOnlyOnTheHost)
 	EXPECT_FALSE(run(1, "/kick 1", ops));
 	EXPECT_TRUE(ops.calls.empty());
 	EXPECT_FALSE(run(-1, "/kick 2", ops)) << "a system line";
+	{
+		LogCapture log;
+		EXPECT_FALSE(run(int(MAX_CONNECTED_PLAYERS), "/kick 2", ops));
+		EXPECT_TRUE(log.contains("Out of bounds message sender?: 23"));
+	}
 	NetPlay.isHost = false;
 	EXPECT_FALSE(run(0, "/kick 2", ops));
 	EXPECT_TRUE(ops.calls.empty());
