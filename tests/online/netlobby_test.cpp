@@ -250,8 +250,8 @@ TEST(LobbyErrors, ChallengesAreReadWithTheirTokensPicturesAndTile)
 	{ return readLobbyChallenge(LobbyError{"CAPTCHA_REQUIRED", "", std::make_shared<json>(json::parse(payload))}); };
 	const auto captcha =
 	    challengeOf(R"({"type":"captcha","token":"C1","data":{"image":{"data":"QUJD","type":"jpg"}}})");
-	ASSERT_TRUE(captcha && std::holds_alternative<CaptchaChallenge>(*captcha));
-	const auto &typed = std::get<CaptchaChallenge>(*captcha);
+	ASSERT_TRUE(captcha && std::holds_alternative<CaptchaVerifyPrompt>(*captcha));
+	const auto &typed = std::get<CaptchaVerifyPrompt>(*captcha);
 	EXPECT_EQ(typed.token, "C1");
 	ASSERT_TRUE(typed.image);
 	EXPECT_EQ(typed.image->data, "QUJD");
@@ -265,8 +265,8 @@ TEST(LobbyErrors, ChallengesAreReadWithTheirTokensPicturesAndTile)
 		                            R"("tile":{"data":"AQ==","type":"jpeg"},"tile_width":40,"tile_height":30,)"
 		                            R"("tile_x":5,"tile_y":70}})";
 		const auto read = challengeOf(payload.c_str());
-		ASSERT_TRUE(read && std::holds_alternative<SlideChallenge>(*read)) << type;
-		const auto &slide = std::get<SlideChallenge>(*read);
+		ASSERT_TRUE(read && std::holds_alternative<SlideVerifyPrompt>(*read)) << type;
+		const auto &slide = std::get<SlideVerifyPrompt>(*read);
 		EXPECT_EQ(slide.token, "S2");
 		EXPECT_EQ(slide.dragTile, drag) << type;
 		ASSERT_TRUE(slide.image && slide.tile);

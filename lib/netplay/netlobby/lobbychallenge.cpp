@@ -47,13 +47,13 @@ static std::shared_ptr<const B64ImageData> readImage(const json &j)
 	return image;
 }
 
-void from_json(const json &j, CaptchaChallenge &v)
+void from_json(const json &j, CaptchaVerifyPrompt &v)
 {
 	j.at("token").get_to(v.token);
 	v.image = readImage(j.at("data").at("image"));
 }
 
-void from_json(const json &j, SlideChallenge &v)
+void from_json(const json &j, SlideVerifyPrompt &v)
 {
 	j.at("token").get_to(v.token);
 	const json &data = j.at("data");
@@ -75,7 +75,7 @@ void to_json(json &j, const SlideVerifyResponse &v)
 	j = json{{"token", v.token}, {"response", json{{"x", v.x}, {"y", v.y}}}};
 }
 
-static std::optional<LobbyChallenge> readChallengePayload(const json &payload)
+std::optional<LobbyChallenge> readLobbyChallengePayload(const json &payload)
 {
 	try
 	{
@@ -88,12 +88,12 @@ static std::optional<LobbyChallenge> readChallengePayload(const json &payload)
 		const std::string typeText = type->get<std::string>();
 		if (typeText == "slide" || typeText == "dragdrop")
 		{
-			SlideChallenge challenge = payload.get<SlideChallenge>();
+			SlideVerifyPrompt challenge = payload.get<SlideVerifyPrompt>();
 			challenge.dragTile = typeText == "dragdrop";
 			return challenge;
 		}
 		if (typeText == "captcha")
-			return payload.get<CaptchaChallenge>();
+			return payload.get<CaptchaVerifyPrompt>();
 		debug(LOG_LOBBY, "Unknown type field value: %s", typeText.c_str());
 		return std::nullopt;
 	}
@@ -108,6 +108,6 @@ std::optional<LobbyChallenge> readLobbyChallenge(const LobbyError &error)
 {
 	if (!error.isResolvableLobbyError() || !error.data)
 		return std::nullopt;
-	return readChallengePayload(*error.data);
+	return readLobbyChallengePayload(*error.data);
 }
 } // namespace netlobby

@@ -35,15 +35,15 @@ public:
 void from_json(const json &j, B64ImageData &v);
 
 // Type the text shown in a picture.
-struct CaptchaChallenge
+struct CaptchaVerifyPrompt
 {
 	std::string token;
 	std::shared_ptr<const B64ImageData> image;
 };
-void from_json(const json &j, CaptchaChallenge &v);
+void from_json(const json &j, CaptchaVerifyPrompt &v);
 
 // Move a tile over a background picture to where it fits: with a slider ("slide") or by dragging it ("dragdrop").
-struct SlideChallenge
+struct SlideVerifyPrompt
 {
 	std::string token;
 	bool dragTile = false;
@@ -52,12 +52,13 @@ struct SlideChallenge
 	uint32_t tileWidth = 0, tileHeight = 0;
 	uint32_t tileX = 0, tileY = 0;
 };
-void from_json(const json &j, SlideChallenge &v);
+void from_json(const json &j, SlideVerifyPrompt &v);
 
-using LobbyChallenge = std::variant<CaptchaChallenge, SlideChallenge>;
+using LobbyChallenge = std::variant<CaptchaVerifyPrompt, SlideVerifyPrompt>;
 
-// The challenge a resolvable error carries; empty when the error is not resolvable, and empty with one log line
-// when its payload cannot be read.
+// The challenge in an error's payload; empty with one log line when it cannot be read or is of an unknown type.
+std::optional<LobbyChallenge> readLobbyChallengePayload(const json &payload);
+// The challenge a resolvable error carries; empty when the error is not resolvable or has no payload.
 std::optional<LobbyChallenge> readLobbyChallenge(const LobbyError &error);
 
 struct CaptchaVerifyResponse

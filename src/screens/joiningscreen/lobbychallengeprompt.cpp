@@ -21,7 +21,7 @@ private:
 	std::shared_ptr<const netlobby::B64ImageData> picture;
 };
 
-std::shared_ptr<WIDGET> makePrompt(const netlobby::CaptchaChallenge &challenge,
+std::shared_ptr<WIDGET> makePrompt(const netlobby::CaptchaVerifyPrompt &challenge,
                                    const LobbyErrorResultHandler &resultHandler)
 {
 	VxVerifyPrompt::CaptchaVerifyPromptData data;
@@ -34,7 +34,7 @@ std::shared_ptr<WIDGET> makePrompt(const netlobby::CaptchaChallenge &challenge,
 	return VxVerifyPrompt::makeCaptchaWidget(std::move(data), answered);
 }
 
-std::shared_ptr<WIDGET> makePrompt(const netlobby::SlideChallenge &challenge,
+std::shared_ptr<WIDGET> makePrompt(const netlobby::SlideVerifyPrompt &challenge,
                                    const LobbyErrorResultHandler &resultHandler)
 {
 	VxVerifyPrompt::SlideVerifyPromptData data;
@@ -53,14 +53,20 @@ std::shared_ptr<WIDGET> makePrompt(const netlobby::SlideChallenge &challenge,
 }
 } // namespace
 
-std::shared_ptr<WIDGET> makeLobbyChallengePrompt(const netlobby::LobbyError &error,
-                                                 const LobbyErrorResultHandler &resultHandler)
+std::shared_ptr<WIDGET> constructChallengeResolveWidgetFromErrorJson(const nlohmann::json &payload,
+                                                                     const LobbyErrorResultHandler &resultHandler)
+{
+	const std::optional<netlobby::LobbyChallenge> challenge = netlobby::readLobbyChallengePayload(payload);
+	if (!challenge)
+		return nullptr;
+	return std::visit([&](const auto &c) { return makePrompt(c, resultHandler); }, *challenge);
+}
+
+std::shared_ptr<WIDGET> GetLobbyErrorResolveWidget(const netlobby::LobbyError &error,
+                                                   const LobbyErrorResultHandler &resultHandler)
 {
 	if (!error.isResolvableLobbyError() || !error.data)
 		return nullptr;
 	ASSERT_OR_RETURN(nullptr, resultHandler != nullptr, "Null resultHandler");
-	const std::optional<netlobby::LobbyChallenge> challenge = netlobby::readLobbyChallenge(error);
-	if (!challenge)
-		return nullptr;
-	return std::visit([&](const auto &c) { return makePrompt(c, resultHandler); }, *challenge);
+	return constructChallengeResolveWidgetFromErrorJson(*error.data, resultHandler);
 }

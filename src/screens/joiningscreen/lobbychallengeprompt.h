@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 
 class WIDGET;
 
@@ -12,5 +13,8 @@ using LobbyErrorResultHandler = std::function<void(std::shared_ptr<netlobby::Lob
 
 // The handler gets the player's answer, ready to send back. Null when the error carries no challenge that can be
 // shown (the reason is logged).
-std::shared_ptr<WIDGET> makeLobbyChallengePrompt(const netlobby::LobbyError &error,
-                                                 const LobbyErrorResultHandler &resultHandler);
+std::shared_ptr<WIDGET> GetLobbyErrorResolveWidget(const netlobby::LobbyError &error,
+                                                   const LobbyErrorResultHandler &resultHandler);
+// The prompt for a challenge payload ("captcha", "slide" or "dragdrop"); null when it cannot be read.
+std::shared_ptr<WIDGET> constructChallengeResolveWidgetFromErrorJson(const nlohmann::json &payload,
+                                                                     const LobbyErrorResultHandler &resultHandler);

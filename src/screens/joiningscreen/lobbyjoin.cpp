@@ -125,7 +125,7 @@ void VxJoiningGameScreen_HandlerRoot::handleLobbyRequestJoinResult(
 		};
 		for (const netlobby::LobbyError *error : lobbyErrors)
 		{
-			if (auto widget = makeLobbyChallengePrompt(*error, answered))
+			if (auto widget = GetLobbyErrorResolveWidget(*error, answered))
 			{
 				handleLobbyErrorResolve(widget);
 				return;

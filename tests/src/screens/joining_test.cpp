@@ -8,7 +8,9 @@
 #include "src/screens/joiningscreen/joinflow.h"
 #include "src/screens/joiningscreen/joiningscreen.h"
 #include "src/screens/joiningscreen/joiningwidgets.h"
+#include "src/screens/joiningscreen/lobbychallengeprompt.h"
 #include "src/titleui/widgets/connecttoform.h"
+#include "tests/framework/log_capture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -64,6 +66,21 @@ TEST(JoinFlow, FailureTextsOfLobbyErrorsAndMergedFailures)
 	const Failure single = Failure::makeFromMultipleFailureDetails(Failure::Source::Internal, {a});
 	EXPECT_EQ(single.source, Failure::Source::Internal);
 	EXPECT_EQ(single.getResultMessage().toUtf8(), "[ip4] GAME_NOT_FOUND: gone");
+}
+
+TEST(JoinFlow, OnlyAChallengeWithAPayloadAndAnAnswerHandlerIsReadForAPrompt)
+{
+	LogCapture log;
+	debug_enable_switch("lobby");
+	const auto payload = std::make_shared<nlohmann::json>(nlohmann::json::parse(R"({"type":"Captcha"})"));
+	const LobbyErrorResultHandler handler = [](std::shared_ptr<netlobby::LobbyErrorResolutionData>) {};
+	EXPECT_EQ(GetLobbyErrorResolveWidget({"RATE_LIMITED", "", payload}, handler), nullptr);
+	EXPECT_EQ(GetLobbyErrorResolveWidget({"CAPTCHA_REQUIRED", "", nullptr}, handler), nullptr);
+	EXPECT_EQ(GetLobbyErrorResolveWidget({"CAPTCHA_REQUIRED", "", payload}, nullptr), nullptr);
+	EXPECT_TRUE(log.contains("Null resultHandler"));
+	EXPECT_FALSE(log.contains("Unknown type field value")) << "no payload is read before these checks pass";
+	EXPECT_EQ(GetLobbyErrorResolveWidget({"CAPTCHA_REQUIRED", "", payload}, handler), nullptr);
+	EXPECT_TRUE(log.contains("Unknown type field value: Captcha"));
 }
 
 TEST(JoinFlow, AddressesAreOrderedByFamilyAsTheSettingPrefers)
