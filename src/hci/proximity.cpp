@@ -11,7 +11,6 @@
 #include "src/scene/viewgrid.h"
 
 #include <algorithm>
-#include <array>
 #include <set>
 #include <vector>
 
@@ -86,7 +85,10 @@ struct ButtonIds
 		return free.empty() ? uint32_t(IDINT_PROXIMITY_LAST) : *free.begin();
 	}
 };
-std::array<ButtonIds, MAX_PLAYERS> buttonIds;
+// One set for the displays of every player: each display has a button on the one interface screen, so an id
+// free for the selected player alone could name another player's button twice, and removing one of the two
+// would leave the other's widget holding a freed display.
+ButtonIds buttonIds;
 } // namespace
 
 bool intAddProximityButton(PROXIMITY_DISPLAY *display, unsigned n)
@@ -98,7 +100,7 @@ bool intAddProximityButton(PROXIMITY_DISPLAY *display, unsigned n)
 	uint32_t id = IDINT_PROXIMITY_FIRST + n;
 	if (n >= IDINT_PROXIMITY_LAST - IDINT_PROXIMITY_FIRST)
 	{
-		id = buttonIds[selectedPlayer].lowestFree();
+		id = buttonIds.lowestFree();
 		ASSERT_OR_RETURN(false, id < IDINT_PROXIMITY_LAST, "Ran out of proximity displays");
 	}
 	W_FORMINIT init;
@@ -113,10 +115,7 @@ bool intAddProximityButton(PROXIMITY_DISPLAY *display, unsigned n)
 		return false;
 	}
 	display->buttonID = id;
-	if (display->player < MAX_PLAYERS)
-	{
-		buttonIds[display->player].hold(id, 1);
-	}
+	buttonIds.hold(id, 1);
 	return true;
 }
 
@@ -125,10 +124,7 @@ void intRemoveProximityButton(PROXIMITY_DISPLAY *display)
 	ASSERT_OR_RETURN(,
 	                 display && display->buttonID >= IDINT_PROXIMITY_FIRST && display->buttonID <= IDINT_PROXIMITY_LAST,
 	                 "Invalid proximity ID");
-	if (display->player < MAX_PLAYERS)
-	{
-		buttonIds[display->player].hold(display->buttonID, -1);
-	}
+	buttonIds.hold(display->buttonID, -1);
 	if (psWScreen && widgGetFromID(psWScreen, display->buttonID))
 	{
 		widgDelete(psWScreen, display->buttonID);

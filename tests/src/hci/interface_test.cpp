@@ -1397,6 +1397,27 @@ TEST_F(Interface, SightingsOfManyOilResourcesAddTheirButtonsQuickly)
 	messageReset();
 }
 
+// Past the numbered range each new button takes the lowest id that no display of any player holds: two buttons
+// with one id would let the removal of one take the other's widget, which would then draw a freed display.
+TEST_F(Interface, PastTheNumberedRangeAButtonNeverTakesAnotherPlayersId)
+{
+	messageReset();
+	for (uint32_t i = 0; i < uint32_t(IDINT_PROXIMITY_LAST - IDINT_PROXIMITY_FIRST); ++i)
+		removeMessage(addMessage(MSG_PROXIMITY, false, 1), 1);
+	MESSAGE *mine = addMessage(MSG_PROXIMITY, false, 0);
+	MESSAGE *theirs = addMessage(MSG_PROXIMITY, false, 1);
+	ASSERT_EQ(apsProxDisp[0].size(), 1u);
+	ASSERT_EQ(apsProxDisp[1].size(), 1u);
+	EXPECT_EQ(apsProxDisp[0].front()->buttonID, uint32_t(IDINT_PROXIMITY_FIRST));
+	EXPECT_EQ(apsProxDisp[1].front()->buttonID, uint32_t(IDINT_PROXIMITY_FIRST) + 1);
+	removeMessage(theirs, 1);
+	WIDGET *button = widgGetFromID(psWScreen, IDINT_PROXIMITY_FIRST);
+	ASSERT_NE(button, nullptr) << "the local player's button stays";
+	EXPECT_EQ(button->userData, apsProxDisp[0].front());
+	removeMessage(mine, 0);
+	messageReset();
+}
+
 TEST_F(Interface, AProximityMessageOfTheLocalPlayerHasAButtonUntilItIsRemoved)
 {
 	messageReset();
