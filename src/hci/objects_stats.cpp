@@ -472,8 +472,10 @@ void ObjectsForm::initialize()
 		    const int b = getGroupsMenuEnabled() ? h - 80 : h;
 		    form->setGeometry({d + 144, b - 136, d + 464, b - 21});
 	    });
-	addCloseButton();
+	// The list's empty corner lies over the middle of the close button's "x" and would take the clicks a player aims
+	// at it: attached after the list, the button stays on top.
 	addTabList();
+	addCloseButton();
 }
 
 void ObjectsForm::addCloseButton()
@@ -579,8 +581,10 @@ void StatsForm::initialize()
 		    const int h = widgScreenHeight();
 		    form->setGeometry({6, h - 460, 138, h - 138});
 	    });
-	addCloseButton();
+	// The list's empty corner lies over the middle of the close button's "x" and would take the clicks a player aims
+	// at it: attached after the list, the button stays on top.
 	addTabList();
+	addCloseButton();
 }
 
 void StatsForm::addCloseButton()

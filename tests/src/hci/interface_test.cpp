@@ -705,9 +705,9 @@ TEST_F(Interface, AFactorysButtonsShowItsNumberTheRunStillToComeAndItsProgress)
 	intResetInterface(true, false);
 }
 
-// The objects form's list is attached after its close button and so takes the corner of the button it covers; the
-// strip above the list still closes the panel.
-TEST_F(Interface, AClickOnThePanelsCloseButtonAboveItsListClosesIt)
+// The objects form's list reaches over most of its close button: a click in the middle of the "x", where a player
+// aims, closes the panel.
+TEST_F(Interface, AClickOnTheMiddleOfThePanelsCloseButtonClosesIt)
 {
 	place(0, 6, 6);
 	setKeyButtonMapping(IDINT_RET_MANUFACTURE);
@@ -720,9 +720,8 @@ TEST_F(Interface, AClickOnThePanelsCloseButtonAboveItsListClosesIt)
 		if (child->type == WIDG_BUTTON && child->getTip() == "Close")
 			close = child.get();
 	ASSERT_NE(close, nullptr);
-	EXPECT_EQ(form->children().back().get(), form->objectTabList.get()) << "the list comes after the button";
 	const int x = close->absolutePosX() + close->width() / 2;
-	const int y = close->absolutePosY() + 2;
+	const int y = close->absolutePosY() + close->height() / 2;
 	for (bool down : {true, false})
 	{
 		SyntheticInput::move(x, y);
