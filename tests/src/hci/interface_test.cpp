@@ -50,6 +50,8 @@
 #include <chrono>
 #include <cmath>
 #include "src/hci/manufacture.h"
+#include "src/hci/research.h"
+#include "src/stats/research.h"
 #include "src/stats/power.h"
 #include "src/hci/objects_stats.h"
 #include "src/objects/unitstats.h"
@@ -972,6 +974,74 @@ TEST_F(Interface, TheBuildPanelListsTrucksInReverseAndAnOptionStartsThePlacement
 	EXPECT_EQ(buildCountInARow(second), 7);
 	second->asOrderList.clear();
 	second->order = DroidOrderInfo();
+}
+
+// Only built research facilities are listed, in the reverse of the structure list; topics come by icon, then by
+// text id; starting a topic another facility works on cancels it there; a blind game with teams maps players to teams.
+TEST_F(Interface, TheResearchPanelListsBuiltFacilitiesSortsTopicsAndMovesATopicOnStart)
+{
+	const struct
+	{
+		const char *id;
+		uint16_t icon;
+	} topics[] = {{"Zeta", 104}, {"Beta", 0}, {"Alpha", 103}, {"Able", 0}};
+	asResearch.resize(std::size(topics));
+	for (size_t i = 0; i < asResearch.size(); ++i)
+	{
+		asResearch[i].id = topics[i].id;
+		asResearch[i].iconID = topics[i].icon;
+		asResearch[i].index = uint32_t(i);
+		asResearch[i].ref = STAT_RESEARCH + uint32_t(i);
+	}
+	for (auto &list : playerResearchLists)
+	{
+		list.assign(asResearch.size(), PlayerResearchState());
+		for (auto &state : list)
+			state.possible = 1;
+	}
+	asStructureStats[2].upgrade[0].limit = 5;
+	STRUCTURE *first = place(2, 12, 12);
+	STRUCTURE *second = place(2, 16, 12);
+	ASSERT_NE(place(1, 20, 12), nullptr); // a wall is no facility
+	STRUCTURE *unbuilt = buildStructureNewId(&asStructureStats[2], 24 * 128 + 64, 12 * 128 + 64, 0, true);
+	ASSERT_TRUE(first && second && unbuilt);
+	ASSERT_NE(unbuilt->status, STATUS_BUILT);
+
+	auto controller = std::make_shared<ResearchController>();
+	controller->updateFacilitiesList();
+	ASSERT_EQ(controller->objectsSize(), 2u);
+	const bool firstListedFirst = *std::find_if(apsStructLists[0].begin(), apsStructLists[0].end(),
+	                                            [&](STRUCTURE *s) { return s == first || s == second; }) == first;
+	EXPECT_EQ(controller->getObjectAt(0), firstListedFirst ? second : first);
+
+	controller->updateResearchOptionsList(nullptr);
+	std::vector<std::string> order;
+	for (size_t i = 0; i < controller->statsSize(); ++i)
+		order.push_back(controller->getStatsAt(i)->id);
+	EXPECT_EQ(order, (std::vector<std::string>{"Able", "Beta", "Alpha", "Zeta"}));
+
+	controller->setHighlightedObject(first, false);
+	second->pFunctionality->researchFacility.psSubject = &asResearch[2];
+	controller->startResearch(asResearch[2]);
+	const auto &record = first->pFunctionality->researchFacility;
+	EXPECT_EQ(record.pendingSubject, &asResearch[2]);
+	EXPECT_EQ(record.pendingState, 1);
+	EXPECT_EQ(second->pFunctionality->researchFacility.pendingState, 3) << "the other facility's research is cancelled";
+	const size_t firstIndex = controller->getObjectAt(0) == first ? 0 : 1;
+	EXPECT_EQ(controller->getObjectStatsAt(firstIndex), &asResearch[2]) << "the pending topic shows at once";
+
+	// A blind game with teams (alliance settings 2 and 3) answers with the slot's team.
+	NetPlay.players[3].team = 1;
+	for (const auto &[alliance, expected] : {std::pair{0, 3}, {1, 3}, {2, 1}, {3, 1}})
+	{
+		game.alliance = uint8_t(alliance);
+		EXPECT_EQ(mapPlayerIndexForBlindGame(3), expected) << "alliance setting " << alliance;
+	}
+	game.alliance = 0;
+	controller->clearData();
+	for (auto &list : playerResearchLists)
+		list.clear();
+	asResearch.clear();
 }
 
 // A truck at a site under way shows the build progress with the time left at the site's rate; at a site not started
