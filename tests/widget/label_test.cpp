@@ -168,6 +168,23 @@ TEST_F(LabelWindow, ALineWiderThanTheLabelIsCutOnlyWhenAllowedAndItsTipThenShows
 	}
 }
 
+// A label only as wide as the ellipsis and its gap keeps nothing of the line: only the ellipsis is drawn.
+TEST_F(LabelWindow, ACutThatLeavesNothingOfTheLineDrawsOnlyTheEllipsis)
+{
+	auto screen = W_SCREEN::make();
+	auto label = addLabel(screen, WLAB_ALIGNLEFT, "A line much wider than the ellipsis");
+	const int width = iV_EllipsisPixelWidth(iV_fonts(0)) + 2;
+	label->setGeometry(100, 100, width, 30);
+	label->setCanTruncate(true);
+	auto shot = readBack(screen, "label cut to nothing");
+	ASSERT_NE(shot, nullptr);
+	const VxRect b = drawnBounds(*shot, {0, 0, WIDTH, HEIGHT});
+	ASSERT_LT(b.x0, b.x1) << "the ellipsis is drawn";
+	EXPECT_GE(b.x0, 100 + 2) << "nothing of the line left of the ellipsis";
+	EXPECT_LE(b.x1, 100 + width);
+	EXPECT_EQ(label->getTip(), "A line much wider than the ellipsis\n");
+}
+
 TEST_F(LabelWindow, SetAndWrappedTextGiveTheirSizes)
 {
 	const int lineHeight = widgFontLineHeight(iV_fonts(0));
