@@ -177,10 +177,8 @@ void VxMultiplayerOptionsTitleUI::start()
 					vxQuit(1);
 					return;
 				}
-				resetHostLaunch();
-				switchTitleUI(parentTitleUI);
-				return;
 			}
+			// Otherwise the lobby goes on with the slots just reset, as after a good file.
 		}
 		game.isRandom = false;
 		game.mapHasScavengers = true;

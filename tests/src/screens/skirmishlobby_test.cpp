@@ -3,6 +3,8 @@
 #include "tests/src/titleui/titlefixture.h"
 
 #include "lib/ivis_opengl/screen.h"
+#include "src/main/frontendstate.h"
+#include "tests/framework/log_capture.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/levels.h"
@@ -229,4 +231,19 @@ TEST_F(SkirmishLobby, AClientLeavingAGameWithTheHostsModsGetsItsOwnMapListBack)
 	EXPECT_TRUE(game.modHashes.empty());
 	EXPECT_EQ(levFindDataSet("HostModMap"), nullptr);
 	EXPECT_NE(levFindDataSet("OwnMap"), nullptr);
+}
+
+// A windowed test launch whose settings file cannot be read logs why and stays in a working lobby on the slots the
+// lobby reset, ready to host, instead of leaving it.
+TEST_F(SkirmishLobby, ATestLaunchWithoutItsSettingsFileGoesOnInTheLobby)
+{
+	LogCapture log;
+	setHostLaunch(HostLaunch::Skirmish); // no settings key: there is no file to read
+	auto fresh = std::make_shared<VxMultiplayerOptionsTitleUI>(lobby->parent());
+	switchTitleUI(fresh);
+	setHostLaunch(HostLaunch::Normal);
+	EXPECT_TRUE(log.contains("Failed to load the test or autohost map or config from:"));
+	EXPECT_EQ(currentTitleUI, fresh);
+	EXPECT_NE(widgGetFromID(psWScreen, MULTIOP_CHATBOX), nullptr);
+	EXPECT_TRUE(widgGetFromID(psWScreen, MULTIOP_PNAME) != nullptr);
 }
