@@ -36,10 +36,8 @@ void moveUpdateCyborgModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir);
 
 // Collision radius of a unit, structure or feature.
 int32_t moveObjRadius(const BASE_OBJECT *psObj);
-// How far around a unit moveNeighbours looks.
-constexpr uint32_t MOVE_NEIGHBOUR_RADIUS = 512;
-// The objects within MOVE_NEIGHBOUR_RADIUS of the unit, copied so that later grid queries cannot change the list;
-// valid until the next call.
+// The objects within 512 units of the unit, copied so that later grid queries cannot change the list; valid until
+// the next call.
 const std::vector<BASE_OBJECT *> &moveNeighbours(const DROID *psDroid);
 // Bend a velocity (1/256 units per second) around the unit's neighbours and along blocking tiles.
 void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::vector<BASE_OBJECT *> &neighbours);

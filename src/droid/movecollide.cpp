@@ -124,7 +124,7 @@ int32_t moveObjRadius(const BASE_OBJECT *psObj)
 const std::vector<BASE_OBJECT *> &moveNeighbours(const DROID *psDroid)
 {
 	static std::vector<BASE_OBJECT *> neighbours;
-	gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, MOVE_NEIGHBOUR_RADIUS, neighbours);
+	gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, 512, neighbours);
 	return neighbours;
 }
 

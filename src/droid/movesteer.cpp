@@ -285,8 +285,5 @@ uint16_t moveSteeringDirection(const DROID *psDroid)
 	context.speed = m.moveSpeed;
 	context.maxSpeed = steering::maxSpeedOf(psDroid);
 	context.radius = moveObjRadius(psDroid);
-	// The movement that follows searches its neighbours around the same place: walking that wider square now lets
-	// the obstacle search here and the collision search there share one walk.
-	gridKeepAround(psDroid->pos.x, psDroid->pos.y, MOVE_NEIGHBOUR_RADIUS);
 	return manager.calculateSteeringDirection(context);
 }

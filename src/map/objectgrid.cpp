@@ -130,15 +130,6 @@ void gridShutDown()
 	friendlyFilters.reset();
 }
 
-void gridKeepAround(int32_t x, int32_t y, uint32_t radius)
-{
-	const tickprofile::Scope profile(TickSystem::Searches);
-	if (gridPointTree)
-	{
-		gridPointTree->keepAround(x, y, radius);
-	}
-}
-
 const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius)
 {
 	static GridList out;

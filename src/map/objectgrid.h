@@ -16,9 +16,6 @@ void gridShutDown();
 // now, read from the grid's own copy of the positions.
 void gridObjectMoved(const BASE_OBJECT *psObj);
 
-// Searches whose square lies inside the last square a radius search walked are answered from that square's objects:
-// a caller about to search several times around one place walks the widest square first.
-void gridKeepAround(int32_t x, int32_t y, uint32_t radius);
 const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius);
 // The same into the caller's list, for a caller that keeps the list while it makes further queries.
 void gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out);

@@ -107,7 +107,6 @@ uint32_t PointTree::insert(void *data, int32_t x, int32_t y)
 {
 	points.emplace_back(keyOf(bias(x), bias(y)), data);
 	cellColumns = 0; // unsorted: the cells describe the points only after the next sort
-	kept.valid = false;
 	return uint32_t(points.size() - 1);
 }
 
@@ -117,7 +116,6 @@ void PointTree::clear()
 	positions.clear();
 	sortedAt.clear();
 	cellColumns = 0;
-	kept.valid = false;
 }
 
 void PointTree::sort()
@@ -142,7 +140,6 @@ void PointTree::sort()
 		positions[i] = {int32_t(gather(k >> 1) - 0x80000000u), int32_t(gather(k) - 0x80000000u)};
 	}
 	points.swap(sorted);
-	kept.valid = false;
 	buildCells();
 }
 
@@ -277,80 +274,6 @@ PointTree::ResultVector &PointTree::query(Filter &filter, int32_t x, int32_t y, 
 {
 	return queryRect(&filter, int32_t(uint32_t(x) - radius), int32_t(uint32_t(y) - radius),
 	                 int32_t(uint32_t(x) + radius), int32_t(uint32_t(y) + radius));
-}
-
-bool PointTree::insideKept(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, KeyBox &box) const
-{
-	const uint32_t x0 = bias(minX), y0 = bias(minY), x1 = bias(maxX), y1 = bias(maxY);
-	if (!kept.valid || x0 > x1 || y0 > y1 || x0 < kept.x0 || y0 < kept.y0 || x1 > kept.x1 || y1 > kept.y1)
-	{
-		return false;
-	}
-	const uint64_t zmin = keyOf(x0, y0), zmax = keyOf(x1, y1);
-	box = {zmin & X_BITS, zmax & X_BITS, zmin & Y_BITS, zmax & Y_BITS};
-	return true;
-}
-
-bool PointTree::walkSquare(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY)
-{
-	kept.valid = false;
-	KeyBox box;
-	uint64_t zmin, zmax;
-	const Walk walk = prepare(minX, minY, maxX, maxY, box, zmin, zmax);
-	if (walk == Walk::Nothing)
-	{
-		return false;
-	}
-	if (walk == Walk::Keys)
-	{
-		queryRect(nullptr, minX, minY, maxX, maxY, &kept.indices);
-	}
-	else
-	{
-		size_t total = 0;
-		for (const Run &r : runs)
-		{
-			total += r.end - r.begin;
-		}
-		kept.indices.resize(total);
-		uint32_t *const at = kept.indices.data();
-		const std::pair<uint64_t, void *> *const sorted = points.data();
-		size_t n = 0;
-		for (const Run &r : runs)
-		{
-			if (r.whole)
-			{
-				for (uint32_t j = r.begin; j < r.end; ++j)
-				{
-					at[n++] = j;
-				}
-				continue;
-			}
-			for (uint32_t j = r.begin; j < r.end; ++j)
-			{
-				at[n] = j; // written always, kept only inside: no branch to mispredict
-				n += box.inside(sorted[j].first);
-			}
-		}
-		kept.indices.resize(n);
-	}
-	kept.valid = true;
-	kept.x0 = bias(minX);
-	kept.y0 = bias(minY);
-	kept.x1 = bias(maxX);
-	kept.y1 = bias(maxY);
-	return true;
-}
-
-void PointTree::keepAround(int32_t x, int32_t y, uint32_t radius)
-{
-	const int32_t minX = int32_t(uint32_t(x) - radius), minY = int32_t(uint32_t(y) - radius);
-	const int32_t maxX = int32_t(uint32_t(x) + radius), maxY = int32_t(uint32_t(y) + radius);
-	KeyBox box;
-	if (!insideKept(minX, minY, maxX, maxY, box))
-	{
-		walkSquare(minX, minY, maxX, maxY);
-	}
 }
 
 PointTree::Walk PointTree::prepare(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, KeyBox &box, uint64_t &zmin,

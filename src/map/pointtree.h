@@ -45,15 +45,8 @@ public:
 	std::vector<uint32_t> lastFilteredQueryIndices;
 
 	// Every point query(x, y, radius) finds, in the same order, handed to keep(data, position) as it is found.
-	// The square a visit walks is kept with its points until the next visit walks the tree or the points are
-	// sorted again; a later visit whose square lies inside it is answered from those points. Keys do not change
-	// between sorts and positions are read as they are then, so the answer is the one a walk would give. keep must
-	// not search the tree itself.
 	template <typename Keep>
 	void visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep);
-	// Keeps the square of radius around (x, y) as a visit would, unless it lies inside the kept square already: a
-	// caller about to make several searches around one place walks the widest square once.
-	void keepAround(int32_t x, int32_t y, uint32_t radius);
 
 private:
 	// A rectangle as bounds on the x and y bits of the keys inside it.
@@ -99,18 +92,6 @@ private:
 		std::vector<std::pair<uint32_t, uint32_t>> cells;
 	};
 
-	// The points whose keys lie in the square a visit last walked, in key order, and that square (biased).
-	struct KeptSquare
-	{
-		bool valid = false;
-		uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-		std::vector<uint32_t> indices;
-	};
-	// Whether a non-empty rectangle lies inside the kept square; if so, its key bounds.
-	bool insideKept(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, KeyBox &box) const;
-	// Walks the rectangle and keeps it with its points; false (nothing kept) when it is empty.
-	bool walkSquare(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
-
 	// With indices, also each result's index into the sorted points.
 	ResultVector &queryRect(Filter *filter, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY,
 	                        std::vector<uint32_t> *indices = nullptr);
@@ -125,7 +106,7 @@ private:
 	std::vector<std::pair<uint64_t, uint32_t>> sortOrder;
 	std::vector<std::pair<uint64_t, void *>> sortScratch;
 	ResultVector lastQueryResults;
-	KeptSquare kept;
+	std::vector<uint32_t> lastQueryIndices; // each unfiltered result's index, when a visit needs them
 
 	// Aligned square cells over the points' bounding box, in biased coordinates, in three sizes: a query takes the
 	// size that meets only a few cells a side. An aligned square is one stretch of Z-order keys, so each cell is a
@@ -143,17 +124,38 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 	const int32_t minX = int32_t(uint32_t(x) - radius), minY = int32_t(uint32_t(y) - radius);
 	const int32_t maxX = int32_t(uint32_t(x) + radius), maxY = int32_t(uint32_t(y) + radius);
 	KeyBox box;
-	if (!insideKept(minX, minY, maxX, maxY, box) &&
-	    !(walkSquare(minX, minY, maxX, maxY) && insideKept(minX, minY, maxX, maxY, box)))
+	uint64_t zmin, zmax;
+	switch (prepare(minX, minY, maxX, maxY, box, zmin, zmax))
 	{
-		return; // an empty rectangle
-	}
-	const std::pair<uint64_t, void *> *const sorted = points.data();
-	for (const uint32_t j : kept.indices)
-	{
-		if (box.inside(sorted[j].first))
+	case Walk::Nothing: return;
+	case Walk::Runs:
+		for (const Run &r : runs)
 		{
-			keep(sorted[j].second, positions[j]);
+			const std::pair<uint64_t, void *> *const sorted = points.data();
+			const Position *const at = positions.data();
+			if (r.whole)
+			{
+				for (uint32_t j = r.begin; j < r.end; ++j)
+				{
+					keep(sorted[j].second, at[j]);
+				}
+				continue;
+			}
+			for (uint32_t j = r.begin; j < r.end; ++j)
+			{
+				if (box.inside(sorted[j].first))
+				{
+					keep(sorted[j].second, at[j]);
+				}
+			}
 		}
+		return;
+	case Walk::Keys:
+		queryRect(nullptr, minX, minY, maxX, maxY, &lastQueryIndices);
+		for (const uint32_t i : lastQueryIndices)
+		{
+			keep(points[i].second, positions[i]);
+		}
+		return;
 	}
 }

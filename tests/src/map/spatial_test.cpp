@@ -130,102 +130,20 @@ TEST(PointTree, MatchesAPlainSearchInStoredOrder)
 	}
 }
 
-// A visit inside the square an earlier visit walked is answered from that visit's points: it must find what walking
-// the tree finds, points that moved since the sort by where they stood at it, each with where it is now.
-TEST(PointTree, VisitsInsideAnEarlierSquareFindWhatAWalkFinds)
-{
-	std::mt19937 rng(20261231); // fixed seed
-	std::uniform_int_distribution<int32_t> coord(0, 4000), step(-300, 300);
-	struct P
-	{
-		int32_t x, y;       // where it was put
-		int32_t nowX, nowY; // where it is now
-	};
-	std::vector<P> pts(800);
-	PointTree tree;
-	std::vector<uint32_t> numbers;
-	for (P &p : pts)
-	{
-		p.x = p.nowX = coord(rng) / 4 + 1000; // crowded: many points in each square
-		p.y = p.nowY = coord(rng) / 4 + 1000;
-		numbers.push_back(tree.insert(&p, p.x, p.y));
-	}
-	tree.sort();
-	for (size_t i = 0; i < pts.size(); ++i)
-	{
-		ASSERT_EQ(tree.dataAt(tree.sortedIndex(numbers[i])), &pts[i]); // the insertion number finds the point
-	}
-	EXPECT_EQ(tree.sortedIndex(uint32_t(pts.size())), tree.size());
-	const std::vector<void *> stored = tree.query(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
-	struct Visit
-	{
-		int32_t dx, dy; // from the wide visit's centre
-		uint32_t radius;
-	} const visits[] = {
-	    {0, 0, 512},     // the wide one: walks the tree
-	    {0, 0, 256},     // inside
-	    {40, -60, 192},  // inside, off centre
-	    {255, 255, 256}, // touching two of its borders
-	    {256, 0, 257},   // one past its border: walks the tree again
-	    {256, 0, 0},     // inside that one
-	    {0, 0, 256},     // outside it again
-	};
-	for (int round = 0; round < 40; ++round)
-	{
-		const int32_t cx = coord(rng) / 2 + 500, cy = coord(rng) / 2 + 500;
-		for (const Visit &v : visits)
-		{
-			// Some points move between visits, as units do during a tick.
-			for (int m = 0; m < 20; ++m)
-			{
-				const size_t i = size_t(rng() % pts.size());
-				pts[i].nowX += step(rng);
-				pts[i].nowY += step(rng);
-				tree.setPosition(tree.sortedIndex(numbers[i]), pts[i].nowX, pts[i].nowY);
-			}
-			const int32_t x = cx + v.dx, y = cy + v.dy;
-			const int64_t r = v.radius;
-			std::vector<void *> want, got;
-			for (void *data : stored)
-			{
-				const P &p = *static_cast<P *>(data);
-				if (std::abs(int64_t(p.x) - x) <= r && std::abs(int64_t(p.y) - y) <= r)
-				{
-					want.push_back(data);
-				}
-			}
-			tree.visit(x, y, v.radius,
-			           [&](void *data, const PointTree::Position &at)
-			           {
-				           const P &p = *static_cast<P *>(data);
-				           EXPECT_TRUE(at.x == p.nowX && at.y == p.nowY);
-				           got.push_back(data);
-			           });
-			ASSERT_EQ(got, want) << "round " << round << " at " << x << "," << y << " r " << r;
-		}
-	}
-	// A new sort forgets the kept square: a point put after it is found, and the others at their new indices (the
-	// point put first in key order moves every index).
-	tree.visit(1500, 1500, 300, [](void *, const PointTree::Position &) {});
-	P first{0, 0, 0, 0}, late{1500, 1500, 1500, 1500};
-	tree.insert(&first, first.x, first.y);
-	tree.insert(&late, late.x, late.y);
-	tree.sort();
-	std::vector<void *> got;
-	tree.visit(1500, 1500, 300, [&](void *data, const PointTree::Position &) { got.push_back(data); });
-	EXPECT_NE(std::find(got.begin(), got.end(), &late), got.end());
-	EXPECT_EQ(got, tree.query(1200, 1200, 1800, 1800));
-}
-
 TEST(PointTree, BordersNegativesAndEqualPoints)
 {
 	int a, b, c, d;
 	PointTree tree;
-	tree.insert(&a, 10, 10);
-	tree.insert(&b, -5, -5);
-	tree.insert(&c, 10, 10);
-	tree.insert(&d, 20, 10);
+	const uint32_t numbers[] = {tree.insert(&a, 10, 10), tree.insert(&b, -5, -5), tree.insert(&c, 10, 10),
+	                            tree.insert(&d, 20, 10)};
 	tree.sort();
+	// Each insertion number leads to its own point, equal points too; a number never given leads nowhere.
+	const void *const data[] = {&a, &b, &c, &d};
+	for (size_t i = 0; i < 4; ++i)
+	{
+		EXPECT_TRUE(tree.holds(tree.sortedIndex(numbers[i]), data[i])) << i;
+	}
+	EXPECT_FALSE(tree.holds(tree.sortedIndex(4), &a));
 	EXPECT_EQ(tree.query(10, 10, 20, 10), (PointTree::ResultVector{&a, &c, &d})); // borders included, order kept
 	EXPECT_EQ(tree.query(-5, -5, 0u), (PointTree::ResultVector{&b}));
 	EXPECT_EQ(tree.query(10, 10, 0u), (PointTree::ResultVector{&a, &c}));
