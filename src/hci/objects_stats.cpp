@@ -581,10 +581,9 @@ void StatsForm::initialize()
 		    const int h = widgScreenHeight();
 		    form->setGeometry({6, h - 460, 138, h - 138});
 	    });
-	// The list's empty corner lies over the middle of the close button's "x" and would take the clicks a player aims
-	// at it: attached after the list, the button stays on top.
-	addTabList();
+	// The list starts below the close button, so neither takes the other's clicks.
 	addCloseButton();
+	addTabList();
 }
 
 void StatsForm::addCloseButton()

@@ -708,7 +708,7 @@ TEST_F(Interface, AFactorysButtonsShowItsNumberTheRunStillToComeAndItsProgress)
 }
 
 // The objects form's list reaches over most of its close button: a click in the middle of the "x", where a player
-// aims, closes the panel.
+// aims, closes the panel. The stats form's close button, above its list, closes that form alone.
 TEST_F(Interface, AClickOnTheMiddleOfThePanelsCloseButtonClosesIt)
 {
 	place(0, 6, 6);
@@ -717,22 +717,35 @@ TEST_F(Interface, AClickOnTheMiddleOfThePanelsCloseButtonClosesIt)
 	auto *form = dynamic_cast<ObjectsForm *>(widgGetFromID(psWScreen, IDINT_OBJECT_FORM));
 	ASSERT_NE(form, nullptr);
 	form->updateButtons(); // as its drawing does
-	WIDGET *close = nullptr;
-	for (const auto &child : form->children())
-		if (child->type == WIDG_BUTTON && child->getTip() == "Close")
-			close = child.get();
-	ASSERT_NE(close, nullptr);
-	const int x = close->absolutePosX() + close->width() / 2;
-	const int y = close->absolutePosY() + close->height() / 2;
-	for (bool down : {true, false})
+	struct Case
 	{
-		SyntheticInput::move(x, y);
-		mouse(x, y, down);
-		intRunWidgets();
-		newFrame();
+		uint32_t formId;
+		INTMODE mode;
+		bool objectsFormUp;
+	};
+	for (const Case &c : {Case{IDINT_STATS_FORM, INT_OBJECT, true}, Case{IDINT_OBJECT_FORM, INT_NORMAL, false}})
+	{
+		SCOPED_TRACE(c.formId);
+		WIDGET *shown = widgGetFromID(psWScreen, c.formId);
+		ASSERT_NE(shown, nullptr);
+		WIDGET *close = nullptr;
+		for (const auto &child : shown->children())
+			if (child->type == WIDG_BUTTON && child->getTip() == "Close")
+				close = child.get();
+		ASSERT_NE(close, nullptr);
+		const int x = close->absolutePosX() + close->width() / 2;
+		const int y = close->absolutePosY() + close->height() / 2;
+		for (bool down : {true, false})
+		{
+			SyntheticInput::move(x, y);
+			mouse(x, y, down);
+			intRunWidgets();
+			newFrame();
+		}
+		EXPECT_EQ(intMode, c.mode);
+		EXPECT_FALSE(intPanelFormUp(c.formId));
+		EXPECT_EQ(intPanelFormUp(IDINT_OBJECT_FORM), c.objectsFormUp);
 	}
-	EXPECT_EQ(intMode, INT_NORMAL);
-	EXPECT_FALSE(intPanelFormUp(IDINT_OBJECT_FORM));
 }
 
 // A panel closes with its animation: its forms stay a moment, closing and deaf to the mouse, then go. A stats form
