@@ -517,7 +517,6 @@ void NETflush()
 	{
 		return;
 	}
-	NETsendFileChunks();
 	for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 	{
 		if (NetQueue *game = NETsendQueue(NETgameQueue(slot)))

@@ -24,6 +24,7 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
+#include "src/comms/console.h"
 #include "src/data/datahash.h"
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
@@ -38,6 +39,7 @@
 #include "src/multiplay/hosting.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/limits.h"
+#include "src/multiplay/mapfiles.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multioptions.h"
@@ -242,17 +244,33 @@ void VxMultiplayerOptionsTitleUI::start()
 
 TITLECODE VxMultiplayerOptionsTitleUI::run()
 {
-	if (frontendMultiMessages(true) == 1)
+	const bool headless = isHeadlessGameMode();
+	if (frontendMultiMessages(false) == 1)
 		return TITLECODE_CONTINUE;
 	if (NetPlay.isHost)
+		sendMap();
+	refreshPlayerBox(headless);
+	if (ingame.localOptionsReceived && ingame.localJoiningInProgress)
+	{
+		VX_NOT_BUILT_YET("the lobby's per-frame statistics step: no part of the statistics rules says what it does");
 		sendPing();
-	runWidgets();
-	if (ingame.side != InGameSide::HOST_OR_SINGLEPLAYER && ingame.localJoiningInProgress && !NetPlay.isHostAlive)
+	}
+	if (!headless)
+		focusChatBox();
+	while (activeConsoleMessageCount() > maxLobbyConsoleMessages())
+		removeOldestConsoleMessage();
+	expireConsoleMessages();
+	if (!headless && !runWidgets())
+		return TITLECODE_CONTINUE;
+	// A headless client has no window to show the loss in; it still has to notice it, or it would wait forever.
+	if (ingame.side != InGameSide::HOST_OR_SINGLEPLAYER && !NetPlay.isHostAlive)
 	{
 		cancelVoteNotifications();
 		dismissLobbyNotifications(true);
 		stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Connection lost:"), _("The host has quit."), parentTitleUI),
 		            ERROR_HOSTDROPPED);
+		if (!headless)
+			pie_ChooseBackdrop(0);
 	}
 	return TITLECODE_CONTINUE;
 }

@@ -82,7 +82,12 @@ private:
 	// The notices a host reads in the chat: how to begin, and whether the router is asked to let players in.
 	void printLobbyHints();
 	// Runs and draws the lobby's widgets for one frame.
-	void runWidgets();
+	// One frame's player box refresh when the players changed (or the host holds the button down).
+	void refreshPlayerBox(bool headless);
+	void focusChatBox();
+	// The lobby's input, drawing and Escape key for one frame; false while the map is shown alone, when the frame
+	// ends there.
+	bool runWidgets();
 	bool startHostingVisible() const;
 	// Acts on what the map or profile chooser reports for this frame's click.
 	void runRequesterChoice(uint32_t clickedId);

@@ -50,3 +50,8 @@ bool recvMapFileData(NETQUEUE queue)
 		loadMapPreview(false);
 	return true;
 }
+
+void sendMap()
+{
+	NETsendFileChunks();
+}

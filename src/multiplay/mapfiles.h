@@ -11,5 +11,7 @@ struct Sha256;
 std::string mapDownloadPath(const Sha256 &hash);
 // Host: answers a player's file request: the game's map package, or a loaded mod, with that digest.
 void recvMapFileRequested(NETQUEUE queue);
+// Host: sends the next chunks of every file a player asked for; the lobby calls it once a frame.
+void sendMap();
 // Client: stores a chunk the host sent; true when it completed a file. A completed map is shown at once.
 bool recvMapFileData(NETQUEUE queue);

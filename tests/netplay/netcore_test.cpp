@@ -648,8 +648,8 @@ TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
 	Joiner joiner(port);
 	ASSERT_EQ(joiner.join("Needy"), 255);
 	joiner.sendFrame(NET_FILE_REQUESTED, std::vector<uint8_t>(hash.bytes.begin(), hash.bytes.end()));
-	// The request reaches the game, which names the file to send. One chunk goes out per flush, so the transfer
-	// shows as running right after the host took the request.
+	// The request reaches the game, which names the file to send. One chunk goes out each time the host sends
+	// chunks (once a lobby frame), so the transfer shows as running right after the host took the request.
 	unsigned progress = 100;
 	for (int i = 0; i < 400 && progress == 100; ++i)
 	{
@@ -665,11 +665,18 @@ TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
 			}
 			NETpopCurrentMessage(q);
 		}
+		NETsendFileChunks();
 		NETflush();
 		progress = NETgetDownloadProgress(joiner.slot);
 		std::this_thread::sleep_for(2ms);
 	}
 	EXPECT_LT(progress, 100u);
+	// The host's lobby sends the next chunks every frame while the joiner waits for them.
+	joiner.betweenReads = []
+	{
+		NETsendFileChunks();
+		pumpHost();
+	};
 	std::vector<std::vector<uint8_t>> chunks;
 	for (std::vector<uint8_t> payload = joiner.take(NET_FILE_PAYLOAD); !payload.empty();
 	     payload = joiner.take(NET_FILE_PAYLOAD, 500ms))

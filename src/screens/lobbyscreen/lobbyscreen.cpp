@@ -16,6 +16,7 @@
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
+#include "lib/sdl/dialogs.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/screen.h"
@@ -357,29 +358,34 @@ void VxMultiplayerOptionsTitleUI::addChatBox(bool keepOldChat)
 		postRoomSystemMessageLocally((std::string(_("Mod: ")) + getLoadedModListString()).c_str());
 }
 
-void VxMultiplayerOptionsTitleUI::runWidgets()
+void VxMultiplayerOptionsTitleUI::refreshPlayerBox(bool headless)
+{
+	const bool host = ingame.side == InGameSide::HOST_OR_SINGLEPLAYER;
+	if (!netPlayersUpdated && !(host && mouseButtonDown(MOUSE_LMB) && gameTime - lastPlayerBoxRefreshTime > 500))
+		return;
+	netPlayersUpdated = false;
+	lastPlayerBoxRefreshTime = gameTime;
+	if (requesterOpen || headless || (!host && !ingame.localJoiningInProgress))
+		return;
+	if (aiChooserUp >= 0 && NetPlay.players[static_cast<unsigned>(aiChooserUp)].allocated)
+		closeAllChoosers();
+	addPlayerBox(true);
+	loadMapPreview(false);
+	updateGameOptions();
+}
+
+void VxMultiplayerOptionsTitleUI::focusChatBox()
 {
 	const auto &screen = frontendScreen();
-	const bool host = ingame.side == InGameSide::HOST_OR_SINGLEPLAYER;
-	const bool leftDown = mouseButtonDown(MOUSE_LMB);
-	if (netPlayersUpdated || (host && leftDown && gameTime - lastPlayerBoxRefreshTime > 500))
-	{
-		netPlayersUpdated = false;
-		lastPlayerBoxRefreshTime = gameTime;
-		if (!requesterOpen && !isHeadlessGameMode() && (host || ingame.localJoiningInProgress))
-		{
-			if (aiChooserUp >= 0 && NetPlay.players[static_cast<unsigned>(aiChooserUp)].allocated)
-				closeAllChoosers();
-			addPlayerBox(true);
-			loadMapPreview(false);
-			updateGameOptions();
-		}
-	}
-	if (isHeadlessGameMode())
-		return;
 	auto *chat = dynamic_cast<ChatBoxWidget *>(widgGetFromID(screen, MULTIOP_CHATBOX));
-	if (chat && screen->psFocus.expired() && !leftDown && !isMouseOverScreenOverlayChild(getMouseX(), getMouseY()))
+	if (chat && screen->psFocus.expired() && !isMouseOverScreenOverlayChild(getMouseX(), getMouseY()) &&
+	    !mouseButtonDown(MOUSE_LMB) && vxTextInputAutoFocusAllowed())
 		chat->takeFocus();
+}
+
+bool VxMultiplayerOptionsTitleUI::runWidgets()
+{
+	const auto &screen = frontendScreen();
 	if (requesterOpen && requesterScreen)
 	{
 		const std::shared_ptr<W_SCREEN> requester = requesterScreen; // a choice closes it
@@ -390,7 +396,7 @@ void VxMultiplayerOptionsTitleUI::runWidgets()
 	{
 		// The whole map is on show: the lobby comes back after a while or at a click.
 		if (realTime - hideTime <= 2499 && !mouseButtonPressed(MOUSE_LMB) && !mouseButtonPressed(MOUSE_RMB))
-			return;
+			return false;
 		inputResetState();
 		hideTime = 0;
 	}
@@ -409,6 +415,7 @@ void VxMultiplayerOptionsTitleUI::runWidgets()
 		inputResetState();
 		processMultiopWidgets(MULTIOP_BACK);
 	}
+	return true;
 }
 
 void VxMultiplayerOptionsTitleUI::runRequesterChoice(uint32_t clickedId)
