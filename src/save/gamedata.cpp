@@ -115,10 +115,10 @@ bool fillSaveGameData(SAVE_GAME &record)
 	// The extra power values of players 0 and 1 carry the radar and design flags; the others are 0.
 	record.power[0].extractedPower = radarPermitted ? 1 : 0;
 	record.power[1].extractedPower = allowDesign ? 1 : 0;
-	int32_t px = 0, py = 0, pz = 0, rx = 0, ry = 0, rz = 0;
-	getCameraState(px, py, pz, rx, ry, rz);
-	record.viewDataP = SaveGameCoords{px, py, pz};
-	record.viewDataR = SaveGameCoords{rx, ry, rz};
+	CameraView view;
+	getCameraView(view);
+	record.viewDataP = SaveGameCoords{view.p.x, view.p.y, view.p.z};
+	record.viewDataR = SaveGameCoords{view.r.x, view.r.y, view.r.z};
 	record.missionTime = uint32_t(mission.startTime);
 	record.saveKey = (getCampaignNumber() & 0xff) | (missionIsOffworld() ? 256 : 0);
 	record.missionOffTime = mission.time;

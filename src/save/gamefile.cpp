@@ -260,11 +260,12 @@ bool applySaveGameData(const std::string &fileName)
 	applyRecordScrollLimits(r);
 	if (version >= 11)
 	{
-		setCameraState(r.viewDataP.x, r.viewDataP.y, r.viewDataP.z, r.viewDataR.x, r.viewDataR.y, r.viewDataR.z);
+		setCameraView({Vector3i{r.viewDataP.x, r.viewDataP.y, r.viewDataP.z},
+		               Vector3i{r.viewDataR.x, r.viewDataR.y, r.viewDataR.z}});
 	}
 	else
 	{
-		resetCameraDefaults();
+		resetOldSaveView();
 	}
 	applyMissionValues(r, version);
 	if (version >= 17)

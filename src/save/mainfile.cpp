@@ -303,10 +303,10 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 		players.push_back(playerEntry(i));
 	}
 	doc["players"] = players;
-	int32_t px = 0, py = 0, pz = 0, rx = 0, ry = 0, rz = 0;
-	getCameraState(px, py, pz, rx, ry, rz);
-	doc["camera_position"] = json::array({px, py, pz});
-	doc["camera_rotation"] = json::array({rx, ry, rz});
+	CameraView view;
+	getCameraView(view);
+	doc["camera_position"] = json::array({view.p.x, view.p.y, view.p.z});
+	doc["camera_rotation"] = json::array({view.r.x, view.r.y, view.r.z});
 	json zones = json::array();
 	for (uint32_t i = 0; i < SAVE_LANDING_ZONES; ++i)
 	{

@@ -295,7 +295,7 @@ void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned 
 	challengeListScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
 	requesterScreenSizeChanged(oldWidth, oldHeight, newWidth, newHeight);
 	// The radar is rebuilt after every screen above has its new layout.
-	display3dScreenSizeDidChange(ow, oh, nw, nh);
+	resizeRadarIfInGame();
 	consoleScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
 	frontendScreenSizeDidChange(ow, oh, nw, nh);
 	widgOverlaysScreenSizeDidChange(ow, oh, nw, nh);

@@ -19,23 +19,17 @@ float viewDistance = 0.f;
 bool nearCamera = false;
 } // namespace
 
-void getCameraState(int32_t &px, int32_t &py, int32_t &pz, int32_t &rx, int32_t &ry, int32_t &rz)
+void getCameraView(CameraView &out)
 {
-	px = playerCamera.p.x;
-	py = playerCamera.p.y;
-	pz = playerCamera.p.z;
-	rx = playerCamera.r.x;
-	ry = playerCamera.r.y;
-	rz = playerCamera.r.z;
+	out = playerCamera;
 }
 
-void setCameraState(int32_t px, int32_t py, int32_t pz, int32_t rx, int32_t ry, int32_t rz)
+void setCameraView(const CameraView &in)
 {
-	playerCamera.p = Vector3i{px, py, pz};
-	playerCamera.r = Vector3i{rx, ry, rz};
+	playerCamera = in;
 }
 
-void resetCameraDefaults()
+void resetOldSaveView()
 {
 	playerCamera.r.y = -45;
 	playerCamera.p.y = 1500;

@@ -353,7 +353,7 @@ bool proximityMarkersShown()
 	return true;
 }
 
-void display3dScreenSizeDidChange(int, int, int, int)
+void resizeRadarIfInGame()
 {
 	if (psWScreen != nullptr)
 	{

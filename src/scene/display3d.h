@@ -34,7 +34,7 @@ bool initSceneView();
 void shutdownSceneView();
 void releaseSceneGpuObjects();
 // The radar image is made for the window's size: on a size change it is made again while the in-game screen exists.
-void display3dScreenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHeight);
+void resizeRadarIfInGame();
 // Image id of a rank badge: -1 for level 0, 306 to 313 for levels 1 to 8.
 int getDroidRankGraphicFromLevel(unsigned level);
 // The badge of the unit's rank, -1 for none.
