@@ -81,7 +81,6 @@ private:
 	void becomeCurrentLobby();
 	// The notices a host reads in the chat: how to begin, and whether the router is asked to let players in.
 	void printLobbyHints();
-	// Runs and draws the lobby's widgets for one frame.
 	// One frame's player box refresh when the players changed (or the host holds the button down).
 	void refreshPlayerBox(bool headless);
 	void focusChatBox();
