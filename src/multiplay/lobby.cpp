@@ -252,7 +252,7 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 	refreshPlayerBox(headless);
 	if (ingame.localOptionsReceived && ingame.localJoiningInProgress)
 	{
-		VX_NOT_BUILT_YET("the lobby's per-frame statistics step: no part of the statistics rules says what it does");
+		VX_NOT_BUILT_YET("the lobby's per-frame statistics step (what it should count is defined nowhere yet)");
 		sendPing();
 	}
 	if (!headless)
