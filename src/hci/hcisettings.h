@@ -8,6 +8,8 @@
 
 extern bool rotateRadar;
 extern bool radarRotationArrow;
+// Friend-foe colours instead of player colours, on the radar and for the console's player lines; a key switches
+// it and the settings file keeps it.
 extern bool radarObjectMode;
 extern int radarTerrainMode;
 extern bool hostQuitConfirmation;

@@ -48,8 +48,6 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-bool bEnemyAllyRadarColor = false;
-
 namespace
 {
 constexpr uint8_t MIN_RADAR_ZOOM = 8, MAX_RADAR_ZOOM = 64;
@@ -329,7 +327,7 @@ void drawRadarObjects()
 	PIELIGHT colours[MAX_PLAYERS];
 	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
 	{
-		if (bEnemyAllyRadarColor)
+		if (radarObjectMode)
 		{
 			colours[player] = player == selectedPlayer                                                  ? colRadarMe
 			                  : selectedPlayer <= 10 && alliances[selectedPlayer][player] == ALLIANCE_FORMED ? colRadarAlly

@@ -18,9 +18,6 @@ union PIELIGHT;
 // The radar's colour for a player colour index (0-15); the lobby's map preview uses the same table.
 PIELIGHT radarPlayerColour(unsigned colourIndex);
 
-// The friend-foe colours instead of player colours; switched by a key.
-extern bool bEnemyAllyRadarColor;
-
 void radarInitVars();
 bool InitRadar();
 bool resizeRadar();

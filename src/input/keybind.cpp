@@ -572,8 +572,9 @@ void kf_ToggleRadarTerrain()
 
 void kf_ToggleRadarAllyEnemy()
 {
-	bEnemyAllyRadarColor = !bEnemyAllyRadarColor;
-	infoLine(bEnemyAllyRadarColor ? _("Radar showing friend-foe colors") : _("Radar showing player colors"));
+	// The settings file keeps this switch, and the console's player colours follow it too.
+	radarObjectMode = !radarObjectMode;
+	infoLine(radarObjectMode ? _("Radar showing friend-foe colors") : _("Radar showing player colors"));
 	resizeRadar();
 }
 

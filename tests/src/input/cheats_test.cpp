@@ -204,6 +204,15 @@ TEST_F(Cheats, DisplayTogglesAndThePauseLinesOfEachGameMode)
 	EXPECT_EQ(radarTerrainMode, 0);
 	EXPECT_TRUE(log.contains("Radar showing terrain"));
 
+	// The friend-foe key switches the kept setting itself, so the choice outlives the run.
+	radarObjectMode = false;
+	kf_ToggleRadarAllyEnemy();
+	EXPECT_TRUE(radarObjectMode);
+	EXPECT_TRUE(log.contains("Radar showing friend-foe colors"));
+	kf_ToggleRadarAllyEnemy();
+	EXPECT_FALSE(radarObjectMode);
+	EXPECT_TRUE(log.contains("Radar showing player colors"));
+
 	ActivityManager &activity = ActivityManager::instance();
 	const auto before = activity.getCurrentGameMode();
 	const int difficulty = getDifficultyLevel();
