@@ -2,9 +2,9 @@
 #include "stats/ruleset.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/jsonfile.h"
+#include "lib/framework/vxconfig.h"
 
-#include <nlohmann/json.hpp>
+#include <physfs.h>
 
 #include <algorithm>
 
@@ -28,19 +28,20 @@ bool validTag(const std::string &tag)
 bool loadRulesetJson()
 {
 	userdataTag.clear();
-	const auto root = vxLoadJsonObjectFromFile("ruleset.json", true);
-	if (!root)
+	if (!PHYSFS_exists("ruleset.json"))
 	{
 		debug(LOG_ERROR, "ruleset.json not found! User generated data will not work.");
 		return false;
 	}
-	const auto it = root->find("tag");
-	if (it == root->end())
+	// Read through the document reader, so a mod's overlays apply and a broken file says why.
+	const VxConfig ruleset("ruleset.json", VxConfig::OpenReadOnly);
+	if (!ruleset.contains("tag"))
 	{
 		debug(LOG_ERROR, "ruleset tag not found in ruleset.json!");
 	}
-	// Read as text, as the settings document does: a missing tag reads as "[]", which is refused below.
-	std::string tag = it == root->end() ? std::string("[]") : it->is_string() ? it->get<std::string>() : it->dump();
+	// As text with the lenient conversion: a missing tag reads as "[]", which is refused below; a value that is
+	// not text, a number or a truth value reads as empty.
+	std::string tag = ruleset.value("tag", json_variant("[]")).toVxString().toUtf8();
 	tag.resize(std::min<size_t>(tag.size(), 39));
 	if (!validTag(tag))
 	{

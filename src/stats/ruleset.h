@@ -3,7 +3,7 @@
 
 #include <string>
 
-// Reads "ruleset.json"; false when it is missing or unreadable.
+// Reads "ruleset.json"; false when it is missing.
 bool loadRulesetJson();
 // Lower-case letters only, at most 39; empty when missing or invalid.
 const std::string &rulesetUserdataTag();

@@ -4,6 +4,7 @@
 #include "src/stats/ruleset.h"
 #include "src/stats/research.h"
 #include "src/stats/userdesigns.h"
+#include "tests/framework/log_capture.h"
 #include "tests/src/data/datatest.h"
 
 #include <filesystem>
@@ -113,6 +114,11 @@ TEST_F(UserDesignsTest, TheRulesetTagTakesOnlyLowerCaseLetters)
 	    {R"({"tag": "../x"})", ""},
 	    {"{}", ""},
 	    {R"({"tag": "abcdefghijabcdefghijabcdefghijabcdefghijabcde"})", "abcdefghijabcdefghijabcdefghijabcdefghi"},
+	    // A tag that is not text is read as text the lenient way: no "null" folder, no object's dump.
+	    {R"({"tag": null})", ""},
+	    {R"({"tag": {"a": "b"}})", ""},
+	    {R"({"tag": true})", "true"},
+	    {R"({"tag": 12})", ""},
 	};
 	for (const auto &c : cases)
 	{
@@ -121,6 +127,18 @@ TEST_F(UserDesignsTest, TheRulesetTagTakesOnlyLowerCaseLetters)
 		EXPECT_TRUE(loadRulesetJson());
 		EXPECT_EQ(rulesetUserdataTag(), c.tag);
 	}
+
+	// A file that does not parse says so as a document and ends with an empty tag; a missing one says it is missing.
+	LogCapture log;
+	datatest::writeFile(writeDir / "ruleset.json", R"({"tag": "mp")");
+	EXPECT_TRUE(loadRulesetJson());
+	EXPECT_EQ(rulesetUserdataTag(), "");
+	EXPECT_TRUE(log.contains("JSON document from ruleset.json is invalid: "));
+	EXPECT_TRUE(log.contains("ruleset tag not found in ruleset.json!"));
+	EXPECT_FALSE(log.contains("not found! User generated data will not work."));
+	std::filesystem::remove(writeDir / "ruleset.json");
+	EXPECT_FALSE(loadRulesetJson());
+	EXPECT_TRUE(log.contains("ruleset.json not found! User generated data will not work."));
 	datatest::writeFile(writeDir / "ruleset.json", "{}");
 	ASSERT_TRUE(loadRulesetJson());
 }
