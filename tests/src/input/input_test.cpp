@@ -300,6 +300,7 @@ TEST_F(InputTest, KeyMapEntriesLoadAsWrittenAndSaveBackUnchanged)
 {
 	writeKeymap(R"({"version": 2, "mappings": [
 	  {"function": "QuickSave", "sub": 113},
+	  {"function": "QuickSave", "meta": 5190, "sub": 113, "slot": "secondary"},
 	  {"function": "QuickLoad", "meta": 5190, "sub": 113, "action": 1},
 	  {"function": "QuickLoad", "meta": 5190, "sub": 114, "action": 1},
 	  {"function": "ZoomIn", "meta": 5190, "source": "mouse_key", "sub": 6, "slot": "secondary", "action": 0},
@@ -315,8 +316,8 @@ TEST_F(InputTest, KeyMapEntriesLoadAsWrittenAndSaveBackUnchanged)
 	EXPECT_EQ(quickSave->get().keys.action, KeyAction::DOWN) << "a missing action is 0";
 	EXPECT_EQ(quickSave->get().keys.input.source, KeyMappingInputSource::KEY_CODE);
 
-	// Q is bound to both functions, and QuickLoad has two primary bindings.
-	EXPECT_EQ(list.find(KEY_IGNORE_META, KeyMappingInput(KEY_Q)).size(), 1u);
+	// The same keys with the same meta key stay bound to both functions, and QuickLoad has two primary bindings.
+	EXPECT_EQ(list.find(KEY_IGNORE_META, KeyMappingInput(KEY_Q)).size(), 2u);
 	int quickLoadPrimaries = 0;
 	for (const KeyMapping &m : list.all())
 		quickLoadPrimaries += m.info.name == "QuickLoad" && m.slot == KeyMappingSlot::PRIMARY;
