@@ -717,9 +717,11 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	resumeGameTime();
 	if (savedGameType == GTYPE_SAVE_MIDMISSION)
 	{
-		if (missionIsLimboExpand() && selectedPlayer < MAX_PLAYERS && mission.apsDroidLists[selectedPlayer].empty())
+		if (missionIsLimboExpand() &&
+		    debugAssert(selectedPlayer < MAX_PLAYERS, "selectedPlayer is out of bounds: %u", selectedPlayer) &&
+		    mission.apsDroidLists[selectedPlayer].empty())
 		{
-			mission.type = LDS_EXPAND;
+			setMissionTypeValue(LDS_EXPAND);
 		}
 		setPendingGameOverResult(0);
 	}
