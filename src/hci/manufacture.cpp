@@ -100,11 +100,11 @@ public:
 	static std::shared_ptr<ManufactureObjectButton> make(std::shared_ptr<ManufactureController> controller,
 	                                                     size_t index)
 	{
-		struct Made : ManufactureObjectButton
+		struct Enabler : ManufactureObjectButton
 		{
-			Made(std::shared_ptr<ManufactureController> c, size_t i) : ManufactureObjectButton(std::move(c), i) {}
+			Enabler(std::shared_ptr<ManufactureController> c, size_t i) : ManufactureObjectButton(std::move(c), i) {}
 		};
-		auto button = std::make_shared<Made>(std::move(controller), index);
+		auto button = std::make_shared<Enabler>(std::move(controller), index);
 		button->addLabels();
 		return button;
 	}
@@ -168,11 +168,11 @@ public:
 	static std::shared_ptr<ManufactureStatsButton> make(std::shared_ptr<ManufactureController> controller,
 	                                                    size_t index)
 	{
-		struct Made : ManufactureStatsButton
+		struct Enabler : ManufactureStatsButton
 		{
-			Made(std::shared_ptr<ManufactureController> c, size_t i) : ManufactureStatsButton(std::move(c), i) {}
+			Enabler(std::shared_ptr<ManufactureController> c, size_t i) : ManufactureStatsButton(std::move(c), i) {}
 		};
-		auto button = std::make_shared<Made>(std::move(controller), index);
+		auto button = std::make_shared<Enabler>(std::move(controller), index);
 		button->addProgressBar();
 		button->productionRunSizeLabel = makeCountLabel(*button, 2, 2, pal_Colours[71]);
 		return button;
@@ -290,11 +290,11 @@ public:
 	static std::shared_ptr<ManufactureOptionButton> make(std::shared_ptr<ManufactureController> controller,
 	                                                     size_t index)
 	{
-		struct Made : ManufactureOptionButton
+		struct Enabler : ManufactureOptionButton
 		{
-			Made(std::shared_ptr<ManufactureController> c, size_t i) : ManufactureOptionButton(std::move(c), i) {}
+			Enabler(std::shared_ptr<ManufactureController> c, size_t i) : ManufactureOptionButton(std::move(c), i) {}
 		};
-		auto button = std::make_shared<Made>(std::move(controller), index);
+		auto button = std::make_shared<Enabler>(std::move(controller), index);
 		button->addCostBar();
 		button->productionRunSizeLabel = makeCountLabel(*button, 2, 2);
 		return button;
@@ -511,11 +511,11 @@ protected:
 public:
 	static std::shared_ptr<LoopProductionButton> make(W_BUTINIT *init, std::shared_ptr<ManufactureController> controller)
 	{
-		struct Made : LoopProductionButton
+		struct Enabler : LoopProductionButton
 		{
-			Made(W_BUTINIT *i, std::shared_ptr<ManufactureController> c) : LoopProductionButton(i, std::move(c)) {}
+			Enabler(W_BUTINIT *i, std::shared_ptr<ManufactureController> c) : LoopProductionButton(i, std::move(c)) {}
 		};
-		return std::make_shared<Made>(init, std::move(controller));
+		return std::make_shared<Enabler>(init, std::move(controller));
 	}
 	void released(W_CONTEXT *context, WIDGET_KEY key) override
 	{
@@ -545,11 +545,11 @@ protected:
 public:
 	static std::shared_ptr<DeliveryPointButton> make(W_BUTINIT *init, std::shared_ptr<ManufactureController> controller)
 	{
-		struct Made : DeliveryPointButton
+		struct Enabler : DeliveryPointButton
 		{
-			Made(W_BUTINIT *i, std::shared_ptr<ManufactureController> c) : DeliveryPointButton(i, std::move(c)) {}
+			Enabler(W_BUTINIT *i, std::shared_ptr<ManufactureController> c) : DeliveryPointButton(i, std::move(c)) {}
 		};
-		return std::make_shared<Made>(init, std::move(controller));
+		return std::make_shared<Enabler>(init, std::move(controller));
 	}
 	void display(int xOffset, int yOffset) override
 	{
@@ -589,11 +589,11 @@ protected:
 public:
 	static std::shared_ptr<LoopProductionLabel> make(W_LABINIT *init, std::shared_ptr<ManufactureController> controller)
 	{
-		struct Made : LoopProductionLabel
+		struct Enabler : LoopProductionLabel
 		{
-			Made(W_LABINIT *i, std::shared_ptr<ManufactureController> c) : LoopProductionLabel(i, std::move(c)) {}
+			Enabler(W_LABINIT *i, std::shared_ptr<ManufactureController> c) : LoopProductionLabel(i, std::move(c)) {}
 		};
-		return std::make_shared<Made>(init, std::move(controller));
+		return std::make_shared<Enabler>(init, std::move(controller));
 	}
 	void display(int xOffset, int yOffset) override
 	{
