@@ -554,8 +554,8 @@ std::weak_ptr<WIDGET> widgGetMouseOverWidget()
 	return psMouseOverWidget;
 }
 
-WIDGET_KEY widgGetButtonKey_DEPRECATED(const std::shared_ptr<W_SCREEN> &psScreen)
+unsigned widgGetButtonKey_DEPRECATED(const std::shared_ptr<W_SCREEN> &psScreen)
 {
-	ASSERT_OR_RETURN(WKEY_NONE, psScreen != nullptr, "Invalid screen pointer");
-	return lastReleasedKey;
+	ASSERT_OR_RETURN(0, psScreen != nullptr, "Invalid screen pointer");
+	return unsigned(lastReleasedKey);
 }

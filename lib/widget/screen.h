@@ -83,7 +83,7 @@ const VxString &widgGetVxString(const std::shared_ptr<W_SCREEN> &psScreen, uint3
 void widgSetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, const char *text);
 uint32_t widgGetMouseOver(const std::shared_ptr<W_SCREEN> &psScreen);
 bool widgMouseOverNonRootWidget(const std::shared_ptr<W_SCREEN> &psScreen);
-WIDGET_KEY widgGetButtonKey_DEPRECATED(const std::shared_ptr<W_SCREEN> &psScreen);
+unsigned widgGetButtonKey_DEPRECATED(const std::shared_ptr<W_SCREEN> &psScreen);
 
 // The run pass: mouse events, drags, hover, every widget's run, then deferred tasks and removals. Returns the
 // widgets activated in the pass, in order.

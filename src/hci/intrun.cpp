@@ -357,7 +357,7 @@ INT_RETVAL intRunWidgets()
 			openPanel(id);
 			break;
 		case IDINT_RET_INTELLIGENCE:
-			if (widgGetButtonKey_DEPRECATED(psWScreen) == WKEY_SECONDARY)
+			if (widgGetButtonKey_DEPRECATED(psWScreen) == unsigned(WKEY_SECONDARY))
 			{
 				setCurrentMsg();
 				setImmediateIntelPlay(true);
