@@ -20,6 +20,7 @@
 #include "src/input/inputmanager.h"
 #include "src/main/frontendstate.h"
 #include "src/map/mapgrid.h"
+#include "src/multiplay/multiplay.h"
 #include "src/scene/animation.h"
 #include "src/scene/camera.h"
 #include "src/scene/display3d.h"
@@ -65,9 +66,10 @@ int32_t degreesToAngle(double degrees)
 }
 
 // Scrolling and zooming wait while the in-game options or a popup own the screen.
+// The in-game options menu, the host-quit popup, or the overlay shown while the players of a network game load.
 bool cameraInputBlocked()
 {
-	return intMode == INT_OPTIONS || intMode == INT_HOST_QUIT;
+	return intMode == INT_OPTIONS || intMode == INT_HOST_QUIT || allPlayersLoading;
 }
 
 int32_t clampWorld(int32_t value, int32_t minTiles, int32_t maxTiles)

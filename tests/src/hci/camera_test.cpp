@@ -17,6 +17,7 @@
 #include "src/hci/viewzoom.h"
 #include "src/input/debugmappings.h"
 #include "src/map/mapgrid.h"
+#include "src/multiplay/multiplay.h"
 #include "src/scene/camera.h"
 
 namespace
@@ -83,13 +84,30 @@ TEST(CameraScroll, TheScrollKeysMoveTheCameraWhichNeverLeavesTheScrollLimits)
 	EXPECT_EQ(playerCamera.p.z, world_coord(2));
 	EXPECT_FALSE(clampCameraToScrollLimits());
 
-	// The in-game options stop scrolling.
-	intMode = INT_OPTIONS;
-	playerCamera.p = {world_coord(5), 0, world_coord(5)};
-	scrollDirLeftRight = 1;
-	std::this_thread::sleep_for(std::chrono::milliseconds(6));
-	scrollWorldView();
-	EXPECT_EQ(playerCamera.p.x, world_coord(5));
+	// The in-game options, the host-quit popup and the overlay of a network game's loading players stop scrolling
+	// and zooming.
+	const struct
+	{
+		INTMODE mode;
+		bool loading;
+	} blocked[] = {{INT_OPTIONS, false}, {INT_HOST_QUIT, false}, {INT_NORMAL, true}};
+	for (const auto &c : blocked)
+	{
+		intMode = c.mode;
+		allPlayersLoading = c.loading;
+		playerCamera.p = {world_coord(5), 0, world_coord(5)};
+		scrollDirLeftRight = 1;
+		std::this_thread::sleep_for(std::chrono::milliseconds(6));
+		scrollWorldView();
+		EXPECT_EQ(playerCamera.p.x, world_coord(5)) << "mode " << int(c.mode) << ", loading " << c.loading;
+		const float target = viewZoomIsActive() ? viewZoomTarget() : getViewDistance();
+		graphicsTime += 1000;
+		zoomViewDistanceBy(-300);
+		EXPECT_FLOAT_EQ(viewZoomIsActive() ? viewZoomTarget() : getViewDistance(), target)
+		    << "mode " << int(c.mode) << ", loading " << c.loading;
+	}
+	scrollDirLeftRight = 0;
+	allPlayersLoading = false;
 	intMode = INT_NORMAL;
 	setCameraAccel(true);
 	vex_setCameraSpeed(2500);

@@ -246,6 +246,13 @@ TEST_F(Interface, AClickSelectsTheTruckUnderThePointerAndAClickOnOpenGroundMoves
 	drawnAt(other, 300, 300);
 	other->selected = true;
 
+	// Under the overlay of a network game whose players are still loading, a click selects nothing.
+	allPlayersLoading = true;
+	click(104, 97);
+	allPlayersLoading = false;
+	EXPECT_FALSE(truck->selected);
+	EXPECT_TRUE(other->selected);
+
 	click(104, 97);
 	EXPECT_TRUE(truck->selected);
 	EXPECT_FALSE(other->selected) << "a plain click replaces the selection";
