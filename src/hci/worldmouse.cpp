@@ -5,7 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
-#include "src/debug/scriptdebugger.h"
+#include "src/objects/viewnotify.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/frame.h"
@@ -32,6 +32,7 @@
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/map/objectgrid.h"
+#include "src/map/visibility.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/feature.h"
@@ -115,7 +116,7 @@ void selectStructureAlone(STRUCTURE *structure)
 	}
 	structure->selected = true;
 	triggerEventSelected();
-	jsDebugNotifySelected(structure);
+	notifyObjectSelected(structure);
 }
 
 // The in-game options menu, or its form still on the screen while it closes.
@@ -160,7 +161,7 @@ void printTileDescription(const Vector2i &world)
 	printDroidLine("%s tile %d, %d [%d, %d] continent(l%d, h%d) level %g illum %d ao %d col %x %s %s w=%d s=%d j=%d "
 	               "tile#%d (decal=%s, ground [#%d, size=%.3f], f%d r%d)",
 	               (tile->tileExploredBits & (1u << selectedPlayer)) ? "Explored" : "Unexplored", tileX, tileY,
-	               world.x, world.y, int(tile->limitedContinent), int(tile->hoverContinent), double(tile->level),
+	               world.x, world.y, int(tile->limitedContinent), int(tile->hoverContinent), double(tile->height),
 	               int(tile->illumination), int(tile->ambientOcclusion), colour,
 	               (aux & AUXBITS_DANGER) ? "danger" : "", (aux & AUXBITS_THREAT) ? "threat" : "",
 	               int(tile->watchers[selectedPlayer]), int(tile->sensors[selectedPlayer]),
@@ -495,7 +496,7 @@ BASE_OBJECT *objectUnderMouse()
 	const int32_t tileX = map_coord(world.x), tileY = map_coord(world.y);
 	const TERRAIN_TILE *tile = mapTile(tileX, tileY);
 	if (tile && tile->psObject && selectedPlayer < MAX_PLAYERS &&
-	    (godMode || (tile->sensorBits & (1u << selectedPlayer)) != 0 || tile->psObject->visibleForLocalDisplay()))
+	    (revealAllEnabled() || (tile->sensorBits & (1u << selectedPlayer)) != 0))
 	{
 		return tile->psObject;
 	}
@@ -631,7 +632,7 @@ void dealWithLMB()
 			{
 				droid->selected = true;
 				triggerEventSelected();
-				jsDebugNotifySelected(droid);
+				notifyObjectSelected(droid);
 			}
 			return;
 		}
@@ -1056,8 +1057,9 @@ void processMouseClickInput()
 	{
 		return;
 	}
+	// While the players of a network game are still loading, the overlay that says so stands over the world.
 	if (mouseButtonReleased(MOUSE_LMB) && !ignoreOrder && dragBox.status != DRAG_RELEASED && !releaseConsumed &&
-	    !overConsole)
+	    !overConsole && !allPlayersLoading)
 	{
 		getRightClickOrders() ? dealWithRMB() : dealWithLMB();
 	}
