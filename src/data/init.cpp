@@ -169,6 +169,7 @@ bool initialiseGameState(bool forLevel)
 	// The zoom comes from the setting here, before a saved game's data loads and puts its own zoom in place.
 	radarInitVars();
 	cancelPlacement();
+	initPlacementModule();
 	// A table a string resource still holds is kept: replacing it would lose its texts and the table.
 	if ((!globalStringTable && !strresCreateGlobalTable()) || !objmemSetUp())
 	{

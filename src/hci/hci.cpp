@@ -163,8 +163,6 @@ bool intInitialise()
 		return false;
 	}
 	intMode = INT_NORMAL;
-	objMode = IOBJ_NONE;
-	initPlacementModule();
 	// Every player may demolish, outside the tutorial which hands it out itself.
 	if (!bInTutorial && !asStructureStats.empty())
 	{
@@ -188,9 +186,10 @@ bool intInitialise()
 	{
 		createReplayControllerOverlay();
 	}
-	intervalFunctions.clear();
 	intAddIntervalFunction({[]
 	                        {
+		                        // The players list has 23 seats: a seat number it does not hold counts as no
+		                        // spectator instead of being read past the list's end.
 		                        const bool spectating = realSelectedPlayer < NetPlay.players.size() &&
 		                                                selectedPlayer < NetPlay.players.size() &&
 		                                                NetPlay.players[realSelectedPlayer].isSpectator &&
