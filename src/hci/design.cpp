@@ -750,12 +750,10 @@ void fillDesignTemplateList()
 
 void intRefreshDesignForms()
 {
-	if (COMPONENT_STATS *system = intChooseSystemStats(&currentDesign))
-		intSetSystemForm(system);
-	if (BODY_STATS *body = currentDesign.getBodyStats())
-		intSetBodyStats(body);
-	if (PROPULSION_STATS *propulsion = currentDesign.getPropulsionStats())
-		intSetPropulsionForm(propulsion);
+	// A design without a part (the new-design entry) leaves its form as it is; each setter says so.
+	intSetSystemForm(intChooseSystemStats(&currentDesign));
+	intSetBodyStats(currentDesign.getBodyStats());
+	intSetPropulsionForm(currentDesign.getPropulsionStats());
 	setDesignNameFrom(currentDesign);
 }
 
