@@ -516,13 +516,7 @@ bool closeLoadSaveScreen(bool cancelled)
 	{
 		if (cancelled)
 		{
-			if (psWScreen)
-			{
-				widgDelete(psWScreen, INTINGAMEPOPUP);
-				widgDelete(psWScreen, INTINGAMEOP);
-			}
-			InGameOpUp = false;
-			_intAddInGameOptions();
+			reopenInGameOptions();
 		}
 		if (!networkedGame())
 		{
