@@ -16,7 +16,7 @@
 #include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
-#include "src/debug/scriptdebugger.h"
+#include "src/objects/viewnotify.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/componentmodels.h"
@@ -413,7 +413,7 @@ void finishClosing()
 			removeMessage(message, selectedPlayer);
 		}
 		if (!readReports.empty())
-			jsDebugNotifyMessagesChanged();
+			notifyMessagesChanged();
 	}
 	if (!bMultiPlayer)
 	{

@@ -13,7 +13,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/widget/screen.h"
-#include "src/debug/scriptdebugger.h"
+#include "src/objects/viewnotify.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/interfacescreen.h"
@@ -180,7 +180,7 @@ void BaseObjectsController::selectObject(BASE_OBJECT *object, bool jumpToHighlig
 	ASSERT_OR_RETURN(, object != nullptr, "%s should not be nullptr", "object");
 	object->selected = true;
 	triggerEventSelected();
-	jsDebugNotifySelected(object);
+	notifyObjectSelected(object);
 	setHighlightedObject(object, jumpToHighlighted);
 	refresh();
 }

@@ -4,7 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/netplay/netplayer.h"
-#include "src/debug/scriptdebugger.h"
+#include "src/objects/viewnotify.h"
 #include "src/comms/console.h"
 #include "src/hci/worldmouse.h"
 #include "src/map/mapgrid.h"
@@ -392,7 +392,7 @@ void selNextSpecifiedBuilding(unsigned structType, bool jump)
 	}
 	chosen->selected = true;
 	triggerEventSelected();
-	jsDebugNotifySelected(chosen);
+	notifyObjectSelected(chosen);
 }
 
 void selCommander(int number)
