@@ -198,10 +198,11 @@ GameStoryLogger::GameFrame GameStoryLogger::genCurrentFrame() const
 		}
 		if (slot < ingame.playerLeftGameTime.size())
 			f.playerLeftGameTime = ingame.playerLeftGameTime[slot];
+		f.droids = getNumDroids(slot);
+		f.power = static_cast<uint32_t>(getPower(slot));
+		// Structure counts and the unit and structure lists exist only for the playing slots.
 		if (slot < static_cast<unsigned>(MAX_PLAYERS))
 		{
-			f.droids = getNumDroids(slot);
-			f.power = static_cast<uint32_t>(getPower(slot));
 			for (const STRUCTURE_STATS &kind : asStructureStats)
 				f.structs += static_cast<uint32_t>(std::max(kind.curCount[slot], 0));
 			for (const STRUCTURE *structure : apsStructLists[slot])
@@ -366,7 +367,7 @@ void GameStoryLogger::outputLine(std::string line)
 {
 	line += "\n";
 	if (modes.toCmdInterface)
-		cmdInterfaceOutputf("%s", line.c_str());
+		cmdInterfaceOutputStr(line);
 	if (modes.toLogFile && file)
 	{
 		const auto written = PHYSFS_writeBytes(file, line.data(), line.size());

@@ -12,6 +12,7 @@
 #include "src/multiplay/lobby.h"
 #include "src/main/clparse.h"
 #include "src/multiplay/multiplay.h"
+#include "src/stats/research.h"
 #include "src/structure/structurestats.h"
 #include "tests/src/data/datatest.h"
 
@@ -314,6 +315,97 @@ TEST_F(LaunchTest, GameHistoryLogWritesTheEndOfGameReportWithTheWinner)
 	EXPECT_EQ(nlohmann::json::parse(limited.substr(limitedBegin, limitedEnd - limitedBegin))["game"]["timeout"], true);
 	game.gameTimeLimitMinutes = 0;
 	gameTime = savedGameTime;
+}
+
+// The player array is indexed by slot or by start position, and the classic naming renames the statistics.
+TEST_F(LaunchTest, GameHistoryLogPlacesPlayersByKeyAndNamesStatisticsByNaming)
+{
+	bMultiPlayer = true;
+	game.maxPlayers = 2;
+	NetPlay.players[0].allocated = true;
+	NetPlay.players[1].position = 3;
+	if (NetPlay.scriptSetPlayerDataStrings.size() < 2)
+		NetPlay.scriptSetPlayerDataStrings.resize(2);
+	NetPlay.scriptSetPlayerDataStrings[1]["usertype"] = "contender";
+	auto &logger = GameStoryLogger::instance();
+	logger.logStartGame();
+	RESEARCH topic;
+	topic.id = "R-Sensor-Upgrade";
+	logger.logResearchCompleted(&topic, nullptr, 1);
+	logger.logGameOver();
+
+	const struct
+	{
+		int key, naming;
+		size_t entries;
+		const char *droidsLost, *structuresBuilt, *usertype, *researcher;
+	} cases[] = {
+	    {GameStoryLogger::PlayerIndex, GameStoryLogger::Default, 2, "droidsLost", "structuresBuilt", "contender",
+	     "player"},
+	    {GameStoryLogger::PlayerPosition, GameStoryLogger::AutohosterClassic, 4, "droidLost", "structBuilt", "fighter",
+	     "position"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.key);
+		const auto report = nlohmann::json::parse(logger.genEndOfGameReport(c.key, c.naming, false).dump());
+		const auto &players = report["playerData"];
+		ASSERT_EQ(players.size(), c.entries);
+		const auto &second = players[c.entries - 1];
+		EXPECT_EQ(second["index"], 1);
+		EXPECT_EQ(second["name"], ""); // an empty slot keeps its settings under an empty name
+		EXPECT_TRUE(second.contains(c.droidsLost) && second.contains(c.structuresBuilt));
+		EXPECT_TRUE(second.contains("kills"));
+		EXPECT_EQ(second["usertype"], c.usertype);
+		if (c.entries == 4)
+		{
+			EXPECT_TRUE(players[1].is_null() && players[2].is_null());
+		}
+		const auto &done = report["researchComplete"];
+		ASSERT_EQ(done.size(), 1u);
+		EXPECT_EQ(done[0]["name"], "R-Sensor-Upgrade");
+		EXPECT_EQ(done[0][c.researcher], c.entries == 4 ? 3 : 1);
+		EXPECT_EQ(done[0]["struct"], 0);
+	}
+}
+
+// Frames are taken at the first tick and then once per interval; only a spectator's log gets frame reports.
+TEST_F(LaunchTest, GameHistoryLogWritesFramesEveryIntervalToASpectator)
+{
+	ASSERT_NE(PHYSFS_mkdir("logs"), 0);
+	bMultiPlayer = true;
+	game.maxPlayers = 2;
+	NetPlay.players[0].isSpectator = true;
+	auto &logger = GameStoryLogger::instance();
+	logger.setOutputModes({false, true});
+	const uint32_t savedGameTime = gameTime;
+	const struct
+	{
+		unsigned intervalSeconds;
+		size_t frames;
+	} cases[] = {{15, 3}, {0, 1}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.intervalSeconds);
+		logger.setFrameLoggingInterval(c.intervalSeconds);
+		logger.logStartGame();
+		const std::string name = logger.getLogOutputFilename();
+		for (const uint32_t time : {100u, 10000u, 15099u, 15100u, 20000u, 30100u})
+		{
+			gameTime = time;
+			logger.logGameFrame();
+		}
+		logger.reset();
+		const std::string text = readAll(writeDir / "logs" / name);
+		size_t lines = 0;
+		for (size_t at = text.find("__REPORT__"); at != std::string::npos; at = text.find("__REPORT__", at + 1))
+			++lines;
+		EXPECT_EQ(lines, c.frames) << text;
+		EXPECT_EQ(text.find("\"gameTime\":100,"), text.find("\"gameTime\":") ) << text;
+	}
+	gameTime = savedGameTime;
+	logger.setFrameLoggingInterval(15);
+	NetPlay.players[0].isSpectator = false;
 }
 
 // A lobby's fresh slots form teams of equal size (the largest divisor of the player count below it) and share out
