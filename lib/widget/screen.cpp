@@ -41,12 +41,11 @@ WIDGET *findOnScreen(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
 
 W_SCREEN::~W_SCREEN()
 {
-	auto psOldFocus = psFocus.lock();
-	psFocus.reset();
-	if (psOldFocus != nullptr && widget_local::libraryStarted())
+	if (auto psOldFocus = psFocus.lock(); psOldFocus != nullptr && widget_local::libraryStarted())
 	{
 		psOldFocus->focusLost();
 	}
+	psFocus.reset();
 }
 
 std::shared_ptr<W_SCREEN> W_SCREEN::make(const std::shared_ptr<W_FORM> &form)

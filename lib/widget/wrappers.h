@@ -24,6 +24,7 @@ class MarginWidget : public WIDGET
 {
 public:
 	explicit MarginWidget(const Margin &margin) : WIDGET(WIDG_UNSPECIFIED), margin(margin) {}
+	~MarginWidget() override = default;
 	void geometryChanged() override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
@@ -36,6 +37,7 @@ class ResizeWidget : public WIDGET
 {
 public:
 	explicit ResizeWidget(const Resize &resize) : WIDGET(WIDG_UNSPECIFIED), resize(resize) {}
+	~ResizeWidget() override = default;
 	void geometryChanged() override;
 	int32_t idealWidth() override;
 	int32_t idealHeight() override;
