@@ -39,10 +39,13 @@ public:
 	{
 	}
 	CommanderController &getController() const override { return *commanders; }
-	void addLabels()
+	static std::shared_ptr<CommanderObjectButton> make(const std::shared_ptr<CommanderController> &controller,
+	                                                   size_t index)
 	{
-		groupSizeLabel = addLabel(*this, 2, 8, 18, 24);
-		experienceStarsLabel = addLabel(*this, 3, 36, 19, 52);
+		auto button = std::make_shared<CommanderObjectButton>(controller, index);
+		button->groupSizeLabel = addLabel(*button, 2, 8, 18, 24);
+		button->experienceStarsLabel = addLabel(*button, 3, 36, 19, 52);
+		return button;
 	}
 	std::string getTip() override
 	{
@@ -67,13 +70,15 @@ public:
 	{
 		updateLayout();
 		DROID *droid = commander();
-		if (droid && droid->died != 0)
+		ASSERT_OR_RETURN(, droid != nullptr, "%s should not be nullptr", "droid");
+		if (droid->died > 1)
 		{
 			ASSERT(false, "Droid is dead");
 			intRefreshRequest();
 			return;
 		}
-		ObjectButton::display(xOffset, yOffset);
+		displayIMD(AtlasImage(), ImdObject{IMDTYPE_DROID, droid}, xOffset, yOffset);
+		displayIfHighlight(xOffset, yOffset);
 	}
 	void clickPrimary() override
 	{
@@ -100,11 +105,14 @@ public:
 	    : controller(std::move(controller_)), objectIndex(index)
 	{
 	}
-	void addLabels()
+	static std::shared_ptr<CommanderStatsButton> make(const std::shared_ptr<CommanderController> &controller,
+	                                                  size_t index)
 	{
-		factoriesLabel = addLabel(*this, 2, 2, 18, 18);
-		cyborgFactoriesLabel = addLabel(*this, 2, 14, 18, 30);
-		vtolFactoriesLabel = addLabel(*this, 2, 26, 18, 42);
+		auto button = std::make_shared<CommanderStatsButton>(controller, index);
+		button->factoriesLabel = addLabel(*button, 2, 2, 18, 18);
+		button->cyborgFactoriesLabel = addLabel(*button, 2, 14, 18, 30);
+		button->vtolFactoriesLabel = addLabel(*button, 2, 26, 18, 42);
+		return button;
 	}
 	BASE_STATS *getStats() const override { return controller->getObjectStatsAt(objectIndex); }
 	bool isSelected() const override
@@ -158,8 +166,13 @@ private:
 			if (droid->secondaryOrder & (1u << (firstBit + i)))
 				digits += char('1' + i);
 		}
-		label.show(!digits.empty());
+		if (digits.empty())
+		{
+			label.hide();
+			return;
+		}
 		label.setString(VxString::fromUtf8(digits));
+		label.show();
 	}
 	DROID *commander() const
 	{
@@ -271,16 +284,12 @@ std::shared_ptr<CommanderObjectsForm> CommanderObjectsForm::make(std::shared_ptr
 
 std::shared_ptr<StatsButton> CommanderObjectsForm::makeStatsButton(size_t index)
 {
-	auto button = std::make_shared<CommanderStatsButton>(controller, index);
-	button->addLabels();
-	return button;
+	return CommanderStatsButton::make(controller, index);
 }
 
 std::shared_ptr<ObjectButton> CommanderObjectsForm::makeObjectButton(size_t index)
 {
-	auto button = std::make_shared<CommanderObjectButton>(controller, index);
-	button->addLabels();
-	return button;
+	return CommanderObjectButton::make(controller, index);
 }
 
 CommanderController &CommanderObjectsForm::getController()

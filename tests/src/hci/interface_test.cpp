@@ -2286,6 +2286,33 @@ TEST_F(Interface, TheCommanderPanelListsCommandersByIdWithTheirFactoriesAndOpens
 	EXPECT_LT(controller->commanders[0]->id, controller->commanders[1]->id) << "listed by id";
 	EXPECT_EQ(controller->getObjectStatsAt(b == controller->commanders[0] ? 0 : 1), factory->pStructureType);
 	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_STATS_FORM), nullptr) << "no stats form";
+	// The upper button's labels name the assigned factories of each kind; an empty one is hidden.
+	b->secondaryOrder |= (1u << (9 + 2)) | (1u << (24 + 1));
+	std::vector<std::vector<std::string>> shown; // per upper button, the visible labels' texts
+	std::function<void(WIDGET &)> walk = [&](WIDGET &widget)
+	{
+		if (auto *button = dynamic_cast<StatsButton *>(&widget))
+		{
+			button->updateLayout();
+			shown.emplace_back();
+			for (const auto &child : button->children())
+			{
+				if (dynamic_cast<W_LABEL *>(child.get()) && child->visible())
+					shown.back().push_back(child->getString().toStdString());
+			}
+		}
+		for (const auto &child : widget.children())
+			walk(*child);
+	};
+	auto *objects = dynamic_cast<ObjectsForm *>(widgGetFromID(psWScreen, IDINT_OBJECT_FORM));
+	ASSERT_NE(objects, nullptr);
+	objects->updateButtons(); // the buttons are made when the form is first drawn
+	walk(*objects);
+	using Texts = std::vector<std::string>;
+	EXPECT_TRUE(std::count(shown.begin(), shown.end(), Texts{"13", "2"}) == 1 &&
+	            std::count(shown.begin(), shown.end(), Texts{}) == 1)
+	    << "factories 1 and 3, no cyborg factory, VTOL factory 2";
+	b->secondaryOrder &= ~((1u << (9 + 2)) | (1u << (24 + 1)));
 	intRunWidgets(); // the deferred task builds the order form
 	EXPECT_TRUE(intOrderPanelUp());
 	EXPECT_EQ(intMode, INT_COMMANDERS);
