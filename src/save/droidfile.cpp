@@ -738,6 +738,9 @@ void loadSaveFireSupport(const char *fileName)
 			continue;
 		}
 		BASE_OBJECT *object = id >= 0 && id <= int64_t(UINT32_MAX) ? getBaseObjFromId(unsigned(id)) : nullptr;
-		cmdDroidSetDesignator(object && object->type == OBJ_DROID ? static_cast<DROID *>(object) : nullptr);
+		if (object == nullptr || object->type == OBJ_DROID)
+		{
+			cmdDroidSetDesignator(static_cast<DROID *>(object));
+		}
 	}
 }

@@ -251,6 +251,12 @@ TEST_F(DroidFileTest, DesignatedCommandersGoThroughTheirFile)
 	EXPECT_TRUE(log.contains("Invalid droid!"));
 	EXPECT_EQ(cmdDroidDesignatorOf(0), nullptr);
 	EXPECT_EQ(cmdDroidDesignatorOf(1), commander);
+	// An id that names a structure is passed over without a word.
+	writeFile(writeDir / "firesupport.json", json{{"Player_0/id", (*apsStructLists[0].begin())->id}}.dump());
+	LogCapture structureLog;
+	loadSaveFireSupport("firesupport.json");
+	EXPECT_FALSE(structureLog.contains("Invalid droid!"));
+	EXPECT_EQ(cmdDroidDesignatorOf(1), commander);
 	cmdDroidResetDesignators();
 }
 } // namespace
