@@ -133,7 +133,9 @@ bool playerGuard()
 
 std::string buildInfoLine()
 {
-	return std::string("Built: ") + getCompileDateString() + " " + __TIME__;
+	char line[128];
+	snprintf(line, sizeof(line), _("Built: %s %s"), getCompileDateString(), __TIME__);
+	return line;
 }
 } // namespace keyfeedback
 
@@ -1264,12 +1266,12 @@ void kf_ToggleFullscreen()
 void kf_FrameRate()
 {
 	char line[256];
-	snprintf(line, sizeof(line), "FPS %d; PIEs %zu; polys %zu", frameGetFrameRate(), loopPieCount, loopPolyCount);
+	snprintf(line, sizeof(line), _("FPS %d; PIEs %zu; polys %zu"), frameGetFrameRate(), loopPieCount, loopPolyCount);
 	infoLine(line);
 	if (isMultiplayerNetworkGame())
 	{
 		snprintf(line, sizeof(line),
-		         "NETWORK:  Bytes: s-%zu r-%zu  Uncompressed Bytes: s-%zu r-%zu  Packets: s-%zu r-%zu",
+		         _("NETWORK:  Bytes: s-%zu r-%zu  Uncompressed Bytes: s-%zu r-%zu  Packets: s-%zu r-%zu"),
 		         NETgetStatistic(NetStatisticRawBytes, true), NETgetStatistic(NetStatisticRawBytes, false),
 		         NETgetStatistic(NetStatisticUncompressedBytes, true),
 		         NETgetStatistic(NetStatisticUncompressedBytes, false), NETgetStatistic(NetStatisticPackets, true),
@@ -1495,8 +1497,12 @@ void kf_FinishResearch()
 	{
 		return;
 	}
-	auto &structures = missionIsOffworld() ? mission.apsStructLists[selectedPlayer] : apsStructLists[selectedPlayer];
-	for (STRUCTURE *psStruct : structures)
+	StructureList *structures = currentPlayerStructureList();
+	if (structures == nullptr)
+	{
+		return;
+	}
+	for (STRUCTURE *psStruct : *structures)
 	{
 		if (psStruct->pStructureType == nullptr || psStruct->pStructureType->type != REF_RESEARCH ||
 		    psStruct->pFunctionality == nullptr)

@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "src/input/keybind.h"
 #include "src/main/clparse.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
@@ -46,6 +47,8 @@ bool makePlayerSpectator(uint32_t player, bool, bool)
 	NetPlay.players[player].isSpectator = true;
 	if (player == selectedPlayer)
 	{
+		// Whoever only watches is shown the whole map.
+		revealAllForSpectator();
 		specLayerInit(!spectatorMinimalUi());
 	}
 	return true;

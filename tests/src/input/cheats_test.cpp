@@ -1,6 +1,7 @@
 // Debug key functions and chat cheats acting on the game: god mode and the minimap, weather, the level editor,
 // tracing, damage, experience, power, difficulty, the mission clock, clones and the refusal in networked games.
 #include "../objects/objects_fixture.h"
+#include "../stats/ruleset_fixture.h"
 
 #include "src/comms/console.h"
 #include "src/hci/hcisettings.h"
@@ -20,9 +21,12 @@
 #include "src/main/loop.h"
 #include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/onlookers.h"
+#include "src/screens/onlookerwidgets.h"
 #include "src/scene/atmos.h"
 #include "src/scene/tilelevels.h"
 #include "src/stats/power.h"
+#include "src/stats/research.h"
 
 namespace
 {
@@ -158,6 +162,69 @@ TEST_F(Cheats, PowerDifficultyAndTheMissionClockAndTheRefusalInNetworkedGames)
 	kf_MorePower();
 	EXPECT_EQ(getPower(0), 100000);
 }
+// Every research facility at work finishes its topic, selected or not, each announced by name; a topic the player
+// has already is logged and the facility after it still finishes.
+TEST_F(Cheats, FinishResearchCompletesTheTopicOfEveryWorkingFacility)
+{
+	loadTestRuleset();
+	researchReleaseAll();
+	ASSERT_TRUE(researchInitVars());
+	ASSERT_TRUE(loadResearch(nlohmann::json::parse(R"({"A": {"name": "A", "researchPoints": 10},
+		"B": {"name": "B", "researchPoints": 20}})"),
+	                         "research.json"));
+	STRUCTURE_STATS labStats;
+	labStats.type = REF_RESEARCH;
+	FUNCTIONALITY work[3];
+	STRUCTURE *labs[3];
+	for (int i = 0; i < 3; ++i)
+	{
+		labs[i] = makeStructure(0, &labStats);
+		labs[i]->pFunctionality = &work[i];
+	}
+	work[0].researchFacility.psSubject = getResearch("A");
+	work[2].researchFacility.psSubject = getResearch("B");
+	kf_FinishResearch();
+	EXPECT_TRUE(IsResearchCompleted(&playerResearchLists[0][getResearch("A")->index]));
+	EXPECT_TRUE(IsResearchCompleted(&playerResearchLists[0][getResearch("B")->index]));
+	EXPECT_TRUE(log.contains("is using cheat :Researched A") && log.contains("is using cheat :Researched B"));
+
+	work[0].researchFacility.psSubject = getResearch("A");
+	work[2].researchFacility.psSubject = nullptr;
+	kf_FinishResearch();
+	EXPECT_TRUE(log.contains("Research already completed for player 0?: A"));
+	for (STRUCTURE *lab : labs)
+	{
+		lab->pFunctionality = nullptr;
+	}
+	researchReleaseAll();
+}
+
+// The player guard comes before the refusal: a spectator of a networked game is turned away silently by the key,
+// yet a player who becomes a spectator is shown everything; a playing slot of such a game is refused.
+TEST_F(Cheats, InANetworkedGameOnlyASpectatorIsGivenGodMode)
+{
+	bMultiPlayer = true;
+	NetPlay.bComms = true;
+	ASSERT_LT(selectedPlayer, NetPlay.players.size());
+	godMode = false;
+	radarPermitted = false;
+	revealAllForSpectator();
+	EXPECT_FALSE(godMode);
+	EXPECT_TRUE(log.contains("Sorry, that cheat is disabled in multiplayer games."));
+	log.lines.clear();
+
+	ASSERT_TRUE(makePlayerSpectator(selectedPlayer, false, false));
+	EXPECT_TRUE(godMode);
+	EXPECT_TRUE(revealAllEnabled());
+	EXPECT_TRUE(radarPermitted);
+	godMode = false;
+	kf_ToggleGodMode();
+	EXPECT_FALSE(godMode);
+	EXPECT_FALSE(log.contains("Sorry, that cheat is disabled in multiplayer games."));
+	specLayerRemove();
+	NetPlay.players[selectedPlayer].isSpectator = false;
+}
+
 TEST_F(Cheats, MapToolsActOnTheTileUnderTheMouse)
 {
 	mapWidth = mapHeight = 4;
