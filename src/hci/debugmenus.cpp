@@ -10,11 +10,12 @@
 #include "lib/widget/screen.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/deliverymove.h"
+#include "src/hci/design.h"
+#include "src/hci/fancybutton.h"
 #include "src/hci/hci.h"
 #include "src/hci/intforms.h"
 #include "src/hci/intorder.h"
 #include "src/stats/statsqueries.h"
-#include "src/hci/objects_stats.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
@@ -46,6 +47,9 @@ constexpr uint32_t costBarIdFirst = 16205000;
 // The kind a line of single tiles is computed with for what is not a structure.
 constexpr STRUCTURE_TYPE singleTileKind = static_cast<STRUCTURE_TYPE>(7);
 
+// The structures and features the menus offer (the unit designs go to the design screen's list, which the design
+// screen fills anew when it opens); ppsStatsList holds the entries of the one on show, indexed by the buttons' ids.
+std::vector<BASE_STATS *> apsStructStatsList, apsFeatureList;
 std::vector<BASE_STATS *> ppsStatsList;
 // The temporary delivery point a unit design is placed with.
 FLAG_POSITION debugFlag;
@@ -69,22 +73,6 @@ std::string translatedName(const BASE_STATS *stats)
 	return stats->name.empty() ? std::string() : gettext(stats->name.c_str());
 }
 
-class DebugStatsButton : public StatsButton
-{
-public:
-	explicit DebugStatsButton(BASE_STATS *stats_) : stats(stats_) {}
-	BASE_STATS *getStats() const override { return stats; }
-	bool isSelected() const override { return false; }
-	std::string getTip() override
-	{
-		char cost[64];
-		snprintf(cost, sizeof(cost), _("Cost: %u"), entryCost(stats));
-		return translatedName(stats) + "\n" + cost;
-	}
-
-	BASE_STATS *stats;
-};
-
 void announce(const char *format, const std::string &name)
 {
 	char line[512];
@@ -97,8 +85,9 @@ void placeStructureAt(STRUCTURE_STATS *stats, Vector2i p)
 {
 	if (stats->type == REF_DEMOLISH)
 	{
-		const int32_t tx = std::clamp(p.x / TILE_UNITS, 0, mapWidth - 1), ty = std::clamp(p.y / TILE_UNITS, 0, mapHeight - 1);
-		BASE_OBJECT *psObj = mapTile(tx, ty)->psObject;
+		// The map's own look-up reports a position off the map before it clamps it in.
+		const TERRAIN_TILE *psTile = mapTile(p.x / TILE_UNITS, p.y / TILE_UNITS);
+		BASE_OBJECT *psObj = psTile ? psTile->psObject : nullptr;
 		if (psObj && psObj->type == OBJ_FEATURE)
 			removeFeature(static_cast<FEATURE *>(psObj));
 		else if (psObj && psObj->type == OBJ_STRUCTURE)
@@ -144,22 +133,27 @@ void intOpenDebugMenu(int menuCode)
 	if (isGamePaused())
 		return;
 	intResetInterface(true, false);
-	ppsStatsList.clear();
 	switch (menuCode)
 	{
 	case 0:
+		designTemplateList.clear();
 		for (DROID_TEMPLATE &psTemplate : localTemplates)
-			ppsStatsList.push_back(&psTemplate);
+			designTemplateList.push_back(&psTemplate);
+		ppsStatsList.assign(designTemplateList.begin(), designTemplateList.end());
 		objMode = IOBJ_DEBUG_TEMPLATES;
 		break;
 	case 1:
+		apsStructStatsList.clear();
 		for (size_t i = 0; i < asStructureStats.size() && i < maxStructureEntries; ++i)
-			ppsStatsList.push_back(&asStructureStats[i]);
+			apsStructStatsList.push_back(&asStructureStats[i]);
+		ppsStatsList = apsStructStatsList;
 		objMode = IOBJ_DEBUG_STRUCTURES;
 		break;
 	case 2:
+		apsFeatureList.clear();
 		for (size_t i = 0; i < asFeatureStats.size() && i < maxFeatureEntries; ++i)
-			ppsStatsList.push_back(&asFeatureStats[i]);
+			apsFeatureList.push_back(&asFeatureStats[i]);
+		ppsStatsList = apsFeatureList;
 		break;
 	default:
 		ASSERT(false, "Unknown debug menu code");
@@ -211,8 +205,12 @@ void intAddDebugStatsForm(BASE_STATS **list, unsigned count)
 			break;
 		}
 		BASE_STATS *entry = list[i];
-		auto button = std::make_shared<DebugStatsButton>(entry);
+		auto button = std::make_shared<IntStatsButton>();
+		button->psStats = entry;
 		button->id = IDINT_STATS_BUTTON_FIRST + i;
+		char cost[64];
+		snprintf(cost, sizeof(cost), _("Cost: %u"), entryCost(entry));
+		button->setTip(translatedName(entry) + "\n" + cost);
 		button->style |= WBUT_ACCEPT_SECONDARY;
 		listWidget->addWidgetToLayout(button);
 		if (isTemplate(entry) || isStructureStat(entry))

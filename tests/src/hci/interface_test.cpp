@@ -24,6 +24,7 @@
 #include "src/stats/templaterules.h"
 #include "src/structure/placement.h"
 #include "src/hci/buildplacement.h"
+#include "src/hci/fancybutton.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/radarcolours.h"
@@ -2084,6 +2085,9 @@ TEST_F(Interface, TheDebugMenuPlacesALineOfWallsAnnouncedAsCheating)
 		WIDGET *entry = widgGetFromID(psWScreen, IDINT_STATS_BUTTON_FIRST + i);
 		ASSERT_NE(entry, nullptr) << i;
 		EXPECT_EQ(entry->getTip(), "S" + std::to_string(i) + "\nCost: " + (i == 0 ? "250" : "0"));
+		auto *picture = dynamic_cast<IntStatsButton *>(entry);
+		ASSERT_NE(picture, nullptr) << "the entry shows the stats' picture";
+		EXPECT_EQ(picture->psStats, &asStructureStats[i]);
 		auto *bar = dynamic_cast<W_BARGRAPH *>(widgGetFromID(psWScreen, 16205000 + i));
 		ASSERT_NE(bar, nullptr) << "a cost bar in each structure's button";
 		EXPECT_EQ(bar->majorSize, i == 0 ? 50 : 0);

@@ -168,6 +168,64 @@ TEST_F(InputTest, BindingsNormaliseTheirKeysAndSortMetaAndPriorityFirst)
 	EXPECT_EQ(keyMappingSourceByName("mouse_key"), KeyMappingInputSource::MOUSE_KEY_CODE);
 }
 
+// What stands in the way of a new binding: the same input bound in the same context or in an always-active one.
+// Only assignable functions give their bindings up; clearing by kind takes that kind alone.
+TEST_F(InputTest, ConflictsComeFromTheSameOrAnAlwaysActiveContextAndOnlyAssignableBindingsGiveWay)
+{
+	const auto info = [](const char *const &context, KeyMappingType type, const char *name)
+	{ return KeyFunctionInfo(context, type, [] {}, name); };
+	const KeyFunctionInfo always = info(InputContext::ALWAYS_ACTIVE, KeyMappingType::ASSIGNABLE, "always");
+	const KeyFunctionInfo radar = info(InputContext::RADAR, KeyMappingType::ASSIGNABLE, "radar");
+	const KeyFunctionInfo gameplay = info(InputContext::GAMEPLAY, KeyMappingType::ASSIGNABLE, "gameplay");
+	const KeyFunctionInfo fixed = info(InputContext::GAMEPLAY, KeyMappingType::FIXED, "fixed");
+	const KeyFunctionInfo hidden = info(InputContext::GAMEPLAY, KeyMappingType::HIDDEN, "hidden");
+	KeyMappings list;
+	list.add(KeyCombination(KEY_IGNORE_META, KEY_X), always, KeyMappingSlot::PRIMARY);
+	list.add(KeyCombination(KEY_IGNORE_META, KEY_X), radar, KeyMappingSlot::PRIMARY);
+	list.add(KeyCombination(KEY_IGNORE_META, KEY_Y), gameplay, KeyMappingSlot::PRIMARY);
+	list.add(KeyCombination(KEY_IGNORE_META, KEY_Z), fixed, KeyMappingSlot::PRIMARY);
+	list.add(KeyCombination(KEY_IGNORE_META, KEY_Z), hidden, KeyMappingSlot::SECONDARY);
+	const ContextManager &contexts = manager.contexts();
+	const auto names = [](const auto &bindings)
+	{
+		std::vector<std::string> found;
+		for (const KeyMapping &mapping : bindings)
+			found.push_back(mapping.info.name);
+		return found;
+	};
+	const struct
+	{
+		KEY_CODE key;
+		const char *context;
+		std::vector<std::string> expected;
+	} cases[] = {
+	    {KEY_X, InputContext::GAMEPLAY, {"always"}},
+	    {KEY_X, InputContext::RADAR, {"always", "radar"}},
+	    {KEY_Y, InputContext::ALWAYS_ACTIVE, {}},
+	    {KEY_Z, InputContext::GAMEPLAY, {"fixed", "hidden"}},
+	};
+	for (const auto &c : cases)
+	{
+		EXPECT_EQ(names(list.findConflicting(KEY_IGNORE_META, c.key, c.context, contexts)), c.expected)
+		    << c.key << " in " << c.context;
+	}
+
+	list.sort(contexts);
+	EXPECT_TRUE(list.removeConflicting(KEY_IGNORE_META, KEY_Z, InputContext::GAMEPLAY, contexts).empty());
+	EXPECT_FALSE(list.isDirty()) << "nothing was removed";
+	EXPECT_EQ(names(list.removeConflicting(KEY_IGNORE_META, KEY_X, InputContext::RADAR, contexts)),
+	          (std::vector<std::string>{"always", "radar"}));
+	EXPECT_TRUE(list.find(KEY_IGNORE_META, KEY_X).empty());
+	EXPECT_TRUE(list.isDirty());
+
+	list.sort(contexts);
+	list.clear(KeyMappingType::HIDDEN);
+	EXPECT_TRUE(list.isDirty());
+	EXPECT_EQ(names(list.all()), (std::vector<std::string>{"gameplay", "fixed"}));
+	list.clear();
+	EXPECT_TRUE(list.all().empty());
+}
+
 TEST_F(InputTest, AKeyFiresTheFunctionOfTheHighestContextOnceAndMetaBindingsComeFirst)
 {
 	manager.contexts().resetStates();
