@@ -94,8 +94,6 @@
 #include "src/structure/structuredef.h"
 #include "src/titleui/options/optionsforms.h"
 
-bool showGateways = false;
-
 namespace keyfeedback
 {
 void systemLine(const std::string &text)

@@ -10,8 +10,6 @@
 
 struct STRUCTURE;
 
-// The debug display of gateways: gateway tiles show full green in the terrain lightmap while it is on.
-extern bool showGateways;
 // Everything visible to the local player; for a player who becomes a spectator.
 void revealAllForSpectator();
 

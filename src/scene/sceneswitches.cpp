@@ -12,6 +12,7 @@ bool crashTestRequested = false;
 bool showSoundSamples = false;
 bool showOrderAction = false;
 bool showDroidPaths = false;
+bool showGateways = false;
 bool showWeaponRanges = false;
 bool radarOnScreen = true;
 

@@ -7,10 +7,12 @@ extern bool showFPSEnabled;
 extern bool showUnitCountEnabled;
 extern int blueprintTrackAnimationSpeed;
 extern bool crashTestRequested;
-// Debug displays of the world view: sound-sample counts, unit order keys, unit paths, weapon and sensor ranges.
+// Debug displays of the world view: sound-sample counts, unit order keys, unit paths, weapon and sensor ranges,
+// and gateway tiles (full green in the terrain lightmap).
 extern bool showSoundSamples;
 extern bool showOrderAction;
 extern bool showDroidPaths;
+extern bool showGateways;
 extern bool showWeaponRanges;
 
 // Which units and buildings show energy bars: 0 only selected ones, 1 all units, 2 all units and buildings.

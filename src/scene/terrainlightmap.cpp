@@ -8,9 +8,9 @@
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/ivis_opengl/pielighting.h"
 #include "lib/ivis_opengl/piestate.h"
-#include "src/input/keybind.h"
 #include "src/map/mapgrid.h"
 #include "src/scene/camera.h"
+#include "src/scene/sceneswitches.h"
 
 #include <algorithm>
 #include <cstdlib>
