@@ -8,6 +8,7 @@
 #include "src/stats/availability.h"
 #include "src/hci/design.h"
 #include "src/hci/designwidgets.h"
+#include "src/hci/fancybutton.h"
 #include "src/hci/intforms.h"
 #include "src/hci/interfacescreen.h"
 #include "src/map/mapgrid.h"
@@ -43,11 +44,14 @@ void lockAndShow(ListTabWidget &list, WIDGET &button, uint32_t id)
 	list.setCurrentPage(list.pages() > 0 ? list.pages() - 1 : 0);
 }
 
-std::shared_ptr<DesignStatsButton> addListButton(ListTabWidget &list, COMPONENT_STATS &shown, uint32_t id)
+// The button is named after the component even where it pictures another record (a brain its turret weapon).
+std::shared_ptr<IntStatsButton> addListButton(ListTabWidget &list, const COMPONENT_STATS &component,
+                                              const BASE_STATS *shown, uint32_t id)
 {
-	auto button = std::make_shared<DesignStatsButton>(&shown);
+	auto button = std::make_shared<IntStatsButton>();
+	button->psStats = shown;
 	button->id = id;
-	button->setTip(shown.name.empty() ? std::string() : std::string(_(shown.name.c_str())));
+	button->setTip(component.name.empty() ? std::string() : std::string(_(component.name.c_str())));
 	list.attach(button);
 	list.addWidgetToLayout(button);
 	return button;
@@ -239,7 +243,7 @@ void intAddComponentButtons(ListTabWidget &list, const ComponentIterator &iterat
 			        (weapon.weaponSize == WEAPON_SIZE_LIGHT && bodySize != SIZE_LIGHT))
 				    return true;
 		    }
-		    auto button = addListButton(list, component, nextId);
+		    auto button = addListButton(list, component, &component, nextId);
 		    designComponentList.push_back(&component);
 		    if (index == partIndex)
 			    lockAndShow(list, *button, nextId);
@@ -259,13 +263,10 @@ void intAddExtraSystemButtons(ListTabWidget &list, const ComponentIterator &iter
 	    [&](COMPONENT_STATS &component, size_t index)
 	    {
 		    ASSERT_OR_RETURN(false, designExtraSystemList.size() < EXTRA_SYSTEM_ROOM, "Too many components for the list");
-		    COMPONENT_STATS *shown = &component;
+		    const BASE_STATS *shown = &component;
 		    if (component.compType == COMP_BRAIN)
-		    {
-			    if (WEAPON_STATS *turret = static_cast<BRAIN_STATS &>(component).turretWeapon)
-				    shown = turret;
-		    }
-		    auto button = addListButton(list, *shown, nextId);
+			    shown = static_cast<BRAIN_STATS &>(component).turretWeapon;
+		    auto button = addListButton(list, component, shown, nextId);
 		    designExtraSystemList.push_back(&component);
 		    if (index == partIndex)
 			    lockAndShow(list, *button, nextId);

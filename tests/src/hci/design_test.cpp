@@ -17,6 +17,7 @@
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
 #include "src/main/loop.h"
+#include "src/hci/fancybutton.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/unitstats.h"
 #include "src/stats/availability.h"
@@ -231,6 +232,20 @@ TEST_F(DesignScreen, ListsOfferOnlyAvailableDesignableComponentsAndRedundantOnes
 	EXPECT_EQ(buttonOf(COMP_WEAPON, "Gun"), 0u);
 	EXPECT_NE(buttonOf(COMP_WEAPON, "Bomb"), 0u);
 	EXPECT_EQ(widgGetFromID(psWScreen, IDDES_SYSTEMS), nullptr) << "a lift design has no systems button";
+
+	// A brain's button pictures its turret weapon and is named after the brain.
+	auto *brain = static_cast<BRAIN_STATS *>(componentStats(COMP_BRAIN, index(COMP_BRAIN, "Cmd")));
+	auto *gun = static_cast<WEAPON_STATS *>(componentStats(COMP_WEAPON, index(COMP_WEAPON, "Gun")));
+	brain->name = "Command Turret";
+	gun->name = "Gun Turret";
+	brain->turretWeapon = gun;
+	currentDesign.asParts[COMP_PROPULSION] = 0;
+	intSwitchDesignMode(IDES_SYSTEM, true);
+	auto *button = dynamic_cast<IntStatsButton *>(widgGetFromID(psWScreen, buttonOf(COMP_BRAIN, "Cmd")));
+	ASSERT_NE(button, nullptr);
+	EXPECT_EQ(button->psStats, gun);
+	EXPECT_EQ(button->getTip(), "Command Turret");
+	brain->turretWeapon = nullptr;
 }
 
 TEST_F(DesignScreen, DeletingTheFirstStoredDesignSelectsTheNewDesignEntry)
