@@ -56,6 +56,8 @@ void TabSelectionWidget::initialize()
 		{
 			if (auto parent = std::dynamic_pointer_cast<TabSelectionWidget>(button.parent()))
 			{
+				// On the first tab page the unsigned step back would wrap round to the last tab; the button is
+				// hidden there, so only a click handed to it by code gets this far, and it stays on tab 0.
 				const size_t first = parent->currentTab - parent->currentTab % parent->tabsAtOnce;
 				parent->setTab(first == 0 ? 0 : first - 1);
 			}
@@ -343,9 +345,9 @@ void ListTabWidget::initialize()
 	attach(widgets);
 	const auto owner = [](const WIDGET &sender) -> std::shared_ptr<ListTabWidget>
 	{
-		auto parent = std::dynamic_pointer_cast<ListTabWidget>(sender.parent());
-		ASSERT(parent != nullptr, "pParent is nullptr");
-		return parent;
+		auto pParent = std::dynamic_pointer_cast<ListTabWidget>(sender.parent());
+		ASSERT(pParent != nullptr, "pParent is nullptr");
+		return pParent;
 	};
 	tabs->addOnTabChangedHandler(
 		[owner](TabSelectionWidget &sender, size_t tab)
@@ -374,9 +376,9 @@ void ListTabWidget::initialize()
 	tabs->setNumberOfTabs(widgets->pages());
 }
 
-void ListTabWidget::setTitle(const std::string &title)
+void ListTabWidget::setTitle(const VxString &title)
 {
-	tabsLabel->setString(VxString::fromUtf8(title));
+	tabsLabel->setString(title);
 	tabsLabel->setGeometry(0, 0, tabsLabel->idealWidth(), tabsLabel->idealHeight());
 	geometryChanged();
 }

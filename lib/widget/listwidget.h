@@ -132,7 +132,7 @@ public:
 	virtual void initialize();
 	void geometryChanged() override;
 
-	void setTitle(const std::string &title);
+	void setTitle(const VxString &title);
 	void setTabPosition(int32_t position)
 	{
 		tabPos = position;

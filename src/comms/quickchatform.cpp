@@ -112,7 +112,7 @@ void VxQuickChatSection::initialize(const std::string &title)
 		    psWidget->setGeometry(0, 0, psParent->width(), psParent->height());
 		    psMessagesList->setChildSize(psParent->width(), iV_FontLineHeight(font_regular) + 10);
 	    });
-	tabs->setTitle(title + " ");
+	tabs->setTitle(VxString::fromUtf8(title + " "));
 }
 
 void VxQuickChatSection::addChatOption(VxQuickChatMessage message)

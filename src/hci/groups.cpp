@@ -230,7 +230,7 @@ void GroupsForum::initialize()
 	attach(groupsList);
 	groupsList->setChildSize(60, 92);
 	groupsList->setChildSpacing(2, 2);
-	groupsList->setTitle(std::string(_("Unit Groups:")) + " ");
+	groupsList->setTitle(VxString::fromUtf8(std::string(_("Unit Groups:")) + " "));
 	groupsList->setGeometry({6, 6, 314, 115});
 	for (size_t n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0})
 	{

@@ -297,6 +297,50 @@ TEST(TabSelectionWidget, ChoosesAStyleAndStepsThroughTabPages)
 	EXPECT_FALSE(tabs->buttons()[0]->visible()) << "a single tab is hidden";
 }
 
+TEST(TabSelectionWidget, TheScrollButtonsStepATabPageAndScrollingLeftFromTheFirstPageStaysThere)
+{
+	auto tabs = TabSelectionWidget::make();
+	TabSelectionStyle scrolling;
+	scrolling.tabSize = VxSize{10, 20};
+	scrolling.scrollerSize = VxSize{8, 20};
+	scrolling.gap = 2;
+	tabs->addStyle(scrolling);
+	tabs->setGeometry(0, 0, 66, 20); // (2 + 66 - 2 * 10) / 12 = 4 tabs a page
+	tabs->setNumberOfTabs(12);
+	ASSERT_EQ(tabs->tabsPerPage(), 4u);
+	const auto press = [](W_BUTTON &button)
+	{
+		button.clicked(nullptr, WKEY_PRIMARY);
+		button.released(nullptr, WKEY_PRIMARY);
+	};
+	struct Case
+	{
+		size_t from;
+		bool next;
+		size_t to;
+	};
+	for (const Case c : {Case{5, true, 8}, Case{5, false, 3}, Case{9, true, 11}, Case{0, false, 0}})
+	{
+		tabs->setTab(c.from);
+		press(c.next ? *tabs->nextButton() : *tabs->prevButton());
+		EXPECT_EQ(tabs->currentTabIndex(), c.to) << "from " << c.from << (c.next ? " right" : " left");
+	}
+}
+
+TEST(ListTabWidget, ALinkWhoseSenderLostItsOwnerAssertsAndDoesNothing)
+{
+	auto listTabs = ListTabWidget::make();
+	listTabs->setGeometry(VxRect{0, 0, 100, 60});
+	const auto tabs = listTabs->tabs;
+	listTabs->detach(tabs);
+	tabs->setNumberOfTabs(3);
+	LogCapture log;
+	tabs->setTab(2);
+	EXPECT_TRUE(log.contains("pParent != nullptr"));
+	EXPECT_TRUE(log.contains("pParent is nullptr"));
+	EXPECT_EQ(listTabs->currentPage(), 0u);
+}
+
 TEST_F(Layouts, AListTabWidgetTurnsPagesFromItsTabsAndFollowsThePageCount)
 {
 	auto screen = W_SCREEN::make();
