@@ -265,11 +265,11 @@ std::vector<FlowLayoutLine> FlowLayout::end()
 }
 
 ParagraphTextWidget::ParagraphTextWidget(const VxString &text, const ParagraphTextStyle &style)
-	: WIDGET(WIDG_UNSPECIFIED), string(text), style(style)
+	: WIDGET(WIDG_UNSPECIFIED), cachedText(text, style.font, 100), style(style)
 {
 	if (iV_TextInitialised())
 	{
-		VxText &render = rendered();
+		VxText &render = cachedText.use(realTime);
 		setGeometry(x(), y(), render.width(), render.lineSize());
 	}
 	else
@@ -280,22 +280,9 @@ ParagraphTextWidget::ParagraphTextWidget(const VxString &text, const ParagraphTe
 
 ParagraphTextWidget::~ParagraphTextWidget() = default;
 
-VxText &ParagraphTextWidget::rendered()
-{
-	if (cachedText == nullptr)
-	{
-		cachedText = std::make_unique<VxText>(string, style.font);
-	}
-	expiry = realTime + 100;
-	return *cachedText;
-}
-
 void ParagraphTextWidget::run(W_CONTEXT *)
 {
-	if (cachedText != nullptr && expiry < realTime)
-	{
-		cachedText.reset();
-	}
+	cachedText.releaseIfExpired(realTime);
 }
 
 void ParagraphTextWidget::display(int xOffset, int yOffset)
@@ -307,7 +294,7 @@ void ParagraphTextWidget::display(int xOffset, int yOffset)
 	{
 		return;
 	}
-	VxText &render = rendered();
+	VxText &render = cachedText.use(realTime);
 	render.render(float(x), float(y - render.aboveBase()), style.fontColor, 0.f, -1, -1);
 }
 

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "lib/framework/vxstring.h"
+#include "lib/ivis_opengl/cachedtext.h"
 #include "lib/widget/widget.h"
-
-class VxText;
 
 struct ParagraphTextStyle
 {
@@ -113,15 +112,11 @@ public:
 	void run(W_CONTEXT *psContext) override;
 	void display(int xOffset, int yOffset) override;
 	void setFontColour(PIELIGHT colour) { style.fontColor = colour; }
-	const VxString &text() const { return string; }
+	const VxString &text() const { return cachedText.text(); }
 	iV_fonts font() const { return style.font; }
 
 private:
-	VxText &rendered();
-
-	VxString string;
-	std::unique_ptr<VxText> cachedText;
-	uint32_t expiry = 0;
+	VxCachedText cachedText;
 	ParagraphTextStyle style;
 };
 
