@@ -159,15 +159,6 @@ void MultibuttonWidget::setButtonAlignment(ButtonAlignment alignment)
 	}
 }
 
-void MultibuttonWidget::setGap(int newGap)
-{
-	if (gap != newGap)
-	{
-		gap = newGap;
-		geometryChanged();
-	}
-}
-
 void MultibuttonWidget::setOuterPaddingX(int left, int right)
 {
 	if (outerPaddingLeft != left || outerPaddingRight != right)
@@ -207,12 +198,12 @@ void MultibuttonWidget::choose(int value)
 	}
 }
 
-std::shared_ptr<VxPanelTabButton> VxPanelTabButton::make(const std::string &text)
+std::shared_ptr<VxPanelTabButton> VxPanelTabButton::make(const VxString &text)
 {
 	auto button = std::make_shared<VxPanelTabButton>();
-	button->setString(VxString::fromUtf8(text));
+	button->setString(text);
 	button->fontId = iV_fonts(0);
-	button->setGeometry(0, 0, widgTextWidth(text, iV_fonts(0)) + 20, 20);
+	button->setGeometry(0, 0, widgTextWidth(text.toUtf8(), iV_fonts(0)) + 20, 20);
 	return button;
 }
 

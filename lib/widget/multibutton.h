@@ -22,7 +22,7 @@ public:
 	using ChooseHandler = std::function<void(MultibuttonWidget &, int)>;
 	using CanChooseHandler = std::function<bool(MultibuttonWidget &, int)>;
 
-	explicit MultibuttonWidget(int value = -1);
+	explicit MultibuttonWidget(int value);
 	void display(int xOffset, int yOffset) override;
 	void geometryChanged() override;
 	int32_t idealWidth() override;
@@ -36,7 +36,6 @@ public:
 	size_t numButtons() const { return buttons.size(); }
 	std::shared_ptr<W_BUTTON> getButtonByValue(int value) const;
 	void setButtonAlignment(ButtonAlignment alignment);
-	void setGap(int newGap);
 	void setOuterPaddingX(int left, int right);
 	void enable(bool enabled = true);
 	void disable() { enable(false); }
@@ -61,14 +60,14 @@ protected:
 class MultichoiceWidget : public MultibuttonWidget
 {
 public:
-	explicit MultichoiceWidget(int value = -1) : MultibuttonWidget(value) { lockCurrent = true; }
+	explicit MultichoiceWidget(int value) : MultibuttonWidget(value) { lockCurrent = true; }
 };
 
 // A text button drawn as a coloured panel tab.
 class VxPanelTabButton : public W_BUTTON
 {
 public:
-	static std::shared_ptr<VxPanelTabButton> make(const std::string &text);
+	static std::shared_ptr<VxPanelTabButton> make(const VxString &text);
 	void display(int xOffset, int yOffset) override;
 };
 

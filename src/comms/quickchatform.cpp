@@ -571,7 +571,7 @@ void VxQuickChatForm::initialize(VxQuickChatContext context, std::optional<VxQui
 		tabs->setButtonAlignment(MultibuttonWidget::ButtonAlignmentCenter);
 		for (size_t i = 0; i < panels.size(); ++i)
 		{
-			tabs->addButton(int(i), VxPanelTabButton::make(panels[i]->title));
+			tabs->addButton(int(i), VxPanelTabButton::make(VxString::fromUtf8(panels[i]->title)));
 		}
 		const auto it = std::find(panels.begin(), panels.end(), attachedPanel);
 		tabs->choose(it == panels.end() ? 0 : int(it - panels.begin()));
