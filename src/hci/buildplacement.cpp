@@ -114,7 +114,8 @@ void updatePlacement()
 	auto clampAxis = [](int32_t value, int32_t tiles, int32_t footprint)
 	{
 		value = std::max(std::min(value, tiles * TILE_UNITS - 320), 320);
-		return (value + TILE_UNITS / 2 - footprint * TILE_UNITS / 2) / TILE_UNITS;
+		// Rounded down: a footprint over 6 tiles wide at the map's low edge starts left of tile 0.
+		return map_coord(value + TILE_UNITS / 2 - footprint * TILE_UNITS / 2);
 	};
 	const int32_t tileX = clampAxis(pointer.x, mapWidth, size.x);
 	const int32_t tileY = clampAxis(pointer.y, mapHeight, size.y);

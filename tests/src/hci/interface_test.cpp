@@ -524,6 +524,55 @@ TEST_F(Interface, AWallLineWithOneBlockedTileIsBlockedAndShiftKeepsPlacing)
 	EXPECT_FALSE(keepPlacementMode);
 }
 
+TEST_F(Interface, ABlueprintNearTheMapsEdgeStaysAtTheClampedTileRoundedDown)
+{
+	struct Case
+	{
+		int pixelX, pixelY;
+		int32_t width;
+		int32_t tileX, tileY;
+	};
+	// Clamped to 320 world units (2.5 tiles), plus 64, less half the footprint, rounded down.
+	for (const Case c : {Case{0, 0, 2, 2, 2}, Case{30, 35, 2, 2, 2}, Case{0, 0, 7, -1, 2}})
+	{
+		asStructureStats[0].baseWidth = c.width;
+		init3DBuilding(&asStructureStats[0], nullptr, nullptr);
+		mouse(c.pixelX, c.pixelY, false);
+		updatePlacement();
+		EXPECT_EQ(buildSite.x1, c.tileX) << c.width << " wide at " << c.pixelX;
+		EXPECT_EQ(buildSite.y1, c.tileY) << c.width << " wide at " << c.pixelX;
+		EXPECT_EQ(buildSite.x2, c.tileX + c.width - 1);
+		cancelPlacement();
+	}
+}
+
+TEST_F(Interface, TheTerrainToolsStepTileHeightsWithinTheirBoundsOverTheBrush)
+{
+	struct Case
+	{
+		bool raise;
+		int32_t before, after;
+	};
+	for (const Case c : {Case{true, 509, 510}, Case{true, 510, 510}, Case{false, 1, 0}, Case{false, 0, 0},
+	                     Case{false, 511, 510}, Case{false, 512, 512}})
+	{
+		for (int32_t y = 0; y < 4; ++y)
+			for (int32_t x = 0; x < 4; ++x)
+				mapTile(x, y)->height = c.before;
+		c.raise ? raiseTile(1, 1) : lowerTile(1, 1);
+		EXPECT_EQ(mapTile(1, 1)->height, c.after) << (c.raise ? "raise " : "lower ") << c.before;
+		EXPECT_EQ(mapTile(2, 2)->height, c.after) << "the brush reaches one tile further";
+		EXPECT_EQ(mapTile(3, 3)->height, c.before);
+		EXPECT_EQ(mapTile(0, 1)->height, c.before);
+	}
+	const int32_t edge = mapTile(mapWidth - 1, 0)->height;
+	raiseTile(mapWidth - 1, 0); // the brush stops at the map's last column
+	EXPECT_EQ(mapTile(mapWidth - 1, 0)->height, std::min(edge + 1, 510));
+	raiseTile(-1, 0);
+	raiseTile(mapWidth, 0);
+	EXPECT_EQ(mapTile(mapWidth - 1, 0)->height, std::min(edge + 1, 510)) << "off the map nothing changes";
+}
+
 TEST_F(Interface, SelectionRulesSameDesignTransportersAndCommanderNumbers)
 {
 	DROID *gunA = unitAt(3, 3, 0, true);
