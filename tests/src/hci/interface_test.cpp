@@ -24,7 +24,10 @@
 #include "src/stats/templaterules.h"
 #include "src/structure/placement.h"
 #include "src/hci/buildplacement.h"
+#include "src/hci/chatdialog.h"
 #include "src/hci/fancybutton.h"
+#include "src/hci/helpmode.h"
+#include "src/screens/helpoverlay.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/radarcolours.h"
@@ -1591,6 +1594,45 @@ TEST_F(Interface, AProximityMessageOfTheLocalPlayerHasAButtonUntilItIsRemoved)
 	EXPECT_EQ(widgGetFromID(psWScreen, id), nullptr);
 	messageReset();
 }
+// One chat entry at a time: a second is refused with its log line until the first is gone. In a networked game
+// the help overlay pauses nothing, and closing it resumes nothing either.
+TEST_F(Interface, OneChatEntryAtATimeAndTheHelpOverlayOfANetworkedGamePausesNothing)
+{
+	{
+		LogCapture log;
+		chatDialog(2, false);
+		ASSERT_TRUE(isChatUp());
+		chatDialog(1, false);
+		size_t refusals = 0;
+		for (const auto &line : log.lines)
+			refusals += line.text.find("Tried to throw up chat dialog when we already had one up!") != std::string::npos;
+		EXPECT_EQ(refusals, 1u);
+		chatDialogShutDown();
+		EXPECT_FALSE(isChatUp());
+	}
+
+	bMultiPlayer = true;
+	NetPlay.bComms = true;
+	intShowWidgetHelp();
+	ASSERT_TRUE(intIsWidgetHelpUp());
+	EXPECT_FALSE(isGamePaused());
+	EXPECT_FALSE(isGameTimeStopped());
+	std::shared_ptr<W_HELP_OVERLAY_SCREEN> overlay;
+	widgForEachOverlayScreen(
+	    [&](const std::shared_ptr<W_SCREEN> &screen, uint16_t)
+	    {
+		    overlay = std::dynamic_pointer_cast<W_HELP_OVERLAY_SCREEN>(screen);
+		    return overlay == nullptr;
+	    });
+	ASSERT_NE(overlay, nullptr);
+	overlay->closeHelpOverlayScreen();
+	EXPECT_FALSE(intIsWidgetHelpUp());
+	EXPECT_FALSE(isGameTimeStopped());
+	widgRunScreen(psWScreen);
+	NetPlay.bComms = false;
+	bMultiPlayer = false;
+}
+
 TEST_F(Interface, TheOrderPanelShowsSharedStatesAndSetsEveryUnitThroughTheQueue)
 {
 	DROID *a = unitAt(4, 4, 0, false);
