@@ -25,15 +25,27 @@ float shadowFactor(sampler2DArrayShadow map, vec4 shadowPos, int cascade)
 #endif
 	if (pos.z > 1.0)
 		return 1.0;
-	vec2 texel = 1.0 / vec2(textureSize(map, 0).xy);
-	float lit = 0.0;
-	float count = 0.0;
+	// The filter averages (2r+1)^2 bilinear lookups one texel apart. Their weights add up to one (2r+2)-texel square
+	// whose rows and columns weigh 1 - f, 1, ..., 1, f (f the position's fraction of a texel), so pairs of columns and
+	// rows are each one bilinear lookup placed between the pair by its weights: (r+1)^2 lookups for the same
+	// average. A software renderer spends most of a terrain pixel's time in these lookups.
+	vec2 size = vec2(textureSize(map, 0).xy);
+	vec2 u = pos.xy * size - 0.5;
+	vec2 base = floor(u);
+	vec2 f = u - base;
 	int reach = VX_SHADOW_FILTER_SIZE / 2;
-	for (int x = -reach; x <= reach; ++x)
-		for (int y = -reach; y <= reach; ++y)
+	float lit = 0.0;
+	for (int px = 0; px <= reach; ++px)
+	{
+		vec2 wx = vec2(px == 0 ? 1.0 - f.x : 1.0, px == reach ? f.x : 1.0);
+		float x = (base.x + float(2 * px - reach) + wx.y / (wx.x + wx.y) + 0.5) / size.x;
+		for (int py = 0; py <= reach; ++py)
 		{
-			lit += texture(map, vec4(pos.xy + vec2(float(x), float(y)) * texel, float(cascade), pos.z));
-			count += 1.0;
+			vec2 wy = vec2(py == 0 ? 1.0 - f.y : 1.0, py == reach ? f.y : 1.0);
+			float y = (base.y + float(2 * py - reach) + wy.y / (wy.x + wy.y) + 0.5) / size.y;
+			lit += (wx.x + wx.y) * (wy.x + wy.y) * texture(map, vec4(x, y, float(cascade), pos.z));
 		}
-	return lit / count;
+	}
+	float taps = float(2 * reach + 1);
+	return lit / (taps * taps);
 }
