@@ -25,6 +25,7 @@
 #include "src/mission/viewdata.h"
 #include "src/scene/drawshape.h"
 #include "src/stats/research.h"
+#include "src/stats/statsqueries.h"
 #include "src/structure/structuredef.h"
 
 #include <algorithm>
@@ -64,7 +65,11 @@ std::shared_ptr<Paragraph> makeParagraph()
 
 std::shared_ptr<VxMessageView> VxMessageView::make(MESSAGE *message, bool animate)
 {
-	auto view = std::make_shared<VxMessageView>(animate);
+	struct Enabler : VxMessageView
+	{
+		explicit Enabler(bool animate) : VxMessageView(animate) {}
+	};
+	std::shared_ptr<VxMessageView> view = std::make_shared<Enabler>(animate);
 	view->id = IDINTEL_MESSAGE_VIEW;
 	view->initialize(message);
 	return view;
@@ -222,7 +227,7 @@ void renderResearchToBuffer(const RESEARCH *research, int x, int y, bool rotate)
 	const glm::ivec3 rotation(-30, turn, 0);
 	if (const BASE_STATS *shown = research->psStat)
 	{
-		if (shown->hasType(STAT_STRUCTURE))
+		if (isStructureStat(shown))
 		{
 			const auto *building = static_cast<const STRUCTURE_STATS *>(shown);
 			const unsigned footprint = structureStatsFootprintMax(building);

@@ -15,8 +15,11 @@ class W_BUTTON;
 
 class VxMessageView : public IntFormAnimated
 {
-public:
+protected:
 	explicit VxMessageView(bool animate) : IntFormAnimated(animate) {}
+
+public:
+	// The only way to make a view: its close button holds it weakly, so it must be owned by a shared pointer.
 	static std::shared_ptr<VxMessageView> make(MESSAGE *message, bool animate);
 	// False only for a proximity message.
 	bool initialize(MESSAGE *message);

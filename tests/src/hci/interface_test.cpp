@@ -38,6 +38,8 @@
 #include "src/hci/debugmenus.h"
 #include "src/hci/ingameop.h"
 #include "src/hci/intelscreen.h"
+#include "src/hci/messageview.h"
+#include "lib/widget/scrollablelist.h"
 #include "src/hci/intforms.h"
 #include "src/hci/intorder.h"
 #include "src/main/loop.h"
@@ -997,6 +999,55 @@ TEST_F(Interface, TheIntelligenceScreenPlaysTheNewestMessageAndDropsOnlyReadRepo
 	EXPECT_EQ(apsMessages[0].size(), 2u);
 	unread->pViewData = nullptr;
 	releaseAllMessages();
+	if (ownFileSystem)
+		PHYSFS_deinit();
+}
+
+// A briefing (a message whose view is a list of sequences) shows only its text, one paragraph per line of every
+// sequence; a message about a place has no view.
+TEST_F(Interface, AMessageViewShowsABriefingAsItsTextLinesAlone)
+{
+	const bool ownFileSystem = !PHYSFS_isInit() && PHYSFS_init(nullptr); // the view asks whether videos exist
+	VIEW_DATA briefing;
+	briefing.type = VIEW_RPL;
+	auto sequences = std::make_unique<VIEW_REPLAY>();
+	sequences->seqList.resize(2);
+	sequences->seqList[0].textMsg = {"one", "two"};
+	sequences->seqList[1].textMsg = {"three"};
+	briefing.pData = std::move(sequences);
+	briefing.textMsg = {"not shown"};
+	MESSAGE campaign;
+	campaign.type = MSG_CAMPAIGN;
+	campaign.pViewData = &briefing;
+	auto screen = W_SCREEN::make();
+	auto view = VxMessageView::make(&campaign, false);
+	screen->psForm->attach(view);
+	EXPECT_EQ(widgGetFromID(screen, IDINTEL_PIE_VIEW), nullptr);
+	EXPECT_EQ(widgGetFromID(screen, IDINTEL_VIDEO_VIEW), nullptr);
+	const std::function<ScrollableListWidget *(WIDGET &)> findList =
+	    [&findList](WIDGET &widget) -> ScrollableListWidget *
+	{
+		if (auto *list = dynamic_cast<ScrollableListWidget *>(&widget))
+			return list;
+		for (const auto &child : widget.children())
+			if (ScrollableListWidget *list = findList(*child))
+				return list;
+		return nullptr;
+	};
+	ScrollableListWidget *text = findList(*view);
+	ASSERT_NE(text, nullptr);
+	EXPECT_EQ(text->numItems(), 3u);
+
+	VIEW_DATA place;
+	place.type = VIEW_PROX;
+	MESSAGE proximity;
+	proximity.type = MSG_PROXIMITY;
+	proximity.pViewData = &place;
+	LogCapture log;
+	auto empty = VxMessageView::make(&proximity, false);
+	EXPECT_TRUE(log.contains("Invalid message type for research"));
+	EXPECT_EQ(findList(*empty), nullptr);
+	screen.reset();
 	if (ownFileSystem)
 		PHYSFS_deinit();
 }
