@@ -96,9 +96,7 @@ void autoSaveTask()
 	char path[1024];
 	snprintf(path, sizeof(path), "%s/%s_%s.gam", folder, suggestSaveName(folder).c_str(), when);
 	const bool saved = saveGame(path, GTYPE_SAVE_MIDMISSION, true);
-	char text[1200];
-	snprintf(text, sizeof(text), saved ? _("AutoSave %s") : _("AutoSave %s failed"), saveGameDisplayName(path));
-	addConsoleMessage(text, 0, -1);
+	consolePrintf(saved ? _("AutoSave %s") : _("AutoSave %s failed"), saveGameDisplayName(path));
 }
 } // namespace
 
@@ -277,7 +275,7 @@ bool autoSave(bool force)
 	{
 		return false;
 	}
-	addConsoleMessage(_("AutoSaving..."), 0, -1);
+	consolePrintf("%s", _("AutoSaving..."));
 	vxPostToMainThread(new VX_MAINTHREADEXECFUNC(autoSaveTask));
 	return true;
 }
