@@ -91,9 +91,11 @@ VersionTag programTag()
 	return {parsed->major, parsed->minor, parsed->revision};
 }
 
-// A tag shorter than three numbers has its missing numbers read as 0.
+// A tag shorter than three numbers has its missing numbers read as 0; a tag that is no array stops the listing.
 VersionTag readTag(const nlohmann::json &array)
 {
+	if (!array.is_array())
+		throw std::runtime_error("\"latestTagArray\" is not an array");
 	VersionTag tag;
 	uint32_t *parts[3] = {&tag.major, &tag.minor, &tag.revision};
 	for (size_t i = 0; i < 3 && i < array.size(); ++i)
@@ -192,7 +194,7 @@ VxRect slotRect(size_t i)
 void buildScreen()
 {
 	loadSaveScreen = W_SCREEN::make();
-	auto form = std::make_shared<IntFormAnimated>(false);
+	auto form = std::make_shared<IntFormAnimated>();
 	form->id = LOADSAVE_FORM;
 	loadSaveScreen->psForm->attach(form);
 	form->setCalcLayout(
@@ -221,14 +223,15 @@ void buildScreen()
 	title.style = WLAB_ALIGNCENTRE;
 	title.fontID = font_large;
 	title.text = loadSaveTitle;
-	if (W_LABEL *label = widgAddLabel(loadSaveScreen, &title))
-		label->setTextAlignment(WLAB_ALIGNCENTRE | WLAB_ALIGNTOP);
+	widgAddLabel(loadSaveScreen, &title);
 
 	W_BUTINIT close;
 	close.formID = LOADSAVE_BANNER;
 	close.id = LOADSAVE_CANCEL;
 	close.x = 8;
 	close.y = 10;
+	// The image's own size; 15 x 15 (its size in the bundled file) while the interface images are not loaded, so
+	// that the button can still be clicked.
 	close.width = uint16_t(std::max(intImageWidth(IMAGE_LOADSAVE_CLOSE), 15u));
 	close.height = uint16_t(std::max(intImageHeight(IMAGE_LOADSAVE_CLOSE), 15u));
 	close.pTip = _("Close");
@@ -433,8 +436,7 @@ bool addLoadSave(LOADSAVE_MODE mode, const char *title)
 		}
 		intHidePowerBar(false);
 		intRemoveReticule();
-		if (psWScreen)
-			widgHide(psWScreen, IDINT_OPTIONS_BUTTON);
+		intHideInGameOptionsButton();
 		intHideGroupsBar();
 	}
 	std::fill(slotCaptions.begin(), slotCaptions.end(), std::string());

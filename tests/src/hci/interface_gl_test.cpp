@@ -677,7 +677,9 @@ TEST_F(InterfaceGL, TheRadarMovesTheCameraAndTheDialogSavesTheGameAndChoosesTheS
 	ASSERT_TRUE(bLoadSaveDialogUp);
 	EXPECT_TRUE(isGamePaused());
 
-	// The first empty slot takes the suggested name; Return saves.
+	// The dialog opens with its animation; then the first empty slot takes the suggested name and Return saves.
+	frame();
+	frame();
 	const int slotX = 16 + 31 + 88, slotY = 15 + 58 + 33 + 12;
 	click(slotX, slotY, "hci-save-name.png");
 	InputPlatformHooks typing;
@@ -720,6 +722,9 @@ TEST_F(InterfaceGL, TheRadarMovesTheCameraAndTheDialogSavesTheGameAndChoosesTheS
 	}
 	loopMissionState = 0;
 	addLoadSave(LOADSAVE_SKIRMISH_LOAD_GAME, "Load Skirmish Saved Game");
+	// The dialog opens with its animation over the frames of 100 ms each.
+	frame();
+	frame();
 	frame("hci-load-dialog.png");
 	click(slotX, slotY);
 	EXPECT_EQ(loopMissionState, 0u) << "the broken save is refused";
@@ -727,6 +732,8 @@ TEST_F(InterfaceGL, TheRadarMovesTheCameraAndTheDialogSavesTheGameAndChoosesTheS
 
 	// The real save, in the second slot, is accepted: the game loop loads it next.
 	addLoadSave(LOADSAVE_SKIRMISH_LOAD_GAME, "Load Skirmish Saved Game");
+	for (int i = 0; i < 3; ++i)
+		frame();
 	click(slotX, slotY + 33);
 	ASSERT_EQ(loopMissionState, 4u);
 	EXPECT_EQ(std::string(saveGameName), "savegames/skirmish/" + savedFolder + ".gam");

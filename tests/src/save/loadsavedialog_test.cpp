@@ -15,7 +15,9 @@
 #include "src/objects/gamesettings.h"
 #include "src/save/loadsavedialog.h"
 #include "src/save/saveload.h"
+#include "tests/src/hci/formframes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -29,6 +31,7 @@ protected:
 	void SetUp() override
 	{
 		VfsTest::SetUp();
+		savedRealTime = realTime;
 		InputPlatformHooks hooks;
 		hooks.gameWidth = [] { return screenWidth; };
 		hooks.gameHeight = [] { return screenHeight; };
@@ -43,9 +46,12 @@ protected:
 	{
 		releaseLoadSaveScreen();
 		widgShutdown();
+		realTime = savedRealTime;
 		inputSetPlatformHooks({});
 		VfsTest::TearDown();
 	}
+
+	uint32_t savedRealTime = 0;
 
 	void save(const std::string &folder, int64_t epoch, const std::string &tag = "[0, 0, 0]")
 	{
@@ -64,9 +70,19 @@ protected:
 		static const int columns[3] = {31, 216, 401};
 		return {16 + columns[i / 12] + 20, 15 + 58 + 33 * (i % 12) + 10};
 	}
-	// A click: press in one step and release in the next, each followed by a step of the dialog.
+	// The dialog's main form opens with its animation as it is drawn; two drawn frames 200 ms apart open it.
+	static void settle()
+	{
+		for (int i = 0; i < 2; ++i)
+		{
+			realTime += 200;
+			displayAnimatedForms({loadSaveDialogScreen()});
+		}
+	}
+	// A click on the drawn dialog: press in one step and release in the next, each followed by a step of the dialog.
 	static bool click(std::pair<int, int> at)
 	{
+		settle();
 		mouse(at.first, at.second, true);
 		const bool pressStep = processLoadSaveScreen(false);
 		nextFrame();
@@ -154,11 +170,21 @@ TEST_F(LoadSaveDialog, ReplaysAreListedOnceAndAnUnreadableInfoStopsTheListing)
 	EXPECT_TRUE(bReplayLoadRequested);
 
 	save("savegames/campaign/ok", 10);
-	writeFile("savegames/campaign/bad/save-info.json", "{\"epoch\": \"soon\", \"latestTagArray\": [0, 0, 0]}");
-	LogCapture log;
-	addLoadSave(LOADSAVE_CAMPAIGN_LOAD_TITLE, "Load");
-	EXPECT_TRUE(bLoadSaveDialogUp) << "the dialog opens with what was listed before the fault";
-	EXPECT_TRUE(log.contains("can't load game:"));
+	// A key missing or of the wrong type stops the listing; the dialog opens with what was listed before.
+	for (const char *info :
+	     {"{\"epoch\": \"soon\", \"latestTagArray\": [0, 0, 0]}", "{\"epoch\": 5, \"latestTagArray\": null}",
+	      "{\"epoch\": 5, \"latestTagArray\": 7}", "{\"epoch\": 5}", "{\"latestTagArray\": [0, 0, 0]}"})
+	{
+		SCOPED_TRACE(info);
+		writeFile("savegames/campaign/bad/save-info.json", info);
+		LogCapture log;
+		addLoadSave(LOADSAVE_CAMPAIGN_LOAD_TITLE, "Load");
+		EXPECT_TRUE(bLoadSaveDialogUp);
+		EXPECT_TRUE(log.contains("can't load game:"));
+		EXPECT_TRUE(std::none_of(loadSaveEntries().begin(), loadSaveEntries().end(),
+		                         [](const auto &entry) { return entry.first == "bad"; }));
+		closeLoadSaveScreen(true);
+	}
 }
 
 TEST_F(LoadSaveDialog, ANewSaveIsNamedInTheSlotAndATakenNameIsRefused)

@@ -194,6 +194,7 @@ TEST_F(TitleFixture, ASaveChosenInTheLoadDialogIsLoaded)
 	clickWidget(FRONTEND_LOADCAM);
 	ASSERT_TRUE(bLoadSaveDialogUp);
 	EXPECT_EQ(game.type, CAMPAIGN);
+	settle(); // the dialog opens with its animation
 	// The first slot after the folder button, in a 640 x 480 window.
 	clickAt(16 + 31 + 20, 15 + 58 + 33 + 10);
 	EXPECT_FALSE(bLoadSaveDialogUp);

@@ -5,6 +5,7 @@
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/widget/screen.h"
 #include "src/hci/interfacescreen.h"
+#include "src/save/loadsavedialog.h"
 #include "src/titleui/challenge.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/frontendwidgets.h"
@@ -51,7 +52,7 @@ protected:
 		realTimeUpdate();
 		auto screen = currentTitleUI;
 		const TITLECODE code = screen ? screen->run() : TITLECODE_CONTINUE;
-		displayAnimatedForms({psWScreen, challengeListUp() ? challengeListScreen() : nullptr});
+		displayAnimatedForms({psWScreen, challengeListUp() ? challengeListScreen() : nullptr, loadSaveDialogScreen()});
 		inputNewFrame();
 		return code;
 	}
