@@ -222,6 +222,32 @@ TEST_F(DroidFileTest, FixUpClampsQueuedOrdersAndStopsAtAMissingUnit)
 	}
 }
 
+// A unit found only in the other map's lists is named with the file and ends that file's fix-up; a commander that
+// does not exist is reported and the saved order is still restored.
+TEST_F(DroidFileTest, AUnitInTheWrongListEndsItsFileAndAMissingCommanderLeavesTheOrder)
+{
+	const uint32_t first = ids(0)[0];
+	const json strayed = {{"droid_0000000000", {{"id", first}, {"player", 0}}}};
+	writeFile(writeDir / "strayed.json", strayed.dump());
+	for (unsigned p = 0; p < MAX_PLAYERS; ++p)
+		std::swap(mission.apsDroidLists[p], apsDroidLists[p]);
+	PerPlayerDroidLists empty;
+	LogCapture log;
+	loadSaveDroidPointers("strayed.json", empty);
+	for (unsigned p = 0; p < MAX_PLAYERS; ++p)
+		std::swap(mission.apsDroidLists[p], apsDroidLists[p]);
+	EXPECT_TRUE(log.contains("was in wrong file/list (was in strayed.json)"));
+	EXPECT_TRUE(log.contains("Droid " + std::to_string(first) + " not found"));
+
+	const json leaderless = {{"droid_0000000000",
+	                          {{"id", first}, {"player", 0}, {"commander", 999999}, {"order/type", int(DORDER_HOLD)}}}};
+	writeFile(writeDir / "leaderless.json", leaderless.dump());
+	loadSaveDroidPointers("leaderless.json", apsDroidLists);
+	EXPECT_TRUE(log.contains("Failed to find droid commander"));
+	EXPECT_TRUE(droidById(first)->psGroup == nullptr || droidById(first)->psGroup->psCommander == nullptr);
+	EXPECT_EQ(droidById(first)->order.type, DORDER_HOLD);
+}
+
 TEST_F(DroidFileTest, DesignatedCommandersGoThroughTheirFile)
 {
 	DROID *commander = droidById(ids(1)[0]);
