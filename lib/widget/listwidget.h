@@ -133,11 +133,6 @@ public:
 	void geometryChanged() override;
 
 	void setTitle(const VxString &title);
-	void setTabPosition(int32_t position)
-	{
-		tabPos = position;
-		geometryChanged();
-	}
 	int heightOfTabsLabel();
 	void addWidgetToLayout(const std::shared_ptr<WIDGET> &psWidget);
 	void setChildSize(int width, int height) { widgets->setChildSize(width, height); }
