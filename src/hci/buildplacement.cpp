@@ -121,7 +121,7 @@ void updatePlacement()
 	const int32_t tileY = clampAxis(pointer.y, mapHeight, size.y);
 	placementDetails.x = tileX;
 	placementDetails.y = tileY;
-	if (placementState != BUILD3D_FINISHED && selectedPlayer < MAX_PLAYERS)
+	if (placementState != BUILD3D_FINISHED)
 	{
 		const uint16_t direction = getBlueprintDirection();
 		bool valid = true;
