@@ -519,6 +519,8 @@ void processWorldInput()
 	if (!overOverlay)
 	{
 		// The console's history box takes the wheel; over the panel column the wheel turns the list's pages.
+		// Only an overlay screen's widget stops this: the column is always covered by the panel's own forms
+		// while a panel is up, so any widget under the pointer would leave the wheel never paging at all.
 		overConsole = handleConsoleHistoryMouse();
 		if (overPanelColumn && mouseButtonPressed(MOUSE_WUP))
 		{
