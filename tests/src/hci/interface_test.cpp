@@ -90,6 +90,7 @@
 #include "src/mission/viewdata.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multimenu.h"
+#include "src/map/visibility.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/votes.h"
 #include "src/save/saveload.h"
@@ -2677,3 +2678,32 @@ TEST_F(Interface, AGroupKeyPressedTwiceCentresTheCameraOnTheGroupAndHitsOnTheGro
 	EXPECT_EQ(group.numberInGroup, 1u) << "the bar counts the group again when one of its units is gone";
 }
 } // namespace
+
+// A building under the pointer counts only when everything is revealed or its tile is in the player's sight now:
+// one seen long ago and out of sight is open ground to a click.
+TEST_F(Interface, ABuildingUnderThePointerCountsWhenItsTileIsInSightOrAllIsRevealed)
+{
+	STRUCTURE *lab = place(2, 10, 10, 1);
+	ASSERT_NE(lab, nullptr);
+	std::fill(std::begin(lab->visible), std::end(lab->visible), UINT8_MAX); // seen before by everybody
+	TERRAIN_TILE *tile = mapTile(10, 10);
+	ASSERT_EQ(tile->psObject, lab);
+	const bool wasRevealed = revealAllEnabled();
+	const struct
+	{
+		uint16_t sensorBits;
+		bool revealed;
+		bool found;
+	} cases[] = {{0, false, false}, {1u << 0, false, true}, {1u << 1, false, false}, {0, true, true}};
+	SyntheticInput::move(168, 168); // world (1344, 1344): tile (10, 10)
+	newFrame();
+	for (const auto &c : cases)
+	{
+		tile->sensorBits = c.sensorBits;
+		setRevealStatus(c.revealed);
+		EXPECT_EQ(objectUnderMouse(), c.found ? lab : nullptr)
+		    << "sensor bits " << c.sensorBits << ", revealed " << c.revealed;
+	}
+	tile->sensorBits = 0;
+	setRevealStatus(wasRevealed);
+}
