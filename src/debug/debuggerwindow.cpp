@@ -212,7 +212,7 @@ VXScriptDebugger::make(const std::shared_ptr<scripting_engine::DebugInterface> &
 	closeInit.id = debuggerCloseButtonId;
 	closeInit.pText = _("Close");
 	closeInit.displayFunction = intDisplayImageHighlight;
-	closeInit.userData = reinterpret_cast<void *>(packImageIds(0, 45, 43));
+	closeInit.userData2 = packImageIds(0, 45, 43);
 	auto closeButton = std::make_shared<W_BUTTON>(&closeInit);
 	result->attach(closeButton);
 	closeButton->setCalcLayout(

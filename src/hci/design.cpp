@@ -112,7 +112,7 @@ W_BUTTON *addImageButton(uint32_t form, uint32_t id, int x, int y, uint16_t norm
 	init.height = uint16_t(intImageHeight(normal));
 	init.pTip = tip;
 	init.displayFunction = display;
-	init.userData = reinterpret_cast<void *>(packImageIds(disabled, highlight, normal));
+	init.userData2 = packImageIds(disabled, highlight, normal);
 	return widgAddButton(psWScreen, &init);
 }
 
@@ -948,8 +948,8 @@ void intSetStoreButton(bool stored)
 	if (widget == nullptr)
 		return;
 	widget->setTip(stored ? _("Do Not Store Design") : _("Store Design"));
-	widget->userData = reinterpret_cast<void *>(stored ? packImageIds(0, IMAGE_DES_STOREH, IMAGE_DES_STORE)
-	                                                   : packImageIds(0, IMAGE_DES_SAVEH, IMAGE_DES_SAVE));
+	widget->userData2 =
+	    stored ? packImageIds(0, IMAGE_DES_STOREH, IMAGE_DES_STORE) : packImageIds(0, IMAGE_DES_SAVEH, IMAGE_DES_SAVE);
 }
 
 bool intAddTemplateForm(const DROID_TEMPLATE *selected)

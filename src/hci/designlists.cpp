@@ -179,7 +179,7 @@ void intAddSystemButtons(int mode)
 	init.height = uint16_t(intImageHeight(63));
 	init.pTip = _("Weapons");
 	init.displayFunction = intDisplayStateButton;
-	init.userData = reinterpret_cast<void *>(packImageIds(0, 89, 63));
+	init.userData2 = packImageIds(0, 89, 63);
 	if (!widgAddButton(psWScreen, &init))
 		return;
 	if (mode == IDES_TURRET_A || mode == IDES_TURRET_B)
@@ -200,7 +200,7 @@ void intAddSystemButtons(int mode)
 	init.width = uint16_t(intImageWidth(65));
 	init.height = uint16_t(intImageHeight(65));
 	init.pTip = _("Systems");
-	init.userData = reinterpret_cast<void *>(packImageIds(0, 89, 65));
+	init.userData2 = packImageIds(0, 89, 65);
 	if (!widgAddButton(psWScreen, &init))
 		return;
 	if (mode == IDES_SYSTEM)

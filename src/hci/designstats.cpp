@@ -398,7 +398,7 @@ void addDesignImageLabel(uint32_t formId, uint32_t id, int x, int y, int height,
 	init.height = uint16_t(height);
 	init.tip = _(tip);
 	init.displayFunction = intDisplayPlainImage;
-	init.userData = reinterpret_cast<void *>(uintptr_t(image));
+	init.userData2 = image;
 	widgAddLabel(psWScreen, &init);
 }
 

@@ -136,12 +136,10 @@ struct PackedImages
 	uint16_t a, b, c;
 };
 
-// The packed image ids sit in the widget's pointer-sized user data, or, for the mission buttons whose flash flag
-// the mission code sets, in its 32-bit user word.
+// The packed image ids sit in the widget's 32-bit user word; its user pointer stays free for the owner.
 PackedImages unpackImages(const WIDGET *widget)
 {
-	const auto packed =
-	    widget->userData != nullptr ? reinterpret_cast<uintptr_t>(widget->userData) : uintptr_t(widget->userData2);
+	const uint32_t packed = widget->userData2;
 	return {uint16_t((packed >> 20) & 0x3FF), uint16_t((packed >> 10) & 0x3FF), uint16_t(packed & 0x3FF)};
 }
 
@@ -180,7 +178,7 @@ W_BUTINIT intPanelCloseButtonInit(uint32_t formId, uint32_t id)
 	close.height = 15;
 	close.pTip = _("Close");
 	close.displayFunction = intDisplayImageHighlight;
-	close.userData = reinterpret_cast<void *>(packImageIds(0, 45, 43));
+	close.userData2 = packImageIds(0, 45, 43);
 	return close;
 }
 
@@ -224,8 +222,7 @@ void intDisplayImageWithFlash(WIDGET *widget, int xOffset, int yOffset)
 
 void intDisplayPlainImage(WIDGET *widget, int xOffset, int yOffset)
 {
-	drawInterfaceImage(uint16_t(reinterpret_cast<uintptr_t>(widget->userData)), xOffset + widget->x(),
-	                   yOffset + widget->y());
+	drawInterfaceImage(uint16_t(widget->userData2), xOffset + widget->x(), yOffset + widget->y());
 }
 
 void intDisplayButtonFlash(WIDGET *widget, int xOffset, int yOffset)

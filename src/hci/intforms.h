@@ -46,11 +46,11 @@ uint16_t sliderKeyboardStepTarget(uint16_t pos, uint16_t numStops, bool left, bo
 void intSliderKeyboardStep(W_SLIDER &slider);
 // The same as a slider's update callback, which the display pass calls once a frame before drawing it.
 void intSliderKeyboardStep(WIDGET *widget, W_CONTEXT *context);
-// Image-button display functions. The button's user data packs three interface image ids: A in bits 20-29,
-// B in bits 10-19, C in bits 0-9.
-constexpr uintptr_t packImageIds(unsigned a, unsigned b, unsigned c)
+// Image-button display functions. The button's 32-bit user word (userData2) packs three interface image ids:
+// A in bits 20-29, B in bits 10-19, C in bits 0-9.
+constexpr uint32_t packImageIds(unsigned a, unsigned b, unsigned c)
 {
-	return (uintptr_t(a & 0x3FF) << 20) | (uintptr_t(b & 0x3FF) << 10) | uintptr_t(c & 0x3FF);
+	return (uint32_t(a & 0x3FF) << 20) | (uint32_t(b & 0x3FF) << 10) | uint32_t(c & 0x3FF);
 }
 // The close button of a side panel 132 pixels wide: 15 x 15 at its top right, the close picture lit while the
 // pointer is over it, tip "Close".

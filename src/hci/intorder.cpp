@@ -338,8 +338,7 @@ bool addOrderButtons(int formWidth, int &panelHeight)
 			init.height = uint16_t(intImageHeight(entry.buttonImageId[j]));
 			init.pTip = tooltipText(entry.buttonTips[j]);
 			init.displayFunction = intDisplayStateButton;
-			init.userData = reinterpret_cast<void *>(
-			    packImageIds(entry.buttonDisabledImageId[j], entry.buttonHilightId[j], entry.buttonImageId[j]));
+			init.userData2 = packImageIds(entry.buttonDisabledImageId[j], entry.buttonHilightId[j], entry.buttonImageId[j]);
 			W_BUTTON *button = widgAddButton(psWScreen, &init);
 			if (button == nullptr)
 				return false;

@@ -94,7 +94,7 @@ bool VxMessageView::initialize(MESSAGE *message)
 	closeInit.height = 15;
 	closeInit.pTip = _("Close");
 	closeInit.displayFunction = intDisplayImageHighlight;
-	closeInit.userData = reinterpret_cast<void *>(packImageIds(0, 45, 43));
+	closeInit.userData2 = packImageIds(0, 45, 43);
 	closeButton = std::make_shared<W_BUTTON>(&closeInit);
 	closeButton->setCalcLayout(
 	    [](WIDGET *button)

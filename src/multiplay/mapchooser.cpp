@@ -304,7 +304,7 @@ void addMultiRequest(const char *searchDir, const char *fileExtension, unsigned 
 	close->setGeometry(280, 0, 15, 15);
 	close->setTip(_("Close"));
 	close->displayFunction = intDisplayImageHighlight;
-	close->userData = reinterpret_cast<void *>(packImageIds(0, 45, 43));
+	close->userData2 = packImageIds(0, 45, 43);
 	form->attach(close);
 
 	auto list = ListTabWidget::make();

@@ -91,9 +91,8 @@ void displayChannelState(WIDGET *widget, int xOffset, int yOffset)
 {
 	const unsigned p = playerOfButton(widget);
 	ASSERT_OR_RETURN(, p < MAX_CONNECTED_PLAYERS, "invalid player: %u", p);
-	widget->userData = reinterpret_cast<void *>(packImageIds(0, chatChannelOpen[p] ? 303 : 302, chatChannelOpen[p] ? 303 : 302));
+	widget->userData2 = packImageIds(0, chatChannelOpen[p] ? 303 : 302, chatChannelOpen[p] ? 303 : 302);
 	intDisplayImageHighlight(widget, xOffset, yOffset);
-	widget->userData = reinterpret_cast<void *>(uintptr_t(p));
 }
 
 void displayAllianceButton(WIDGET *widget, int xOffset, int yOffset)
@@ -116,9 +115,8 @@ void displayAllianceButton(WIDGET *widget, int xOffset, int yOffset)
 	default:
 		break;
 	}
-	widget->userData = reinterpret_cast<void *>(packImageIds(0, lit, normal));
+	widget->userData2 = packImageIds(0, lit, normal);
 	intDisplayImageHighlight(widget, xOffset, yOffset);
-	widget->userData = reinterpret_cast<void *>(uintptr_t(p));
 }
 
 void displayMuteState(WIDGET *widget, int xOffset, int yOffset)
@@ -277,8 +275,9 @@ private:
 	static void addGift(GridLayout &buttons, unsigned column, uint32_t id, const char *tip, unsigned normal, unsigned lit,
 	                    uint8_t kind, unsigned p)
 	{
-		auto button = makeButton(id, 31, 21, tip, intDisplayImageHighlight, packImageIds(0, lit, normal),
+		auto button = makeButton(id, 31, 21, tip, intDisplayImageHighlight, p,
 		                         [kind, p](W_BUTTON &) { sendGift(kind, uint8_t(p)); });
+		button->userData2 = packImageIds(0, lit, normal);
 		buttons.place({column}, {0}, Alignment{Alignment::Center, Alignment::Middle}.wrap(Margin{0, 1, 0, 0}.wrap(button)));
 	}
 
@@ -454,8 +453,9 @@ public:
 	{
 		if (onClose)
 		{
-			closeButton = makeButton(MULTIMENU_CLOSE, 15, 15, _("Close"), intDisplayImageHighlight,
-			                         packImageIds(0, 45, 43), [onClose](W_BUTTON &) { onClose(); });
+			closeButton = makeButton(MULTIMENU_CLOSE, 15, 15, _("Close"), intDisplayImageHighlight, 0,
+			                         [onClose](W_BUTTON &) { onClose(); });
+			closeButton->userData2 = packImageIds(0, 45, 43);
 			attach(closeButton);
 			closeButton->setCalcLayout(
 			    [](WIDGET *button)

@@ -236,7 +236,7 @@ void buildScreen()
 	close.height = uint16_t(std::max(intImageHeight(IMAGE_LOADSAVE_CLOSE), 15u));
 	close.pTip = _("Close");
 	close.displayFunction = intDisplayImageHighlight;
-	close.userData = reinterpret_cast<void *>(packImageIds(0, IMAGE_LOADSAVE_CLOSE, IMAGE_LOADSAVE_CLOSE));
+	close.userData2 = packImageIds(0, IMAGE_LOADSAVE_CLOSE, IMAGE_LOADSAVE_CLOSE);
 	widgAddButton(loadSaveScreen, &close);
 
 	for (size_t i = 0; i < SLOT_COUNT; ++i)

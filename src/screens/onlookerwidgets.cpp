@@ -247,8 +247,7 @@ bool specLayerInit(bool showButton)
 		{
 			specStatsButton = std::make_shared<W_BUTTON>();
 			specStatsButton->displayFunction = displaySpecStatsButton;
-			specStatsButton->userData =
-			    reinterpret_cast<void *>(packImageIds(0, IMAGE_SPECSTATS_HIGHLIGHT, IMAGE_SPECSTATS));
+			specStatsButton->userData2 = packImageIds(0, IMAGE_SPECSTATS_HIGHLIGHT, IMAGE_SPECSTATS);
 			specStatsButton->setTip(_("Show Player Stats"));
 			specStatsButton->addOnClickHandler([](W_BUTTON &) { widgDeferTask([] { showSpectatorStatsView(); }); });
 			specStatsButton->setCustomHitTest([](const WIDGET *, int, int) { return !allPlayersLoading; });
@@ -366,7 +365,7 @@ std::shared_ptr<SpectatorStatsView> SpectatorStatsView::make()
 	closeInit.id = 3001;
 	closeInit.pTip = _("Close");
 	closeInit.displayFunction = intDisplayImageHighlight;
-	closeInit.userData = reinterpret_cast<void *>(packImageIds(0, IMAGE_CLOSE_HIGHLIGHT, IMAGE_CLOSE));
+	closeInit.userData2 = packImageIds(0, IMAGE_CLOSE_HIGHLIGHT, IMAGE_CLOSE);
 	view->closeButton = std::make_shared<W_BUTTON>(&closeInit);
 	view->attach(view->closeButton);
 	view->closeButton->addOnClickHandler([](W_BUTTON &button) {
