@@ -12,6 +12,7 @@
 #include "src/multiplay/lobby.h"
 #include "src/main/clparse.h"
 #include "src/multiplay/multiplay.h"
+#include "src/screens/cmdinterface.h"
 #include "src/stats/research.h"
 #include "src/structure/structurestats.h"
 #include "tests/src/data/datatest.h"
@@ -315,6 +316,26 @@ TEST_F(LaunchTest, GameHistoryLogWritesTheEndOfGameReportWithTheWinner)
 	EXPECT_EQ(nlohmann::json::parse(limited.substr(limitedBegin, limitedEnd - limitedBegin))["game"]["timeout"], true);
 	game.gameTimeLimitMinutes = 0;
 	gameTime = savedGameTime;
+}
+
+// A campaign game keeps no history, but a switch of the debug mode is still told to the command interface.
+TEST_F(LaunchTest, GameHistoryLogOfACampaignGameHoldsOnlyTheDebugModeNotice)
+{
+	ASSERT_NE(PHYSFS_mkdir("logs"), 0);
+	bMultiPlayer = false;
+	game.maxPlayers = 2;
+	auto &logger = GameStoryLogger::instance();
+	logger.setOutputModes({true, true});
+	cmdInterfaceConfigure(CmdInterfaceMode::Stdin, "");
+	testing::internal::CaptureStderr();
+	logger.logStartGame();
+	logger.logGameFrame();
+	logger.logDebugModeChange(true);
+	logger.logGameOver();
+	const std::string told = testing::internal::GetCapturedStderr();
+	cmdInterfaceConfigure(CmdInterfaceMode::Disabled, "");
+	EXPECT_EQ(told, "__DEBUGMODE__true__ENDDEBUGMODE__\n");
+	EXPECT_TRUE(std::filesystem::is_empty(writeDir / "logs")) << "no log file is made";
 }
 
 // The player array is indexed by slot or by start position, and the classic naming renames the statistics.
