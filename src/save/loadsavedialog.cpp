@@ -317,7 +317,7 @@ bool startNaming(uint32_t slotId)
 	box->setBoxColours(pal_Colours[12], pal_Colours[12], pal_Colours[10]);
 	if (caption.empty())
 	{
-		box->setString(VxString::fromUtf8(suggestSaveName(loadSaveFolderPath.c_str())));
+		box->setString(suggestSaveName(loadSaveFolderPath.c_str()));
 		overwriteSavePath.clear();
 	}
 	else

@@ -94,7 +94,7 @@ void autoSaveTask()
 	char when[64] = {};
 	std::strftime(when, sizeof(when), "%F_%H%M%S", std::localtime(&now));
 	char path[1024];
-	snprintf(path, sizeof(path), "%s/%s_%s.gam", folder, suggestSaveName(folder).c_str(), when);
+	snprintf(path, sizeof(path), "%s/%s_%s.gam", folder, suggestSaveName(folder).toUtf8().c_str(), when);
 	const bool saved = saveGame(path, GTYPE_SAVE_MIDMISSION, true);
 	consolePrintf(saved ? _("AutoSave %s") : _("AutoSave %s failed"), saveGameDisplayName(path));
 }

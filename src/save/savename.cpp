@@ -89,7 +89,7 @@ std::string trimmed(std::string text)
 }
 } // namespace
 
-std::string suggestSaveName(const char *folder)
+VxString suggestSaveName(const char *folder)
 {
 	const std::string level = levGetCurrentLevelName();
 	const std::string suffix = bCheated ? _("cheated") : "";
@@ -127,12 +127,12 @@ std::string suggestSaveName(const char *folder)
 	                           });
 	if (!exact)
 	{
-		return name;
+		return VxString::fromUtf8(name);
 	}
 	long next = 2;
 	while (taken.count(next) != 0)
 	{
 		++next;
 	}
-	return name + " " + std::to_string(next);
+	return VxString::fromUtf8(name + " " + std::to_string(next));
 }

@@ -1,8 +1,8 @@
 // The default name of a new save.
 #pragma once
 
-#include <string>
+#include "lib/framework/vxstring.h"
 
 // The level's name as players know it ("Alpha 2", "Beta End", or the skirmish map), with "cheated" after it when
 // cheats were used, and a number appended when the folder (with or without its slash) already holds that name.
-std::string suggestSaveName(const char *folder);
+VxString suggestSaveName(const char *folder);

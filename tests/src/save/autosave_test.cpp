@@ -158,15 +158,15 @@ TEST_F(SaveLocationTest, TheSuggestedNameNamesTheLevelAndCountsPastTakenNames)
 		levSetCurrentLevelName(c.level);
 		bMultiPlayer = c.skirmish;
 		bCheated = c.cheated;
-		EXPECT_EQ(suggestSaveName("savegames/campaign"), c.name);
+		EXPECT_EQ(suggestSaveName("savegames/campaign").toUtf8(), c.name);
 	}
 	levSetCurrentLevelName("CAM_1B");
 	bMultiPlayer = false;
 	bCheated = false;
 	makeSaveOfEpoch("savegames/campaign/Alpha 2 2", 1);
-	EXPECT_EQ(suggestSaveName("savegames/campaign/"), "Alpha 2"); // no exact match yet
+	EXPECT_EQ(suggestSaveName("savegames/campaign/").toUtf8(), "Alpha 2"); // no exact match yet
 	makeSaveOfEpoch("savegames/campaign/Alpha 2", 1);
-	EXPECT_EQ(suggestSaveName("savegames/campaign/"), "Alpha 2 3");
+	EXPECT_EQ(suggestSaveName("savegames/campaign/").toUtf8(), "Alpha 2 3");
 	bMultiPlayer = multiPlayer;
 	levSetCurrentLevelName("");
 }
