@@ -92,11 +92,18 @@ TEST_F(Cheats, DebugTogglesCycleWeatherTheLevelEditorAndTracing)
 	EXPECT_FALSE(contexts.isActive(InputContext::DEBUG_LEVEL_EDITOR));
 	EXPECT_TRUE(log.contains("Enabling level editor") && log.contains("Disabling level editor"));
 
+	STRUCTURE_STATS stats;
+	STRUCTURE *building = makeStructure(0, &stats);
+	building->selected = true;
 	DROID *droid = makeDroid(0);
 	droid->selected = true;
 	kf_TraceObject();
-	EXPECT_EQ(tracedObjectId, int32_t(droid->id));
+	EXPECT_EQ(tracedObjectId, int32_t(droid->id)) << "a selected unit before a selected building";
 	droid->selected = false;
+	kf_TraceObject();
+	EXPECT_EQ(tracedObjectId, int32_t(building->id));
+	EXPECT_TRUE(log.contains("Tracing structure " + std::to_string(building->id)));
+	building->selected = false;
 	kf_TraceObject();
 	EXPECT_EQ(tracedObjectId, -1);
 	EXPECT_TRUE(log.contains("No longer tracing anything."));
