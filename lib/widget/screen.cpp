@@ -293,7 +293,14 @@ void widgSetButtonState(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, 
 
 const char *widgGetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id)
 {
-	static std::string text;
+	// Callers keep the pointer and read the next call's text through it, so the buffer must not move: room is
+	// made once, large enough for any widget's text, and only a longer text than that moves it.
+	static std::string text = []
+	{
+		std::string buffer;
+		buffer.reserve(4096);
+		return buffer;
+	}();
 	const WIDGET *psWidget = findOnScreen(psScreen, id);
 	ASSERT_OR_RETURN("", psWidget != nullptr, "Couldn't find widget by ID %u", id);
 	text = psWidget->getString().toStdString();

@@ -43,6 +43,10 @@ TEST(WidgetScreen, WidgetsAreAddedUnderTheirFormAndFoundAndDeletedById)
 	psLabel->setString("02/10");
 	widgGetString(screen, 12);
 	EXPECT_STREQ(first, "02/10") << "one shared buffer, overwritten by the next call";
+	const std::string longer(300, 'x');
+	psLabel->setString(VxString::fromUtf8(longer));
+	widgGetString(screen, 12);
+	EXPECT_EQ(std::string(first), longer) << "a longer text does not move the buffer";
 	EXPECT_STREQ(widgGetString(screen, 999), "");
 	widgSetUserData(screen, 12, &label);
 	EXPECT_EQ(psLabel->userData, &label);
