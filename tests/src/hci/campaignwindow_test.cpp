@@ -693,9 +693,10 @@ std::pair<int, int> freeBuildingSpot(int code)
 	                 });
 	for (const auto &[x, y] : sweep)
 	{
-		movePointer(x, y);
-		if (waitFor([x, y] { return getMouseX() == x && getMouseY() == y; }, 10s) &&
-		    onMain([] { return placementState == BUILD3D_PLACEABLE && !widgMouseOverNonRootWidget(psWScreen); }))
+		if (pointAtAndRead(
+		        x, y, [] { return placementState == BUILD3D_PLACEABLE && !widgMouseOverNonRootWidget(psWScreen); },
+		        10s)
+		        .value_or(false))
 			return {x, y};
 	}
 	fprintf(stderr, "no free spot for the blueprint\n");

@@ -206,9 +206,15 @@ struct Spot
 	Vector2i ground;
 };
 
+// Read on the main thread.
+inline Spot spotHere()
+{
+	return Spot{placementState, widgMouseOverNonRootWidget(psWScreen), mouseWorldPosition()};
+}
+
 inline Spot spotUnderPointer()
 {
-	return onMain([] { return Spot{placementState, widgMouseOverNonRootWidget(psWScreen), mouseWorldPosition()}; });
+	return onMain(spotHere);
 }
 
 // A truck clicked, the build panel opened from the reticule, a factory chosen and its blueprint seen refused over
@@ -254,14 +260,19 @@ inline void buildAFactoryWhereClicked()
 	{
 		if (freeX >= 0 && blockedSeen)
 			break;
-		pointAt(x, y);
+		const auto seen = pointAtAndRead(x, y, [] { return std::pair(isPlacementActive(), spotHere()); });
+		if (!seen)
+		{
+			fprintf(stderr, "the pointer did not arrive at %d, %d\n", x, y);
+			_exit(89);
+		}
 		// A truck destroyed or an order given elsewhere ends the placement: nothing more is to be seen.
-		if (!onMain([] { return isPlacementActive(); }))
+		if (!seen->first)
 		{
 			fprintf(stderr, "the placement ended during the sweep, at %d, %d\n", x, y);
 			_exit(33);
 		}
-		const Spot spot = spotUnderPointer();
+		const Spot spot = seen->second;
 		if (spot.state == BUILD3D_BLOCKED && !blockedSeen)
 		{
 			blockedSeen = true;

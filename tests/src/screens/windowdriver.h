@@ -263,15 +263,35 @@ inline void dragSelectBox(int x1, int y1, int x2, int y2)
 	pressButton(x2, y2, false);
 }
 
+// Moves the pointer, waits until the program has seen it there and gives what `read` finds then (what lies under
+// the pointer is current), read on the main thread in the same task that sees the pointer arrived: each task of
+// its own costs a frame, seconds of a software-rendered frame at 1920 x 1080. Empty when the pointer did not arrive
+// within the limit.
+template <typename F>
+auto pointAtAndRead(int x, int y, F read, std::chrono::milliseconds limit = 60s) -> std::optional<decltype(read())>
+{
+	using R = decltype(read());
+	movePointer(x, y);
+	const auto end = std::chrono::steady_clock::now() + limit;
+	for (;;)
+	{
+		std::optional<R> seen = onMain(
+		    [x, y, read]() -> std::optional<R>
+		    {
+			    if (getMouseX() != x || getMouseY() != y)
+				    return std::nullopt;
+			    return read();
+		    });
+		if (seen || std::chrono::steady_clock::now() >= end)
+			return seen;
+		std::this_thread::sleep_for(100ms);
+	}
+}
+
 // Moves the pointer and waits until the program has seen it there: what lies under the pointer is then current.
 inline void pointAt(int x, int y)
 {
-	SDL_Event e{};
-	e.type = SDL_EVENT_MOUSE_MOTION;
-	e.motion.x = float(x);
-	e.motion.y = float(y);
-	push(e);
-	if (!waitFor([x, y] { return getMouseX() == x && getMouseY() == y; }))
+	if (!pointAtAndRead(x, y, [] { return true; }))
 	{
 		fprintf(stderr, "the pointer did not arrive at %d, %d\n", x, y);
 		_exit(89);
