@@ -1005,8 +1005,8 @@ TEST_F(Interface, TheIntelligenceScreenPlaysTheNewestMessageAndDropsOnlyReadRepo
 }
 
 // A briefing (a message whose view is a list of sequences) shows only its text, one paragraph per line of every
-// sequence; a message about a place has no view.
-TEST_F(Interface, AMessageViewShowsABriefingAsItsTextLinesAlone)
+// sequence; only its close button tells the owner; a message about a place has no view.
+TEST_F(Interface, AMessageViewShowsABriefingAsItsTextLinesAloneAndOnlyItsCloseButtonTellsTheOwner)
 {
 	const bool ownFileSystem = !PHYSFS_isInit() && PHYSFS_init(nullptr); // the view asks whether videos exist
 	VIEW_DATA briefing;
@@ -1038,6 +1038,24 @@ TEST_F(Interface, AMessageViewShowsABriefingAsItsTextLinesAlone)
 	ScrollableListWidget *text = findList(*view);
 	ASSERT_NE(text, nullptr);
 	EXPECT_EQ(text->numItems(), 3u);
+
+	// The close button closes the view with its animation at the end of the widget pass, then tells the owner; a
+	// view closed by code (another message chosen) goes at once and tells no one.
+	int closes = 0;
+	view->onClose = [&closes] { ++closes; };
+	view->closeButton->clicked(nullptr, WKEY_PRIMARY);
+	view->closeButton->released(nullptr, WKEY_PRIMARY);
+	EXPECT_EQ(closes, 0);
+	widgRunScreen(screen);
+	EXPECT_EQ(closes, 1);
+	EXPECT_TRUE(view->isClosing());
+	auto next = VxMessageView::make(&campaign, false);
+	screen->psForm->attach(next);
+	next->onClose = [&closes] { ++closes; };
+	next->close(false);
+	EXPECT_EQ(next->parent(), nullptr);
+	widgRunScreen(screen);
+	EXPECT_EQ(closes, 1);
 
 	VIEW_DATA place;
 	place.type = VIEW_PROX;
