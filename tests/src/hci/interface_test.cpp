@@ -550,6 +550,19 @@ TEST_F(Interface, ABlueprintNearTheMapsEdgeStaysAtTheClampedTileRoundedDown)
 		EXPECT_EQ(buildSite.x2, c.tileX + c.width - 1);
 		cancelPlacement();
 	}
+
+	// Turned a quarter, a 2 x 1 footprint covers 1 x 2 tiles and its reported centre moves with it.
+	asStructureStats[0].baseWidth = 2;
+	blueprintRotation = 0x4000;
+	init3DBuilding(&asStructureStats[0], nullptr, nullptr);
+	mouse(10 * 16, 10 * 16, false);
+	updatePlacement();
+	placementState = BUILD3D_FINISHED;
+	Vector2i centre;
+	ASSERT_TRUE(placementFinished(centre));
+	EXPECT_EQ(centre, Vector2i(world_coord(buildSite.x1) + 64, world_coord(buildSite.y1) + 128));
+	EXPECT_EQ(placementState, BUILD3D_IDLE) << "without Ctrl or Shift the placement ends";
+	EXPECT_FALSE(placementFinished(centre)) << "once";
 }
 
 TEST_F(Interface, TheTerrainToolsStepTileHeightsWithinTheirBoundsOverTheBrush)
