@@ -65,8 +65,8 @@ int32_t degreesToAngle(double degrees)
 	return static_cast<int32_t>(std::lround(degrees * 65536.0 / 360.0));
 }
 
-// Scrolling and zooming wait while the in-game options or a popup own the screen.
-// The in-game options menu, the host-quit popup, or the overlay shown while the players of a network game load.
+// Scrolling and zooming wait while the in-game options, the host-quit popup or the overlay shown while the players
+// of a network game load own the screen.
 bool cameraInputBlocked()
 {
 	return intMode == INT_OPTIONS || intMode == INT_HOST_QUIT || allPlayersLoading;
