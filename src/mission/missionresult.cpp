@@ -15,6 +15,7 @@
 #include "lib/sound/audio.h"
 #include "lib/sound/cdaudio.h"
 #include "lib/widget/screen.h"
+#include "src/comms/console.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
@@ -28,7 +29,10 @@
 #include "src/mission/scores.h"
 #include "src/mission/transportertimer.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/consolekinds.h"
 #include "src/save/loadsavedialog.h"
+#include "src/save/saveload.h"
+#include "src/save/savegame.h"
 #include "src/screens/guidetopics.h"
 #include "src/services/activity.h"
 #include "src/titleui/frontendwidgets.h"
@@ -140,15 +144,14 @@ bool _intAddMissionResult(bool result, bool showSuccess, bool showBackdrop)
 	};
 	back.calcLayout = [](WIDGET *psWidget)
 	{ psWidget->setGeometry((pie_GetRenderWidth() - 640) / 2, (pie_GetRenderHeight() - 460) / 2, 640, 480); };
-	W_FORM *psBackForm = widgAddForm(psWScreen, &back);
-	if (psBackForm == nullptr)
+	W_FORM *missionResBackForm = widgAddForm(psWScreen, &back);
+	if (!debugAssert(missionResBackForm != nullptr, "Failed to create IDMISSIONRES_BACKFORM"))
 	{
-		ASSERT(false, "Failed to create IDMISSIONRES_BACKFORM");
 		delete static_cast<MissionResultTexts *>(back.userData);
 		return false;
 	}
-	addAnimatedBox(psBackForm, IDMISSIONRES_TITLE, 20, 20, 620, 60);
-	addAnimatedBox(psBackForm, IDMISSIONRES_FORM, 20, 380, 620, 460);
+	addAnimatedBox(missionResBackForm, IDMISSIONRES_TITLE, 20, 20, 620, 60);
+	addAnimatedBox(missionResBackForm, IDMISSIONRES_FORM, 20, 380, 620, 460);
 
 	W_LABINIT title = missionLabelInit(IDMISSIONRES_TITLE, IDMISSIONRES_TXT, WLAB_ALIGNCENTRE, 0, 12, 600, 16,
 	                                   missionResultTitle(result, showSuccess, bCheated));
@@ -185,10 +188,25 @@ void intRunMissionResult()
 {
 	vxSetCursor(CURSOR_DEFAULT);
 	// The interface's own dialog step runs first in the frame and starts what it reports; a save chosen in this
-	// step is written here, a load left to the interface.
-	if (bLoadSaveDialogUp && processLoadSaveScreen(false) && !bLoadRequested)
+	// step is written here as a save of the mission's end, a load left to the interface.
+	if (!bLoadSaveDialogUp || !processLoadSaveScreen(false) || sRequestResult.empty())
 	{
-		intFinishLoadSaveChoice();
+		return;
+	}
+	debug(LOG_SAVE, "Returned %s", sRequestResult.c_str());
+	if (bLoadRequested || bReplayLoadRequested)
+	{
+		return;
+	}
+	if (saveGame(sRequestResult.c_str(), GTYPE_SAVE_START, false))
+	{
+		addConsoleMessage(std::string(_("GAME SAVED :")) + saveGameDisplayName(sRequestResult.c_str()),
+		                  CONSOLE_JUSTIFY_LEFT, CONSOLE_NOTICE);
+	}
+	else
+	{
+		addConsoleMessage(_("Could not save game!"), CONSOLE_JUSTIFY_LEFT, CONSOLE_NOTICE);
+		deleteSaveGame_classic(sRequestResult.c_str());
 	}
 }
 
