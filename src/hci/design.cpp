@@ -16,6 +16,7 @@
 #include "lib/widget/screen.h"
 #include "src/display/modelbuttons.h"
 #include "src/hci/designwidgets.h"
+#include "src/hci/fancybutton.h"
 #include "src/hci/hci.h"
 #include "src/hci/intforms.h"
 #include "src/hci/interfaceflags.h"
@@ -976,7 +977,8 @@ bool intAddTemplateForm(const DROID_TEMPLATE *selected)
 	{
 		DROID_TEMPLATE *entry = designTemplateList[i];
 		const uint32_t id = uint32_t(IDDES_TEMPLSTART + i);
-		auto button = std::make_shared<DesignStatsButton>(entry);
+		auto button = std::make_shared<IntStatsButton>();
+		button->psStats = entry;
 		button->id = id;
 		button->setTip(entry->name.empty() ? std::string() : std::string(_(entry->name.c_str())));
 		list->attach(button);
