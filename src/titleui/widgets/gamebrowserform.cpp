@@ -44,14 +44,15 @@ PIELIGHT palette(int entry)
 	return pal_Colours[entry];
 }
 
-// A label for a table cell: the given font and colour, cut with an ellipsis, transparent to clicks.
+// A label for a table cell: the given font and colour, cut with an ellipsis, transparent to clicks. It still
+// takes the mouse, so that its tooltip shows.
 std::shared_ptr<W_LABEL> makeCellLabel(WIDGET &parent, iV_fonts font, PIELIGHT colour)
 {
 	auto label = std::make_shared<W_LABEL>();
 	label->fontID = font;
 	label->fontColour = colour;
 	label->setCanTruncate(true);
-	label->setTransparentToMouse(true);
+	label->setTransparentToClicks(true);
 	parent.attach(label);
 	return label;
 }
@@ -142,7 +143,7 @@ void LobbyStatusOverlayWidget::initialize(const std::function<void()> &onReset)
 	messageLabel->fontColour = palette(17);
 	messageLabel->setTextAlignment(WLAB_ALIGNCENTRE | WLAB_ALIGNTOP);
 	messageLabel->setCanTruncate(true);
-	messageLabel->setTransparentToMouse(true);
+	messageLabel->setTransparentToClicks(true);
 	attach(messageLabel);
 
 	busyIndicator = makeJoiningIndicator(font_medium_bold);
@@ -914,8 +915,9 @@ std::vector<std::shared_ptr<WIDGET>> LobbyBrowser::createLobbyGameRowColumnWidge
 		};
 	}
 	cells.push_back(LobbyActionWidgets::make(onSpectate));
+	// A click on a cell reaches the row; the mouse still rests on the cell, whose tooltip shows.
 	for (const auto &cell : cells)
-		cell->setTransparentToMouse(true);
+		cell->setTransparentToClicks(true);
 	return cells;
 }
 

@@ -242,3 +242,49 @@ TEST_F(GameBrowser, JoiningTakesTheGameNameCutToItsFieldAndRefusesAnUnknownIndex
 	EXPECT_EQ(std::strlen(game.name), sizeof(game.name) - 1);
 	EXPECT_EQ(std::string(game.name), std::string(sizeof(game.name) - 1, 'n'));
 }
+
+// The mouse rests on a cell or a cell label, so its tooltip shows; a click there still reaches the row and joins.
+TEST_F(GameBrowser, ACellShowsItsTooltipUnderTheMouseAndAClickOnItJoinsTheRow)
+{
+	GameListing queue = listedGame("Queue", 3);
+	queue.details.blindMode = 2;
+	GameListing open = listedGame("Open Room", 0);
+	open.details.blindMode = 4;
+	show({queue, open, listedGame("Plain")});
+	ASSERT_EQ(browser->table()->numRows(), 3u);
+	auto screen = W_SCREEN::make();
+	screen->psForm->attach(browser);
+	runFrame(screen); // lays the rows out
+	// Without a font the labels have no height of their own: the host line gets one.
+	auto &named = cell<LobbyGameNameWidget>(2, 2);
+	named.hostLabel->setGeometry(0, named.height() / 2, named.width(), named.height() / 2);
+	const auto centre = [](WIDGET &w) { return std::pair{w.absolutePosX() + w.width() / 2, w.absolutePosY() + w.height() / 2}; };
+	const struct
+	{
+		const char *what;
+		std::function<WIDGET &()> widget;
+		std::string tip;
+	} cases[] = {
+	    {"queued players", [&]() -> WIDGET & { return cell<LobbyGameIconWidget>(0, 1); }, "3 players queued"},
+	    {"an open room", [&]() -> WIDGET & { return cell<LobbyGameIconWidget>(1, 1); }, "Matchmaking Room: Open"},
+	    {"the host label", [&]() -> WIDGET & { return *cell<LobbyGameNameWidget>(2, 2).hostLabel; },
+	     "Host Name: Marek\nID: cGs="},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const auto [x, y] = centre(c.widget());
+		frame(screen, [&] { move(x, y); });
+		auto over = widgGetMouseOverWidget().lock();
+		ASSERT_NE(over, nullptr);
+		EXPECT_EQ(over.get(), &c.widget());
+		EXPECT_EQ(over->getTip(), c.tip);
+	}
+
+	std::strcpy(game.name, "before");
+	const auto [x, y] = centre(*cell<LobbyGameNameWidget>(2, 2).nameLabel);
+	frame(screen, [&] { press(x, y); });
+	frame(screen, [&] { release(x, y); });
+	EXPECT_STREQ(game.name, "Plain") << "the click on the name label joined its row";
+	screen->psForm->detach(browser.get());
+}

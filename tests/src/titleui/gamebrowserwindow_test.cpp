@@ -5,6 +5,7 @@
 
 #include "lib/netplay/netsettings.h"
 #include "lib/widget/table.h"
+#include "lib/widget/tip.h"
 #include "src/hci/interfacescreen.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/gamebrowsertitleui.h"
@@ -79,6 +80,25 @@ void driver()
 	CHECK_OR_EXIT(onMain([] { return !browser()->overlay()->visible() && browser()->motd()->numItems() == 1; }), 12);
 	screenshot(configDir, "game-browser-list");
 
+	// Resting on a row's host name shows its tooltip.
+	const auto host = onMain(
+	    []
+	    {
+		    auto *name = dynamic_cast<LobbyGameNameWidget *>(browser()->table()->getRows().at(0)->getWidgetAtColumn(2).get());
+		    const W_LABEL &label = *name->hostLabel;
+		    return std::pair{label.absolutePosX() + 10, label.absolutePosY() + label.height() / 2};
+	    });
+	pointAt(host.first, host.second);
+	CHECK_OR_EXIT(waitFor(
+	                  []
+	                  {
+		                  auto over = widgGetMouseOverWidget().lock();
+		                  return tooltipState() == TOOLTIP_SHOWN && over && over->getTip().rfind("Host Name: Marek", 0) == 0;
+	                  },
+	                  30s),
+	              18);
+	screenshot(configDir, "game-browser-tooltip");
+
 	lobbyServer->addGame("g4", {listing("Late Arrivals", 3, 104, {{"mods", {{{"name", "Hover Rally"}, {"hash", ""}}}}}), {}, "", false});
 	clickWidget([] { return browser() ? browser()->refresh().get() : nullptr; });
 	CHECK_OR_EXIT(waitFor([] { return rows() == 3; }, 30s), 13);
@@ -142,7 +162,7 @@ TEST(GameBrowserWindow, TheLobbysGamesAreListedAndRefreshed)
 	std::stringstream text;
 	text << log.rdbuf();
 	EXPECT_EQ(code, 0) << text.str();
-	for (const char *shot : {"game-browser-list", "game-browser-refreshed", "game-browser-filters"})
+	for (const char *shot : {"game-browser-list", "game-browser-tooltip", "game-browser-refreshed", "game-browser-filters"})
 		EXPECT_TRUE(std::filesystem::exists(dir + "/shots/" + shot + ".png")) << shot;
 }
 } // namespace gamebrowserwindowtest
