@@ -102,9 +102,12 @@ void NETchangePlayerName(uint32_t index, const char *name);
 bool NETopenNewSpectatorSlot();
 bool NETcanOpenNewSpectatorSlot();
 
-// Called on the host when a player has joined (slot set up) or left; the game rules install these.
+// What the network core tells the game rules, which install these: on the host, a player has joined (slot set up)
+// or left; on every machine, the player slots were set up anew.
 struct NetCoreHooks
 {
+	// NET_InitPlayers has set up every slot afresh.
+	std::function<void()> playersInitialised;
 	// With the identity the player proved in the join handshake.
 	std::function<void(uint32_t player, const EcKey &identity)> playerJoined;
 	std::function<void(uint32_t player)> playerDropped;

@@ -2,6 +2,7 @@
 #include "lib/netplay/netplayer.h"
 
 #include "lib/framework/vxstring.h"
+#include "lib/netplay/netplay_local.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/vxfile.h"
 
@@ -133,6 +134,10 @@ void NET_InitPlayers(bool initTeams, bool initSpectator)
 	NETcreateQueue(NETgameQueue(MAX_CONNECTED_PLAYERS)); // the replay viewer's
 	NETcreateQueue(NETbroadcastQueue());
 	NetPlay.playercount = 0;
+	if (const auto &hook = netCore().hooks.playersInitialised)
+	{
+		hook();
+	}
 }
 
 int NETcountUnreadyPlayers()

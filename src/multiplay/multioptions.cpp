@@ -15,6 +15,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/netplay/vxfile.h"
+#include "src/comms/chatspam.h"
 #include "src/comms/console.h"
 #include "src/comms/quickchat.h"
 #include "src/data/levels.h"
@@ -259,6 +260,8 @@ void installMultiplayerNetHooks()
 			cmdInterfaceOutputf("VXEVENT: player join: %u %s %s %s %s\n", player, f.pk.c_str(), f.hash.c_str(),
 			                    f.ip.c_str(), f.name.c_str());
 		}
+		// The slot's chat flood history was its last occupant's.
+		playerSpamMuteReset(player);
 		// A newcomer is loading until its NET_PLAYERRESPONDING; it learns the options at once.
 		const bool previous = playersShouldCheckReadyNow();
 		ingame.joiningInProgress[player] = true;
@@ -288,6 +291,11 @@ void installMultiplayerNetHooks()
 			releaseDroppedSlot(player);
 		}
 		netPlayersUpdated = true;
+	};
+	hooks.playersInitialised = []
+	{
+		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+			playerSpamMuteReset(slot);
 	};
 	addSlotMoveHooks(hooks);
 	hooks.eventLine = [](const std::string &line) { cmdInterfaceOutputStr(line); };

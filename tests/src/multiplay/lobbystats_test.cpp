@@ -8,6 +8,7 @@
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
+#include "src/comms/chatspam.h"
 #include "src/main/frontendstate.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/identity.h"
@@ -378,4 +379,27 @@ TEST_F(LobbyStats, ABlindGameShowsThrowAwayIdentitiesAndItsEndRevealsTheVerified
 	readAsClient(2, NET_HOST_VERIFIED_IDENTITIES, revealedToBob, 1);
 	EXPECT_TRUE(log.contains("Refused NET_HOST_VERIFIED_IDENTITIES"));
 	EXPECT_TRUE(getVerifiedJoinIdentity(1).empty());
+}
+
+// A slot's chat flood history belongs to whoever sat there: a joiner starts unmuted, and so does every slot when the
+// network core sets its slots up again.
+TEST_F(LobbyStats, AJoinerAndNewlySetUpSlotsStartWithoutTheSlotsChatFloodHistory)
+{
+	host();
+	const auto flood = [](uint32_t slot)
+	{
+		for (int i = 0; i < 8; ++i)
+			playerSpamMuteRecordMessage(slot);
+		return playerSpamMuteCheck(slot).has_value();
+	};
+	ASSERT_TRUE(flood(1));
+	ASSERT_TRUE(flood(2));
+	Joiner a(port);
+	joinAs(a, "Alice", 1);
+	EXPECT_FALSE(playerSpamMuteCheck(1)) << "the joiner's slot";
+	EXPECT_TRUE(playerSpamMuteCheck(2)) << "a slot nobody joined";
+	ASSERT_TRUE(flood(0));
+	NET_InitPlayers();
+	for (uint32_t slot : {0u, 2u})
+		EXPECT_FALSE(playerSpamMuteCheck(slot)) << slot;
 }
