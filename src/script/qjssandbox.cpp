@@ -297,33 +297,121 @@ private:
 };
 } // namespace
 
+namespace
+{
+bool isPunct(const Token &token, const char *text)
+{
+	return token.kind == Tok::Punct && token.text == text;
+}
+
+// The index just past the bracket that closes the one at `open` ('(' or '['), or the end of the tokens.
+size_t pastClosing(const std::vector<Token> &tokens, size_t open)
+{
+	const std::string opening = tokens[open].text, closing = opening == "(" ? ")" : "]";
+	int depth = 0;
+	for (size_t i = open; i < tokens.size(); ++i)
+	{
+		if (tokens[i].kind != Tok::Punct)
+		{
+			continue;
+		}
+		depth += tokens[i].text == opening ? 1 : tokens[i].text == closing ? -1 : 0;
+		if (depth == 0)
+		{
+			return i + 1;
+		}
+	}
+	return tokens.size();
+}
+
+// Whether a method's name, parameters and body start at `i`: a name (identifier, string, number, private name or
+// computed), then "(...)", then '{'.
+bool methodAt(const std::vector<Token> &tokens, size_t i)
+{
+	if (i >= tokens.size())
+	{
+		return false;
+	}
+	const Token &name = tokens[i];
+	if (isPunct(name, "#"))
+	{
+		return methodAt(tokens, i + 1);
+	}
+	size_t params = i + 1;
+	if (isPunct(name, "["))
+	{
+		params = pastClosing(tokens, i);
+	}
+	else if (name.kind != Tok::Ident && name.kind != Tok::EscIdent && name.kind != Tok::String &&
+	         name.kind != Tok::Number)
+	{
+		return false;
+	}
+	if (params >= tokens.size() || !isPunct(tokens[params], "("))
+	{
+		return false;
+	}
+	const size_t body = pastClosing(tokens, params);
+	return body < tokens.size() && isPunct(tokens[body], "{");
+}
+
+// Whether the `async` at `i` starts what the engine runs as an async function: `async function`, an async arrow
+// (`async x =>`, `async (...) =>`) or an async method (`async name(...) {`, `async *name(...) {`). Anything else is
+// the plain name: a call `async(f)`, `async in o`, `async * 2`, a property `o.async`, a function named async.
+bool asyncFunctionAt(const std::vector<Token> &tokens, size_t i)
+{
+	if (i + 1 >= tokens.size() || tokens[i + 1].newlineBefore)
+	{
+		return false;
+	}
+	const Token &next = tokens[i + 1];
+	if (isPunct(next, "("))
+	{
+		const size_t after = pastClosing(tokens, i + 1);
+		return after < tokens.size() && isPunct(tokens[after], "=>");
+	}
+	if (isPunct(next, "*"))
+	{
+		return methodAt(tokens, i + 2);
+	}
+	if (next.kind == Tok::Ident && (next.text == "in" || next.text == "instanceof"))
+	{
+		return methodAt(tokens, i + 1); // a method named so; otherwise the operator
+	}
+	if (next.kind == Tok::Ident || next.kind == Tok::EscIdent)
+	{
+		// `async function`, `async x =>` or `async name(...) {}`: an identifier cannot follow a plain name.
+		return true;
+	}
+	return methodAt(tokens, i + 1);
+}
+} // namespace
+
 std::string refusedScriptFeature(const char *text, size_t length)
 {
 	Lexer lexer(text, length);
-	Token before; // the token before `current`
-	Token current = lexer.next();
-	while (current.kind != Tok::None)
+	std::vector<Token> tokens;
+	for (Token token = lexer.next(); token.kind != Tok::None; token = lexer.next())
 	{
-		Token after = lexer.next();
-		const bool member = before.kind == Tok::Punct && before.text == ".";
-		if (current.kind == Tok::Ident && !member)
+		tokens.push_back(std::move(token));
+	}
+	for (size_t i = 0; i < tokens.size(); ++i)
+	{
+		const Token &current = tokens[i];
+		if (current.kind != Tok::Ident || (i > 0 && isPunct(tokens[i - 1], ".")))
 		{
-			// `async` starts an async function, method or arrow when something other than an operator follows
-			// on the same line; `import` followed by '(' or '.' is a dynamic import or import.meta.
-			if (current.text == "async" && !after.newlineBefore &&
-			    (after.kind == Tok::Ident || after.kind == Tok::EscIdent || after.kind == Tok::String ||
-			     after.kind == Tok::Number ||
-			     (after.kind == Tok::Punct && (after.text == "(" || after.text == "*" || after.text == "["))))
-			{
-				return "async functions and async generators are not available";
-			}
-			if (current.text == "import" && after.kind == Tok::Punct && (after.text == "(" || after.text == "."))
-			{
-				return "import() is not available";
-			}
+			continue; // not a word, or a property's name
 		}
-		before = current;
-		current = after;
+		if (current.text == "async" && asyncFunctionAt(tokens, i))
+		{
+			return "async functions and async generators are not available";
+		}
+		// `import(...)` loads a module and `import.meta` names one; a method named import is `import(...) {`.
+		if (current.text == "import" && i + 1 < tokens.size() &&
+		    (isPunct(tokens[i + 1], ".") || (isPunct(tokens[i + 1], "(") && !methodAt(tokens, i))))
+		{
+			return "import() is not available";
+		}
 	}
 	return {};
 }

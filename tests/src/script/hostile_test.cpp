@@ -20,6 +20,12 @@ TEST_F(ScriptTest, AsyncFunctionsAndImportAreRefusedBeforeTheScriptRuns)
 	    "var p = import('x.js');",
 	    "var a = 1; /* async */ async /* x */ function f() {}",
 	    "var t = `${ async function () {} }`;",
+	    "var f = async(a, b) => a;",
+	    "class A { static async m() {} }",
+	    "var o = { async 'm'() {}, async [1 + 1]() {} };",
+	    "class B { async *[Symbol.iterator]() {} }",
+	    "class C { async in() {} }",
+	    "class D { async #p() {} }",
 	};
 	for (const char *source : refused)
 	{
@@ -34,6 +40,15 @@ TEST_F(ScriptTest, AsyncFunctionsAndImportAreRefusedBeforeTheScriptRuns)
 	                             "var o2 = { async: function (v) { return v; } }, m = o2.async(4);\n");
 	ASSERT_NE(fine, nullptr);
 	EXPECT_EQ(globals(fine)["r"], nlohmann::json::parse(R"([3, true, 3, "async 1"])"));
+	// `async` and `import` as the plain names of a function, a method, a variable or a property.
+	auto *names = load("names.js", "function async(cb) { return cb(); }\n"
+	                               "var o = { async: 2 };\n"
+	                               "class K { import() { return 8; } async() { return 9; } }\n"
+	                               "var r = [async(function () { return 5; }), o.async, async in o, typeof (async * 1),\n"
+	                               "  { async() { return 7; } }.async(), new K().import(), new K().async(),\n"
+	                               "  (function () { var async = [1, 2]; return async[1]; })(), async.length];\n");
+	ASSERT_NE(names, nullptr) << (log.lines.empty() ? "" : log.lines.back().text);
+	EXPECT_EQ(globals(names)["r"], nlohmann::json::parse(R"([5, 2, false, "number", 7, 8, 9, 2, 1])"));
 
 	// An include is checked as the script is, and so is the debugger's command.
 	writeFile("lib.js", "async function f() {}");
