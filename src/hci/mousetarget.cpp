@@ -25,11 +25,12 @@
 #include "src/structure/transporter.h"
 #include "src/objects/gamesettings.h"
 
+#include <optional>
+
 namespace
 {
 DROID *dominantSelected = nullptr;
 DROID *selectedVtol = nullptr;
-int currentCursor = CURSOR_DEFAULT;
 
 constexpr int kTableRows = 23;
 constexpr int kTableColumns = 14;
@@ -321,7 +322,9 @@ void chooseWorldCursor()
 	}
 	ASSERT_OR_RETURN(, selectedPlayer < MAX_PLAYERS, "selectedPlayer is too high: %u", selectedPlayer);
 	const SelectionClass selection = establishSelection(selectedPlayer);
-	int cursor = currentCursor;
+	// Without a choice the cursor stays as the frame left it: the default the loop sets while the interface has
+	// the mouse, or an edge-scroll arrow.
+	std::optional<int> cursor;
 	if (isGamePaused())
 	{
 		cursor = CURSOR_DEFAULT;
@@ -455,11 +458,8 @@ void chooseWorldCursor()
 			cursor = CURSOR_SELECT;
 		}
 	}
-	currentCursor = cursor;
-	vxSetCursor(static_cast<CURSOR>(cursor));
-}
-
-int lastWorldCursor()
-{
-	return currentCursor;
+	if (cursor)
+	{
+		vxSetCursor(static_cast<CURSOR>(*cursor));
+	}
 }

@@ -50,8 +50,6 @@ SelectionClass establishSelection(unsigned player);
 MouseTarget classifyMouseTarget(BASE_OBJECT **object);
 bool vtolDroidSelected(unsigned player);
 void chooseWorldCursor();
-// The cursor chosen by the last chooseWorldCursor.
-int lastWorldCursor();
 // The first oil derrick stats when the selected player may build them, else null.
 STRUCTURE_STATS *availableResourceExtractor();
 // Whether the object's owner is the player or allied with it.

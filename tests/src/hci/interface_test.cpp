@@ -644,7 +644,7 @@ TEST_F(Interface, TheCursorFollowsTheSelectionAndTheTarget)
 		c.selected->selected = true;
 		mouse(c.x, c.y, false);
 		processMouseClickInput();
-		EXPECT_EQ(lastWorldCursor(), c.cursor) << c.x << "," << c.y;
+		EXPECT_EQ(cursorWanted(), c.cursor) << c.x << "," << c.y;
 		newFrame();
 	}
 	// A commander decides the class whatever else is selected.
@@ -661,8 +661,28 @@ TEST_F(Interface, TheCursorFollowsTheSelectionAndTheTarget)
 	gun->selected = true;
 	mouse(1 * 16 + 5, 12 * 16 + 5, false);
 	processMouseClickInput();
-	EXPECT_EQ(lastWorldCursor(), CURSOR_NOTPOS);
+	EXPECT_EQ(cursorWanted(), CURSOR_NOTPOS);
 	tileTerrainTypes[3] = 0;
+}
+
+// With nothing selected, open ground gives the cursor no row of the table: it stays as the frame left it (the default
+// the loop sets while the interface has the mouse, an edge-scroll arrow), not the last one chosen over a unit.
+TEST_F(Interface, WithNothingSelectedOpenGroundLeavesTheCursorAsTheFrameLeftIt)
+{
+	DROID *own = unitAt(3, 3, 0, true);
+	drawnAt(own, 300, 300);
+	mouse(300, 300, false);
+	processMouseClickInput();
+	ASSERT_EQ(cursorWanted(), CURSOR_SELECT) << "an own unit under the pointer";
+	newFrame();
+	for (const CURSOR before : {CURSOR_DEFAULT, CURSOR_UARROW, CURSOR_LARROW, CURSOR_SELECT})
+	{
+		vxSetCursor(before);
+		mouse(500, 50, false);
+		processMouseClickInput();
+		EXPECT_EQ(cursorWanted(), before);
+		newFrame();
+	}
 }
 
 TEST_F(Interface, TheManufactureKeyOpensThePanelOnceAndNotForASpectator)
@@ -2653,11 +2673,11 @@ TEST_F(Interface, TheCursorShowsForceFireWithAltAfterCtrlAndTheDefaultArrowWhile
 	key(SDL_SCANCODE_LALT, true);
 	mouse(300, 300, false);
 	processMouseClickInput();
-	EXPECT_EQ(lastWorldCursor(), CURSOR_ATTACK) << "Alt held over an own unit wins over Ctrl";
+	EXPECT_EQ(cursorWanted(), CURSOR_ATTACK) << "Alt held over an own unit wins over Ctrl";
 	key(SDL_SCANCODE_LALT, false);
 	newFrame();
 	processMouseClickInput();
-	EXPECT_EQ(lastWorldCursor(), CURSOR_SELECT);
+	EXPECT_EQ(cursorWanted(), CURSOR_SELECT);
 	key(SDL_SCANCODE_LCTRL, false);
 	newFrame();
 
@@ -2666,7 +2686,7 @@ TEST_F(Interface, TheCursorShowsForceFireWithAltAfterCtrlAndTheDefaultArrowWhile
 	mouse(500, 50, false);
 	processMouseClickInput();
 	setGamePaused(false);
-	EXPECT_EQ(lastWorldCursor(), CURSOR_DEFAULT) << "nothing selected over open ground while paused";
+	EXPECT_EQ(cursorWanted(), CURSOR_DEFAULT) << "nothing selected over open ground while paused";
 }
 
 TEST_F(Interface, AGroupKeyPressedTwiceCentresTheCameraOnTheGroupAndHitsOnTheGroupLightItsButton)
