@@ -533,8 +533,8 @@ void processWorldInput()
 	}
 	// The wheel's key bindings (the zoom) act only over the world itself.
 	inputProcessGameFrame(!overOverlay && !pointerOverWidget() && !overPanelColumn && !overConsole);
-	// A click on the console's history box dismisses the active lines.
-	if (!pointerOverWidget() && overConsole && mouseButtonPressed(MOUSE_LMB))
+	// A click on the console's active lines dismisses them.
+	if (!pointerOverWidget() && isMouseOverConsoleMessages() && mouseButtonPressed(MOUSE_LMB))
 	{
 		clearActiveConsoleMessages();
 	}

@@ -12,6 +12,8 @@
 #include "lib/ivis_opengl/imd.h"
 #include "lib/netplay/netplayer.h"
 #include "src/comms/console.h"
+#include "src/comms/console_local.h"
+#include "lib/ivis_opengl/piestate.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/displayscale.h"
@@ -683,6 +685,44 @@ TEST_F(Interface, WithNothingSelectedOpenGroundLeavesTheCursorAsTheFrameLeftIt)
 		EXPECT_EQ(cursorWanted(), before);
 		newFrame();
 	}
+}
+
+// A click on the console's active lines dismisses them; one on the open history box scrolls nothing away.
+TEST_F(Interface, AClickOnTheConsolesActiveLinesDismissesThemAndNotOneOnTheHistoryBox)
+{
+	const int renderWidth = pie_GetRenderWidth(), renderHeight = pie_GetRenderHeight();
+	pie_SetRenderWidth(640);
+	pie_SetRenderHeight(480);
+	initConsoleMessages();
+	const ConsoleState &state = consoleState();
+	const ConsoleArea lines = state.mainConsoleArea, history = state.historyBoxArea;
+	toggleConsoleHistory();
+	const struct
+	{
+		const char *what;
+		int x, y;
+		bool dismissed;
+	} cases[] = {
+	    {"the active lines", lines.left + 40, lines.top + 2, true},
+	    {"the history box", 40, history.top + 2, false},
+	    {"open ground", 300, history.top - 40, false},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		ASSERT_TRUE(addConsoleMessage("Reinforcements have arrived", CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM));
+		ASSERT_GT(history.top - 40, lines.top + state.linePitch + 4);
+		mouse(c.x, c.y, true);
+		processWorldInput();
+		EXPECT_EQ(activeConsoleMessageCount() == 0, c.dismissed);
+		mouse(c.x, c.y, false);
+		newFrame();
+		clearActiveConsoleMessages();
+	}
+	toggleConsoleHistory();
+	pie_SetRenderWidth(renderWidth);
+	pie_SetRenderHeight(renderHeight);
+	initConsoleMessages();
 }
 
 TEST_F(Interface, TheManufactureKeyOpensThePanelOnceAndNotForASpectator)
