@@ -1592,13 +1592,10 @@ abstract_texture *VkRoot::getSceneTexture()
 
 bool VkRoot::setDepthPassProperties(size_t numDepthPasses, size_t resolution)
 {
-	numDepthPasses = std::min<size_t>(numDepthPasses, 6);
 	if (numDepthPasses == numDepthPassesSetting && resolution == depthBufferResolution)
 		return true;
 	numDepthPassesSetting = numDepthPasses;
-	depthBufferResolution = static_cast<uint32_t>(std::clamp<size_t>(
-	    resolution, 1, physDeviceProperties.limits.maxImageDimension2D ? physDeviceProperties.limits.maxImageDimension2D
-	                                                                   : 4096));
+	depthBufferResolution = static_cast<uint32_t>(resolution);
 	if (!dev)
 		return true;
 	try
@@ -1608,6 +1605,8 @@ bool VkRoot::setDepthPassProperties(size_t numDepthPasses, size_t resolution)
 	}
 	catch (const vk::SystemError &e)
 	{
+		// The shadow settings of the options screen and of the debug panel change this from a widget handler,
+		// which catches nothing: passed on, the error would end the program. Refused, the setting is not kept.
 		debug(LOG_ERROR, "Failed to make the depth passes: %s", e.what());
 		return false;
 	}

@@ -455,6 +455,7 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 	{
 		debug(LOG_ERROR, "No Vulkan program for shader mode %u", static_cast<unsigned>(info.shader));
 		pso->broken = true;
+		pso->failure = vk::Result::eErrorInitializationFailed;
 		return pso;
 	}
 	try
@@ -548,6 +549,7 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 		if (!pso->vertexShader || !pso->fragmentShader)
 		{
 			pso->broken = true;
+			pso->failure = vk::Result::eErrorInitializationFailed;
 			return pso;
 		}
 		std::array<vk::PipelineShaderStageCreateInfo, 2> stages = {
@@ -602,6 +604,7 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 		// The objects made so far go with the pipeline record.
 		debug(LOG_ERROR, "Failed to build pipeline, with error: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
 		pso->broken = true;
+		pso->failure = resultOf(e);
 	}
 	return pso;
 }
@@ -680,10 +683,14 @@ bool VkRoot::setShadowConstants(lighting_constants values)
 			ASSERT(pso->renderpass_compat, "Pipeline has no associated renderpass compat structure");
 			if (!pso->usesShadowConstants && !pso->usesPointLightConstant)
 				continue;
+			// A build that failed keeps the pipeline in use, with the values it was built with.
+			std::unique_ptr<VkPSO> rebuilt = buildPSO(created.info, passId);
+			if (rebuilt->broken)
+				continue;
 			if (pso.get() == currentPSO)
 				currentPSO = nullptr;
 			retirePSO(pso);
-			pso = buildPSO(created.info, passId);
+			pso = std::move(rebuilt);
 		}
 	}
 	return true;
@@ -693,6 +700,7 @@ void VkRoot::rebuildPipelinesIfNecessary()
 {
 	ASSERT(renderPasses.size() > DEFAULT_RENDER_PASS_ID && renderPasses[DEFAULT_RENDER_PASS_ID].rp_compat_info,
 	       "Called before rendering pass is set up");
+	currentPSO = nullptr;
 	for (auto &created : createdPipelines)
 	{
 		for (size_t passId = 0; passId < renderPassCount; ++passId)
@@ -704,10 +712,15 @@ void VkRoot::rebuildPipelinesIfNecessary()
 			const auto &now = renderPasses[passId].rp_compat_info;
 			if (pso->renderpass_compat && now && now->isCompatibleWith(*pso->renderpass_compat))
 				continue;
+			std::unique_ptr<VkPSO> rebuilt = buildPSO(created.info, passId);
+			// A build that failed keeps the old pipeline and fails the swapchain's rebuild, which the next frame
+			// end tries again; a broken pipeline in its place would look fitted to the pass and never be rebuilt.
+			if (rebuilt->broken)
+				throw vk::SystemError(vk::make_error_code(rebuilt->failure),
+				                      "A pipeline could not be built for the new render pass");
 			// No submitted work uses it any more: the device was waited for before the passes were made again.
-			pso = buildPSO(created.info, passId);
+			pso = std::move(rebuilt);
 		}
 	}
-	currentPSO = nullptr;
 }
 } // namespace gfx_api

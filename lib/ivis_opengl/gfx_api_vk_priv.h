@@ -327,6 +327,8 @@ struct VkPSO
 	size_t uniformBlockCount = 0;
 	bool hasTextureSet = false; // the texture set has bindings
 	bool broken = false;
+	// Why a broken build failed: the Vulkan result, or initialization failed for a shader it could not have.
+	vk::Result failure = vk::Result::eSuccess;
 	~VkPSO();
 	// Sampler settings of one texture input.
 	vk::SamplerCreateInfo to_vk(const sampler_type &type, const pixel_format_target &target,

@@ -807,6 +807,24 @@ TEST_F(VulkanBackendTest, ShadowCascadesDrawIntoTheLayersOfTheDepthMap)
 	ctx.beginDepthPass(1);
 	ctx.endCurrentDepthPass();
 	ctx.endRenderPass();
+	// Neither the count nor the size is limited here.
+	EXPECT_TRUE(ctx.setDepthPassProperties(8, 64));
+	EXPECT_EQ(ctx.numDepthPasses(), 8u);
+	EXPECT_EQ(ctx.getDepthPassDimensions(0), 64u);
+	EXPECT_EQ(root.renderPasses[VkRoot::DEPTH_RENDER_PASS_ID].fbo.size(), 8u);
+	ctx.beginDepthPass(7);
+	ctx.endCurrentDepthPass();
+	ctx.endRenderPass();
+	// A depth map the device cannot make is refused, not thrown at the options screen that asked for it.
+	auto &dispatch = VULKAN_HPP_DEFAULT_DISPATCHER;
+	const PFN_vkCreateFramebuffer createFramebuffer = dispatch.vkCreateFramebuffer;
+	dispatch.vkCreateFramebuffer = [](VkDevice, const VkFramebufferCreateInfo *, const VkAllocationCallbacks *,
+	                                  VkFramebuffer *) { return VK_ERROR_OUT_OF_DEVICE_MEMORY; };
+	bool made = true;
+	EXPECT_NO_THROW(made = ctx.setDepthPassProperties(4, 64));
+	dispatch.vkCreateFramebuffer = createFramebuffer;
+	EXPECT_FALSE(made);
+	EXPECT_TRUE(log.contains("Failed to make the depth passes"));
 	// Without shadows there is no depth map at all: the scene samples the small stand-in.
 	EXPECT_TRUE(ctx.setDepthPassProperties(0, 4096));
 	EXPECT_EQ(ctx.getDepthTexture(), nullptr);
@@ -1148,6 +1166,41 @@ TEST_F(VulkanBackendTest, ASwapIntervalChangeRebuildsTheSwapchainAndCallsBackOnc
 	expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "after the second change");
 }
 
+// A pipeline that cannot be built for a new render pass keeps the one it had and fails the rebuild, so that the
+// next one tries again; once the shader is back the rebuild replaces it.
+TEST_F(VulkanBackendTest, AFailedRebuildForANewRenderPassKeepsThePipelineAndFails)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 64, 64));
+	pipeline_create_info info;
+	info.shader = SHADER_RECT;
+	info.uniform_blocks = {typeid(int)};
+	info.attribute_descriptions = {{4, vertex_attribute_input_rate::per_vertex,
+	                                {{0, vertex_attribute_type::bytes4_normalised, 0}}}};
+	std::unique_ptr<pipeline_state_object> handle(context::get().build_pipeline(nullptr, info));
+	ASSERT_FALSE(handle->broken);
+	VkRoot &root = vkContext();
+	auto &slot = root.createdPipelines[static_cast<VkPSOId *>(handle.get())->psoID]
+	                 .perRenderPass[VkRoot::DEFAULT_RENDER_PASS_ID];
+	const VkPSO *before = slot.get();
+	ASSERT_NE(before, nullptr);
+	// As if the default pass had been made again unlike the one the pipeline was built for.
+	slot->renderpass_compat = root.renderPasses[VkRoot::DEPTH_RENDER_PASS_ID].rp_compat_info;
+	const std::filesystem::path vk = win.overrides / "shaders" / "vk";
+	std::filesystem::create_directories(vk);
+	std::ofstream(vk / "rect.vert.spv", std::ios::binary | std::ios::trunc) << "";
+	root.dev.waitIdle();
+	EXPECT_THROW(root.rebuildPipelinesIfNecessary(), vk::SystemError);
+	EXPECT_EQ(slot.get(), before);
+	std::filesystem::remove(vk / "rect.vert.spv");
+	root.rebuildPipelinesIfNecessary();
+	ASSERT_NE(slot.get(), nullptr);
+	EXPECT_NE(slot.get(), before);
+	EXPECT_FALSE(slot->broken);
+	EXPECT_EQ(slot->renderpass_compat, root.renderPasses[VkRoot::DEFAULT_RENDER_PASS_ID].rp_compat_info);
+	context::get().endRenderPass();
+}
+
 // Three swapchain images where the surface allows them (one shown, one queued, one drawn), each with its own
 // render-finished semaphore, before and after a rebuild; the frames in flight stay two.
 TEST_F(VulkanBackendTest, EachSwapchainImageHasItsOwnRenderFinishedSemaphore)
@@ -1395,6 +1448,17 @@ TEST_F(VulkanBackendTest, NewShadowConstantsRebuildOnlyThePipelinesBuiltWithThem
 	EXPECT_EQ(rebuiltModels.size(), models.size()) << "rebuilt at once, for the same passes";
 	for (const VkPSO *pso : rebuiltModels)
 		EXPECT_EQ(std::count(models.begin(), models.end(), pso), 0);
+	// A rebuild that fails keeps the pipelines in use.
+	const std::filesystem::path vk = win.overrides / "shaders" / "vk";
+	std::filesystem::create_directories(vk);
+	std::ofstream(vk / "tcmask_instanced.vert.spv", std::ios::binary | std::ios::trunc) << "";
+	changed.shadowFilterSize += 2;
+	EXPECT_TRUE(root.setShadowConstants(changed));
+	std::filesystem::remove(vk / "tcmask_instanced.vert.spv");
+	EXPECT_TRUE(log.contains("Failed to read shader: shaders/vk/tcmask_instanced.vert.spv"));
+	EXPECT_EQ(built(SHADER_COMPONENT_INSTANCED), rebuiltModels);
+	for (const VkPSO *pso : built(SHADER_COMPONENT_INSTANCED))
+		EXPECT_FALSE(pso->broken);
 	root.endRenderPass();
 	square.reset();
 	pie_ShutdownMeshRenderer();
