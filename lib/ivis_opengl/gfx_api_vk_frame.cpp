@@ -1678,6 +1678,8 @@ bool VkRoot::setSwapInterval(swap_interval_mode mode, const std::function<void()
 	}
 	catch (const vk::SystemError &e)
 	{
+		// The options screen asks for a new mode from a widget handler, which catches nothing: passed on, the
+		// error would end the program. It is refused like a mode the surface cannot serve.
 		debug(LOG_ERROR, "Querying the surface's present modes failed: %s", e.what());
 		return false;
 	}

@@ -1166,6 +1166,30 @@ TEST_F(VulkanBackendTest, ASwapIntervalChangeRebuildsTheSwapchainAndCallsBackOnc
 	expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "after the second change");
 }
 
+// A query of the present modes that fails refuses the change, logged, instead of throwing at the options screen
+// that asked for it: nothing is queued and the frames go on.
+TEST_F(VulkanBackendTest, ASwapIntervalChangeIsRefusedWhenThePresentModesCannotBeQueried)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64));
+	ASSERT_TRUE(pie_LoadShaders(0, false));
+	pal_Init();
+	auto &dispatch = VULKAN_HPP_DEFAULT_DISPATCHER;
+	const PFN_vkGetPhysicalDeviceSurfacePresentModesKHR query = dispatch.vkGetPhysicalDeviceSurfacePresentModesKHR;
+	dispatch.vkGetPhysicalDeviceSurfacePresentModesKHR = [](VkPhysicalDevice, VkSurfaceKHR, uint32_t *,
+	                                                        VkPresentModeKHR *) { return VK_ERROR_SURFACE_LOST_KHR; };
+	int called = 0;
+	bool accepted = true;
+	EXPECT_NO_THROW(accepted = context::get().setSwapInterval(context::swap_interval_mode::sync_off,
+	                                                          [&called] { ++called; }));
+	dispatch.vkGetPhysicalDeviceSurfacePresentModesKHR = query;
+	EXPECT_FALSE(accepted);
+	EXPECT_TRUE(log.contains("Querying the surface's present modes failed"));
+	EXPECT_FALSE(vkContext().pendingSwapIntervalChange.has_value());
+	expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "after the refused change");
+	EXPECT_EQ(called, 0);
+}
+
 // A pipeline that cannot be built for a new render pass keeps the one it had and fails the rebuild, so that the
 // next one tries again; once the shader is back the rebuild replaces it.
 TEST_F(VulkanBackendTest, AFailedRebuildForANewRenderPassKeepsThePipelineAndFails)
