@@ -200,8 +200,9 @@ TEST(GameScripts, ComputerPlayerRaisesAntiAirUnderAnEnemysLastAircraft)
 
 // The easy levels are an opponent for a player still learning the game: they leave the oil on the enemy's side
 // alone, put no defences out by their derricks, field their first tank late and then one at a time, rest their lab
-// between topics, attack in small waves, keep no army larger than their largest wave and leave the heavier bodies
-// unresearched for their first attacks. Normal is the control: the same fixture leads it into each of these.
+// between topics, attack in small waves, keep no army larger than their largest wave, leave the heavier bodies
+// unresearched for their first attacks and send their waves at a factory before a nearer generator. Normal is the
+// control: the same fixture leads it into each of these.
 TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttacksInSmallWaves)
 {
 	struct Case
@@ -216,16 +217,17 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 		int minutes;        // of play, enough for the first attack and for more tanks than the army may hold
 	};
 	const Case cases[] = {
-	    {"SUPEREASY", true, 480000, 60000, 4, 45000, 8, 18},
-	    {"EASY", true, 300000, 35000, 6, 20000, 10, 13},
+	    {"SUPEREASY", true, 600000, 150000, 2, 60000, 3, 20},
+	    {"EASY", true, 480000, 90000, 3, 45000, 4, 16},
 	    {"MEDIUM", false, 0, 0, 100, 0, 0, 5}, // its stream of tanks makes the stand-in slow
 	};
 	// Player 0's base at 8,8 has free oil beside it; plenty of power opens every way to spend it.
 	const std::string watch = R"(
 		mockAddOil(12, 14); mockAddOil(6, 15); mockAddOil(15, 6);
+		mockAddStruct(0, "A0PowerGenerator", 20, 20); // the enemy building nearest to player 1's base
 		world.power[1] = 3000;
 		var m = {enemyOil: 0, defencesAway: 0, firstTank: -1, lastTank: -1, tankGap: 1e9, tanks: 0, army: 0, wave: 0,
-			waveAt: -1, inWave: {}, labStart: {}, researchGap: 1e9, topics: 0, bodyTopics: 0};
+			waveAt: -1, waveX: -1, inWave: {}, labStart: {}, researchGap: 1e9, topics: 0, bodyTopics: 0};
 		var realBuild = orderDroidBuild, realDroid = buildDroid, realLoc = orderDroidLoc, realResearch = pursueResearch;
 		orderDroidBuild = function (truck, order, id, x, y) {
 			if (id === "A0ResourceExtractor" && distBetweenTwoPoints(x, y, 8, 8) < distBetweenTwoPoints(x, y, 40, 40)) {
@@ -251,6 +253,7 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 		orderDroidLoc = function (unit, order, x, y) {
 			if (order === DORDER_SCOUT && (m.waveAt < 0 || m.waveAt === gameTime) && !m.inWave[unit.id]) {
 				m.waveAt = gameTime;
+				m.waveX = x;
 				m.inWave[unit.id] = true;
 				++m.wave;
 			}
@@ -291,6 +294,7 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 			EXPECT_GE(calls(s, "researchGap"), c.researchGap);
 			EXPECT_EQ(calls(s, "army"), c.army) << calls(s, "tanks") << " tanks ordered";
 			EXPECT_EQ(calls(s, "bodyTopics"), 0);
+			EXPECT_EQ(calls(s, "waveX"), 12) << "the first wave goes for the factory";
 		}
 		else
 		{
@@ -300,6 +304,7 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 			EXPECT_GT(calls(s, "wave"), 6);
 			EXPECT_LT(calls(s, "researchGap"), 20000);
 			EXPECT_GE(calls(s, "bodyTopics"), 1);
+			EXPECT_EQ(calls(s, "waveX"), 20) << "the first wave goes for the nearest building";
 		}
 	}
 }

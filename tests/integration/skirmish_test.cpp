@@ -244,6 +244,33 @@ TEST_F(SkirmishRun, TheMapsScavengersTakePartOnlyWhenSwitchedOn)
 	}
 }
 
+// A player in his first game (the scripted newcomer: one factory, a handful of the starting tank, research of the
+// first tier only, one attack at minute 15) beats VexBot's Easy by the end of a half-hour game, and Medium beats
+// him. tools/newcomer-match.py plays the same games on ten seeds each; here one seed each keeps the guard short.
+TEST_F(SkirmishRun, ANewcomerBeatsEasyAndLosesToMedium)
+{
+	const fs::path data = root / "data";
+	for (const char *level : {"Easy", "Medium"})
+	{
+		SCOPED_TRACE(level);
+		const std::string name = std::string("newcomer-") + level;
+		writeFile(data / "mp/tests" / (name + ".json"),
+		          R"({"locked":{},"challenge":{"map":"Duel","maxPlayers":2,"scavengers":0,"alliances":0,"powerLevel":1,
+			"bases":2},"player_0":{"team":0,"position":0,"name":"Newcomer"},
+			"player_1":{"team":1,"position":1,"ai":"vexbot.js","difficulty":")" +
+		              std::string(level) + R"("},"scripts":{"extra":"newcomer.js"}})");
+		const ProgramResult r =
+		    run(name, {"--datadir=" + data.string(), "--autogame", "--skirmish=" + name + ".json", "--gametimelimit=30"},
+		        "timeout -s KILL 120 faketime -f '@2026-01-01 00:00:01 i0.001'");
+		ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
+		for (const char *bad : {"Assert in", "Uncaught exception"})
+			EXPECT_EQ(r.output.find(bad), std::string::npos) << bad;
+		const std::string winner = level == std::string("Easy") ? "team 0 wins" : "team 1 wins";
+		EXPECT_TRUE(std::regex_search(r.output, std::regex(R"(Game over \([a-z ]+\): )" + winner)))
+		    << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
+	}
+}
+
 // The replay of a whole game, played back headless, runs the same ticks and ends by itself.
 TEST_F(SkirmishRun, ARecordedDuelPlaysBackWithTheSameChecksumEveryTick)
 {

@@ -17,6 +17,8 @@ const FLAMERS = ["FlameTorch"];
 const ELECTRONIC = ["NexusBeam"];
 const VTOL_WEAPONS = ["BombCluster", "RocketDart"];
 const VTOL_PROP = "VtolLift";
+// The tank every player can build from the start: body, propulsion, weapon.
+const START_TANK = ["BodyScout", "WheelsBasic", "GunRivet"];
 
 const HQ_ID = "A0CommandCentre";
 const FACTORY_ID = "A0LightFactory";
@@ -62,18 +64,21 @@ function settings() {
 	// Wave size and how much each wave adds, trucks wanted, labs wanted, factories wanted.
 	// The easy levels are an opponent for a player still learning the game: they keep to their own side of the
 	// map, put no towers by their derricks, field their first tank late and then one at a time (firstTank and
-	// tankGap, ms), pause between research topics (researchPause, ms), keep few defences and attack in small waves.
-	// Their army never grows past its largest wave (army): a learner meets one wave at a time, never a standing
-	// army that keeps growing while the waves are out. Their tanks keep the body every player starts with until
-	// betterBodies (ms): a learner's first fights are then weapon against weapon, before he has found which
-	// research leads to a heavier body.
+	// tankGap, ms), pause between research topics (researchPause, ms), keep few defences (and none before
+	// defencesFrom, ms) and attack in small waves. Their army never grows past its largest wave (army): a learner
+	// meets one wave at a time, never a standing army that keeps growing while the waves are out. Their tanks are
+	// the tank every player starts with until betterTanks (ms), and keep the starting body until betterBodies (ms):
+	// a learner's first fights are then his tanks against tanks like his own, before he has found which research
+	// leads to a better propulsion, weapon or body.
 	switch (level) {
 	case SUPEREASY:
-		return {wave: 4, grow: 1, trucks: 3, labs: 1, factories: 1, gentle: true, firstTank: 480000, tankGap: 60000,
-			researchPause: 45000, defences: 2, army: 8, betterBodies: 2400000};
+		return {wave: 2, grow: 1, trucks: 3, labs: 1, factories: 1, gentle: true, firstTank: 600000, tankGap: 150000,
+			researchPause: 60000, defences: 1, defencesFrom: 1500000, army: 3, betterTanks: 2400000,
+			betterBodies: 2400000};
 	case EASY:
-		return {wave: 6, grow: 1, trucks: 4, labs: 1, factories: 1, gentle: true, firstTank: 300000, tankGap: 35000,
-			researchPause: 20000, defences: 4, army: 10, betterBodies: 1500000};
+		return {wave: 3, grow: 1, trucks: 3, labs: 1, factories: 1, gentle: true, firstTank: 480000, tankGap: 90000,
+			researchPause: 45000, defences: 2, defencesFrom: 1200000, army: 4, betterTanks: 1800000,
+			betterBodies: 1500000};
 	case HARD: return {wave: 7, grow: 2, trucks: 6, labs: 3, factories: 2};
 	case INSANE: return {wave: 6, grow: 2, trucks: 7, labs: 4, factories: 3};
 	default: return {wave: 9, grow: 2, trucks: 5, labs: 3, factories: 2};
@@ -254,8 +259,8 @@ function enemyBases(v) {
 	return bases;
 }
 
-// On the easy levels, oil on the enemy's side of the map is the enemy's: Easy leaves what lies nearer an enemy's
-// base than its own (the middle of a fair map stays open to both), Super Easy all that is not nearer its own.
+// On the easy levels, oil on the enemy's side of the map is the enemy's, and so is the middle of a fair map: they
+// take only what lies nearer their own base than any enemy's, and a learner keeps the rest to find.
 function onOurSide(v, oil) {
 	var want = settings();
 	if (!want.gentle) {
@@ -266,7 +271,7 @@ function onOurSide(v, oil) {
 		var ours = dist(baseX, baseY, o.x, o.y);
 		return bases.every(function (b) {
 			var theirs = dist(b.x, b.y, o.x, o.y);
-			return level === SUPEREASY ? ours < theirs : ours <= theirs + 0.5;
+			return ours < theirs - 0.5;
 		});
 	});
 }
@@ -433,7 +438,7 @@ function spendGently(v, truck, want) {
 		return true;
 	}
 	var defences = v.structs(me).filter(function (s) { return s.stattype === DEFENSE; }).length;
-	if (defences >= want.defences) {
+	if (defences >= want.defences || gameTime < want.defencesFrom) {
 		return false;
 	}
 	for (var i = 0; i < DEFENCES.length; ++i) {
@@ -545,7 +550,12 @@ function produce(v) {
 		}
 		// Each factory has its own design name, so a new order never withdraws another factory's work.
 		var weapons = tankWeapons(tanksOrdered);
-		if (buildDroid(factory, "Tank-" + factory.id, BODIES, PROPULSIONS, "", "", weapons) ||
+		if (want.gentle && gameTime < want.betterTanks) {
+			if (buildDroid(factory, "Tank-" + factory.id, START_TANK[0], START_TANK[1], "", "", START_TANK[2])) {
+				++tanksOrdered;
+				lastTankAt = gameTime;
+			}
+		} else if (buildDroid(factory, "Tank-" + factory.id, BODIES, PROPULSIONS, "", "", weapons) ||
 			(weapons !== WEAPONS && buildDroid(factory, "Tank-" + factory.id, BODIES, PROPULSIONS, "", "", WEAPONS))) {
 			++tanksOrdered;
 			lastTankAt = gameTime;
@@ -571,38 +581,36 @@ function tankWeapons(n) {
 
 // ---- fighting -----------------------------------------------------------------------------------
 
-// The enemy structure nearest to our base; scavengers only when close.
+// The easy levels go for what fights and what makes fighters, and leave a learner his economy and his trucks for as
+// long as he has anything else: their waves are a fight to win, not a raid that starves him.
+function spared(o) {
+	return settings().gentle && (o.stattype === POWER_GEN || o.stattype === RESOURCE_EXTRACTOR ||
+		o.droidType === DROID_CONSTRUCT);
+}
+
+// The enemy structure nearest to our base, after what the easy levels spare; scavengers only when close.
 function pickTarget(v) {
-	var best = null, bestDist = 0;
+	var best = null, bestDist = 0, bestSpared = false;
+	function consider(o) {
+		var d = dist(baseX, baseY, o.x, o.y);
+		var s = spared(o);
+		if (best === null || (bestSpared && !s) || (s === bestSpared && d < bestDist)) {
+			best = o;
+			bestDist = d;
+			bestSpared = s;
+		}
+	}
 	for (var p = 0; p < maxPlayers; ++p) {
 		if (!isEnemy(p)) {
 			continue;
 		}
-		v.structs(p).forEach(function (s) {
-			var d = dist(baseX, baseY, s.x, s.y);
-			if (best === null || d < bestDist) {
-				best = s;
-				bestDist = d;
-			}
-		});
-		if (best === null) {
-			v.droids(p).forEach(function (u) {
-				var d = dist(baseX, baseY, u.x, u.y);
-				if (best === null || d < bestDist) {
-					best = u;
-					bestDist = d;
-				}
-			});
+		v.structs(p).forEach(consider);
+		if (best === null || bestSpared) {
+			v.droids(p).forEach(consider);
 		}
 	}
 	if (best === null && scavengers !== NO_SCAVENGERS && scavengerPlayer >= 0) {
-		v.structs(scavengerPlayer).forEach(function (s) {
-			var d = dist(baseX, baseY, s.x, s.y);
-			if (best === null || d < bestDist) {
-				best = s;
-				bestDist = d;
-			}
-		});
+		v.structs(scavengerPlayer).forEach(consider);
 	}
 	return best;
 }
