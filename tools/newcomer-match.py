@@ -68,6 +68,10 @@ def play(binary, level, seed, minutes, wall):
     # The engine's last table of the game state tells when the game stood last.
     times = re.findall(r"Game State \[gameTime: (\d+)\]", out)
     end = int(times[-1]) if times else -1
+    # Its rows: player, name, extracted power, kills, structures (factories/labs), units alive, power.
+    rows = re.findall(r"^ *(\d+) \| *[^|]*\| *\d+ \| *\d+ \| *(\d+) \([^)]*\) \| *(\d+) \|", out.split("Game State")[-1],
+                      re.M)
+    forces = {p: "%s units, %s buildings" % (units, structs) for p, structs, units in rows}
     lost = {}
     for p, kind in re.findall(r"newcomer saw lost (\d+) (.*) at \d+", out):
         lost.setdefault(p, {})
@@ -82,7 +86,8 @@ def play(binary, level, seed, minutes, wall):
     errors = [l for l in out.splitlines() if "Assert in" in l or "Uncaught exception" in l]
     return {"seed": seed, "level": level, "winner": winner, "how": how, "end": end,
             "firstLoss": int(first.group(1)) if first else -1, "newcomerLost": short(lost.get("0", {})),
-            "vexbotLost": short(lost.get("1", {})), "errors": errors[:3]}
+            "vexbotLost": short(lost.get("1", {})), "errors": errors[:3],
+            "forces": "%s / %s" % (forces.get("0", "?"), forces.get("1", "?"))}
 
 
 def clock(ms):
@@ -104,12 +109,13 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         results = list(pool.map(lambda g: play(os.path.abspath(args.binary), g[0], g[1], args.minutes, args.wall),
                                 games))
-    print("| seed | level | winner | how | game time | newcomer's first loss | newcomer lost | VexBot lost |")
-    print("|---|---|---|---|---|---|---|---|")
+    print("| seed | level | winner | how | game time | newcomer's first loss | newcomer lost | VexBot lost | "
+          "at the end: newcomer / VexBot |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for r in results:
-        print("| %d | %s | %s | %s | %s | %s | %s | %s |" % (r["seed"], r["level"], r["winner"], r["how"],
-                                                             clock(r["end"]), clock(r["firstLoss"]),
-                                                             r["newcomerLost"], r["vexbotLost"]))
+        print("| %d | %s | %s | %s | %s | %s | %s | %s | %s |" % (r["seed"], r["level"], r["winner"], r["how"],
+                                                                  clock(r["end"]), clock(r["firstLoss"]),
+                                                                  r["newcomerLost"], r["vexbotLost"], r["forces"]))
     failed = False
     for level in args.levels.split(","):
         won = sum(1 for r in results if r["level"] == level and r["winner"] == "newcomer")

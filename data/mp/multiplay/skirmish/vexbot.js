@@ -386,9 +386,11 @@ function buildAirBase(v, truck, power) {
 	return pads < 2 + Math.ceil(v.vtols().length / 2) && pads < 8 && buildNear(truck, VTOL_PAD_ID, baseX, baseY);
 }
 
-// A sensor tower points out targets to the artillery; a counter-battery tower finds the enemy's artillery.
+// A sensor tower points out targets to the artillery; a counter-battery tower finds the enemy's artillery. The easy
+// levels field no artillery while their tanks are the starting tank, and want no sensors before then.
 function buildSensors(truck, power) {
-	if (power < 500) {
+	var want = settings();
+	if (power < 500 || (want.gentle && gameTime < want.betterTanks)) {
 		return false;
 	}
 	if (countStruct(SENSOR_TOWER_ID, me) < 2 && buildNear(truck, SENSOR_TOWER_ID, baseX, baseY)) {
