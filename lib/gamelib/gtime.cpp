@@ -37,7 +37,8 @@ GameTimeFraction gameTimeModifier;
 int32_t stopCounter = 0;
 uint32_t forcedTicks = 0;
 
-std::array<uint32_t, GAMETIME_SLOTS> playerGameTimes = [] {
+std::array<uint32_t, GAMETIME_SLOTS> playerGameTimes = []
+{
 	std::array<uint32_t, GAMETIME_SLOTS> times;
 	times.fill(kInitialGameTime);
 	return times;
@@ -137,7 +138,7 @@ std::string joinTimes(const uint32_t *values, unsigned count, const char *format
 	}
 	return out;
 }
-}
+} // namespace
 
 void gameTimeSetClock(uint64_t (*clockMs)())
 {
@@ -422,8 +423,8 @@ void recvPlayerGameTime(NETQUEUE queue)
 		{
 			if (debugPartEnabled[LOG_ERROR])
 				debug(LOG_ERROR,
-				      "Found CRC error when receiving GAME_GAME_TIME for player: %hhu (checkTime: %u, checkCrc: %hu)", q,
-				      checkTime, checkCrc);
+				      "Found CRC error when receiving GAME_GAME_TIME for player: %hhu (checkTime: %u, checkCrc: %hu)",
+				      q, checkTime, checkCrc);
 			syncError = true;
 			NETrecordPlayerConnectionEvent(kConnectionStatusDesync, q);
 		}
@@ -462,6 +463,11 @@ GameTimeLockStep gameTimeLockStep()
 	state.smoothedLatency = smoothedLatency;
 	state.discreteLatency = discreteLatency;
 	state.wantedLatency = wantedLatency;
+	const uint32_t now = now32();
+	if (tickWantedTime != 0)
+		state.wantedMarkAge = now - tickWantedTime;
+	if (tickReadyTime != 0)
+		state.readyMarkAge = now - tickReadyTime;
 	return state;
 }
 
@@ -474,6 +480,15 @@ void gameTimeSetLockStep(const GameTimeLockStep &state)
 	smoothedLatency = state.smoothedLatency;
 	discreteLatency = state.discreteLatency;
 	wantedLatency = state.wantedLatency;
+	// 0 means unset: a mark that would land on it is taken a millisecond later.
+	const uint32_t now = now32();
+	const auto mark = [now](const std::optional<uint32_t> &age)
+	{
+		const uint32_t at = age ? now - *age : 0;
+		return age && at == 0 ? 1u : at;
+	};
+	tickWantedTime = mark(state.wantedMarkAge);
+	tickReadyTime = mark(state.readyMarkAge);
 }
 
 void gameTimeSetPlayerTime(unsigned slot, uint32_t time)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 struct NETQUEUE;
 
@@ -70,6 +71,11 @@ struct GameTimeLockStep
 	uint16_t smoothedLatency = 200;
 	uint16_t discreteLatency = 200;
 	uint16_t wantedLatency = 200;
+	// The two wall-clock marks of the tick under way, as milliseconds before the state was taken (none: unset).
+	// The next latency wish is measured from them, and it goes out in the next game-time message, so a game loaded
+	// in a new process sends the wish the game that never stopped sent.
+	std::optional<uint32_t> wantedMarkAge;
+	std::optional<uint32_t> readyMarkAge;
 };
 GameTimeLockStep gameTimeLockStep();
 void gameTimeSetLockStep(const GameTimeLockStep &state);

@@ -145,6 +145,25 @@ std::optional<SavedInFlight> readInFlight(const json &saved, std::string &why)
 		}
 		in.syncRegister = reg->get<uint32_t>();
 	}
+	// The tick's two wall-clock marks, as ages at the save; older saves have none and leave them unset.
+	if (const auto marks = lockStep->find("tickMarks"); marks != lockStep->end())
+	{
+		const auto ageOf = [](const json &v, std::optional<uint32_t> &age)
+		{
+			if (v.is_null())
+				return true;
+			if (!v.is_number_unsigned() || v.get<uint64_t>() > UINT32_MAX)
+				return false;
+			age = v.get<uint32_t>();
+			return true;
+		};
+		if (!marks->is_array() || marks->size() != 2 || !ageOf((*marks)[0], in.lockStep.wantedMarkAge) ||
+		    !ageOf((*marks)[1], in.lockStep.readyMarkAge))
+		{
+			why = "a lock-step value out of range";
+			return std::nullopt;
+		}
+	}
 	size_t bytes = 0;
 	const auto queues = saved.find("gameQueues");
 	if (queues != saved.end())
@@ -229,7 +248,8 @@ int slotThatWouldWait(const SavedInFlight &in)
 				NETuint32_t(r, checkTime);
 				if (!r.failed())
 				{
-					reached = std::max<uint64_t>(reached, uint64_t(checkTime) + uint64_t(latency) * GAME_TICKS_PER_UPDATE);
+					reached =
+					    std::max<uint64_t>(reached, uint64_t(checkTime) + uint64_t(latency) * GAME_TICKS_PER_UPDATE);
 				}
 			}
 		}
@@ -251,6 +271,8 @@ json messagesInFlightForSave()
 	                 {"wantedLatencies", arrayOf(state.wantedLatencies)},
 	                 {"latency", {state.smoothedLatency, state.discreteLatency, state.wantedLatency}},
 	                 {"syncRegister", syncLogGetCrc()}};
+	const auto age = [](const std::optional<uint32_t> &mark) { return mark ? json(*mark) : json(nullptr); };
+	lockStep["tickMarks"] = {age(state.wantedMarkAge), age(state.readyMarkAge)};
 	json queues = json::array();
 	for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 	{

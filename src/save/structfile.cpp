@@ -28,8 +28,6 @@
 #include <array>
 #include <unordered_map>
 
-#include <algorithm>
-
 using nlohmann::json;
 
 namespace
@@ -332,6 +330,18 @@ void readFunctionality(const json &record, STRUCTURE *psStruct)
 	}
 }
 
+// A building stays at the height it was saved at. Placing it again takes the height of the ground under it now,
+// which a neighbour's levelling may have changed since it was built (a levelled building keeps its height then),
+// so the loaded game would otherwise part from the one that never stopped.
+void keepSavedHeight(const json &record, STRUCTURE *psStruct)
+{
+	const auto pos = record.find("position");
+	if (pos != record.end() && pos->is_array() && pos->size() == 3 && (*pos)[2].is_number_integer())
+	{
+		psStruct->pos.z = int32_t(std::clamp<int64_t>((*pos)[2].get<int64_t>(), -TILE_MAX_HEIGHT, 4 * TILE_MAX_HEIGHT));
+	}
+}
+
 STRUCTURE *buildFromRecord(const char *fileName, const std::string &key, const json &record)
 {
 	const int player = getPlayer(record);
@@ -440,6 +450,7 @@ bool loadSaveStructure2(const char *fileName)
 		{
 			buildingComplete(psStruct);
 		}
+		keepSavedHeight(record, psStruct);
 	}
 	// A saved game goes on as it was: each list keeps the order its records were written in.
 	for (unsigned player = 0; player < MAX_PLAYERS; ++player)

@@ -270,6 +270,11 @@ protected:
 		shutdownScripts();
 		levReleaseAll();
 		resetGameTimeState();
+		// A new process starts with the tick's wall-clock marks unset, whatever the game before the load left.
+		GameTimeLockStep fresh = gameTimeLockStep();
+		fresh.wantedMarkAge.reset();
+		fresh.readyMarkAge.reset();
+		gameTimeSetLockStep(fresh);
 		gameSRand(12345);
 		ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad(name)));
 		ActivityManager::instance().startingSavedGame(); // as the game's load does once the game is there
@@ -414,6 +419,7 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 	// The host's own corner, far from the two computer players who fight each other (and far enough from the edge
 	// for the map to place it).
 	level.structures.push_back(place("name", "A0CommandCentre", 15, 3, 0));
+	level.droids.push_back(place("template", "Truck", 16, 6, 0)); // keeps the host in the game, as below
 	for (int p = 1; p < 3; ++p)
 	{
 		const int x = p == 1 ? 4 : 24;
@@ -493,12 +499,18 @@ TEST_F(PlayOnTest, SavesTakenMidFightOnSlopesSaveAgainTheSameAndPlayOnTickForTic
 		}
 	}
 	level.structures.push_back(place("name", "A0CommandCentre", 15, 3, 0));
+	// The host's truck keeps it in the game, so its game-time messages and the latency wishes they carry are in
+	// every tick's log.
+	level.droids.push_back(place("template", "Truck", 16, 6, 0));
 	for (int p = 1; p < 3; ++p)
 	{
 		const int x = p == 1 ? 4 : 24;
 		level.structures.push_back(place("name", "A0LightFactory", x, 5, p));
-		for (json s : {place("name", "A0CommandCentre", x + 4, 5, p), place("name", "A0ResearchFacility", x, 10, p),
-		               place("name", "A0PowerGenerator", x + 4, 10, p)})
+		// A derrick levelled first, then the generator beside it levelling the corners they share: the derrick
+		// keeps the height it was built at over ground that no longer gives it.
+		for (json s :
+		     {place("name", "A0CommandCentre", x + 4, 5, p), place("name", "A0ResearchFacility", x, 10, p),
+		      place("name", "A0ResourceExtractor", x + 5, 10, p), place("name", "A0PowerGenerator", x + 4, 10, p)})
 		{
 			level.structures.push_back(s);
 		}
