@@ -20,6 +20,7 @@
 #include "src/screens/cmdinterface.h"
 #include "src/titleui/frontend.h"
 
+#include <algorithm>
 #include <physfs.h>
 #include <set>
 #include <strings.h>
@@ -73,9 +74,11 @@ void readBlindMode(VxConfig &ini)
 void applyPlayerGroup(VxConfig &ini, unsigned slot)
 {
 	PLAYER &player = NetPlay.players[slot];
+	// A challenge plays only the slots it gives a team; the others stay closed whatever else their group says.
+	const bool closedByChallenge = !ini.contains("team") && challengeActive();
 	if (ini.contains("team"))
 		player.team = ini.value("team").toInt();
-	else if (challengeActive())
+	else if (closedByChallenge)
 		player.ai = AI_CLOSED;
 	if (ini.contains("ai"))
 	{
@@ -100,15 +103,15 @@ void applyPlayerGroup(VxConfig &ini, unsigned slot)
 		setPlayerName(slot, ini.string("name").toUtf8().c_str());
 	else if (!NetPlay.bComms && slot != selectedPlayer)
 		setPlayerName(slot, getAIName(static_cast<int>(slot)).c_str());
-	// Read as given: a position no map has is refused below with its message, never moved onto another's start.
-	player.position = ini.contains("position") ? ini.value("position").toInt() : 11;
+	// 11 is a slot without a start position yet; a start the map does not have is refused below with its message.
+	player.position = ini.contains("position") ? std::clamp(ini.value("position").toInt(), 0, 11) : 11;
 	const std::string difficulty = ini.string("difficulty", "Medium").toUtf8();
 	for (size_t i = 0; i < 5; ++i)
 	{
 		if (strcasecmp(difficulty.c_str(), getDifficultyListStr(i)) == 0)
 		{
 			player.difficulty = static_cast<AIDifficulty>(i);
-			if (!ini.contains("ai"))
+			if (!ini.contains("ai") && !closedByChallenge)
 				player.ai = 0;
 			break;
 		}
@@ -375,12 +378,9 @@ bool loadMapPlayerSettings(VxConfig &ini)
 	{
 		PLAYER &player = NetPlay.players[slot];
 		const bool plays = slot < game.maxPlayers && player.ai != AI_CLOSED && !player.isSpectator;
-		if (player.position == 11 || (player.position >= 0 && player.position < (plays ? game.maxPlayers : 11)))
+		if (player.position == 11 || player.position < (plays ? game.maxPlayers : 11))
 			continue;
-		if (plays && player.position < 0)
-			debug(LOG_ERROR, "Start position %d of player %u is below the first start position, 0, of map %s",
-			      player.position, slot, game.map);
-		else if (plays)
+		if (plays)
 			debug(LOG_ERROR, "Start position %d of player %u is beyond the %u players of map %s", player.position, slot,
 			      static_cast<unsigned>(game.maxPlayers), game.map);
 		positionsFit = positionsFit && !plays;

@@ -14,6 +14,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/screens/cmdinterface.h"
 #include "src/stats/research.h"
+#include "src/titleui/challenge.h"
 #include "src/structure/structurestats.h"
 #include "tests/src/data/datatest.h"
 
@@ -128,6 +129,25 @@ TEST_F(LaunchTest, TestSettingsFileSetsTheGameAndThePlayerSlots)
 	EXPECT_EQ(p[3].position, 3);
 }
 
+// A challenge plays only the slots its file gives a team: the others stay closed, the default difficulty and a
+// named one alike, while a slot with a team and no computer player named gets the first.
+TEST_F(LaunchTest, ChallengeSlotsWithoutATeamStayClosed)
+{
+	addLevel("Duel", 4);
+	aiList() = {{"Vex", "vexbot.js"}};
+	write("challenges/ford.json", R"({"challenge": {"map": "Duel"}, "player_0": {"team": 0},
+		"player_1": {"team": 1, "difficulty": "Hard"}, "player_2": {"difficulty": "Hard"}})");
+	setChallengeActive(true);
+	VxConfig ini("challenges/ford.json", VxConfig::OpenReadOnly);
+	loadMapPlayerSettings(ini);
+	setChallengeActive(false);
+	const auto &p = NetPlay.players;
+	EXPECT_EQ(p[1].ai, 0);
+	EXPECT_EQ(p[1].difficulty, AIDifficulty::HARD);
+	for (unsigned slot = 2; slot < unsigned(MAX_PLAYERS); ++slot)
+		EXPECT_EQ(p[slot].ai, AI_CLOSED) << "slot " << slot;
+}
+
 // An automatic host's file that names a password hosts a locked game; one without keeps the game open.
 TEST_F(LaunchTest, AutohostPasswordLocksTheHostedGame)
 {
@@ -171,7 +191,7 @@ TEST_F(LaunchTest, MissingMapOrSettingsFileFailsTheTestLaunch)
 }
 
 // A position the map has no start for, and a settings file that is not a JSON object, fail a test launch with a
-// message naming what is wrong.
+// message naming what is wrong; a position outside every map's starts is brought into range.
 TEST_F(LaunchTest, BadPositionsAndBrokenSettingsFilesFailTheTestLaunch)
 {
 	addLevel("Duel", 2);
@@ -190,30 +210,21 @@ TEST_F(LaunchTest, BadPositionsAndBrokenSettingsFilesFailTheTestLaunch)
 	EXPECT_TRUE(log.contains("Start position 5 of player 1 is beyond the 2 players of map Duel"));
 	EXPECT_EQ(NetPlay.players[1].position, 1) << "given the free position instead";
 	EXPECT_FALSE(loadMapChallengeAndPlayerSettings(true));
-	// Below the first start or far past the last alike: refused with a message, never put on another's start.
-	const struct
+	// A position outside 0 ... 11 is brought into it and the launch goes on: below the first start gives the first,
+	// far past the last gives a slot without a position yet, which takes the free one.
+	for (const int position : {-1, 999999, 11})
 	{
-		int position;
-		const char *message;
-	} outside[] = {{-1, "Start position -1 of player 1 is below the first start position, 0, of map Duel"},
-	               {999999, "Start position 999999 of player 1 is beyond the 2 players of map Duel"},
-	               {11, nullptr}};
-	for (const auto &c : outside)
-	{
-		SCOPED_TRACE(c.position);
+		SCOPED_TRACE(position);
 		log.lines.clear();
 		write("tests/outside.json",
 		      R"({"challenge": {"map": "Duel"}, "player_0": {"position": 1}, "player_1": {"position": )" +
-		          std::to_string(c.position) + "}}");
+		          std::to_string(position) + "}}");
 		VxConfig outsideIni("tests/outside.json", VxConfig::OpenReadOnly);
 		ASSERT_TRUE(loadMapChallengeSettings(outsideIni));
-		EXPECT_EQ(loadMapPlayerSettings(outsideIni), c.message == nullptr) << "11 is a slot without a position yet";
-		if (c.message)
-		{
-			EXPECT_TRUE(log.contains(c.message));
-		}
+		EXPECT_TRUE(loadMapPlayerSettings(outsideIni));
 		EXPECT_EQ(NetPlay.players[0].position, 1);
 		EXPECT_EQ(NetPlay.players[1].position, 0);
+		EXPECT_FALSE(log.contains("Start position"));
 		EXPECT_FALSE(log.contains("Duplicate position"));
 	}
 
