@@ -337,8 +337,7 @@ bool sound_InitLibrary(HRTFMode hrtf)
 	device = alcOpenDevice(nullptr);
 	if (device == nullptr)
 	{
-		// A machine without a sound device plays in silence: a note in the log, not an error for the player.
-		debug(LOG_INFO, "Couldn't open audio device.");
+		debug(LOG_ERROR, "Couldn't open audio device.");
 		return false;
 	}
 	if (debugPartEnabled[LOG_SOUND])
@@ -561,11 +560,12 @@ bool sound_Play2DSample(SOUND_TRACK *psTrack, AUDIO_SAMPLE_ENTRY *psSample, bool
 		return false;
 	}
 	clearError();
+	// Out of sources the sample still enters the active list: the next update finds no source, retires it and
+	// tells its owner that it has finished.
 	alGenSources(1, &psSample->iSample);
 	if (CHECK() != AL_NO_ERROR)
 	{
 		psSample->iSample = ALuint(-1);
-		return false;
 	}
 	alSourcef(psSample->iSample, AL_PITCH, 1.f);
 	alSourcef(psSample->iSample, AL_GAIN, gain);
@@ -603,11 +603,12 @@ bool sound_Play3DSample(SOUND_TRACK *psTrack, AUDIO_SAMPLE_ENTRY *psSample)
 		return false;
 	}
 	clearError();
+	// Out of sources the sample still enters the active list: the next update finds no source, retires it and
+	// tells its owner that it has finished.
 	alGenSources(1, &psSample->iSample);
 	if (CHECK() != AL_NO_ERROR)
 	{
 		psSample->iSample = ALuint(-1);
-		return false;
 	}
 	alSourcef(psSample->iSample, AL_PITCH, 1.f);
 	sound_SetObjectPosition(psSample);

@@ -409,8 +409,8 @@ TEST(CommandLine, SpecularMapConversionWritesAGreyPngAndExits)
 	EXPECT_NE(missing.output.find("convert-specular-map - failed to convert image: " + dir + "/in"), std::string::npos);
 }
 
-// A machine without a sound device plays on in silence: the missing device is said once at start, and no level's
-// music track is opened only to fail (which the console would show the player at every level's start).
+// A machine without a sound device plays on in silence: the missing device is said once at start as an error, and no
+// level's music track is opened only to fail (which the console would show the player at every level's start).
 TEST(Startup, WithoutASoundDeviceNoMusicTrackIsOpened)
 {
 	const std::string config = makeTempFolder("nosounddevice");
@@ -420,8 +420,8 @@ TEST(Startup, WithoutASoundDeviceNoMusicTrackIsOpened)
 	EXPECT_EQ(r.exitCode, 0) << r.output;
 	EXPECT_NE(r.output.find("Couldn't open audio device"), std::string::npos) << r.output;
 	EXPECT_EQ(r.output.find("Failed creating audio stream"), std::string::npos) << r.output;
-	// Not said as errors: an error line would reach the player's console as "Error! (Check your logs!)".
-	EXPECT_FALSE(std::regex_search(r.output, std::regex("error +\\|[^\\n]*(audio device|sound library)"))) << r.output;
+	// Said as an error, which the console shows the player as "Error! (Check your logs!)".
+	EXPECT_TRUE(std::regex_search(r.output, std::regex("error +\\|[^\\n]*Couldn't open audio device\\."))) << r.output;
 	EXPECT_EQ(r.output.find("Assert in"), std::string::npos) << r.output;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include <AL/al.h>
 #include <nlohmann/json.hpp>
 
 #include "framework/log_capture.h"
@@ -315,6 +316,55 @@ TEST_F(SoundLibrary, AStaticSampleAtAnObjectCallsBackOnlyAtItsEnd)
 	}
 	ASSERT_EQ(calledWith.size(), 1u);
 	EXPECT_EQ(calledWith[0], &thing);
+	audio_SetGameHooks({});
+}
+
+// With every OpenAL source taken, a sample still starts: it enters the active list and the next update retires it
+// with its finished notification, so its owner learns that it ended, plain and at an object alike.
+TEST_F(SoundLibrary, ASampleWithoutASourceFinishesAtTheNextUpdate)
+{
+	struct Thing
+	{
+		int32_t x = 100;
+	} thing;
+	AudioGameHooks hooks;
+	hooks.objectPosition = [](void *, int32_t *x, int32_t *y, int32_t *z) { *x = *y = *z = 0; };
+	audio_SetGameHooks(hooks);
+	start();
+	std::vector<ALuint> taken;
+	for (int i = 0; i < 4096; ++i)
+	{
+		ALuint source = 0;
+		alGetError();
+		alGenSources(1, &source);
+		if (alGetError() != AL_NO_ERROR)
+			break;
+		taken.push_back(source);
+	}
+	ASSERT_LT(taken.size(), 4096u) << "OpenAL never ran out of sources";
+	static std::vector<void *> calledWith;
+	calledWith.clear();
+	ASSERT_TRUE(audio_PlayObjStaticTrackCallback(&thing, tone,
+	                                             [](void *obj)
+	                                             {
+		                                             calledWith.push_back(obj);
+		                                             return true;
+	                                             }));
+	EXPECT_EQ(sound_GetActiveSamplesCount(), 1u);
+	audio_UpdateQueue();
+	EXPECT_EQ(sound_GetActiveSamplesCount(), 0u);
+	ASSERT_EQ(calledWith.size(), 1u);
+	EXPECT_EQ(calledWith[0], &thing);
+	audio_UpdateQueue();
+	EXPECT_EQ(audio_GetSampleListCount(), 0u) << "the finished sample is freed";
+
+	ASSERT_TRUE(audio_PlayTrack(tone));
+	EXPECT_EQ(sound_GetActiveSamplesCount(), 1u);
+	audio_UpdateQueue();
+	audio_UpdateQueue();
+	EXPECT_EQ(sound_GetActiveSamplesCount(), 0u);
+	EXPECT_EQ(audio_GetSampleListCount(), 0u);
+	alDeleteSources(ALsizei(taken.size()), taken.data());
 	audio_SetGameHooks({});
 }
 
