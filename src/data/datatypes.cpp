@@ -167,7 +167,7 @@ void featureRelease(void *)
 bool dataImageLoad(const char *fileName, void **data)
 {
 	auto *image = new iV_Image();
-	if (!iV_loadImage_PNG2(fileName, *image))
+	if (!iV_loadImage_PNG(fileName, *image))
 	{
 		debug(LOG_ERROR, "IMGPAGE load failed");
 		delete image;
@@ -209,8 +209,8 @@ bool dataAudioCfgLoad(const char *fileName, void **data)
 	{
 		return true;
 	}
-	// A missing or unreadable list fails its load; it does not end the program.
-	VxConfig config(VxString::fromUtf8(fileName), VxConfig::OpenReadOnly);
+	// The effect list is required: a missing one ends the program; a broken one fails its load.
+	VxConfig config(VxString::fromUtf8(fileName), VxConfig::OpenReadOnlyRequired);
 	if (!config.isUsable())
 	{
 		debug(LOG_ERROR, "Could not read the effect list %s", fileName);

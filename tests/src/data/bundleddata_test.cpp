@@ -157,6 +157,19 @@ TEST_F(BundledDataTest, FrontEndListLoadsItsSpriteSheets)
 	EXPECT_EQ(page->width(), 4u);
 	resReleaseBlockData(1);
 	EXPECT_EQ(resGetData("IMGPAGE", "blank.png"), nullptr);
+
+	// An interlaced grey page loads too, as four channels.
+	const char adam7Grey[] = "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x00\x00\x00\x01"
+	                         "\x4d\x79\xab\xc3\x00\x00\x00\x0aIDAT\x78\x9c\x63\x68\x00\x00\x00\x82\x00\x81\x77\xcd"
+	                         "\x72\xb6\x00\x00\x00\x00IEND\xae\x42\x60\x82";
+	writeFile(writeDir / "grey/adam7.png", std::string(adam7Grey, sizeof(adam7Grey) - 1));
+	writeFile(writeDir / "grey.vrf", "directory \"grey\"\nfile IMGPAGE \"adam7.png\"\n");
+	ASSERT_TRUE(resLoad("grey.vrf", 1));
+	page = static_cast<const iV_Image *>(resGetData("IMGPAGE", "adam7.png"));
+	ASSERT_NE(page, nullptr);
+	EXPECT_EQ(page->channels(), 4u);
+	EXPECT_EQ(memcmp(page->bmp(), "\x80\x80\x80\xff", 4), 0);
+	resReleaseBlockData(1);
 }
 } // namespace
 
@@ -195,6 +208,20 @@ TEST_F(BundledDataTest, PlaceholderTypesAcceptEntriesAndAudioNeedsJson)
 	datatest::LogCapture log;
 	EXPECT_FALSE(resLoad("audio.vrf", 2));
 	EXPECT_TRUE(log.contains("Audio effect file must be JSON format!"));
+
+	// With sound on, the effect list is a required file: without it the program ends.
+	const std::string style = GTEST_FLAG_GET(death_test_style);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH(
+	    {
+		    setenv("ALSOFT_DRIVERS", "null", 1);
+		    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
+		    audio_Init(nullptr, HRTFMode::Disabled, true);
+		    writeFile(writeDir / "missing.vrf", "directory \"x\"\nfile AUDIOCFG \"missing.json\"\n");
+		    resLoad("missing.vrf", 2);
+	    },
+	    "Missing required file x/missing.json");
+	GTEST_FLAG_SET(death_test_style, style);
 }
 } // namespace
 
