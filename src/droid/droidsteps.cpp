@@ -166,9 +166,9 @@ bool nearPatrolLine(const DROID *psDroid)
 	return inBand(ux, x1, x2) ? horizontal() : vertical();
 }
 
-// What a scouting, patrolling or circling unit does about a target it came across; a circling one observes with
-// any sensor, a scouting or patrolling one not with a counter-battery sensor.
-void engageFound(DROID *psDroid, BASE_OBJECT *psTarget, bool anySensorObserves)
+// Whether a unit attacks or observes a target it comes across; a circling one observes with any sensor, a scouting
+// or patrolling one not with a counter-battery sensor.
+bool engagesTargets(const DROID *psDroid, bool anySensorObserves)
 {
 	switch (psDroid->droidType)
 	{
@@ -177,19 +177,29 @@ void engageFound(DROID *psDroid, BASE_OBJECT *psTarget, bool anySensorObserves)
 	case DROID_CYBORG:
 	case DROID_COMMAND:
 	case DROID_CYB_SUPER:
-		actionDroid(psDroid, DACTION_ATTACK, psTarget);
-		break;
+		return true;
 	case DROID_SENSOR:
-		if (anySensorObserves || !droidIsCBSensor(psDroid))
-		{
-			actionDroid(psDroid, DACTION_OBSERVE, psTarget);
-			break;
-		}
-		actionDroid(psDroid, DACTION_NONE);
-		break;
+		return anySensorObserves || !droidIsCBSensor(psDroid);
 	default:
+		return false;
+	}
+}
+
+// What a scouting, patrolling or circling unit does about a target it came across: attack or observe it, or, for
+// any other unit, stop.
+void engageFound(DROID *psDroid, BASE_OBJECT *psTarget, bool anySensorObserves)
+{
+	if (!engagesTargets(psDroid, anySensorObserves))
+	{
 		actionDroid(psDroid, DACTION_NONE);
-		break;
+	}
+	else if (psDroid->droidType == DROID_SENSOR)
+	{
+		actionDroid(psDroid, DACTION_OBSERVE, psTarget);
+	}
+	else
+	{
+		actionDroid(psDroid, DACTION_ATTACK, psTarget);
 	}
 }
 
@@ -227,6 +237,12 @@ void updateScoutOrPatrol(DROID *psDroid)
 			if (isHelperKind(psDroid))
 			{
 				tryStartHelpAction(psDroid);
+			}
+			else if (!engagesTargets(psDroid, false))
+			{
+				// A unit that can neither attack nor observe stops on every step of the way; the step below sends
+				// it on at once, and it ends its leg as soon as it is near the leg's end.
+				actionDroid(psDroid, DACTION_NONE);
 			}
 			else if (BASE_OBJECT *psTarget = targetNearby(psDroid))
 			{

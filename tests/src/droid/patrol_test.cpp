@@ -4,6 +4,7 @@
 #include "droid/droidsteps.h"
 #include "droid/order.h"
 #include "droid/secondary.h"
+#include "map/pathfinding.h"
 #include "objects/experience.h"
 
 namespace
@@ -56,6 +57,43 @@ TEST_F(Patrols, AScoutEngagesOnTheWayOnlyWhenFiringAtWill)
 			EXPECT_LE(distSq({scout->pos.x, scout->pos.y}, {world_coord(16) + 64, world_coord(10) + 64}), 1048575);
 		}
 		killDroid(scout);
+		killDroid(enemy);
+	}
+}
+
+// A unit that can neither attack nor observe nor help stops on every step of the way and is sent on at once: it
+// ends its leg as soon as it is near the leg's end, where an armed one drives on to the end itself; and, with
+// routes coming back on a later tick as in a game, it still gets there past an enemy, scouting and patrolling alike.
+TEST_F(Patrols, AUnitThatCannotEngageEndsItsLegNearItsEndAndDrivesOnPastAnEnemy)
+{
+	for (const bool armed : {false, true})
+	{
+		DROID *d = unitAt(3, 10, 0, armed);
+		const Vector2i end{d->pos.x + 900, d->pos.y};
+		orderDroidLoc(d, DORDER_SCOUT, end.x, end.y, ModeImmediate);
+		ASSERT_EQ(d->action, DACTION_MOVE);
+		orderUpdateDroid(d);
+		EXPECT_EQ(d->order.type == DORDER_NONE, !armed) << (armed ? "armed" : "unarmed");
+		killDroid(d);
+	}
+	for (const DroidOrderType order : {DORDER_SCOUT, DORDER_PATROL})
+	{
+		SCOPED_TRACE(order);
+		DROID *d = unitAt(3, 10, 0, false);
+		DROID *enemy = unitAt(9, 12, 1, false);
+		const Vector2i start{d->pos.x, d->pos.y}, end{world_coord(16) + 64, world_coord(10) + 64};
+		fpathStartWorkers(1);
+		orderDroidLoc(d, order, end.x, end.y, ModeImmediate);
+		bool arrived = false;
+		for (int t = 0; t < 600 && !arrived; ++t)
+		{
+			tick();
+			arrived = order == DORDER_SCOUT ? d->order.type == DORDER_NONE : d->order.pos == start;
+		}
+		fpathStopThreads();
+		EXPECT_TRUE(arrived);
+		EXPECT_LE(distSq({d->pos.x, d->pos.y}, end), 1048575);
+		killDroid(d);
 		killDroid(enemy);
 	}
 }
