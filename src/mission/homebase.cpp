@@ -392,7 +392,7 @@ void missionResetDroids()
 		for (DROID *psDroid : copyOf(list))
 		{
 			const bool builder = psDroid->droidType == DROID_CONSTRUCT || psDroid->droidType == DROID_CYB_CONSTRUCT;
-			if (builder && psDroid->order.psObj != nullptr)
+			if (builder && hasBuildOrder(psDroid) && psDroid->order.psObj != nullptr)
 			{
 				psDroid->actionStarted = gameTime;
 			}

@@ -454,8 +454,8 @@ void endMission()
 			missionResetDroids();
 			break;
 		default:
-			// A type the flow has no way on from: the level still ends, with nothing moved.
-			debug(LOG_ERROR, "Unknown Mission Type");
+			// A type the flow has no way on from: said as fatal, and the level still ends with nothing moved.
+			debug(LOG_FATAL, "Unknown Mission Type");
 			break;
 		}
 	}

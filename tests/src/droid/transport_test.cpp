@@ -11,6 +11,7 @@
 #include "lib/widget/screen.h"
 #include "objects/missionlists.h"
 #include "objects/offworld.h"
+#include "mission/mission.h"
 #include "mission/transporter.h"
 #include "mission/transportertimer.h"
 #include "objects/group.h"
@@ -98,6 +99,40 @@ protected:
 		return done();
 	}
 };
+
+// Back at the home base every unit stops, except a construction unit at a building it was ordered to build, which
+// carries on from now; one that was only guarding something stops like the rest.
+TEST_F(TransportRun, ReturnedTrucksKeepOnlyTheirBuildOrders)
+{
+	DROID *site = unitAt(20, 20, 0, false); // stands for the building: only the order's target matters here
+	const char *truck = R"({"body": "Light", "propulsion": "Wheels", "construct": "Arm"})";
+	DROID *building = build(truck, 0), *guarding = build(truck, 0), *tank = unitAt(14, 10, 0, true);
+	for (DROID *d : {building, guarding, tank})
+	{
+		d->order.psObj = site;
+		d->actionStarted = 0;
+	}
+	building->order.type = DORDER_BUILD;
+	guarding->order.type = DORDER_GUARD;
+	tank->order.type = DORDER_GUARD;
+	gameTime = 54321;
+	missionResetDroids();
+	EXPECT_EQ(building->order.type, DORDER_BUILD);
+	EXPECT_EQ(building->actionStarted, 54321u);
+	EXPECT_NE(guarding->order.type, DORDER_GUARD);
+	EXPECT_EQ(guarding->order.psObj, nullptr);
+	EXPECT_NE(tank->order.type, DORDER_GUARD);
+
+	// A mission type the flow has no way on from is said as fatal.
+	LogCapture log;
+	mission.type = LEVEL_TYPE(99);
+	endMission();
+	const auto line = std::find_if(log.lines.begin(), log.lines.end(), [](const CapturedLine &l)
+	                               { return l.text.find("Unknown Mission Type") != std::string::npos; });
+	ASSERT_NE(line, log.lines.end());
+	EXPECT_EQ(line->part, LOG_FATAL);
+	EXPECT_EQ(mission.type, LDS_NONE);
+}
 
 TEST_F(TransportRun, CarriesUnitsToTheMapAndBackToTheOffWorldList)
 {
