@@ -24,6 +24,7 @@
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
 #include "src/stats/templaterules.h"
+#include "src/stats/templatevalidation.h"
 #include "src/structure/construction.h"
 #include "src/structure/factory.h"
 #include "src/structure/structuredamage.h"
@@ -67,14 +68,19 @@ void researchRequestArrived(STRUCTURE *psStruct)
 	}
 }
 
+// A peer could otherwise send a new design id with every message and grow the player's designs without end.
+constexpr size_t kMaxDesignsPerPlayer = 1024;
+
 // The player's copy of a design that came in a message: its own design with that id, or a new one kept with the
-// player's designs so that a factory can hold on to it.
+// player's designs so that a factory can hold on to it; null when the player already has as many as it may.
 DROID_TEMPLATE *designForPlayer(unsigned player, const DROID_TEMPLATE &design)
 {
 	DROID_TEMPLATE *found = nullptr;
+	size_t designs = 0;
 	enumerateTemplates(static_cast<int>(player),
 	                   [&](DROID_TEMPLATE *psTemplate)
 	                   {
+		                   ++designs;
 		                   if (psTemplate->multiPlayerID == design.multiPlayerID)
 		                   {
 			                   found = psTemplate;
@@ -85,6 +91,10 @@ DROID_TEMPLATE *designForPlayer(unsigned player, const DROID_TEMPLATE &design)
 	if (found)
 	{
 		return found;
+	}
+	if (designs >= kMaxDesignsPerPlayer)
+	{
+		return nullptr;
 	}
 	auto copy = std::make_unique<DROID_TEMPLATE>(design);
 	copy->enabled = true;
@@ -187,14 +197,21 @@ bool recvStructureInfo(NETQUEUE queue)
 	case STRUCTUREINFO_MANUFACTURE:
 	{
 		const bool checked = !bMultiPlayer || int(player) == scavengerPlayer();
-		if (!checked &&
-		    (!validTemplateForFactory(&design, psStruct, false) || !researchedTemplate(&design, player, true, false)))
+		if (!checked && (!intValidTemplate(&design, nullptr, false, int(player)) ||
+		                 !validTemplateForFactory(&design, psStruct, false) ||
+		                 !researchedTemplate(&design, player, true, false)))
 		{
 			debug(LOG_WARNING, "GAME_STRUCTUREINFO: design \"%s\" cannot be built by factory %u of player %u",
 			      design.name.c_str(), structId, unsigned(player));
 			return false;
 		}
-		structSetManufacture(psStruct, designForPlayer(player, design), ModeImmediate);
+		DROID_TEMPLATE *psDesign = designForPlayer(player, design);
+		if (psDesign == nullptr)
+		{
+			debug(LOG_WARNING, "GAME_STRUCTUREINFO: player %u has too many designs for another", unsigned(player));
+			return false;
+		}
+		structSetManufacture(psStruct, psDesign, ModeImmediate);
 		break;
 	}
 	case STRUCTUREINFO_CANCELPRODUCTION:

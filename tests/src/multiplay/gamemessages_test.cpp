@@ -22,6 +22,7 @@
 #include "src/multiplay/structuremessages.h"
 #include "src/multiplay/unitmessages.h"
 #include "src/objects/group.h"
+#include "src/stats/availability.h"
 #include "src/stats/research.h"
 #include "src/stats/researchresult.h"
 #include "src/stats/researchcontrol.h"
@@ -520,4 +521,55 @@ TEST_F(GameMessages, ProductionRequestsReachTheFactoryWhenTheyRun)
 	runQueued();
 	EXPECT_EQ(factoryWork.factory.psSubject, nullptr);
 	factory->pFunctionality = nullptr;
+}
+
+// In a multiplayer game a factory builds only a design the design rules allow, and a player's designs that came in
+// messages are bounded however many new design ids a peer sends.
+TEST_F(GameMessages, AFactoryBuildsOnlyValidDesignsAndTheirNumberIsBounded)
+{
+	for (int kind = 0; kind < COMP_NUMCOMPONENTS; ++kind)
+	{
+		ASSERT_TRUE(allocComponentAvailability(kind, componentCount(COMPONENT_TYPE(kind))));
+		std::fill_n(componentAvailability[1][kind], componentCount(COMPONENT_TYPE(kind)), uint8_t(ITEM_AVAILABLE));
+	}
+	STRUCTURE_STATS factoryStats;
+	factoryStats.type = REF_FACTORY;
+	FUNCTIONALITY factoryWork;
+	STRUCTURE *factory = makeStructure(1, &factoryStats);
+	factory->pFunctionality = &factoryWork;
+	const struct
+	{
+		const char *design;
+		bool built;
+	} cases[] = {
+	    {R"({"name": "Gun", "type": "WEAPON", "body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})", true},
+	    {R"({"name": "Bare", "type": "WEAPON", "body": "Light", "propulsion": "Wheels"})", false},
+	    {R"({"name": "Two", "type": "WEAPON", "body": "Light", "propulsion": "Wheels", "weapons": ["Gun", "Gun"]})",
+	     false},
+	};
+	uint32_t id = 7000;
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.design);
+		DROID_TEMPLATE design = makeTemplate(c.design);
+		design.multiPlayerID = ++id;
+		cancelProduction(factory, ModeImmediate, false);
+		structSetManufacture(factory, &design, ModeQueue);
+		runQueued();
+		EXPECT_EQ(factoryWork.factory.psSubject != nullptr, c.built);
+	}
+
+	DROID_TEMPLATE design = makeTemplate(cases[0].design);
+	size_t designs = 0;
+	for (int i = 0; i < 1100; ++i)
+	{
+		design.multiPlayerID = ++id;
+		structSetManufacture(factory, &design, ModeQueue);
+	}
+	runQueued();
+	enumerateTemplates(1, [&](DROID_TEMPLATE *) { return ++designs, true; });
+	EXPECT_EQ(designs, 1024u);
+	cancelProduction(factory, ModeImmediate, false);
+	factory->pFunctionality = nullptr;
+	freeComponentAvailability();
 }
