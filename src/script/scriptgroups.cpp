@@ -131,10 +131,17 @@ void scripting_engine::groupAddArea(const vxapi::execution_context &context, int
 	{
 		return;
 	}
-	// Copied: adding may run script code that changes the list.
-	const DroidList droids = apsDroidLists[player];
+	// Copied: adding a unit takes it from its group, and the script's eventGroupLoss may then change the list or
+	// destroy units not yet walked. Each is looked for in the list as it is now before it is touched, so a unit
+	// gone meanwhile is never read nor kept in the group.
+	const std::vector<const DROID *> droids(apsDroidLists[player].begin(), apsDroidLists[player].end());
 	for (const DROID *psDroid : droids)
 	{
+		const auto &now = apsDroidLists[player];
+		if (std::find(now.begin(), now.end(), psDroid) == now.end() || psDroid->died != 0)
+		{
+			continue;
+		}
 		if (psDroid->pos.x >= world_coord_saturated(x1) && psDroid->pos.x <= world_coord_saturated(x2) &&
 		    psDroid->pos.y >= world_coord_saturated(y1) && psDroid->pos.y <= world_coord_saturated(y2))
 		{

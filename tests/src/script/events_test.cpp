@@ -2,6 +2,8 @@
 #include "script_fixture.h"
 
 #include "lib/sequence/sequence.h"
+#include "script/qjsinstance.h"
+#include "src/objects/droidlife.h"
 #include "src/main/loop.h"
 
 #include <algorithm>
@@ -253,4 +255,51 @@ TEST_F(ScriptTest, TheEndOfAFullScreenVideoReachesTheScripts)
 	EXPECT_EQ(globals(script)["done"], 1);
 	while (loop_GetVideoMode() > 0)
 		loop_ClearVideoPlaybackMode();
+}
+
+// A unit that the script's own eventGroupLoss destroys while groupAddArea walks the area is not added: the group
+// keeps only living units.
+TEST_F(ScriptTest, AUnitDestroyedWhileAnAreaIsGroupedStaysOutOfTheGroup)
+{
+	auto *instance = load("area.js", "var ids = [], g1 = 0, g2 = 0, killed = false;\n"
+	                                 "function eventGroupLoss(obj, group, size) {\n"
+	                                 "  if (killed || group !== g1) return;\n"
+	                                 "  killed = true;\n"
+	                                 "  destroyNow(obj.id === ids[0] ? ids[1] : ids[0]);\n"
+	                                 "}\n"
+	                                 "function eventGameInit() {\n"
+	                                 "  g1 = newGroup(); g2 = newGroup();\n"
+	                                 "  ids.forEach(function (id) { groupAdd(g1, getObject(0, id, 0)); });\n"
+	                                 "  groupAddArea(g2, 0, 0, 10, 10);\n"
+	                                 "}\n");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	static std::vector<DROID *> units;
+	units = {makeDroid(0), makeDroid(0)};
+	for (DROID *d : units)
+		d->pos = {300, 300, 0};
+	// Destroys at once, as a unit's death in the middle of a script's call would.
+	JSContext *ctx = static_cast<quickjs_scripting_instance *>(instance)->context();
+	const JSValue destroyNow = JS_NewCFunction(
+	    ctx,
+	    [](JSContext *c, JSValueConst, int, JSValueConst *argv) -> JSValue
+	    {
+		    int32_t id = 0;
+		    JS_ToInt32(c, &id, argv[0]);
+		    for (DROID *d : units)
+			    if (d->id == uint32_t(id))
+				    removeDroidBase(d);
+		    return JS_UNDEFINED;
+	    },
+	    "destroyNow", 1);
+	JSValue global = JS_GetGlobalObject(ctx);
+	JS_SetPropertyStr(ctx, global, "destroyNow", destroyNow);
+	JS_FreeValue(ctx, global);
+	instance->setSpecifiedGlobalVariable("ids", {units[0]->id, units[1]->id}, vxapi::ReadOnly);
+	triggerEvent(TRIGGER_GAME_INIT);
+	ASSERT_TRUE(globals(instance)["killed"]);
+	const auto members = scripting_engine::instance().getGroupMap(instance)->getGroupObjects(2);
+	ASSERT_EQ(members.size(), 1u);
+	EXPECT_EQ(members[0]->died, 0u);
+	units.clear();
 }
