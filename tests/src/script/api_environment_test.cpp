@@ -63,7 +63,8 @@ TEST_F(ScriptWorldTest, SunSpottersRequestsAndBeacons)
 	                              "function eventSyncRequest(from, id, x, y, a, b) {\n"
 	                              "  requests.push([from, id, x, y, a ? a.id : null, b]);\n"
 	                              "}\n"
-	                              "var sun = [setSunPosition(0, 3, 4), setSunPosition(NaN, 1, 1)];\n"
+	                              "var sun = [setSunPosition(0, 3, 4), setSunPosition(NaN, 1, 1), setSunPosition(Infinity, 0, 0),\n"
+	                              "  setSunPosition(0, -Infinity, 1), setSunPosition(1e300, 1, 1)];\n"
 	                              "var spot = addSpotter(3, 3, 1, 256, false, 0);\n"
 	                              "var removed = [removeSpotter(spot), removeSpotter(spot)];\n"
 	                              "var sent = syncRequest(7, 5, 5);\n"
@@ -71,14 +72,14 @@ TEST_F(ScriptWorldTest, SunSpottersRequestsAndBeacons)
 	                              "  addBeacon(3, 3, ALL_PLAYERS), addBeacon(17, 3, 1)];\n");
 	ASSERT_NE(instance, nullptr);
 	nlohmann::json g = globals(instance);
-	EXPECT_EQ(g["sun"], nlohmann::json::parse("[true, false]"));
+	EXPECT_EQ(g["sun"], nlohmann::json::parse("[true, false, false, false, false]"));
 	const glm::vec3 sun = getTheSun();
-	EXPECT_NEAR(sun.y / sun.z, 0.75, 0.01); // the direction given, normalised
+	EXPECT_NEAR(sun.y / sun.z, 0.75, 0.01); // the direction given, normalised, and kept over the refused ones
 	EXPECT_GT(g["spot"].get<uint32_t>(), 0u);
 	EXPECT_EQ(g["removed"], nlohmann::json::parse("[true, false]"));
 	EXPECT_EQ(g["sent"], true);
 	EXPECT_EQ(g["beacons"], nlohmann::json::parse("[true, true, false, false]"));
-	for (const char *message : {"Inputs must not be nan", "Message to invalid player filter -1",
+	for (const char *message : {"Inputs must be finite", "Message to invalid player filter -1",
 	                            "Beacon x value 17 is greater than mapWidth 16", "adding script beacon to 2 from 0"})
 	{
 		EXPECT_TRUE(log.contains(message)) << message;
