@@ -22,7 +22,6 @@
 #include "src/multiplay/lobbyadmins.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
-#include "src/save/gamefile.h"
 #include "src/save/saveload.h"
 #include "src/scene/sceneswitches.h"
 #include "src/screens/cmdinterface.h"
@@ -680,7 +679,6 @@ bool applyOption(int id, const char *value)
 			refuse("Invalid game time limit minutes count");
 		vex_setGameTimeLimitMinutesMP(static_cast<unsigned>(minutes));
 		game.gameTimeLimitMinutes = vex_getGameTimeLimitMinutesMP();
-		setLaunchGameTimeLimit(game.gameTimeLimitMinutes);
 		break;
 	}
 	case CLI_CONNECTTOIP:
@@ -1016,5 +1014,4 @@ void resetCommandLineState()
 	lobbyGameId.clear();
 	joinAddress.clear();
 	joinSpectator = false;
-	setLaunchGameTimeLimit(std::nullopt);
 }

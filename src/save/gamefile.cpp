@@ -52,8 +52,6 @@
 
 namespace
 {
-std::optional<uint32_t> launchGameTimeLimit;
-
 constexpr uint32_t CURRENT_GAME_VERSION = 39;
 
 struct GamePaths
@@ -357,13 +355,6 @@ bool gameLoadV(const std::string &fileName, const GamePaths &paths, uint32_t ver
 	setChallengeFileName(std::string());
 	const std::string mainPath = paths.saveFolder + "main.json";
 	loadMainFile(mainPath.c_str());
-	// Before the level and its scripts load, which take the limit from here.
-	if (launchGameTimeLimit && game.gameTimeLimitMinutes != *launchGameTimeLimit)
-	{
-		debug(LOG_SAVE, "The game time limit of the launch, %u minutes, holds over the save's %u", *launchGameTimeLimit,
-		      game.gameTimeLimitMinutes);
-		game.gameTimeLimitMinutes = *launchGameTimeLimit;
-	}
 	debug(LOG_VX, "gameLoadV: version %u", version);
 	bool result = false;
 	if (version <= 34)
@@ -420,11 +411,6 @@ bool readHeader(const std::string &fileName, char letters[4], uint32_t &version)
 	return true;
 }
 } // namespace
-
-void setLaunchGameTimeLimit(std::optional<uint32_t> minutes)
-{
-	launchGameTimeLimit = minutes;
-}
 
 void reapplySaveGameData()
 {

@@ -1,9 +1,6 @@
 // Reading a game file: a save's game data document or a level's game file, chosen by its version.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-
 // Reads the game file named by a path ending in ".gam" and applies it; false when it cannot be read.
 bool gameLoad(const char *fileName);
 // Applies the game-wide values of the game data read last again, for a saved game whose level load reset them.
@@ -11,6 +8,3 @@ void reapplySaveGameData();
 // True when the game file and its save folder read and pass every check a load makes before it touches the
 // running game; logs what fails. Used to refuse a broken save while the game can still go on.
 bool gameLooksLoadable(const char *fileName);
-// A game time limit given at launch holds for every game this run loads, over the one its save stored; none (the
-// default): a loaded game keeps its own.
-void setLaunchGameTimeLimit(std::optional<uint32_t> minutes);

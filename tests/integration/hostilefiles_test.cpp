@@ -371,16 +371,17 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	     load,
 	     1,
 	     {"savegames/skirmish/broken/main.json is not a regular file", refused}},
-	    // The time limit given at launch holds for the loaded game, over the none its save stored.
-	    // The save is taken a minute before the limit, so that no side can win before it whatever the bots do.
-	    {"the launch's time limit",
+	    // A loaded game keeps the time limit its save stored, over the none the launch gives (a game without one
+	    // would run for ever). The save is taken a minute before the limit, so that no side can win before it
+	    // whatever the bots do.
+	    {"the save's time limit",
 	     [=](const fs::path &config)
 	     {
-		     spoilSave("main.json", set("gameTimeLimitMinutes", 0), good)(config);
+		     spoilSave("main.json", set("gameTimeLimitMinutes", 30), good)(config);
 		     const fs::path gam = config / "savegames/skirmish/broken/gam.json";
 		     writeFile(gam, set("gameTime", 29 * 60000 + 2)(json::parse(readFile(gam))));
 	     },
-	     {"--autogame", "--loadskirmish=broken", "--gametimelimit=1"},
+	     {"--autogame", "--loadskirmish=broken", "--gametimelimit=0"},
 	     0,
 	     {"Game over (time limit)"}},
 	    // Without the rules' state the game would never end.
