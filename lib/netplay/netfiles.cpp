@@ -39,6 +39,13 @@ std::vector<VXFile> &uploadsOf(uint32_t player)
 	return *p.vxFiles;
 }
 
+// A download is written under this name and renamed to its own only once whole and checked: a map list built
+// meanwhile never reads half a package, and asking for a file again never cuts short one that arrived before.
+std::string partName(const std::string &name)
+{
+	return name + ".part";
+}
+
 bool readHash(MessageReader &r, Sha256 &hash)
 {
 	NETcodeFixedBytes(r, hash.bytes.data(), hash.bytes.size());
@@ -54,11 +61,17 @@ void finishDownload(std::vector<VXFile>::iterator it)
 		debug(LOG_ERROR, "Could not close file handle after trying to save map: %s", name.c_str());
 	}
 	downloads.erase(it);
-	const Sha256 got = sha256OfFile(name.c_str());
+	const std::string part = partName(name);
+	const Sha256 got = sha256OfFile(part.c_str());
 	if (got != expected)
 	{
 		debug(LOG_ERROR, "Downloaded file %s does not match its hash; deleted", name.c_str());
-		PHYSFS_delete(name.c_str());
+		PHYSFS_delete(part.c_str());
+		return;
+	}
+	if (!renameInWriteDir(part.c_str(), name.c_str()))
+	{
+		PHYSFS_delete(part.c_str());
 		return;
 	}
 	debug(LOG_NET, "Downloaded %s", name.c_str());
@@ -183,10 +196,10 @@ bool NETrequestFile(const Sha256 &hash, const std::string &fileName)
 	{
 		PHYSFS_mkdir(fileName.substr(0, slash).c_str());
 	}
-	PHYSFS_File *handle = PHYSFS_openWrite(fileName.c_str());
+	PHYSFS_File *handle = PHYSFS_openWrite(partName(fileName).c_str());
 	if (!handle)
 	{
-		debug(LOG_ERROR, "Cannot write %s", fileName.c_str());
+		debug(LOG_ERROR, "Cannot write %s", partName(fileName).c_str());
 		return false;
 	}
 	VXFile file(handle, fileName);
@@ -223,9 +236,9 @@ bool NETrecvFilePayload(NETQUEUE queue)
 	    (!first && size != it->size) || (first && announcedDownloadBytes + size > NET_FILE_MAX_TOTAL))
 	{
 		debug(LOG_ERROR, "Bad chunk of %s from the host; download stopped", it->name.c_str());
-		const std::string name = it->name;
+		const std::string part = partName(it->name);
 		downloads.erase(it);
-		PHYSFS_delete(name.c_str());
+		PHYSFS_delete(part.c_str());
 		return false;
 	}
 	if (first)
@@ -253,9 +266,9 @@ void NETcancelFile(const Sha256 &hash)
 	{
 		return;
 	}
-	const std::string name = it->name;
+	const std::string part = partName(it->name);
 	downloads.erase(it);
-	PHYSFS_delete(name.c_str());
+	PHYSFS_delete(part.c_str());
 	MessageWriter w = NETbeginEncodePlain(NETnetQueue(NetPlay.hostPlayer), NET_FILE_CANCELLED);
 	NETcodeFixedBytes(w, hash.bytes.data(), hash.bytes.size());
 	NETend(w);
@@ -272,9 +285,9 @@ void NET_clearDownloadingVXFiles()
 	// on the disk, host after host.
 	for (VXFile &file : downloads)
 	{
-		const std::string name = file.name;
+		const std::string part = partName(file.name);
 		file.closeFile();
-		PHYSFS_delete(name.c_str());
+		PHYSFS_delete(part.c_str());
 	}
 	downloads.clear();
 	announcedDownloadBytes = 0;

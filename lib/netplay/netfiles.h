@@ -26,9 +26,11 @@ bool NETrecvFileCancelled(NETQUEUE queue);
 // Host: sends the next chunk of every transfer; called by NETflush.
 void NETsendFileChunks();
 
-// Client: asks the host for the file with the hash, to be written under fileName in the write directory.
+// Client: asks the host for the file with the hash, to be written under fileName in the write directory. The bytes go
+// to "<fileName>.part" and take fileName only once whole and checked, so a file already there is never cut short.
 bool NETrequestFile(const Sha256 &hash, const std::string &fileName);
-// Client: takes a NET_FILE_PAYLOAD. A finished file whose SHA-256 differs is deleted.
+// Client: takes a NET_FILE_PAYLOAD. A finished file whose SHA-256 differs is deleted; one that matches is renamed to
+// its name.
 bool NETrecvFilePayload(NETQUEUE queue);
 // Client: stops a download and tells the host.
 void NETcancelFile(const Sha256 &hash);

@@ -68,6 +68,9 @@ namespace
 {
 bool lobbyActive = false;
 bool hostedLocally = false;
+// An automatic client's ready waits until it can load the host's map: ready before the map has arrived, it would
+// let the host start a game it cannot load.
+bool automaticReadyPending = false;
 
 void appendTruncated(char *target, size_t size, const char *text)
 {
@@ -232,8 +235,14 @@ void VxMultiplayerOptionsTitleUI::start()
 	{
 		if (!ingame.localJoiningInProgress && !startHost())
 			return;
+		automaticReadyPending = false;
 		if (!getHostLaunchStartNotReady())
-			SendReadyRequest(static_cast<uint8_t>(selectedPlayer), true);
+		{
+			if (NetPlay.isHost)
+				SendReadyRequest(static_cast<uint8_t>(selectedPlayer), true);
+			else
+				automaticReadyPending = true;
+		}
 		if (getHostLaunch() == HostLaunch::Skirmish)
 		{
 			startMultiplayerGame();
@@ -249,6 +258,12 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 		return TITLECODE_CONTINUE;
 	if (NetPlay.isHost)
 		sendMap();
+	if (automaticReadyPending && !NetPlay.isHost && ingame.localOptionsReceived &&
+	    NETgetDownloadingFileList().empty() && levFindDataSet(game.map, &game.hash) != nullptr)
+	{
+		automaticReadyPending = false;
+		SendReadyRequest(static_cast<uint8_t>(selectedPlayer), true);
+	}
 	refreshPlayerBox(headless);
 	if (ingame.localOptionsReceived && ingame.localJoiningInProgress)
 	{

@@ -3,16 +3,65 @@
 
 #include "lib/framework/crc.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/netplay/netfiles.h"
 #include "lib/netplay/netqueue.h"
 #include "src/data/levels.h"
+#include "src/data/maplist.h"
 #include "src/data/modding.h"
+#include "src/data/searchpath.h"
 #include "src/multiplay/lobbymappreview.h"
 #include "src/multiplay/multiplay.h"
 
-std::string mapDownloadPath(const Sha256 &hash)
+std::string mapDownloadPath(const char *mapName, const Sha256 &hash)
 {
-	return std::string("maps/downloads/") + hash.toString() + ".vx";
+	// The player's own maps folder, which the map list reads. The name is the host's to choose: only letters,
+	// digits, '-' and '_' of it are kept, and the digest keeps apart two maps of one name.
+	std::string name;
+	for (const char *c = mapName; c != nullptr && *c != '\0' && name.size() < 64; ++c)
+	{
+		const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
+		                   *c == '-' || *c == '_';
+		name += plain ? *c : '_';
+	}
+	return "maps/" + name + "-" + hash.toString() + ".vx";
+}
+
+namespace
+{
+// The level list is read again so that it holds what arrived in the maps folder (and the mods' levels); the host's
+// mods that arrived are mounted by the forced rebuild.
+void rebuildLevelList()
+{
+	rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true);
+	rebuildMapListAfterModsChanged();
+}
+
+// A map that arrived whole and checked but that the map list cannot read: asking for it again would bring the same
+// bytes, so it is reported once and not asked for.
+Sha256 unreadableMap;
+} // namespace
+
+void requestMissingMap()
+{
+	if (game.hash.isZero() || levFindDataSet(game.map, &game.hash) != nullptr)
+		return;
+	const std::string path = mapDownloadPath(game.map, game.hash);
+	if (PHYSFS_exists(path.c_str()) && sha256OfFile(path.c_str()) == game.hash)
+	{
+		if (unreadableMap == game.hash)
+			return;
+		rebuildLevelList();
+		if (levFindDataSet(game.map, &game.hash) == nullptr)
+		{
+			debug(LOG_ERROR, "Map %s arrived as %s but cannot be read; not asking for it again", game.map,
+			      path.c_str());
+			unreadableMap = game.hash;
+		}
+		return;
+	}
+	debug(LOG_INFO, "Map %s is missing: asking the host for it", game.map);
+	NETrequestFile(game.hash, path);
 }
 
 void recvMapFileRequested(NETQUEUE queue)
@@ -46,8 +95,16 @@ bool recvMapFileData(NETQUEUE queue)
 	NETrecvFilePayload(queue);
 	if (NETgetCompletedDownloads().size() == completedBefore)
 		return false;
-	if (!game.hash.isZero() && NETgetCompletedDownloads().back() == mapDownloadPath(game.hash))
+	rebuildLevelList();
+	if (!game.hash.isZero() && NETgetCompletedDownloads().back() == mapDownloadPath(game.map, game.hash))
+	{
+		if (levFindDataSet(game.map, &game.hash) == nullptr)
+		{
+			debug(LOG_ERROR, "Map %s arrived but cannot be read", game.map);
+			unreadableMap = game.hash;
+		}
 		loadMapPreview(false);
+	}
 	return true;
 }
 

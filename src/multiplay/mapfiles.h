@@ -7,11 +7,16 @@
 struct NETQUEUE;
 struct Sha256;
 
-// Where a client keeps the map package of the given digest that it downloads from the host.
-std::string mapDownloadPath(const Sha256 &hash);
+// Where a client keeps the map package of the given name and digest that it downloads from the host: its own maps
+// folder, so that the map list reads it like any other package.
+std::string mapDownloadPath(const char *mapName, const Sha256 &hash);
+// Client: asks the host for the game's map unless the level list has it. A map already received is never asked for
+// again: when the list does not hold it yet, the list is read again.
+void requestMissingMap();
 // Host: answers a player's file request: the game's map package, or a loaded mod, with that digest.
 void recvMapFileRequested(NETQUEUE queue);
 // Host: sends the next chunks of every file a player asked for; the lobby calls it once a frame.
 void sendMap();
-// Client: stores a chunk the host sent; true when it completed a file. A completed map is shown at once.
+// Client: stores a chunk the host sent; true when it completed a file. The level list then learns of what arrived, and
+// a completed map is shown at once.
 bool recvMapFileData(NETQUEUE queue);

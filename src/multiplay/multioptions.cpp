@@ -156,11 +156,7 @@ bool recvOptions(NETQUEUE queue)
 		}
 	}
 	// A map this client does not have is asked of the host; its package arrives by file transfer.
-	if (!game.hash.isZero() && levFindDataSet(game.map, &game.hash) == nullptr && NETgetDownloadingFileList().empty())
-	{
-		debug(LOG_INFO, "Map %s is missing: asking the host for it", game.map);
-		NETrequestFile(game.hash, mapDownloadPath(game.hash));
-	}
+	requestMissingMap();
 	return true;
 }
 

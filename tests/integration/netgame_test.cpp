@@ -4,8 +4,10 @@
 #include "spawn_program.h"
 #include "../netplay/joiner.h"
 #include "../netplay/loopback.h"
+#include "../vxmap/testzip.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <atomic>
@@ -1049,4 +1051,113 @@ TEST_F(NetGame, ASeatLeftInTheOrdinaryLobbyLeavesTheGameInStep)
 	ASSERT_TRUE(waitForText(programs.front(), hostOut, "Starting Game!", 60000))
 	    << "a client was not ready again after the leave" << tail(readTextFile(hostOut));
 	expectTheGameInStepToItsEnd(*this, {"a", "b"}, "after a leave in the ordinary lobby");
+}
+
+namespace
+{
+// Every entry of a zip archive, in order.
+std::vector<std::pair<std::string, std::string>> zipEntries(const fs::path &path)
+{
+	std::vector<std::pair<std::string, std::string>> entries;
+	int error = 0;
+	zip_t *archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+	for (zip_int64_t i = 0; archive != nullptr && i < zip_get_num_entries(archive, 0); ++i)
+	{
+		zip_stat_t st;
+		zip_file_t *file = zip_stat_index(archive, i, 0, &st) == 0 ? zip_fopen_index(archive, i, 0) : nullptr;
+		if (file == nullptr)
+			continue;
+		std::string bytes(st.size, '\0');
+		zip_fread(file, bytes.data(), bytes.size());
+		zip_fclose(file);
+		entries.emplace_back(st.name, bytes);
+	}
+	if (archive != nullptr)
+		zip_close(archive);
+	return entries;
+}
+
+std::string replaceAll(std::string text, const std::string &from, const std::string &to)
+{
+	for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+		text.replace(at, from.size(), to);
+	return text;
+}
+} // namespace
+
+// The host plays a map of its own (Crossroads under another name, in its own maps folder) that the joiner does not
+// have: the joiner downloads it once, into its own maps folder, its level list learns of it, and both play the same
+// game from its first ticks. The options the host sends again meanwhile never ask for it a second time.
+TEST_F(NetGame, AMapTheJoinerLacksIsDownloadedOnceAndPlayedInStep)
+{
+	std::vector<std::pair<std::string, std::string>> entries =
+	    zipEntries(fs::path(VX_TEST_DATA_DIR) / "mp/maps/Crossroads.vx");
+	ASSERT_FALSE(entries.empty());
+	for (auto &[name, content] : entries)
+	{
+		name = replaceAll(name, "Crossroads", "Ferrydale");
+		content = replaceAll(content, "Crossroads", "Ferrydale");
+	}
+	const std::vector<uint8_t> map = VxMapTest::makeZip(entries);
+	ASSERT_FALSE(map.empty());
+	writeFile(fs::path(config("host")) / "maps/Ferrydale.vx", std::string(map.begin(), map.end()));
+	const fs::path data = fs::path(root) / "data";
+	writeFile(data / "mp/autohost/netgame.json", R"({"locked": {"readybeforefull": false},
+		"challenge": {"map": "Ferrydale", "maxPlayers": 4, "scavengers": 0, "alliances": 0, "powerLevel": 2,
+		              "bases": 2, "name": "netgame"},
+		"player_0": {"team": 0, "position": 0},
+		"player_1": {"team": 1, "position": 1, "ai": "null"},
+		"player_2": {"team": 2, "position": 2, "ai": "vexbot.js"},
+		"player_3": {"team": 3, "position": 3, "ai": "vexbot.js"}})");
+	const std::string syncLog = "--debug-verbose-sync-logs-until=4000000000";
+	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	                                      "--autohost=netgame.json", "--startplayers=2", "--debug=net", syncLog});
+	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+	const fs::path joinerMaps = fs::path(config("a")) / "maps";
+	start("a", {"--join=127.0.0.1:" + std::to_string(port), "--debug=net", syncLog});
+
+	// The wall-clock guard: the join, the download, the start and 100 ticks take well under a minute.
+	const auto begin = std::chrono::steady_clock::now();
+	const auto deadline = begin + std::chrono::seconds(120);
+	std::optional<double> downloaded;
+	const size_t ticks = 100;
+	while (std::chrono::steady_clock::now() < deadline &&
+	       (tickChecksums(config("host")).size() < ticks || tickChecksums(config("a")).size() < ticks))
+	{
+		std::error_code error;
+		for (const auto &entry : fs::directory_iterator(joinerMaps, error))
+			if (!downloaded && entry.path().extension() == ".vx")
+				downloaded = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	}
+	const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	for (RunningProgram &p : programs)
+		stopVexmoor(p, SIGKILL, 10000);
+
+	const std::string hostOutput = readTextFile(config("host") + ".out");
+	const std::string joinerOutput = readTextFile(config("a") + ".out");
+	// The package arrived whole under its own name in the joiner's maps folder, and nothing else is left there.
+	std::vector<fs::path> files;
+	for (const auto &entry : fs::directory_iterator(joinerMaps))
+		files.push_back(entry.path());
+	ASSERT_EQ(files.size(), 1u) << tail(joinerOutput);
+	EXPECT_EQ(files[0].filename().string().rfind("Ferrydale-", 0), 0u) << files[0];
+	EXPECT_EQ(files[0].extension(), ".vx");
+	EXPECT_EQ(readTextFile(files[0].string()), std::string(map.begin(), map.end()));
+	size_t sent = 0;
+	for (size_t at = hostOutput.find("Sending maps/Ferrydale.vx to"); at != std::string::npos;
+	     at = hostOutput.find("Sending maps/Ferrydale.vx to", at + 1))
+		++sent;
+	EXPECT_EQ(sent, 1u) << tail(hostOutput);
+
+	const auto hostSums = tickChecksums(config("host"));
+	const auto joinerSums = tickChecksums(config("a"));
+	ASSERT_GE(hostSums.size(), ticks) << tail(hostOutput);
+	ASSERT_GE(joinerSums.size(), ticks) << tail(joinerOutput);
+	EXPECT_TRUE(std::equal(joinerSums.begin(), joinerSums.begin() + ticks, hostSums.begin()));
+	EXPECT_EQ(hostOutput.find("Desync"), std::string::npos);
+	EXPECT_EQ(joinerOutput.find("Desync"), std::string::npos);
+	std::printf("[ figures ] a %zu-byte map downloaded %.1f s after the joiner started; %zu ticks in step %.1f s "
+	            "after it started\n",
+	            map.size(), downloaded.value_or(-1), ticks, wall);
 }

@@ -705,12 +705,23 @@ TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
 			NETqueueInsertRaw(NETnetQueue(0), m.rawData().data(), m.rawData().size());
 			EXPECT_TRUE(NETrecvFilePayload(NETnetQueue(0)));
 			NETpopCurrentMessage(NETnetQueue(0));
+			// Until it is whole and checked, the file is not there under its own name.
+			if (i + 1 < chunks.size())
+			{
+				EXPECT_FALSE(PHYSFS_exists(name.c_str())) << i;
+			}
 		}
 		EXPECT_TRUE(NETgetDownloadingFileList().empty());
 		EXPECT_EQ(PHYSFS_exists(name.c_str()) != 0, !corrupt);
+		EXPECT_FALSE(PHYSFS_exists((name + ".part").c_str()));
 	}
 	ASSERT_FALSE(NETgetCompletedDownloads().empty());
 	EXPECT_EQ(NETgetCompletedDownloads().back(), "maps/good.vmap");
+	EXPECT_EQ(sha256OfFile("maps/good.vmap"), hash);
+	// Asking for a file that arrived before never cuts it short, nor does cancelling that request.
+	ASSERT_TRUE(NETrequestFile(hash, "maps/good.vmap"));
+	EXPECT_EQ(sha256OfFile("maps/good.vmap"), hash);
+	NETcancelFile(hash);
 	EXPECT_EQ(sha256OfFile("maps/good.vmap"), hash);
 	// A cancelled download keeps nothing.
 	ASSERT_TRUE(NETrequestFile(hash, "maps/cancelled.vmap"));
@@ -742,7 +753,7 @@ TEST_F(NetCore, AHostCannotFillTheClientsDisk)
 		const std::string name = "mods/downloads/" + std::to_string(n);
 		EXPECT_TRUE(NETrequestFile(hashNo(n), name));
 		const bool taken = takeChunk(hashNo(n), size, 0, chunk);
-		EXPECT_EQ(PHYSFS_exists(name.c_str()) != 0, taken) << name;
+		EXPECT_EQ(PHYSFS_exists((name + ".part").c_str()) != 0, taken) << name;
 		return taken;
 	};
 	EXPECT_FALSE(download(1, NET_FILE_MAX_SIZE + 1));
@@ -757,8 +768,8 @@ TEST_F(NetCore, AHostCannotFillTheClientsDisk)
 	EXPECT_EQ(NETgetDownloadingFileList().size(), 2u);
 	// Leaving the host deletes what is unfinished.
 	NET_clearDownloadingVXFiles();
-	EXPECT_FALSE(PHYSFS_exists("mods/downloads/4"));
-	EXPECT_FALSE(PHYSFS_exists("mods/downloads/5"));
+	EXPECT_FALSE(PHYSFS_exists("mods/downloads/4.part"));
+	EXPECT_FALSE(PHYSFS_exists("mods/downloads/5.part"));
 	EXPECT_TRUE(download(7, NET_FILE_MAX_SIZE));
 	NetPlay.isHost = true;
 }
