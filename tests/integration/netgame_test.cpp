@@ -181,17 +181,18 @@ public:
 	uint16_t port = 0;
 	std::vector<RunningProgram> programs;
 };
-// The host's settings: Crossroads for four, the two human slots left open for the joiners (they may be ready before
-// the room is full) and a computer player in the last slot.
-void writeNetgameSettings(const fs::path &data)
+// The host's settings: Crossroads (or another map for four) for four, the two human slots left open for the joiners
+// (they may be ready before the room is full) and a computer player in the last slot.
+void writeNetgameSettings(const fs::path &data, const std::string &map = "Crossroads")
 {
-	writeFile(data / "mp/autohost/netgame.json", R"({"locked": {"readybeforefull": false},
-		"challenge": {"map": "Crossroads", "maxPlayers": 4, "scavengers": 0, "alliances": 0, "powerLevel": 2,
+	std::string settings = R"({"locked": {"readybeforefull": false},
+		"challenge": {"map": "MAP", "maxPlayers": 4, "scavengers": 0, "alliances": 0, "powerLevel": 2,
 		              "bases": 2, "name": "netgame"},
 		"player_0": {"team": 0, "position": 0},
 		"player_1": {"team": 1, "position": 1, "ai": "null"},
 		"player_2": {"team": 2, "position": 2, "ai": "null"},
-		"player_3": {"team": 3, "position": 3, "ai": "vexbot.js", "difficulty": "Hard"}})");
+		"player_3": {"team": 3, "position": 3, "ai": "vexbot.js", "difficulty": "Hard"}})";
+	writeFile(data / "mp/autohost/netgame.json", settings.replace(settings.find("MAP"), 3, map));
 }
 
 // The host's settings for rooms that real clients share with the test's own joiners or with each other: Crossroads
@@ -1102,13 +1103,7 @@ TEST_F(NetGame, AMapTheJoinerLacksIsDownloadedOnceAndPlayedInStep)
 	ASSERT_FALSE(map.empty());
 	writeFile(fs::path(config("host")) / "maps/Ferrydale.vx", std::string(map.begin(), map.end()));
 	const fs::path data = fs::path(root) / "data";
-	writeFile(data / "mp/autohost/netgame.json", R"({"locked": {"readybeforefull": false},
-		"challenge": {"map": "Ferrydale", "maxPlayers": 4, "scavengers": 0, "alliances": 0, "powerLevel": 2,
-		              "bases": 2, "name": "netgame"},
-		"player_0": {"team": 0, "position": 0},
-		"player_1": {"team": 1, "position": 1, "ai": "null"},
-		"player_2": {"team": 2, "position": 2, "ai": "vexbot.js"},
-		"player_3": {"team": 3, "position": 3, "ai": "vexbot.js"}})");
+	writeNetgameSettings(data, "Ferrydale");
 	const std::string syncLog = "--debug-verbose-sync-logs-until=4000000000";
 	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
 	                                      "--autohost=netgame.json", "--startplayers=2", "--debug=net", syncLog});
