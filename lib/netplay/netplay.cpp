@@ -258,6 +258,8 @@ void receiveSendToPlayer(uint32_t from, const NetMessage &message)
 		}
 		else if (!isLocalSlot(receiver))
 		{
+			// VX_NOT_BUILT_YET: a host in a spectator slot writes the "VXCHAT" line also for a chat line that it
+			// only passes on to another player (it writes it for every line it receives itself).
 			if (receiver < MAX_CONNECTED_PLAYERS && core.connections[receiver])
 			{
 				NETwriteMessage(core.connections[receiver], message);

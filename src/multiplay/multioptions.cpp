@@ -2,6 +2,7 @@
 // network core's join and drop hooks.
 #include "src/multiplay/multioptions.h"
 
+#include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/netplay/netcoder.h"
@@ -253,6 +254,21 @@ void installMultiplayerNetHooks()
 		if (cmdInterfaceIsActive())
 		{
 			const CmdPlayerFields f = cmdInterfacePlayerFields(player);
+			// The identity is set, and the join handshake has proved it: the controller hears both in turn.
+			if (identity.empty())
+			{
+				cmdInterfaceOutputf("VXEVENT: player identity EMPTY: %u\n", player);
+			}
+			else
+			{
+				cmdInterfaceOutputf("VXEVENT: player identity UNVERIFIED: %u %s %s %s %s\n", player,
+				                    base64Encode(identity.toBytes(EcKey::Public)).c_str(),
+				                    identity.publicHashString().c_str(), f.name.c_str(), f.ip.c_str());
+				const EcKey &shown = multiStatsOf(player).identity;
+				cmdInterfaceOutputf("VXEVENT: player identity VERIFIED: %u %s %s %s\n", player,
+				                    shown.empty() ? "" : base64Encode(shown.toBytes(EcKey::Public)).c_str(),
+				                    shown.empty() ? "" : shown.publicHashString().c_str(), f.ip.c_str());
+			}
 			cmdInterfaceOutputf("VXEVENT: player join: %u %s %s %s %s\n", player, f.pk.c_str(), f.hash.c_str(),
 			                    f.ip.c_str(), f.name.c_str());
 		}

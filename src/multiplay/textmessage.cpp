@@ -4,6 +4,7 @@
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/utf8decode.h"
 #include "lib/netplay/netplayer.h"
@@ -12,6 +13,7 @@
 #include "src/comms/console.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
+#include "src/screens/cmdinterface.h"
 #include "src/script/scriptevents.h"
 
 #include <cstring>
@@ -110,6 +112,25 @@ bool showUnlessMutedOrFlooding(uint32_t sender, const NetworkTextMessage &messag
 	return true;
 }
 
+// The host's controller hears every chat line of the game; a host watching from a spectator slot also hears it as
+// the plain chat line of a line passing through it.
+void reportChat(const NetworkTextMessage &message, const char *prefix)
+{
+	if (!cmdInterfaceIsActive() || message.sender < 0)
+	{
+		return;
+	}
+	cmdInterfaceLogChatMsg(message, prefix);
+	if (NetPlay.isHost && realSelectedPlayer >= NET_FIRST_SPECTATOR_ONLY_SLOT &&
+	    uint32_t(message.sender) < MAX_CONNECTED_PLAYERS)
+	{
+		const CmdPlayerFields f = cmdInterfacePlayerFields(uint32_t(message.sender));
+		cmdInterfaceOutputf("%s: %i %s %s %s %s %s\n", "VXCHAT", message.sender, f.pk.c_str(), f.name.c_str(),
+		                    base64Encode(std::vector<uint8_t>(message.text.begin(), message.text.end())).c_str(),
+		                    f.verified.c_str(), f.ip.c_str());
+	}
+}
+
 bool receiveTextMessage(NETQUEUE queue)
 {
 	NetworkTextMessage message(0, "");
@@ -118,6 +139,7 @@ bool receiveTextMessage(NETQUEUE queue)
 		debug(LOG_WARNING, "Refused NET_TEXTMSG from %u", unsigned(queue.index));
 		return false;
 	}
+	reportChat(message, "VXCHATGAM");
 	return showUnlessMutedOrFlooding(message.sender >= 0 ? uint32_t(message.sender) : MAX_CONNECTED_PLAYERS, message);
 }
 
@@ -161,7 +183,9 @@ bool receiveSpectatorTextMessage(NETQUEUE queue)
 		return false;
 	}
 	blankControlCharacters(text);
-	return showUnlessMutedOrFlooding(sender, NetworkTextMessage(int32_t(sender), text.c_str()));
+	const NetworkTextMessage message(int32_t(sender), text.c_str());
+	reportChat(message, "VXCHATSPC");
+	return showUnlessMutedOrFlooding(sender, message);
 }
 } // namespace
 

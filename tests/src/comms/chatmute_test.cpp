@@ -14,6 +14,8 @@
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/textmessage.h"
 #include "src/objects/gamemode.h"
+#include "src/screens/cmdinterface.h"
+#include "lib/framework/crypto.h"
 
 namespace
 {
@@ -281,4 +283,41 @@ TEST_F(ChatMute, NewJoinsLeadsTheHostRowOnlyInTheLobbyAndOnlyThePrimaryKeyFlipsA
 	global->released(&context, WKEY_PRIMARY);
 	EXPECT_FALSE(ingame.hostChatPermissions[2]);
 	EXPECT_TRUE(told);
+}
+
+// The host's controller hears the game's chat lines, a player's and a spectator's each with its tag, and a host
+// watching from a spectator slot hears them also as plain chat lines; lines the game itself says are not told.
+TEST_F(ChatMute, TheHostsControllerHearsTheGamesAndTheSpectatorsChat)
+{
+	NetPlay.hostPlayer = 0;
+	NetPlay.isHost = true;
+	NetPlay.players[2].setName("Ann");
+	NetPlay.players[14].allocated = NetPlay.players[14].isSpectator = true;
+	cmdInterfaceConfigure(CmdInterfaceMode::Stdin, "");
+	const auto heard = [&](uint32_t from, uint8_t type, const std::vector<uint8_t> &payload)
+	{
+		testing::internal::CaptureStderr();
+		arrive(from, type, payload);
+		return testing::internal::GetCapturedStderr();
+	};
+	const std::string game = heard(2, NET_TEXTMSG, textMessage(2, "hi"));
+	EXPECT_EQ(game.rfind("VXCHATGAM: 2  ", 0), 0u) << game; // no address, hash nor key in this game
+	EXPECT_NE(game.find(" " + base64Encode({'A', 'n', 'n'}) + " " + base64Encode({'h', 'i'}) + " ?\n"),
+	          std::string::npos)
+	    << game;
+	EXPECT_EQ(game.find("VXCHAT: "), std::string::npos) << "the host plays";
+	EXPECT_EQ(heard(0, NET_TEXTMSG, textMessage(-1, "Host notice")), "");
+
+	selectedPlayer = realSelectedPlayer = 13;
+	NetPlay.players[13].allocated = NetPlay.players[13].isSpectator = true;
+	const std::string watched = heard(2, NET_TEXTMSG, textMessage(2, "hi"));
+	EXPECT_NE(watched.find("VXCHATGAM: 2 "), std::string::npos) << watched;
+	EXPECT_NE(watched.find("VXCHAT: 2  " + base64Encode({'A', 'n', 'n'}) + " " + base64Encode({'h', 'i'}) + " ? \n"),
+	          std::string::npos)
+	    << watched;
+	const std::string spectator = heard(14, NET_SPECTEXTMSG, spectatorMessage(14, "look"));
+	EXPECT_EQ(spectator.rfind("VXCHATSPC: 14 ", 0), 0u) << spectator;
+	EXPECT_NE(spectator.find("VXCHAT: 14 "), std::string::npos) << spectator;
+	cmdInterfaceConfigure(CmdInterfaceMode::Disabled, "");
+	selectedPlayer = realSelectedPlayer = 0;
 }

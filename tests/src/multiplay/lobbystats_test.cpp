@@ -16,6 +16,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/replayoptions.h"
+#include "src/screens/cmdinterface.h"
 
 #include "tests/framework/log_capture.h"
 #include "tests/netplay/joiner.h"
@@ -402,4 +403,26 @@ TEST_F(LobbyStats, AJoinerAndNewlySetUpSlotsStartWithoutTheSlotsChatFloodHistory
 	NET_InitPlayers();
 	for (uint32_t slot : {0u, 2u})
 		EXPECT_FALSE(playerSpamMuteCheck(slot)) << slot;
+}
+
+// The host's controller hears a joiner's identity set and then verified, before the join itself.
+TEST_F(LobbyStats, TheHostsControllerHearsAJoinersIdentitySetAndVerified)
+{
+	host();
+	cmdInterfaceConfigure(CmdInterfaceMode::Stdin, "");
+	Joiner a(port);
+	testing::internal::CaptureStderr();
+	joinAs(a, "Alice", 1);
+	const std::string out = testing::internal::GetCapturedStderr();
+	cmdInterfaceConfigure(CmdInterfaceMode::Disabled, "");
+	const std::string pk = base64Encode(keyBytes(a.identity)), hash = a.identity.publicHashString();
+	const std::string ip = NetPlay.players[1].IPtextAddress;
+	const size_t set = out.find("VXEVENT: player identity UNVERIFIED: 1 " + pk + " " + hash + " ");
+	const size_t verified = out.find("VXEVENT: player identity VERIFIED: 1 " + pk + " " + hash + " " + ip + "\n");
+	const size_t joined = out.find("VXEVENT: player join: 1 ");
+	ASSERT_NE(set, std::string::npos) << out;
+	ASSERT_NE(verified, std::string::npos) << out;
+	ASSERT_NE(joined, std::string::npos) << out;
+	EXPECT_LT(set, verified);
+	EXPECT_LT(verified, joined);
 }
