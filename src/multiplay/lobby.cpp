@@ -193,6 +193,7 @@ void VxMultiplayerOptionsTitleUI::start()
 		// Each lobby asks again whether a player wants to move between players and spectators.
 		removeNotificationPreferencesIf([](const std::string &key) { return key.rfind("slotType::request::", 0) == 0; });
 		ingame.localOptionsReceived = false;
+		ingame.hostConfigReceived = false;
 		PLAYERSTATS stats;
 		if (selectedPlayer < MAX_CONNECTED_PLAYERS && loadMultiStats(sPlayer, &stats))
 			setMultiStats(selectedPlayer, stats, false);
@@ -574,6 +575,7 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 		NETclose();
 		NET_clearDownloadingVXFiles();
 		ingame.localOptionsReceived = false;
+		ingame.hostConfigReceived = false;
 		ingame.localJoiningInProgress = false;
 		if (wasClient)
 		{

@@ -458,6 +458,7 @@ bool recvHostConfig(NETQUEUE queue)
 		return false;
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 		ingame.hostChatPermissions[slot] = permissions[slot] != 0;
+	ingame.hostConfigReceived = true;
 	LockedOptions l;
 	bool *fields[12] = {&l.scavengers, &l.alliances, &l.teams, &l.power, &l.difficulty, &l.ai,
 	                    &l.position, &l.bases, &l.spectators, &l.name, &l.readybeforefull, &l.cheats};

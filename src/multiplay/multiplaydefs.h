@@ -160,6 +160,7 @@ struct MULTIPLAYERINGAME
 
 	InGameSide side = InGameSide::HOST_OR_SINGLEPLAYER;
 	bool localOptionsReceived = false;
+	bool hostConfigReceived = false; // a client has been told the host's chat permissions and locks
 	bool localJoiningInProgress = false;
 	bool inLobby = false; // from hosting or joining until the game starts
 	uint32_t flags = 0;

@@ -318,7 +318,10 @@ void VxMultiplayerOptionsTitleUI::addChatBox(bool keepOldChat)
 	LobbyChatMode mode = LobbyChatMode::HostMessagesOnly;
 	if (selectedPlayer < MAX_CONNECTED_PLAYERS && ingame.hostChatPermissions[selectedPlayer])
 		mode = LobbyChatMode::FreeChat;
-	if (!NetPlay.bComms || NetPlay.isHost)
+	// A joining player learns its permission from the host's configuration, which follows the game options: until
+	// it has come, the box keeps the free chat it starts with, so that no notice is posted that the host's
+	// configuration takes back a moment later.
+	if (!NetPlay.bComms || NetPlay.isHost || !ingame.hostConfigReceived)
 		mode = LobbyChatMode::FreeChat;
 	// The mode is applied, and announced, only when it changes; a new box starts with free chat.
 	const auto applyMode = [mode](ChatBoxWidget &chat)

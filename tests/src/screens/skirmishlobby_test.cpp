@@ -173,7 +173,8 @@ TEST_F(SkirmishLobby, RowsStandByStartPositionBelowTheTabsAndInsideThePlayerBox)
 }
 
 // A client whose host changes its chat permission keeps the chat box it has and every line in it; only the mode and
-// the line announcing it change. A box made anew with the same call starts empty.
+// the line announcing it change. Before the host's configuration has come (a joining player gets the game options
+// first), the permission is not known and nothing is announced. A box made anew with the same call starts empty.
 TEST_F(SkirmishLobby, AChatPermissionChangeKeepsTheShownChatBoxAndItsLines)
 {
 	auto *chat = dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX));
@@ -184,6 +185,11 @@ TEST_F(SkirmishLobby, AChatPermissionChangeKeepsTheShownChatBoxAndItsLines)
 	NetPlay.bComms = true;
 	NetPlay.isHost = false;
 	ingame.hostChatPermissions[selectedPlayer] = false;
+	ingame.hostConfigReceived = false;
+	lobby->addChatBox(false);
+	EXPECT_EQ(chat->chatMode(), LobbyChatMode::FreeChat);
+	EXPECT_EQ(chat->messageCount(), before) << "no notice before the host's configuration";
+	ingame.hostConfigReceived = true;
 	lobby->addChatBox(false);
 	EXPECT_EQ(widgGetFromID(psWScreen, MULTIOP_CHATBOX), chat);
 	EXPECT_EQ(chat->chatMode(), LobbyChatMode::HostMessagesOnly);
@@ -199,6 +205,7 @@ TEST_F(SkirmishLobby, AChatPermissionChangeKeepsTheShownChatBoxAndItsLines)
 	ASSERT_NE(chat, nullptr);
 	EXPECT_LT(chat->messageCount(), before);
 	NetPlay.bComms = false;
+	ingame.hostConfigReceived = false;
 }
 
 // Hosting that fails says so in the room, and the lobby stays as it was, not hosting.
