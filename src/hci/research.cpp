@@ -447,8 +447,17 @@ void ResearchController::updateData()
 	// Research finished or started elsewhere changes which topics are offered. While the pointer is over the list
 	// of the facility it was made for, the list stays as it is, so that a click lands on the topic the player
 	// aimed at and not on the one moved under the pointer; it is brought up to date once the pointer leaves.
+	// A topic finished in the meantime is never kept: it can no longer be started and would show no time left.
 	const STRUCTURE *facility = highlightedFacility;
-	if (facility != nullptr && !stats.empty() && pointerOverTopicList() &&
+	const bool shownTopicFinished =
+	    selectedPlayer < MAX_PLAYERS &&
+	    std::any_of(stats.begin(), stats.end(),
+	                [](const RESEARCH *topic)
+	                {
+		                return topic->index < playerResearchLists[selectedPlayer].size() &&
+		                       (playerResearchLists[selectedPlayer][topic->index].ResearchStatus & RESEARCHED) != 0;
+	                });
+	if (facility != nullptr && !stats.empty() && !shownTopicFinished && pointerOverTopicList() &&
 	    (topicsHeldFor == facility || topicsHeldFor == nullptr) && listedFor == facility)
 	{
 		topicsHeldFor = facility;

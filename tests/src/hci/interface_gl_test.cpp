@@ -389,6 +389,16 @@ TEST_F(InterfaceGL, TheTopicListHoldsStillUnderThePointerUntilItLeaves)
 	EXPECT_EQ(controller->stats, shown) << "the list under the pointer is kept";
 	EXPECT_TRUE(controller->topicsHeld());
 
+	// A shown topic that is finished meanwhile leaves the list at once, the pointer still over it.
+	RESEARCH *finished = shown.back();
+	const uint8_t statusBefore = playerResearchLists[0][finished->index].ResearchStatus;
+	playerResearchLists[0][finished->index].ResearchStatus |= RESEARCHED;
+	intRefreshRequest();
+	frame();
+	EXPECT_EQ(std::find(controller->stats.begin(), controller->stats.end(), finished), controller->stats.end())
+	    << "a finished topic is not kept under the pointer";
+	playerResearchLists[0][finished->index].ResearchStatus = statusBefore;
+
 	move(W / 2, H / 3);
 	frame();
 	frame();
