@@ -244,8 +244,20 @@ for team in range(11):
                             number_badge(str(team + 1), 24, (230, 230, 240, 255), (30, 30, 60, 255)))
     PICTURES[162 + team] = ("image_fe_team%d_hi.png" % team, 24, 24,
                             number_badge(str(team + 1), 24, (250, 220, 80, 255), (60, 40, 10, 255)))
+def ready_button_picture(state, size=18, left=8, top=8):
+    """The ready box as the lobby's ready button shows it: the button stands at (3, 10) of its 41-pixel column,
+    whose top 17 pixels hold the "READY?" line, so the box is drawn below that line and centred under it."""
+    inner = ready_box(state, size)
+
+    def pixel(x, y):
+        if left <= x < left + size and top <= y < top + size:
+            return inner(x - left, y - top)
+        return (0, 0, 0, 0)
+    return pixel
+
+
 for state in range(3):
-    PICTURES[178 + state] = ("image_fe_ready%d.png" % state, 24, 24, ready_box(state))
+    PICTURES[178 + state] = ("image_fe_ready%d.png" % state, 26, 26, ready_button_picture(state))
 for level in range(1, 5):
     PICTURES[205 + level] = ("image_fe_difficulty%d.png" % level, 16, 16, icon(16, bars(level)))
 PICTURES[108] = ("image_fe_computer.png", 16, 16, icon(16, chip))

@@ -537,8 +537,11 @@ def numbered():
         images[id_] = (name, picture)
     for corner, id_ in (("tl", 20), ("tr", 21), ("br", 22), ("bl", 23)):
         images[id_] = ("frame_%s.png" % corner, solid(4, 4, (180, 170, 130)))
-    for edge, id_ in (("top", 47), ("right", 48), ("left", 50), ("bottom", 51)):
-        images[id_] = ("frame_%s.png" % edge, solid(4, 4, (180, 170, 130)))
+    # The edges are long strips, so that one copy spans a whole window side: at a display scale that is not a
+    # whole number the drawn copies of a short tile meet between screen pixels, and each meeting shows through.
+    for edge, id_, size in (("top", 47, (500, 4)), ("right", 48, (4, 500)), ("left", 50, (4, 500)),
+                            ("bottom", 51, (500, 4))):
+        images[id_] = ("frame_%s.png" % edge, solid(size[0], size[1], (180, 170, 130)))
     for id_, entry in design_images().items():
         if entry is not None:
             images[id_] = entry

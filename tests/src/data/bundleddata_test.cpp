@@ -2,6 +2,7 @@
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/imagefile.h"
 #include "lib/ivis_opengl/ivimage.h"
+#include "lib/ivis_opengl/png_util.h"
 #include "lib/ivis_opengl/tex.h"
 #include "lib/sound/audio.h"
 #include "src/data/datahash.h"
@@ -263,6 +264,43 @@ TEST_F(BundledDataTest, TheLobbysProfileButtonShowsAPictureThatFillsIt)
 		EXPECT_EQ(iV_GetImageWidth(sheet, image), 30u);
 		EXPECT_EQ(iV_GetImageHeight(sheet, image), 30u);
 	}
+}
+
+// The lobby's ready button stands at (3, 10) of its 41 x 38 column, whose top 17 pixels hold the "READY?" line:
+// its box is drawn below that line and inside the row, not over the caption.
+TEST_F(BundledDataTest, TheReadyBoxIsDrawnBelowItsCaption)
+{
+	for (const char *name : {"image_fe_ready0.png", "image_fe_ready1.png", "image_fe_ready2.png"})
+	{
+		SCOPED_TRACE(name);
+		iV_Image image;
+		ASSERT_TRUE(iV_loadImage_PNG2((std::string("images/frontend/") + name).c_str(), image, true));
+		int top = -1, bottom = -1;
+		for (unsigned y = 0; y < image.height(); ++y)
+			for (unsigned x = 0; x < image.width(); ++x)
+				if (image.bmp()[(y * image.width() + x) * 4 + 3] != 0)
+				{
+					top = top < 0 ? int(y) : top;
+					bottom = int(y);
+				}
+		ASSERT_GE(top, 0) << "a box is drawn";
+		EXPECT_GE(10 + top, 17) << "below the caption";
+		EXPECT_LT(10 + bottom, 38) << "inside the row";
+		EXPECT_LE(3 + int(image.width()), 41);
+	}
+}
+
+// A window's frame edges are strips longer than most windows' sides: copies of a short tile meet between screen
+// pixels at a display scale such as 125 %, and every meeting showed as a gap, so borders looked dotted.
+TEST_F(BundledDataTest, WindowFrameEdgesSpanAWindowSideInOneCopy)
+{
+	ASSERT_TRUE(resLoad("vrf/frontend.vrf", 0));
+	const auto *sheet = static_cast<const IMAGEFILE *>(resGetData("IMG", "intfac.img"));
+	ASSERT_NE(sheet, nullptr);
+	for (unsigned edge : {47u, 51u})
+		EXPECT_GE(iV_GetImageWidth(sheet, edge), 500u) << edge;
+	for (unsigned edge : {48u, 50u})
+		EXPECT_GE(iV_GetImageHeight(sheet, edge), 500u) << edge;
 }
 
 // The interface's lists page their buttons under a row of tabs drawn from the interface sheet: the tabs of a plain
