@@ -13,6 +13,7 @@
 #include "lib/sdl/vxthreads.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
+#include "src/comms/console.h"
 #include "src/data/init.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
@@ -541,10 +542,16 @@ TEST_F(CampaignPlay, TheBundledCampaignListStartsRidgelineAsTheSelectorDoes)
 
 // The home base's every panel offers something: the factory the trucks and combat designs the base starts with, the
 // trucks its buildings, the research facility its first topics; and the reticule's buttons open them.
+// The mission also tells its objective on the console as it starts: its briefing has no film to show it.
 TEST_F(CampaignPlay, TheHomeBaseOffersDesignsBuildingsAndResearchFromTheStart)
 {
 	initSinglePlayerGameState(CAMPAIGN);
 	snprintf(aLevelName, sizeof(aLevelName), "CAM_1A");
+	std::vector<std::string> lines;
+	const ConsoleMessageListener listener =
+	    std::make_shared<std::function<void(const ConsoleMessage &)>>([&lines](const ConsoleMessage &m)
+	                                                                   { lines.emplace_back(m.text); });
+	addConsoleMessageListener(listener);
 	{
 		LogCapture log;
 		ASSERT_TRUE(startGameLoop());
@@ -555,6 +562,11 @@ TEST_F(CampaignPlay, TheHomeBaseOffersDesignsBuildingsAndResearchFromTheStart)
 		}
 		EXPECT_FALSE(log.contains("was not found")) << "the mission enables a design or part the game lacks";
 	}
+	removeConsoleMessageListener(listener);
+	EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+	                       [](const std::string &line) { return line.rfind("Objective: ", 0) == 0; }),
+	          lines.end())
+	    << "the objective is on the console at the start";
 	const auto factory = std::find_if(apsStructLists[0].begin(), apsStructLists[0].end(),
 	                                  [](const STRUCTURE *s) { return s->isFactory(); });
 	ASSERT_NE(factory, apsStructLists[0].end());

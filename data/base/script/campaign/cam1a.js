@@ -16,7 +16,7 @@ function eventStartLevel()
 	setNoGoArea(18, 7, 20, 9, PLAYER);
 	setTransporterExit(27, 2, PLAYER);
 	setAlliance(PLAYER, RAIDERS, false);
-	briefing("RIDGE_1A_BRIEF");
+	briefing("RIDGE_1A_BRIEF", _("Objective: destroy the raiders' bunker and gun tower, then load the transporter and lift off."));
 	setTimer("checkCamp", 2000);
 	// Each mission autosaves as it starts (the request waits for the level to settle) and this one again once its
 	// camp is cleared, so that "Continue Last Save" on the title screen takes the player back there.

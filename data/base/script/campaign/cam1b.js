@@ -12,7 +12,7 @@ function eventStartLevel()
 	setScrollLimits(0, 0, 32, 32);
 	setNoGoArea(4, 4, 7, 7, PLAYER);
 	setTransporterExit(1, 2, PLAYER);
-	briefing("RIDGE_1B_BRIEF");
+	briefing("RIDGE_1B_BRIEF", _("Objective: destroy every building of the raiders' supply post, then fly the strike team home."));
 	// The transporter waiting with the strike team flies in from the map's edge.
 	startTransporterEntry(1, 5, PLAYER);
 	setTimer("checkPost", 2000);

@@ -9,7 +9,7 @@ function eventStartLevel()
 	// The mission files keep no view: the player starts looking at the home base.
 	centreView(8, 8);
 	setScrollLimits(0, 0, 40, 40);
-	briefing("RIDGE_1C_BRIEF");
+	briefing("RIDGE_1C_BRIEF", _("Objective: destroy the raiders' workshop at the far end of the valley within five minutes."));
 	setMissionTime(300);
 	setTimer("checkWorkshop", 2000);
 	autoSave();

@@ -27,10 +27,12 @@ function ridgelineTech()
 }
 
 // The mission's briefing goes to the intelligence list as the current objective, announced at once: the
-// intelligence button flashes until the player opens it.
-function briefing(name)
+// intelligence button flashes until the player opens it. The briefing has no film to play as it comes, so the
+// objective is also told on the console, where the player sees it as the mission starts.
+function briefing(name, objective)
 {
 	hackAddMessage(name, MISS_MSG, PLAYER, true);
+	console(objective);
 }
 
 // What the player owns decides which panels can open. A mission must not define these handlers itself: this file's
