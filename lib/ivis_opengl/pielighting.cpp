@@ -236,6 +236,27 @@ template <typename Block> static void copyPointLightFrameData(Block &globals)
 	std::memcpy(globals.bucketOffsetAndSize, data.bucketOffsetAndSize, sizeof(globals.bucketOffsetAndSize));
 	std::memcpy(globals.PointLightsIndex, data.PointLightsIndex, sizeof(globals.PointLightsIndex));
 	globals.bucketDimensionUsed = static_cast<int>(data.bucketDimensionUsed);
+	pie_CheckPointLightCells(globals.bucketOffsetAndSize, &globals.PointLightsIndex[0][0], globals.bucketDimensionUsed,
+	                         manager->acceptedLights());
+}
+
+bool pie_CheckPointLightCells(glm::ivec4 (&cells)[64], const int32_t *indices, int &dimension, size_t lights)
+{
+	constexpr int maxIndices = 2048;
+	bool sound = dimension >= 1 && dimension <= 8;
+	if (!sound)
+		dimension = 8;
+	for (glm::ivec4 &cell : cells)
+	{
+		bool ok = cell.x >= 0 && cell.y >= 0 && size_t(cell.y) <= lights && cell.x <= maxIndices - cell.y;
+		for (int i = 0; ok && i < cell.y; ++i)
+			ok = indices[cell.x + i] >= 0 && size_t(indices[cell.x + i]) < lights;
+		if (!ok)
+			cell = glm::ivec4(0);
+		sound = sound && ok;
+	}
+	ASSERT(sound, "Point-light cells that name lights beyond the %zu of this frame were emptied", lights);
+	return sound;
 }
 
 void pie_CopyPointLightFrameData(gfx_api::Draw3DShapeInstancedGlobalUniforms &globals)

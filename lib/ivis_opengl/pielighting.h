@@ -74,6 +74,8 @@ public:
 	void ComputeFrameData(const LightingData &lights, LightMap &lightMap, const glm::mat4 &viewProjection) override;
 
 	PointLightFrameData frameData;
+	// The lights the last computation kept; the cells never name more.
+	size_t acceptedLights() const { return accepted.size(); }
 
 private:
 	struct AcceptedLight
@@ -94,3 +96,7 @@ ILightingManager *pie_CurrentLightingManager();
 // Copies the current manager's point lights into a model or terrain uniform block (zero lights without one).
 void pie_CopyPointLightFrameData(gfx_api::Draw3DShapeInstancedGlobalUniforms &globals);
 void pie_CopyPointLightFrameData(gfx_api::TerrainCombinedUniforms &block);
+// The shaders loop over each screen cell's lights: a cell whose first index or count reaches past the index table,
+// or that names a light beyond the `lights` of its frame, is emptied, and a grid size outside 1..8 becomes 8. The
+// copies above pass every block through it; false (with an assertion) when something had to be mended.
+bool pie_CheckPointLightCells(glm::ivec4 (&cells)[64], const int32_t *indices, int &dimension, size_t lights);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 FrameLight light(int x, int y, uint32_t range, uint8_t red)
@@ -94,5 +96,53 @@ TEST(PointLights, MergingLimitsAndCells)
 	for (const glm::ivec4 &cell : manager.frameData.bucketOffsetAndSize)
 		touched += cell.y;
 	EXPECT_EQ(touched, 4);
+}
+} // namespace
+
+namespace
+{
+// A crowd of lights that covers the whole view, as a zoomed-out camera over a battle sees: the cells name more
+// references than the index table holds until the grid shrinks, and every cell still names only kept lights.
+TEST(PointLights, ACrowdedViewShrinksTheGridAndNoCellNamesMoreThanItsLights)
+{
+	LightMap unused;
+	LightingData crowd;
+	for (int i = 0; i < 400; ++i)
+		crowd.lights.push_back(light(-950 + (i % 20) * 100, -950 + (i / 20) * 100, 900, 255));
+	renderingNew::LightingManager manager;
+	manager.ComputeFrameData(crowd, unused, viewProjection());
+	const size_t lights = manager.acceptedLights();
+	ASSERT_EQ(lights, 128u);
+	const PointLightFrameData &data = manager.frameData;
+	EXPECT_LT(data.bucketDimensionUsed, 8u) << "the references overflowed the full grid";
+	EXPECT_GE(data.bucketDimensionUsed, 4u);
+	for (const glm::ivec4 &cell : data.bucketOffsetAndSize)
+	{
+		EXPECT_GE(cell.x, 0);
+		EXPECT_LE(size_t(cell.y), lights);
+		EXPECT_LE(cell.x + cell.y, 2048);
+	}
+	glm::ivec4 cells[64];
+	std::copy(std::begin(data.bucketOffsetAndSize), std::end(data.bucketOffsetAndSize), cells);
+	int dimension = int(data.bucketDimensionUsed);
+	EXPECT_TRUE(pie_CheckPointLightCells(cells, data.PointLightsIndex, dimension, lights));
+
+	// A damaged block never reaches a shader: a count past the table, a negative offset, a light beyond those
+	// kept and a grid size out of range are each emptied or reset.
+	LogCapture log;
+	std::fill(std::begin(cells), std::end(cells), glm::ivec4(0));
+	int32_t indices[2048] = {};
+	indices[1] = 7;
+	cells[0] = {2000, 100, 0, 0};
+	cells[1] = {-4, 1, 0, 0};
+	cells[2] = {0, 2, 0, 0}; // names light 7 of 5
+	cells[3] = {0, 1, 0, 0}; // names light 0: sound
+	dimension = 0;
+	EXPECT_FALSE(pie_CheckPointLightCells(cells, indices, dimension, 5));
+	EXPECT_EQ(dimension, 8);
+	for (int k = 0; k < 3; ++k)
+		EXPECT_EQ(cells[k], glm::ivec4(0)) << "cell " << k;
+	EXPECT_EQ(cells[3], glm::ivec4(0, 1, 0, 0));
+	EXPECT_TRUE(log.contains("Point-light cells that name lights beyond the 5 of this frame were emptied"));
 }
 } // namespace

@@ -9,6 +9,8 @@ layout(constant_id = 3) const int VX_SHADOW_CASCADES_COUNT = 3;
 #define VX_SHADOW_FILTER_SIZE 5
 #define VX_SHADOW_CASCADES_COUNT 3
 #endif
+// The widest filter drawn: a larger size from the settings is drawn as this one, so a pixel's lookups stay few.
+#define VX_MAX_SHADOW_REACH 7
 
 // 1.0 lit, 0.0 in shadow; samples the cascade's layer of the depth map with a small filter.
 float shadowFactor(sampler2DArrayShadow map, vec4 shadowPos, int cascade)
@@ -33,14 +35,18 @@ float shadowFactor(sampler2DArrayShadow map, vec4 shadowPos, int cascade)
 	vec2 u = pos.xy * size - 0.5;
 	vec2 base = floor(u);
 	vec2 f = u - base;
-	int reach = VX_SHADOW_FILTER_SIZE / 2;
+	int reach = clamp(VX_SHADOW_FILTER_SIZE / 2, 0, VX_MAX_SHADOW_REACH);
 	float lit = 0.0;
-	for (int px = 0; px <= reach; ++px)
+	for (int px = 0; px <= VX_MAX_SHADOW_REACH; ++px)
 	{
+		if (px > reach)
+			break;
 		vec2 wx = vec2(px == 0 ? 1.0 - f.x : 1.0, px == reach ? f.x : 1.0);
 		float x = (base.x + float(2 * px - reach) + wx.y / (wx.x + wx.y) + 0.5) / size.x;
-		for (int py = 0; py <= reach; ++py)
+		for (int py = 0; py <= VX_MAX_SHADOW_REACH; ++py)
 		{
+			if (py > reach)
+				break;
 			vec2 wy = vec2(py == 0 ? 1.0 - f.y : 1.0, py == reach ? f.y : 1.0);
 			float y = (base.y + float(2 * py - reach) + wy.y / (wy.x + wy.y) + 0.5) / size.y;
 			lit += (wx.x + wx.y) * (wy.x + wy.y) * texture(map, vec4(x, y, float(cascade), pos.z));

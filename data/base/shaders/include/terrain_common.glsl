@@ -78,9 +78,13 @@ vec4 groundColour()
 	vec3 further = vec3(newY ? w.y + (g.z == g.y ? w.z : 0.0) + (g.w == g.y ? w.w : 0.0) : 0.0,
 	                    newZ ? w.z + (g.w == g.z ? w.w : 0.0) : 0.0, newW ? w.w : 0.0);
 	int last = newW ? 3 : (newZ ? 2 : (newY ? 1 : 0));
-	for (int k = 1; k <= last; ++k)
+	for (int k = 1; k <= 3; ++k)
+	{
+		if (k > last)
+			break;
 		colour += textureGrad(groundTex, vec3(uvGround * groundScales[k], float(g[k])), dx * groundScales[k],
 		                      dy * groundScales[k]) * further[k - 1];
+	}
 	// The corner weights fade towards the tile centre; their sum restores full strength.
 	return colour / max(w.x + w.y + w.z + w.w, 0.0001);
 }
