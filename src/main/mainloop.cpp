@@ -6,6 +6,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "lib/framework/framewatch.h"
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/pieglue.h"
@@ -220,6 +221,9 @@ void setGameLoopFunction(int (*loop)())
 
 void mainLoop()
 {
+	// Only a running game's own frames are held to the watch: a frame that loads a level or a save is long on
+	// purpose.
+	frameWatchBeat(GetGameMode() == GS_NORMAL && lastGameCode == GAMECODE_CONTINUE && !isVideoPlaying());
 	frameUpdate();
 	pie_ScreenFrameRenderBegin();
 	if (keyPressed(KEY_F10))

@@ -4,6 +4,7 @@
 #include "lib/framework/crc.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "lib/framework/framewatch.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/launchinfo.h"
 #include "lib/framework/platformglue.h"
@@ -478,7 +479,9 @@ int runMain(int argc, char *argv[])
 	if (isHeadlessGameMode())
 		cocoaTransformToBackgroundApplication();
 	osSpecificPostInit();
+	frameWatchStart();
 	vxMainEventLoop(mainShutdown);
+	frameWatchStop();
 	int exitCode = vxGetQuitExitCode();
 	vxShutdown();
 	debug(LOG_MAIN, "Completed shutting down Vexmoor");
