@@ -8,6 +8,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sdl/inputstate.h"
 #include "src/comms/console.h"
+#include "src/hci/camerainput.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/map/raycast.h"
@@ -181,8 +182,8 @@ void follow()
 	vexCamFollowTarget(target, lift ? 7 : 3, dt);
 	playerCamera.p = {int32_t(position.x), int32_t(position.y), int32_t(position.z)};
 	playerCamera.r = {std::min(int32_t(rotation.x), 65353), int32_t(rotation.y), int32_t(rotation.z)};
-	playerCamera.p.x = std::clamp(playerCamera.p.x, world_coord(scrollMinX), world_coord(scrollMaxX));
-	playerCamera.p.z = std::clamp(playerCamera.p.z, world_coord(scrollMinY), world_coord(scrollMaxY));
+	// The same limits as scrolling: a followed unit at the map's edge never draws the camera past them.
+	clampCameraToScrollLimits();
 }
 
 // The arrow keys move the tracking to the nearest drawn, selected unit on that side of the screen.
