@@ -26,6 +26,7 @@
 #include "src/hci/worldmouse.h"
 #include "src/objects/gamemode.h"
 #include "src/main/startup.h"
+#include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multibutton.h"
@@ -363,6 +364,130 @@ void designDriver()
 	quitProgram();
 }
 
+
+// The camera's place in world units, and whether it lies within the scroll limits (read on the main thread).
+struct CameraSpot
+{
+	Vector2i at;
+	bool within;
+	uint32_t frame;
+};
+
+CameraSpot cameraSpot()
+{
+	return onMain(
+	    []
+	    {
+		    // The scroll step's own range, its upper ends included.
+		    const Vector2i at = getPlayerPos();
+		    const bool within = at.x >= scrollMinX * TILE_UNITS && at.x <= scrollMaxX * TILE_UNITS - TILE_UNITS &&
+		                        at.y >= scrollMinY * TILE_UNITS && at.y <= scrollMaxY * TILE_UNITS - TILE_UNITS;
+		    return CameraSpot{at, within, frameGetFrameNumber()};
+	    });
+}
+
+// Lets the game run for the time while the driver looks at the camera ten times a second: it never leaves the scroll
+// limits, and the frames keep coming (a frame held for good stops the main thread answering, which ends the run).
+void watchCamera(std::chrono::milliseconds time, const char *what, int code)
+{
+	const auto end = std::chrono::steady_clock::now() + time;
+	uint32_t frames = cameraSpot().frame;
+	auto lastNewFrame = std::chrono::steady_clock::now();
+	while (std::chrono::steady_clock::now() < end)
+	{
+		const CameraSpot spot = cameraSpot();
+		if (!spot.within)
+		{
+			fprintf(stderr, "%s: the camera left the scroll limits at %d, %d\n", what, spot.at.x, spot.at.y);
+			_exit(code);
+		}
+		if (spot.frame != frames)
+			lastNewFrame = std::chrono::steady_clock::now();
+		else if (std::chrono::steady_clock::now() - lastNewFrame > 20s)
+		{
+			fprintf(stderr, "%s: no new frame for 20 seconds (frame %u)\n", what, spot.frame);
+			_exit(code + 1);
+		}
+		frames = spot.frame;
+		std::this_thread::sleep_for(100ms);
+	}
+}
+
+void holdKey(SDL_Scancode scancode, SDL_Keycode keycode, bool down)
+{
+	SDL_Event k{};
+	k.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+	k.key.scancode = scancode;
+	k.key.key = keycode;
+	k.key.down = down;
+	push(k);
+}
+
+// As the player whose game froze played it: a unit ordered about, the camera zoomed out as far as it goes, then
+// Down held and Left held too, into the map's corner and on against it; then the pointer at the screen's edges and
+// a click on the radar's corner. The frames keep coming and the camera keeps to the scroll limits throughout.
+void edgeDriver()
+{
+	startSkirmishFromTheTitle();
+	const uint32_t truck = onMain([] { return firstTruck() ? firstTruck()->id : 0u; });
+	CHECK_OR_EXIT(truck != 0, 70);
+	selectByClick(truck, 71);
+	const auto at = onMain([truck] { return drawnAt(truck); });
+	for (const auto &[dx, dy] : {std::pair(-160, -80), std::pair(160, -80)})
+		if (inOpenView(at.first + dx, at.second + dy))
+			clickAt(at.first + dx, at.second + dy);
+	// Zoomed out to the limit with the wheel, the pointer in the middle of the view.
+	movePointer(W / 2, H / 2);
+	for (int i = 0; i < 80 && onMain([] { return getViewDistance() < 4999.f; }); ++i)
+	{
+		SDL_Event e{};
+		e.type = SDL_EVENT_MOUSE_WHEEL;
+		e.wheel.y = -1.f;
+		e.wheel.mouse_x = float(W / 2);
+		e.wheel.mouse_y = float(H / 2);
+		push(e, 3);
+	}
+	CHECK_OR_EXIT(waitFor([] { return getViewDistance() >= 4999.f; }, 30s), 72);
+	shot("edge-zoomed-out");
+	holdKey(SDL_SCANCODE_DOWN, SDLK_DOWN, true);
+	watchCamera(3s, "Down held", 73);
+	holdKey(SDL_SCANCODE_LEFT, SDLK_LEFT, true);
+	watchCamera(4s, "Down and Left held", 73);
+	const Vector2i corner = onMain([] { return Vector2i(scrollMinX * TILE_UNITS, scrollMaxY * TILE_UNITS - TILE_UNITS); });
+	const CameraSpot held = cameraSpot();
+	if (held.at != corner)
+	{
+		fprintf(stderr, "the keys left the camera at %d, %d, short of the corner %d, %d\n", held.at.x, held.at.y,
+		        corner.x, corner.y);
+		_exit(75);
+	}
+	shot("edge-keys-corner");
+	holdKey(SDL_SCANCODE_LEFT, SDLK_LEFT, false);
+	holdKey(SDL_SCANCODE_DOWN, SDLK_DOWN, false);
+	// The pointer at the right edge, then at the top: the view scrolls there and stops at the limits.
+	movePointer(W - 1, H / 3);
+	watchCamera(5s, "the pointer at the right edge", 76);
+	movePointer(W / 3, 0);
+	watchCamera(5s, "the pointer at the top edge", 76);
+	const Vector2i farCorner = onMain([] { return Vector2i(scrollMaxX * TILE_UNITS - TILE_UNITS, scrollMinY * TILE_UNITS); });
+	if (cameraSpot().at != farCorner)
+	{
+		fprintf(stderr, "edge scrolling left the camera at %d, %d, short of the corner %d, %d\n", cameraSpot().at.x,
+		        cameraSpot().at.y, farCorner.x, farCorner.y);
+		_exit(77);
+	}
+	shot("edge-mouse-corner");
+	movePointer(W / 2, H / 2);
+	// The radar's far corner: the camera slides there and rests within the limits.
+	const auto radar = radarPointOver(onMain([] { return Vector2i(scrollMinX * TILE_UNITS, scrollMaxY * TILE_UNITS); }));
+	CHECK_OR_EXIT(radar.first >= 0, 78);
+	clickAt(radar.first, radar.second, SDL_BUTTON_RIGHT);
+	watchCamera(3s, "after the radar click", 79);
+	const Vector2i slid = cameraSpot().at;
+	CHECK_OR_EXIT(std::abs(slid.x - corner.x) < 3 * TILE_UNITS && std::abs(slid.y - corner.y) < 3 * TILE_UNITS, 81);
+	shot("edge-radar-corner");
+	quitProgram();
+}
 } // namespace
 
 // The program of one session; started only by the tests below.
@@ -374,7 +499,8 @@ TEST(PlayWindowSession, DISABLED_Run)
 	ASSERT_TRUE(dir && session && size);
 	configDir = dir;
 	ASSERT_EQ(sscanf(size, "%dx%d", &W, &H), 2);
-	runProgramWithDriver(std::string(session) == "design" ? designDriver : playDriver,
+	const std::string name = session;
+	runProgramWithDriver(name == "design" ? designDriver : name == "edge" ? edgeDriver : playDriver,
 	                     {std::string("--resolution=") + size});
 }
 
@@ -392,5 +518,12 @@ TEST(PlayWindow, AUnitDesignedInTheDesignScreenIsProducedAndSeenOnTheMap)
 	playSessionAtBothSizes("PlayWindowSession.DISABLED_Run", "VX_PLAYWINDOW", "design",
 	                       {"design-screen", "design-propulsion-chosen", "design-stored", "design-manufacture-list",
 	                        "design-unit-on-map"});
+}
+// Zoomed out to the limit at the map's edge and scrolling on against it, by the keys, the pointer and the radar:
+// the game keeps drawing frames and the camera keeps to the scroll limits.
+TEST(PlayWindow, ZoomedOutAtTheMapsEdgeTheFramesGoOnAndTheCameraKeepsToTheScrollLimits)
+{
+	playSessionAtBothSizes("PlayWindowSession.DISABLED_Run", "VX_PLAYWINDOW", "edge",
+	                       {"edge-zoomed-out", "edge-keys-corner", "edge-mouse-corner", "edge-radar-corner"}, 600);
 }
 } // namespace playwindowtest
