@@ -52,19 +52,12 @@ bool isDirectory(const char *name)
 	return PHYSFS_stat(name, &st) != 0 && st.filetype == PHYSFS_FILETYPE_DIRECTORY;
 }
 
-// Steps shared by the loaders: not a folder, opened, length known and below the limit.
+// Steps shared by the loaders: a readable file, opened, length known and below the limit.
 PHYSFS_File *openForWholeLoad(const char *fileName, bool hard, PHYSFS_sint64 &length)
 {
 	PHYSFS_Stat st;
-	const bool known = PHYSFS_stat(fileName, &st) != 0;
-	if (known && st.filetype == PHYSFS_FILETYPE_DIRECTORY)
+	if (PHYSFS_stat(fileName, &st) != 0 && st.filetype == PHYSFS_FILETYPE_DIRECTORY)
 	{
-		return nullptr;
-	}
-	// A named pipe or a device would block the open or the read for ever (a pipe that nobody writes to).
-	if (known && st.filetype == PHYSFS_FILETYPE_OTHER)
-	{
-		debug(LOG_ERROR, "%s is not a regular file", fileName);
 		return nullptr;
 	}
 	PHYSFS_File *file = openLoadFile(fileName, hard);
@@ -94,8 +87,75 @@ bool isExistingFolder(const std::string &path)
 }
 } // namespace
 
+namespace
+{
+bool sizeIsReadable(const char *name, uint64_t size, uint64_t maxSize)
+{
+	if (size > maxSize)
+	{
+		debug(LOG_ERROR, "%s is too large to read (%llu bytes; at most %llu)", name,
+		      static_cast<unsigned long long>(size), static_cast<unsigned long long>(maxSize));
+		return false;
+	}
+	return true;
+}
+} // namespace
+
+bool vxFileIsReadable(const char *fileName, uint64_t maxSize)
+{
+	PHYSFS_Stat st;
+	if (fileName == nullptr || !PHYSFS_isInit() || PHYSFS_stat(fileName, &st) == 0)
+	{
+		return true;
+	}
+	switch (st.filetype)
+	{
+	case PHYSFS_FILETYPE_REGULAR:
+	case PHYSFS_FILETYPE_SYMLINK: // only when symbolic links are not followed: its open fails
+		return st.filesize < 0 || sizeIsReadable(fileName, static_cast<uint64_t>(st.filesize), maxSize);
+	case PHYSFS_FILETYPE_DIRECTORY:
+		debug(LOG_VX, "%s is a folder, not a file", fileName);
+		return false;
+	default:
+		debug(LOG_ERROR, "%s is not a regular file", fileName);
+		return false;
+	}
+}
+
+bool vxRealFileIsReadable(const std::string &path, uint64_t maxSize, bool folderAllowed)
+{
+	struct stat st;
+	if (stat(path.c_str(), &st) != 0)
+	{
+		return true;
+	}
+	if (S_ISDIR(st.st_mode))
+	{
+		if (!folderAllowed)
+		{
+			debug(LOG_VX, "%s is a folder, not a file", path.c_str());
+		}
+		return folderAllowed;
+	}
+	if (!S_ISREG(st.st_mode))
+	{
+		debug(LOG_ERROR, "%s is not a regular file", path.c_str());
+		return false;
+	}
+	return sizeIsReadable(path.c_str(), static_cast<uint64_t>(st.st_size), maxSize);
+}
+
+PHYSFS_File *vxOpenRead(const char *fileName, uint64_t maxSize)
+{
+	return vxFileIsReadable(fileName, maxSize) ? PHYSFS_openRead(fileName) : nullptr;
+}
+
 PHYSFS_File *openLoadFile(const char *fileName, bool hard)
 {
+	if (!vxFileIsReadable(fileName))
+	{
+		return nullptr;
+	}
 	PHYSFS_File *file = PHYSFS_openRead(fileName);
 	if (debugPartEnabled[LOG_NEVER])
 	{

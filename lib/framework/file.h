@@ -10,10 +10,26 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 typedef struct PHYSFS_File PHYSFS_File;
 
+// The largest file the game reads from the player's folders or the data where its reader sets no lower limit.
+constexpr uint64_t kMaxReadableFileSize = 0x7fffffff;
+// Every file the game reads from the player's folders or the data passes this check before it is opened, whichever
+// way it is opened: a named pipe, a device or a socket in its place would block the open or the first read for ever,
+// and a file past `maxSize` bytes would be read at a cost nobody can pay. Those are refused with the file's name
+// logged; a folder is refused quietly (its open fails anyway). A name that does not exist passes: its open says so.
+// `fileName` is a name of the search path.
+bool vxFileIsReadable(const char *fileName, uint64_t maxSize = kMaxReadableFileSize);
+// The same for a path of the operating system (an archive to mount, a database, a file a library opens), where a
+// folder passes when `folderAllowed`.
+bool vxRealFileIsReadable(const std::string &path, uint64_t maxSize = kMaxReadableFileSize, bool folderAllowed = false);
+// PHYSFS_openRead of a file that passed vxFileIsReadable; null when refused or not opened.
+PHYSFS_File *vxOpenRead(const char *fileName, uint64_t maxSize = kMaxReadableFileSize);
+
+// vxOpenRead with the open's failure logged: asserted when `hard`, else at LOG_VX.
 PHYSFS_File *openLoadFile(const char *fileName, bool hard);
 PHYSFS_File *openSaveFile(const char *fileName);
 

@@ -248,7 +248,7 @@ bool strresLoad(StringTable *table, const char *fileName)
 {
 	LexerInput input{};
 	input.type = LEXINPUT_PHYSFS;
-	input.input.physfsfile = PHYSFS_openRead(fileName);
+	input.input.physfsfile = vxOpenRead(fileName);
 	if (debugPartEnabled[LOG_VX])
 	{
 		const char *realDir = PHYSFS_getRealDir(fileName);

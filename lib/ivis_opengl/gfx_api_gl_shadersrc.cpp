@@ -3,6 +3,7 @@
 #include "lib/ivis_opengl/gfx_api_gl.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/framework/pathinfo.h"
 
 #include <physfs.h>
@@ -70,7 +71,7 @@ bool replaceAllMatches(std::string &text, const std::regex &pattern, const std::
 std::string gl_pipeline_state_object::readShaderBuf(const std::string &name,
                                                     std::vector<std::string> ancestorIncludePaths)
 {
-	PHYSFS_file *file = PHYSFS_openRead(name.c_str());
+	PHYSFS_file *file = vxOpenRead(name.c_str());
 	if (!file)
 	{
 		debug(LOG_FATAL, "Failed to read required shader file: %s\nPlease remove any mods and/or reinstall Vexmoor.",

@@ -4,6 +4,7 @@
 #include "lib/ivis_opengl/gfx_api_image_basis_priv.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/pieglue.h"
 
@@ -234,7 +235,7 @@ std::vector<std::unique_ptr<iV_BaseImage>> loadKtx2Levels(const std::string &fil
                                                           int maxHeight, std::optional<size_t> maxLevels)
 {
 	(void)maxLevels;
-	PHYSFS_file *file = PHYSFS_openRead(filename.c_str());
+	PHYSFS_file *file = vxOpenRead(filename.c_str());
 	ASSERT_OR_RETURN({}, file != nullptr, "Could not open %s", filename.c_str());
 	const char *dir = PHYSFS_getRealDir(filename.c_str());
 	debug(LOG_3D, "Reading...[directory: %s] %s", dir ? dir : "", filename.c_str());

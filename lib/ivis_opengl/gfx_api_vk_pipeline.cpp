@@ -4,6 +4,7 @@
 #include "lib/ivis_opengl/gfx_api_vk_priv.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 
 #include <physfs.h>
 
@@ -303,7 +304,7 @@ VkShaderProgram vkShaderProgramFor(SHADER_MODE mode)
 
 std::vector<uint32_t> readSpirvFile(const std::string &path)
 {
-	PHYSFS_File *file = PHYSFS_openRead(path.c_str());
+	PHYSFS_File *file = vxOpenRead(path.c_str());
 	if (debugPartEnabled[LOG_3D])
 	{
 		const char *directory = PHYSFS_getRealDir(path.c_str());

@@ -346,7 +346,7 @@ struct PngFileReader
 
 	bool open(const char *fileName, bool quietOnOpenFail, const char *caller)
 	{
-		file = PHYSFS_openRead(fileName);
+		file = vxOpenRead(fileName);
 		if (file == nullptr)
 		{
 			if (!quietOnOpenFail)

@@ -96,7 +96,7 @@ bool NETsendFile(uint32_t player, const Sha256 &hash, const std::string &path)
 	{
 		return true; // already being sent
 	}
-	PHYSFS_File *handle = PHYSFS_openRead(path.c_str());
+	PHYSFS_File *handle = vxOpenRead(path.c_str());
 	if (!handle)
 	{
 		debug(LOG_ERROR, "Cannot open %s for sending", path.c_str());

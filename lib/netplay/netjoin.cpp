@@ -801,7 +801,7 @@ bool NETloadBanList()
 	{
 		return false;
 	}
-	PHYSFS_File *file = PHYSFS_openRead("banlist.txt");
+	PHYSFS_File *file = vxOpenRead("banlist.txt");
 	if (!file)
 	{
 		return false;

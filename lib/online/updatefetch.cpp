@@ -1,6 +1,7 @@
 #include "lib/online/updatefetch.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/framework/signedjson.h"
 #include "lib/framework/version.h"
 #include "lib/online/urlrequest.h"
@@ -25,7 +26,7 @@ struct FetchState
 
 std::string readWholeFile(const char *path, int64_t maxSize, bool requireContent)
 {
-	PHYSFS_File *file = PHYSFS_openRead(path);
+	PHYSFS_File *file = vxOpenRead(path);
 	if (!file)
 		throw std::runtime_error("Failed opening file");
 	PHYSFS_sint64 length = PHYSFS_fileLength(file);

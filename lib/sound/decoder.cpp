@@ -25,7 +25,7 @@ const char *physfsError()
 
 PHYSFS_file *openForReading(const char *fileName)
 {
-	PHYSFS_file *file = PHYSFS_openRead(fileName);
+	PHYSFS_file *file = vxOpenRead(fileName);
 	if (debugPartEnabled[LOG_VX])
 	{
 		const char *dir = PHYSFS_getRealDir(fileName);

@@ -60,7 +60,8 @@ void registerMapPackages()
 		}
 		const std::string realFilePath =
 		    std::string(realDir) + "maps" + PHYSFS_getDirSeparator() + virtualPath.substr(5);
-		auto source = VxZipIOPHYSFSSourceReadProvider::make(virtualPath);
+		auto source =
+		    vxFileIsReadable(virtualPath.c_str()) ? VxZipIOPHYSFSSourceReadProvider::make(virtualPath) : nullptr;
 		if (!source)
 		{
 			debug(LOG_ERROR, "Failed to open: %s", virtualPath.c_str());

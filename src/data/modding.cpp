@@ -138,7 +138,7 @@ size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath, co
 				    return true;
 			    }
 		    }
-		    if (modArchiveTooLarge(path))
+		    if (!vxRealFileIsReadable(path, kMaxReadableFileSize, true) || modArchiveTooLarge(path))
 		    {
 			    return true;
 		    }

@@ -2,6 +2,7 @@
 #include "searchpath.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/framework/version.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/netplay/netplayer.h"
@@ -160,7 +161,8 @@ void remountBaseBehindMods(const std::string &base)
 
 bool isValidTerrainOverridePackage(const std::string &package)
 {
-	if (!PHYSFS_mount(package.c_str(), "VXTerrainOverrideTest", 1))
+	if (!vxRealFileIsReadable(package, kMaxReadableFileSize, true) ||
+	    !PHYSFS_mount(package.c_str(), "VXTerrainOverrideTest", 1))
 	{
 		return false;
 	}
@@ -212,6 +214,10 @@ bool VX_PHYSFS_MountSearchPathWrapper(const char *newDir, bool appendToPath)
 	if (newDir == nullptr)
 	{
 		ASSERT(newDir != nullptr, "Null newDir");
+		return false;
+	}
+	if (!vxRealFileIsReadable(newDir, kMaxReadableFileSize, true))
+	{
 		return false;
 	}
 	if (PHYSFS_mount(newDir, nullptr, appendToPath ? 1 : 0))

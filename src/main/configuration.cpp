@@ -63,7 +63,7 @@ void keepUnreadableConfig(const char *text, uint32_t size)
 // A file too large to read is kept the same way, copied piece by piece rather than read whole.
 void keepOversizedConfig()
 {
-	PHYSFS_File *in = PHYSFS_openRead(kConfigFile);
+	PHYSFS_File *in = vxOpenRead(kConfigFile);
 	PHYSFS_File *out = in ? PHYSFS_openWrite(kConfigBackupFile) : nullptr;
 	bool ok = out != nullptr;
 	std::vector<char> piece(65536);
@@ -198,7 +198,7 @@ INIReaderWriter loadConfigIniFile()
 		keepOversizedConfig();
 		return INIReaderWriter();
 	}
-	PHYSFS_File *file = PHYSFS_openRead(kConfigFile);
+	PHYSFS_File *file = vxOpenRead(kConfigFile);
 	if (!file)
 	{
 		debug(LOG_VX, "Could not read existing configuration file \"%s\"", kConfigFile);

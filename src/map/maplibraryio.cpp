@@ -32,7 +32,7 @@ VxMapBinaryPhysFSStream::VxMapBinaryPhysFSStream(const std::string &path, OpenMo
 	switch (mode)
 	{
 	case OpenMode::READ:
-		m_file = PHYSFS_openRead(path.c_str());
+		m_file = vxOpenRead(path.c_str());
 		break;
 	case OpenMode::WRITE:
 		m_file = PHYSFS_openWrite(path.c_str());

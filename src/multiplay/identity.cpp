@@ -2,6 +2,7 @@
 #include "src/multiplay/identity.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
 #include "src/multiplay/multiplay.h"
@@ -134,6 +135,12 @@ bool initKnownPlayers()
 		return false;
 	}
 	const std::string path = std::string(writeDir) + PHYSFS_getDirSeparator() + KNOWN_PLAYERS_FILE;
+	// A database is read page by page: its size is not bounded, only its kind.
+	if (!vxRealFileIsReadable(path, UINT64_MAX))
+	{
+		debug(LOG_ERROR, "Could not open the known-players database %s: %s", path.c_str(), "not a regular file");
+		return false;
+	}
 	try
 	{
 		auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

@@ -342,7 +342,7 @@ bool VXGameReplayOptionsHandler::saveMap(EmbeddedMapData &embeddedMapData) const
 	{
 		return true;
 	}
-	PHYSFS_File *file = PHYSFS_openRead(mapData->realFileName);
+	PHYSFS_File *file = vxOpenRead(mapData->realFileName);
 	if (!file)
 	{
 		debug(LOG_INFO, "Unable to open for reading: %s; error: %s", mapData->realFileName,

@@ -69,6 +69,10 @@ void processCampaignModFile(const std::string &folder, const std::string &platfo
 		modFolder += separator;
 	modFolder += platformFolder;
 	const std::string realPath = modFolder + separator + name;
+	if (!vxRealFileIsReadable(realPath, kMaxReadableFileSize, true))
+	{
+		return;
+	}
 	if (PHYSFS_mount(realPath.c_str(), kMountPoint, 1) == 0)
 	{
 		debug(LOG_ERROR, "Could not mount %s, because: %s.\nPlease delete or move the file specified.",
