@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netstatus.h"
+#include "lib/netplay/replay.h"
 
 #include <algorithm>
 #include <array>
@@ -347,5 +348,9 @@ void NETpopCurrentMessage(NETQUEUE queue)
 	if (NetQueue *q = NETreceiveQueue(queue))
 	{
 		q->popMessage();
+		if (queue.queueType == QUEUE_GAME)
+		{
+			NETreplayMessageRun(queue.index);
+		}
 	}
 }

@@ -3,6 +3,7 @@
 #include "lib/netplay/replay.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netmessage.h"
 #include "lib/netplay/netmessagetypes.h"
@@ -18,6 +19,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <utility>
 
 namespace
 {
@@ -200,6 +203,9 @@ public:
 	}
 	const uint8_t *here() const { return data.data() + pos; }
 	size_t remaining() const { return data.size() - pos; }
+	size_t position() const { return pos; }
+	void seek(size_t to) { pos = std::min(to, data.size()); }
+	std::vector<uint8_t> release() { return std::exchange(data, {}); }
 
 private:
 	std::vector<uint8_t> data;
@@ -225,11 +231,37 @@ bool readJson(ReplayBytes &in, nlohmann::json &out, const char *what, const std:
 	return true;
 }
 
-struct ReplayRecord
+// The replay being played back: its bytes, read once, and where the framed messages of each game queue start in
+// them. A message in a queue costs far more than the few bytes of most records, so each queue holds only a window
+// of its messages, topped up as they are run: memory stays a small multiple of the file's size.
+struct Playback
 {
-	uint8_t queue;
-	std::vector<uint8_t> frame;
+	std::vector<uint8_t> bytes;
+	std::vector<uint32_t> frames[MAX_CONNECTED_PLAYERS + 1];
+	size_t next[MAX_CONNECTED_PLAYERS + 1] = {};
 };
+std::unique_ptr<Playback> playback;
+constexpr size_t kPlaybackWindow = 256;
+
+void feedQueue(uint32_t slot)
+{
+	if (!playback || slot > MAX_CONNECTED_PLAYERS)
+	{
+		return;
+	}
+	NetQueue *queue = NETreceiveQueue(NETgameQueue(slot));
+	const std::vector<uint32_t> &frames = playback->frames[slot];
+	size_t &next = playback->next[slot];
+	// The viewer's own queue takes all its records at once, ahead of what the viewer sends itself.
+	const size_t window = slot == MAX_CONNECTED_PLAYERS ? SIZE_MAX : kPlaybackWindow;
+	while (queue != nullptr && next < frames.size() && queue->numMessagesForProcessing() < window)
+	{
+		const uint8_t *frame = playback->bytes.data() + frames[next];
+		const size_t length = NET_MESSAGE_HEADER_SIZE + ((size_t(frame[1]) << 8) | frame[2]);
+		NETqueueInsertRaw(NETgameQueue(slot), frame, length);
+		++next;
+	}
+}
 } // namespace
 
 std::string NETreplaySaveStart(const char *subFolder, const ReplayOptionsHandler &handler, int maxReplays,
@@ -353,7 +385,7 @@ bool NETloadReplay(const std::string &path, ReplayOptionsHandler &handler)
 {
 	std::vector<uint8_t> bytes;
 	{
-		PHYSFS_File *file = PHYSFS_openRead(path.c_str());
+		PHYSFS_File *file = vxOpenRead(path.c_str());
 		if (!file)
 		{
 			debug(LOG_ERROR, "Could not open replay %s: %s", path.c_str(),
@@ -370,7 +402,17 @@ bool NETloadReplay(const std::string &path, ReplayOptionsHandler &handler)
 		}
 		if (length > 0)
 		{
-			bytes.resize(static_cast<size_t>(length));
+			try
+			{
+				bytes.resize(static_cast<size_t>(length));
+			}
+			catch (const std::bad_alloc &)
+			{
+				PHYSFS_close(file);
+				debug(LOG_ERROR, "Replay %s (%lld bytes) does not fit in memory", path.c_str(),
+				      static_cast<long long>(length));
+				return false;
+			}
 		}
 		const bool read = length >= 0 && PHYSFS_readBytes(file, bytes.data(), bytes.size()) == length;
 		PHYSFS_close(file);
@@ -425,14 +467,17 @@ bool NETloadReplay(const std::string &path, ReplayOptionsHandler &handler)
 		map.mapBinaryData.assign(in.here(), in.here() + mapSize);
 		in.skip(mapSize);
 	}
-	std::vector<ReplayRecord> records;
+	// The records are checked and counted first, then their places noted: nothing of a record is copied.
+	const size_t recordsStart = in.position();
+	size_t counts[MAX_CONNECTED_PLAYERS + 1] = {};
+	size_t records = 0;
 	for (;;)
 	{
 		uint8_t queue = 0, type = 0;
 		uint16_t length = 0;
 		if (!in.u8(queue) || !in.u8(type) || !in.u16(length) || in.remaining() < length)
 		{
-			debug(LOG_ERROR, "Replay %s is cut short after %zu messages", path.c_str(), records.size());
+			debug(LOG_ERROR, "Replay %s is cut short after %zu messages", path.c_str(), records);
 			return false;
 		}
 		if (type == REPLAY_ENDED)
@@ -445,11 +490,38 @@ bool NETloadReplay(const std::string &path, ReplayOptionsHandler &handler)
 			      unsigned(type));
 			return false;
 		}
-		ReplayRecord record{queue, {type, uint8_t(length >> 8), uint8_t(length)}};
-		record.frame.insert(record.frame.end(), in.here(), in.here() + length);
 		in.skip(length);
-		records.push_back(std::move(record));
+		++counts[queue];
+		++records;
 	}
+	auto loaded = std::make_unique<Playback>();
+	try
+	{
+		for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
+		{
+			loaded->frames[slot].reserve(counts[slot]);
+		}
+	}
+	catch (const std::bad_alloc &)
+	{
+		debug(LOG_ERROR, "Replay %s (%zu messages) does not fit in memory", path.c_str(), records);
+		return false;
+	}
+	const size_t recordsEnd = in.position();
+	const size_t endRecord = recordsEnd - 1 - NET_MESSAGE_HEADER_SIZE;
+	in.seek(recordsStart);
+	while (in.position() < endRecord)
+	{
+		uint8_t queue = 0, type = 0;
+		uint16_t length = 0;
+		const size_t frame = in.position() + 1;
+		in.u8(queue);
+		in.u8(type);
+		in.u16(length);
+		in.skip(length);
+		loaded->frames[queue].push_back(static_cast<uint32_t>(frame));
+	}
+	in.seek(recordsEnd);
 	nlohmann::json closing;
 	if (!readJson(in, closing, "closing information", path))
 	{
@@ -478,13 +550,20 @@ bool NETloadReplay(const std::string &path, ReplayOptionsHandler &handler)
 		}
 		NETsetQueueLocalOnly(NETgameQueue(slot));
 	}
-	for (const ReplayRecord &record : records)
+	loaded->bytes = in.release();
+	playback = std::move(loaded);
+	for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 	{
-		NETqueueInsertRaw(NETgameQueue(record.queue), record.frame.data(), record.frame.size());
+		feedQueue(slot);
 	}
 	replayPlayback = true;
-	debug(LOG_INFO, "Loaded replay %s: %zu messages", path.c_str(), records.size());
+	debug(LOG_INFO, "Loaded replay %s: %zu messages", path.c_str(), records);
 	return true;
+}
+
+void NETreplayMessageRun(uint32_t slot)
+{
+	feedQueue(slot);
 }
 
 bool NETisReplayPlayback()
@@ -517,6 +596,7 @@ void stopReplayPlayback()
 		return;
 	}
 	replayPlayback = false;
+	playback.reset();
 	for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 	{
 		NETcreateQueue(NETgameQueue(slot));

@@ -45,9 +45,11 @@ bool NETreplaySaveStop(const ReplayOptionsHandler &handler);
 void NETreplaySaveMessage(uint8_t queueIndex, const NetMessage &message);
 // The largest replay file the reader takes; a longer one is refused before it is read.
 constexpr int64_t NETreplayMaxFileSize = 256 * 1024 * 1024;
-// Reads a replay, lets the handler restore the game from its header and fills the game queues 0-23 with its
-// messages; false, with the reason logged, when the file cannot be used.
+// Reads a replay, lets the handler restore the game from its header and feeds its messages into the game queues
+// 0-23 as they are run; false, with the reason logged, when the file cannot be used.
 bool NETloadReplay(const std::string &path, ReplayOptionsHandler &handler);
+// A message of game queue `slot` was run: during playback the queue takes the next of its recorded messages.
+void NETreplayMessageRun(uint32_t slot);
 // A loaded replay is being played back.
 bool NETisReplayPlayback();
 // A replay is being played back and every recorded message has been run.

@@ -9,6 +9,7 @@
 #include "tests/framework/log_capture.h"
 #include "tests/framework/vfs_fixture.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 
 namespace
@@ -228,6 +230,92 @@ TEST_F(ReplayReader, AFileLargerThanAnyReplayIsRefusedUnread)
 	RecordingHandler handler;
 	EXPECT_FALSE(NETloadReplay("huge.vxrp", handler));
 	EXPECT_TRUE(log.contains("is too large"));
+}
+
+// A replay of the largest size the reader takes, all of it empty messages (the smallest record, four bytes): it
+// loads in a few seconds with memory a small multiple of its size, and its messages reach the game queue as they are
+// run. Loaded in a child that cannot take more than 2 GB more, so that a reader needing more fails the case alone.
+TEST_F(ReplayReader, TheLargestReplayLoadsWithMemoryASmallMultipleOfItsSize)
+{
+	std::vector<uint8_t> head = craft(goodHeader, 0, 0, {});
+	const std::vector<uint8_t> tail(head.end() - 10, head.end()); // the end record and the closing JSON
+	head.resize(head.size() - 10);
+	const size_t records = (size_t(NETreplayMaxFileSize) - head.size() - tail.size()) / 4;
+	const size_t extra = (size_t(NETreplayMaxFileSize) - head.size() - tail.size()) % 4;
+	{
+		std::ofstream out(root / "big.vxrp", std::ios::binary);
+		out.write(reinterpret_cast<const char *>(head.data()), std::streamsize(head.size()));
+		std::vector<char> chunk(1 << 20);
+		for (size_t i = 0; i < chunk.size(); i += 4)
+		{
+			chunk[i + 1] = char(GAME_DEBUG_MODE);
+		}
+		const size_t plain = (records - 1) * 4;
+		for (size_t done = 0; done < plain; done += chunk.size())
+		{
+			out.write(chunk.data(), std::streamsize(std::min(chunk.size(), plain - done)));
+		}
+		const char last[7] = {0, char(GAME_DEBUG_MODE), 0, char(extra), 1, 1, 1};
+		out.write(last, std::streamsize(4 + extra));
+		out.write(reinterpret_cast<const char *>(tail.data()), std::streamsize(tail.size()));
+	}
+	ASSERT_EQ(std::filesystem::file_size(root / "big.vxrp"), uintmax_t(NETreplayMaxFileSize));
+	std::fflush(nullptr);
+	const pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0)
+	{
+		auto residentKb = []
+		{
+			std::ifstream status("/proc/self/status");
+			for (std::string line; std::getline(status, line);)
+			{
+				if (line.rfind("VmHWM:", 0) == 0)
+					return std::stol(line.substr(6));
+			}
+			return 0L;
+		};
+		rlimit space{};
+		getrlimit(RLIMIT_AS, &space);
+		std::ifstream statm("/proc/self/statm");
+		long pages = 0;
+		statm >> pages;
+		space.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(2) << 30);
+		setrlimit(RLIMIT_AS, &space);
+		const long before = residentKb();
+		RecordingHandler handler;
+		if (!NETloadReplay("big.vxrp", handler))
+			std::_Exit(3);
+		const long grown = (residentKb() - before) * 1024;
+		if (grown > 3 * NETreplayMaxFileSize)
+			std::_Exit(4);
+		const NETQUEUE queue = NETgameQueue(0);
+		for (int i = 0; i < 100000; ++i)
+		{
+			if (!NETqueueHasMessage(queue) || NETqueueCurrentMessage(queue).type() != GAME_DEBUG_MODE)
+				std::_Exit(5);
+			NETpopCurrentMessage(queue);
+		}
+		std::_Exit(NETreplayPlaybackFinished() ? 6 : 0);
+	}
+	int status = 0;
+	pid_t done = 0;
+	const auto start = std::chrono::steady_clock::now();
+	while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
+	       std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	std::filesystem::remove(root / "big.vxrp");
+	if (done == 0)
+	{
+		kill(child, SIGKILL);
+		waitpid(child, &status, 0);
+		FAIL() << "the load did not end within 60 s";
+	}
+	ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+	EXPECT_EQ(WEXITSTATUS(status), 0) << "3: refused, 4: more than three times its size, 5: a message missing, "
+	                                     "6: finished early";
 }
 
 TEST_F(ReplayReader, AWriteThatFailsClosesAndRemovesTheReplay)
