@@ -7,6 +7,7 @@
 
 #include <physfs.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <set>
@@ -83,7 +84,7 @@ void VxConfig::load()
 
 	char *data = nullptr;
 	uint32_t size = 0;
-	if (!loadFile(path, &data, &size))
+	if (!vxFileIsReadable(path, kJsonMaxFileBytes) || !loadFile(path, &data, &size))
 	{
 		mUsable = false;
 		mLoadFailed = true;
@@ -310,7 +311,13 @@ void VxConfig::beginArray(const VxString &name)
 	{
 		return;
 	}
-	Json &first = (mArray.is_array() || mArray.is_object()) ? *mArray.begin() : mArray;
+	// The items are read from the back, so that each step drops one in constant time (from the front, a long array
+	// took time that grows with the square of its length).
+	if (mArray.is_array())
+	{
+		std::reverse(mArray.begin(), mArray.end());
+	}
+	Json &first = mArray.is_array() ? mArray.back() : mArray.is_object() ? *mArray.begin() : mArray;
 	ASSERT(first.is_object(), "%s: beginArray() on non-object array \"%s\"", mPath.toUtf8().c_str(),
 	       name.toUtf8().c_str());
 	pCurrentObj = &first;
@@ -326,7 +333,7 @@ void VxConfig::nextArrayItem()
 		}
 		if (mArray.is_array())
 		{
-			mArray.erase(mArray.begin());
+			mArray.erase(mArray.end() - 1);
 		}
 		else if (mArray.is_object())
 		{
@@ -338,7 +345,7 @@ void VxConfig::nextArrayItem()
 		}
 		if (!mArray.empty())
 		{
-			pCurrentObj = &*mArray.begin();
+			pCurrentObj = mArray.is_array() ? &mArray.back() : &*mArray.begin();
 		}
 		else
 		{

@@ -2,6 +2,7 @@
 #include "stats/template.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -232,6 +233,13 @@ json saveTemplateCommon(const DROID_TEMPLATE *psCurr)
 
 bool loadDroidTemplatesJson(const json &root)
 {
+	// The designs already listed, by id: searching the list for each template and player took time that grows with
+	// the square of their number.
+	std::unordered_set<uint32_t> listed;
+	for (const DROID_TEMPLATE &t : localTemplates)
+	{
+		listed.insert(t.multiPlayerID);
+	}
 	for (const std::string &key : statsjson::childGroups(root))
 	{
 		const json &group = root.at(key);
@@ -262,10 +270,7 @@ bool loadDroidTemplatesJson(const json &root)
 				}
 				design.prefab = false;
 				copyTemplateForPlayer(player, design);
-				auto dup = std::find_if(localTemplates.begin(), localTemplates.end(), [&](const DROID_TEMPLATE &t) {
-					return t.multiPlayerID == design.multiPlayerID;
-				});
-				if (dup != localTemplates.end())
+				if (!listed.insert(design.multiPlayerID).second)
 				{
 					debug(LOG_WARNING, "Design id:%d (%s) *NOT* added to UI list (duplicate), player= %d",
 					      (int)design.multiPlayerID, design.name.c_str(), player);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <physfs.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -402,6 +404,35 @@ TEST_F(InputTest, KeyMapEntriesLoadAsWrittenAndSaveBackUnchanged)
 	EXPECT_NE(written.find("\"sub\": 99999"), std::string::npos) << written;
 	EXPECT_NE(written.find("\"sub\": -4"), std::string::npos);
 	EXPECT_EQ(written.find("\"meta\": 303"), std::string::npos) << "right Shift is stored as left Shift";
+}
+
+// A key map ten times longer takes about ten times as long to load, not a hundred (entries were dropped one by one
+// from the front of the array, each drop moving every later one).
+TEST_F(InputTest, AKeyMapTenTimesLongerLoadsInAboutTenTimesTheTime)
+{
+	auto loadSeconds = [&](int entries)
+	{
+		std::string text = R"({"version": 2, "mappings": [)";
+		for (int i = 0; i < entries; ++i)
+			text +=
+			    std::string(i ? "," : "") + R"({"function": "QuickSave", "sub": )" + std::to_string(100 + i % 50) + "}";
+		writeKeymap(text + "]}");
+		double best = 1e9;
+		for (int run = 0; run < 2; ++run)
+		{
+			const auto start = std::chrono::steady_clock::now();
+			manager.resetMappings(false, keyFunctionConfiguration());
+			best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+		}
+		return best;
+	};
+	const double small = loadSeconds(5000);
+	const double large = loadSeconds(50000);
+	EXPECT_LT(large, 20 * small) << small << " s for 5,000 entries, " << large << " s for 50,000";
+	int quickSaves = 0;
+	for (const KeyMapping &m : manager.mappings().all())
+		quickSaves += m.info.name == "QuickSave";
+	EXPECT_EQ(quickSaves, 50000);
 }
 
 // Every human player who counts must want debug mappings; in a networked game spectators do not count.

@@ -5,6 +5,8 @@
 #include "objects/objmem.h"
 #include "lib/netplay/netplayer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 using nlohmann::json;
@@ -91,6 +93,36 @@ TEST_F(Templates, DataFileFillsEveryPlayer)
 	}
 	EXPECT_EQ(count, 11);
 	EXPECT_EQ(findTemplateByMultiPlayerId(220000u), scout);
+}
+
+// Ten times the templates take about ten times as long to load, not a hundred (the designers' list was searched
+// for each template and human player); every available one is listed once, in the file's order.
+TEST_F(Templates, TenTimesTheTemplatesLoadInAboutTenTimesTheTime)
+{
+	NetPlay.players[0].allocated = true;
+	NetPlay.players[1].allocated = true;
+	auto loadSeconds = [&](int count)
+	{
+		json file = json::object();
+		for (int i = 0; i < count; ++i)
+		{
+			file["T" + std::to_string(100000 + i)] = {{"name", "T"},        {"type", "WEAPON"},
+			                                          {"body", "Light"},    {"propulsion", "Wheels"},
+			                                          {"weapons", {"Gun"}}, {"available", true}};
+		}
+		freeAllTemplates();
+		const auto start = std::chrono::steady_clock::now();
+		EXPECT_TRUE(loadDroidTemplatesJson(file));
+		return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	};
+	const double small = std::min(loadSeconds(2000), loadSeconds(2000));
+	const double large = loadSeconds(20000);
+	NetPlay.players[0].allocated = false;
+	NetPlay.players[1].allocated = false;
+	EXPECT_LT(large, 20 * small) << small << " s for 2,000 templates, " << large << " s for 20,000";
+	ASSERT_EQ(localTemplates.size(), 20000u);
+	EXPECT_EQ(localTemplates.front().id, "T100000");
+	EXPECT_EQ(localTemplates.back().id, "T119999");
 }
 
 TEST_F(Templates, ReplacedTemplatesStayValidUntilCleared)
