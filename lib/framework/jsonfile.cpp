@@ -60,7 +60,7 @@ std::optional<nlohmann::json> vxLoadJsonObjectFromFile(const std::string &path, 
 		return std::nullopt;
 	}
 	std::vector<char> data;
-	if (!loadFileToBufferVector(path.c_str(), data, false, true))
+	if (!vxFileIsReadable(path.c_str(), kJsonMaxFileBytes) || !loadFileToBufferVector(path.c_str(), data, false, true))
 	{
 		return std::nullopt;
 	}

@@ -5,6 +5,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "lib/framework/jsonfile.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/ivimage.h"
@@ -93,7 +94,9 @@ VX_Notification_Preferences::VX_Notification_Preferences(const std::string &file
 		{
 			try
 			{
-				mRoot = nlohmann::json::parse(data.begin(), data.end(), nullptr, true, false);
+				// Bounded like the other readers: a file nested 100,000 deep took seconds and gigabytes to parse and
+				// to write back.
+				mRoot = vxParseJsonDocument(data.data(), data.data() + data.size());
 			}
 			catch (const nlohmann::json::parse_error &e)
 			{

@@ -3,6 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "lib/framework/jsonfile.h"
 
 #include <nlohmann/json.hpp>
 #include <physfs.h>
@@ -289,7 +290,7 @@ std::optional<nlohmann::json> parseJsonFile(const char *path)
 	}
 	try
 	{
-		return nlohmann::json::parse(data.begin(), data.end(), nullptr, true, false);
+		return vxParseJsonDocument(data.data(), data.data() + data.size());
 	}
 	catch (const std::exception &e)
 	{

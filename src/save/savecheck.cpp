@@ -32,8 +32,8 @@ enum class Shape
 
 bool scriptStateIsWhole(const nlohmann::json &state);
 bool mainFileIsWhole(const nlohmann::json &main);
-bool unitCountIsPlayable(const nlohmann::json &units);
-bool featuresAreWhole(const nlohmann::json &features);
+bool namedRecordsAreWhole(const nlohmann::json &records);
+bool unitsAreWhole(const nlohmann::json &units);
 bool limitsAreWhole(const nlohmann::json &limits);
 
 struct SaveFile
@@ -43,6 +43,7 @@ struct SaveFile
 	uint32_t requiredFrom; // the version from which a save cannot load without it; 0: never required
 	const char *message;   // the load's own message for it
 	bool (*contentIsWhole)(const nlohmann::json &) = nullptr;
+	size_t maxRecords = 0; // counted before the parse; 0: any number
 };
 
 constexpr uint32_t NEVER = 0;
@@ -50,17 +51,19 @@ constexpr uint32_t NEVER = 0;
 // the players' factions and statistics), and a load would go on without it.
 constexpr uint32_t CURRENT = CURRENT_SAVE_VERSION;
 constexpr size_t MAX_SAVED_UNITS = 32767;
+// No save file of a game the program can run comes near this: a larger one is refused before it is read.
+constexpr uint64_t MAX_SAVE_FILE_BYTES = 256 * 1024 * 1024;
 
 const SaveFile SAVE_FILES[] = {
     {"main.json", Shape::Object, CURRENT, "Failed with: %s", mainFileIsWhole},
     {"templates.json", Shape::Object, 1, "Failed with: %s"},
     {"limits.json", Shape::Object, CURRENT, "failed to load %s", limitsAreWhole},
     {"resstate.json", Shape::Object, CURRENT, "Failed with: %s"},
-    {"droid.json", Shape::Object, 1, "failed to load %s", unitCountIsPlayable},
-    {"mdroid.json", Shape::Object, NEVER, "Failed with: %s", unitCountIsPlayable},
-    {"limbo.json", Shape::Object, NEVER, "Failed with: %s", unitCountIsPlayable},
-    {"feature.json", Shape::Object, 1, "Failed with: %s", featuresAreWhole},
-    {"struct.json", Shape::Object, 1, "Failed with: %s"},
+    {"droid.json", Shape::Object, 1, "failed to load %s", unitsAreWhole, MAX_SAVED_UNITS},
+    {"mdroid.json", Shape::Object, NEVER, "Failed with: %s", unitsAreWhole, MAX_SAVED_UNITS},
+    {"limbo.json", Shape::Object, NEVER, "Failed with: %s", unitsAreWhole, MAX_SAVED_UNITS},
+    {"feature.json", Shape::Object, 1, "Failed with: %s", namedRecordsAreWhole},
+    {"struct.json", Shape::Object, 1, "Failed with: %s", namedRecordsAreWhole},
     {"complist.json", Shape::Object, CURRENT, "failed to load %s"},
     {"strtype.json", Shape::Object, CURRENT, "failed to load %s"},
     {"messtate.json", Shape::Object, CURRENT, "Failed with: %s"},
@@ -123,13 +126,6 @@ bool scriptStateIsWhole(const nlohmann::json &state)
 	return true;
 }
 
-// No game reaches more units than one player's default unit limit in one file; a save holding more would load a
-// game that can barely run a tick.
-bool unitCountIsPlayable(const nlohmann::json &units)
-{
-	return units.size() <= MAX_SAVED_UNITS;
-}
-
 bool isNumberListOrAbsent(const nlohmann::json &entry, const char *key, size_t count)
 {
 	const auto it = entry.find(key);
@@ -138,21 +134,91 @@ bool isNumberListOrAbsent(const nlohmann::json &entry, const char *key, size_t c
 	        std::all_of(it->begin(), it->end(), [](const nlohmann::json &v) { return v.is_number(); }));
 }
 
-// Every feature record names its stats and stands somewhere: a record of another type would be left out, and a
-// map without its oil or its walls plays on as another game.
-bool featuresAreWhole(const nlohmann::json &features)
+bool isObjectOrAbsent(const nlohmann::json &entry, const char *key)
 {
-	for (const auto &record : features)
+	const auto it = entry.find(key);
+	return it == entry.end() || it->is_object();
+}
+
+// A record of something that stands on the map, as the loaders read it: a record of another type, or with fields
+// of other types, would be left out (or read as zero), and the game would play on without it.
+bool recordIsPlaced(const nlohmann::json &record)
+{
+	if (!record.is_object() || !record.contains("position") || !isNumberListOrAbsent(record, "position", 3) ||
+	    !isNumberListOrAbsent(record, "rotation", 3) || !isNumberOrAbsent(record, "id") ||
+	    !isNumberOrAbsent(record, "health") || !isNumberOrAbsent(record, "startpos"))
 	{
-		if (!record.is_object() || !record.contains("name") || !record["name"].is_string() ||
-		    !record.contains("position") || !isNumberListOrAbsent(record, "position", 3) ||
-		    !isNumberListOrAbsent(record, "rotation", 3) || !isNumberOrAbsent(record, "id") ||
-		    !isNumberOrAbsent(record, "health"))
-		{
-			return false;
-		}
+		return false;
 	}
-	return true;
+	const auto player = record.find("player");
+	return player == record.end() || player->is_number() || player->is_string();
+}
+
+// Every feature and structure record names its stats and stands somewhere: a map without its oil, its walls or
+// its bases plays on as another game.
+bool namedRecordsAreWhole(const nlohmann::json &records)
+{
+	return std::all_of(records.begin(), records.end(),
+	                   [](const nlohmann::json &record)
+	                   { return recordIsPlaced(record) && record.contains("name") && record["name"].is_string(); });
+}
+
+// No game reaches more units than one player's default unit limit in one file; a save holding more would load a
+// game that can barely run a tick. Each unit stands somewhere and is of the types its reader reads.
+bool unitsAreWhole(const nlohmann::json &units)
+{
+	return units.size() <= MAX_SAVED_UNITS &&
+	       std::all_of(units.begin(), units.end(),
+	                   [](const nlohmann::json &unit)
+	                   {
+		                   return recordIsPlaced(unit) && isStringOrAbsent(unit, "name") &&
+		                          isStringOrAbsent(unit, "template") && isNumberOrAbsent(unit, "droidType") &&
+		                          isNumberOrAbsent(unit, "weapons") && isObjectOrAbsent(unit, "parts");
+	                   });
+}
+
+// Counts the members of a document's top level without building it, stopping at the first past `limit`: a file of a
+// million units was refused only after it was parsed whole (1.4 GB in memory).
+struct RecordCount : nlohmann::json_sax<nlohmann::json>
+{
+	explicit RecordCount(size_t limit_) : limit(limit_) {}
+	size_t limit;
+	size_t records = 0;
+	int depth = 0;
+	bool null() override { return true; }
+	bool boolean(bool) override { return true; }
+	bool number_integer(number_integer_t) override { return true; }
+	bool number_unsigned(number_unsigned_t) override { return true; }
+	bool number_float(number_float_t, const string_t &) override { return true; }
+	bool string(string_t &) override { return true; }
+	bool binary(binary_t &) override { return true; }
+	bool start_object(std::size_t) override { return ++depth, true; }
+	bool key(string_t &) override { return depth != 1 || ++records <= limit; }
+	bool end_object() override { return --depth, true; }
+	bool start_array(std::size_t) override { return ++depth, true; }
+	bool end_array() override { return --depth, true; }
+	bool parse_error(std::size_t, const std::string &, const nlohmann::json::exception &) override { return false; }
+};
+
+// The file is of a size a save may have and, when its records are counted, holds no more than that many.
+bool fileIsWithinBounds(const std::string &path, size_t maxRecords)
+{
+	if (!vxFileIsReadable(path.c_str(), MAX_SAVE_FILE_BYTES))
+	{
+		return false;
+	}
+	if (maxRecords == 0)
+	{
+		return true;
+	}
+	std::vector<char> text;
+	if (!loadFileToBufferVector(path.c_str(), text, false, false))
+	{
+		return true; // the parse that follows reports it
+	}
+	RecordCount count(maxRecords);
+	nlohmann::json::sax_parse(text.begin(), text.end(), &count, nlohmann::json::input_format_t::json, false, false);
+	return count.records <= maxRecords;
 }
 
 // Each player's limits are whole numbers: a text read as the number 0 would allow no units and no buildings.
@@ -220,6 +286,11 @@ bool jsonFilesAreWhole(const std::string &folder, uint32_t version, bool userSav
 			}
 			continue;
 		}
+		if (!fileIsWithinBounds(path, file.maxRecords))
+		{
+			debug(LOG_ERROR, file.message, path.c_str());
+			return false;
+		}
 		const auto document = parseJsonFile(path.c_str());
 		if (!document || (file.shape == Shape::Object && !document->is_object()) ||
 		    (file.contentIsWhole != nullptr && (file.requiredFrom == NEVER || version >= file.requiredFrom) &&
@@ -236,7 +307,7 @@ bool jsonFilesAreWhole(const std::string &folder, uint32_t version, bool userSav
 bool visibilityFileIsWhole(const std::string &folder, const VxMap::MapData &map)
 {
 	const std::string path = folder + "visstate.bjo";
-	PHYSFS_File *file = PHYSFS_openRead(path.c_str());
+	PHYSFS_File *file = vxOpenRead(path.c_str());
 	if (file == nullptr)
 	{
 		return true; // the load starts with nothing explored

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -315,6 +316,25 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 		};
 	};
 	auto putConfig = [=](const std::string &bytes) { return putFile("config", bytes); };
+	// A named pipe that nobody writes to, in place of a file the game opens: the open or the first read would wait
+	// for ever.
+	auto putPipe = [=](const std::string &name)
+	{
+		return [=](const fs::path &config)
+		{
+			withGoodSave(config);
+			fs::create_directories((config / name).parent_path());
+			EXPECT_EQ(mkfifo((config / name).c_str(), 0600), 0) << name;
+		};
+	};
+	// A million small units: counted before the file is parsed.
+	std::string millionUnits = "{";
+	for (int i = 0; i < 1000000; ++i)
+	{
+		millionUnits += (i ? ",\"d" : "\"d") + std::to_string(i) + "\":{\"position\":[1,2,3]}";
+	}
+	millionUnits += "}";
+	const std::string deepRecord = "{\"structure_0\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
 	// A save name given without ".gam" keeps its last characters.
 	const std::vector<std::string> startAndSave = {"--autogame", "--skirmish=duel.json",
 	                                               "--saveandquit=savegames/skirmish/started"};
@@ -361,6 +381,39 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	     load,
 	     1,
 	     {failedToLoad("limits.json"), refused}},
+	    // Structures and units of types their readers do not read: the game would go on without its bases.
+	    {"structures of a wrong type",
+	     spoilSave(
+	         "struct.json", [](json s) { return (s.begin().value()["position"] = "here", s.dump()); }, good),
+	     load,
+	     1,
+	     {failed("struct.json"), refused}},
+	    {"a structure not a record",
+	     spoilSave(
+	         "struct.json", [](json s) { return (s["structure_x"] = "A0LightFactory", s.dump()); }, good),
+	     load,
+	     1,
+	     {failed("struct.json"), refused}},
+	    {"structures nested deep",
+	     spoilSave(
+	         "struct.json", [&](json) { return deepRecord; }, good),
+	     load,
+	     1,
+	     {failed("struct.json"), refused},
+	     nullptr,
+	     "JSON document from savegames/skirmish/broken/struct.json is invalid"},
+	    {"units of a wrong type",
+	     spoilSave(
+	         "droid.json", [](json d) { return (d.begin().value()["template"] = 7, d.dump()); }, good),
+	     load,
+	     1,
+	     {failedToLoad("droid.json"), refused}},
+	    {"a million units",
+	     spoilSave(
+	         "droid.json", [&](json) { return millionUnits; }, good),
+	     load,
+	     1,
+	     {failedToLoad("droid.json"), refused}},
 	    // A named pipe would hold the load for ever.
 	    {"main a named pipe",
 	     [=](const fs::path &config)
@@ -481,6 +534,24 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	     {"Kept the unreadable configuration file"},
 	     savedAsStarted},
 	    {"key map not JSON", putFile("keymap.json", "{\"mappings\": [1, 2"), startAndSave, 0, {}, savedAsStarted},
+	    {"settings a named pipe", putPipe("config"), startAndSave, 0, {"config is not a regular file"}, savedAsStarted},
+	    {"map package a named pipe",
+	     putPipe("maps/hostile.vx"),
+	     startAndSave,
+	     0,
+	     {"maps/hostile.vx is not a regular file"},
+	     savedAsStarted},
+	    {"mod a named pipe",
+	     putPipe("mods/4.7.0/autoload/hostile.vx"),
+	     startAndSave,
+	     0,
+	     {"autoload/hostile.vx is not a regular file"},
+	     savedAsStarted},
+	    {"replay a named pipe",
+	     putPipe("replay/skirmish/hostile.vxrp"),
+	     {"--loadreplay=hostile.vxrp"},
+	     1,
+	     {"replay/skirmish/hostile.vxrp is not a regular file", "Trying to load Game"}},
 	    {"lookup key empty",
 	     putConfig("[General]\npublicIPv6LookupService_JSONKey=\"\"\n"),
 	     startAndSave,
@@ -493,13 +564,25 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 		     EXPECT_NE(readFile(config / "config").find("publicIPv6LookupService_JSONKey=ip\n"), std::string::npos);
 	     }},
 	};
+	double refusedAtOnce = 0;
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.name);
 		const fs::path config = root / "cases" / c.name;
 		c.make(config);
 		const auto before = playerFiles(config);
+		const auto begun = std::chrono::steady_clock::now();
 		const ProgramResult r = run(config, c.args);
+		const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+		// A load refused at once takes as long as the refusal of a save without its main file.
+		if (c.name == "no main")
+		{
+			refusedAtOnce = seconds;
+		}
+		if (c.name == "a million units")
+		{
+			EXPECT_LT(seconds, refusedAtOnce + 1) << "a refused load took " << refusedAtOnce << " s";
+		}
 		EXPECT_EQ(r.exitCode, c.exitCode) << tail(r.output);
 		for (const std::string &message : c.messages)
 		{

@@ -2,6 +2,9 @@
 // dismissal by tag, the action button and the panel's pull-down.
 #include "tests/src/comms/notificationsfixture.h"
 
+#include <chrono>
+#include <string>
+
 namespace
 {
 class Notifications : public NotificationsFixture
@@ -104,13 +107,20 @@ TEST_F(Notifications, StoredPreferencesDecideWhatIsShownAndWrongShapesReadAsDefa
 
 TEST_F(Notifications, BrokenPreferenceFilesBehaveAsEmpty)
 {
-	for (const char *text : {"{\"notifications\": []}", "{not json", "[1, 2]", "null"})
+	// Nested far deeper than any reader takes: it took seconds and gigabytes to read and to write back.
+	const std::string deep = "{\"other\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+	for (const std::string &text : {std::string("{\"notifications\": []}"), std::string("{not json"),
+	                                std::string("[1, 2]"), std::string("null"), deep})
 	{
-		SCOPED_TRACE(text);
+		SCOPED_TRACE(text.substr(0, 40));
+		const auto begun = std::chrono::steady_clock::now();
 		start(text);
 		EXPECT_TRUE(notificationPreferences()->canShowNotification(make("Any", 100, "any")));
 		EXPECT_TRUE(notificationPreferences()->root()["notifications"].is_object());
-		EXPECT_TRUE(savedPrefs()["notifications"].is_object());
+		const nlohmann::json saved = savedPrefs();
+		EXPECT_TRUE(saved["notifications"].is_object());
+		EXPECT_FALSE(saved.contains("other"));
+		EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(2));
 	}
 }
 

@@ -534,7 +534,6 @@ TEST_F(SaveRoundTripTest, LoadsThatGoOnPastAFaultSayWhatItWas)
 	const Case cases[] = {
 	    {"droid.json", twice.dump(), "object id " + std::to_string(firstTruck) + " is used twice"},
 	    {"struct.json", structureTwice.dump(), "object id " + std::to_string(firstTruck) + " is used twice"},
-	    {"droid.json", wrongPosition.dump(), "Bad list of position in the record of object"},
 	    {"gam.json", farScroll.dump(), "scrollMinX was >= scrollMaxX"},
 	};
 	for (const Case &c : cases)
@@ -569,6 +568,11 @@ TEST_F(SaveRoundTripTest, LoadsThatGoOnPastAFaultSayWhatItWas)
 		EXPECT_TRUE(0 <= scrollMinY && scrollMinY < scrollMaxY && scrollMaxY <= mapHeight)
 		    << scrollMinY << " " << scrollMaxY;
 	}
+	// A unit whose position is no list of numbers would stand at the map's corner: the save is refused.
+	copyGoodSaveWith("Odd", "droid.json", wrongPosition.dump());
+	LogCapture log;
+	EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Odd.gam")));
+	EXPECT_TRUE(log.contains("failed to load savegames/skirmish/Odd/droid.json"));
 }
 
 // A kill just before each rename of a save made over a good one: the next start or load finds a whole save under
