@@ -104,8 +104,10 @@ nlohmann::json countersToJSON(const PLAYERSTATS &stats)
 	return entry;
 }
 
-// False when a counter is present but not an integer that fits.
-bool countersFromJSON(const nlohmann::json &entry, PLAYERSTATS &stats)
+// False when a counter is present but not an integer that fits. With `mend`, such a counter is taken at the end of
+// its range it passed (or left at zero when it is no number) and the result is true: a profile's counters are not
+// worth its player's identity.
+bool countersFromJSON(const nlohmann::json &entry, PLAYERSTATS &stats, bool mend = false)
 {
 	bool ok = true;
 	forEachCounter(stats,
@@ -129,9 +131,20 @@ bool countersFromJSON(const nlohmann::json &entry, PLAYERSTATS &stats)
 		               {
 			               value = static_cast<T>(it->template get<int64_t>());
 		               }
-		               else
+		               else if (!mend)
 		               {
 			               ok = false;
+		               }
+		               else
+		               {
+			               debug(LOG_WARNING, "Profile counter \"%s\" is no number in its range; it is mended", key);
+			               if (it->is_number())
+			               {
+				               const double v = it->template get<double>();
+				               value = v <= double(std::numeric_limits<T>::min())   ? std::numeric_limits<T>::min()
+				                       : v >= double(std::numeric_limits<T>::max()) ? std::numeric_limits<T>::max()
+				                                                                    : static_cast<T>(v);
+			               }
 		               }
 	               });
 	return ok;
@@ -602,6 +615,8 @@ namespace
 {
 constexpr const char *PROFILE_FOLDER = "multiplay/players";
 constexpr int PROFILE_FORMAT = 1;
+// Copies of broken profiles kept: ".bak" the latest, then ".bak2" to ".bak5".
+constexpr int PROFILE_BACKUPS = 5;
 
 // The profile file of a name, or empty when the name cannot be a file name.
 std::string profilePath(const char *name)
@@ -685,9 +700,9 @@ bool loadMultiStats(const char *profileName, PLAYERSTATS *stats)
 		{
 			const nlohmann::json profile = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
 			const auto identity = profile.is_object() ? profile.find("identity") : profile.end();
-			ok = profile.is_object() && profile.value("format", 0) == PROFILE_FORMAT &&
-			     profile.contains("stats") && profile["stats"].is_object() &&
-			     countersFromJSON(profile["stats"], loaded) && identity != profile.end() && identity->is_string() &&
+			ok = profile.is_object() && profile.value("format", 0) == PROFILE_FORMAT && profile.contains("stats") &&
+			     profile["stats"].is_object() && countersFromJSON(profile["stats"], loaded, true) &&
+			     identity != profile.end() && identity->is_string() &&
 			     (identity->get<std::string>().empty() ||
 			      (loaded.identity.fromBytes(base64Decode(identity->get<std::string>()), EcKey::Private) &&
 			       keyPairMatches(loaded.identity)));
@@ -699,13 +714,22 @@ bool loadMultiStats(const char *profileName, PLAYERSTATS *stats)
 		}
 		if (!ok)
 		{
-			// Keep the broken profile beside the new one, so that its identity is not lost for good.
+			// Keep the broken profile beside the new one, so that its identity is not lost for good; the copies of
+			// earlier broken profiles move down one number, the oldest of them going.
 			debug(LOG_ERROR, "Player profile %s is broken; it is kept as %s.bak and a new one is made", path.c_str(),
 			      path.c_str());
 			std::vector<char> broken;
 			if (loadFileToBufferVector(path.c_str(), broken, false, false))
 			{
 				const std::string backup = path + ".bak";
+				for (int n = PROFILE_BACKUPS - 1; n >= 1; --n)
+				{
+					const std::string from = n == 1 ? backup : backup + std::to_string(n);
+					if (PHYSFS_exists(from.c_str()))
+					{
+						renameInWriteDir(from.c_str(), (backup + std::to_string(n + 1)).c_str());
+					}
+				}
 				writeFileReplacing(backup.c_str(),
 				                   [&](const char *temporary)
 				                   {

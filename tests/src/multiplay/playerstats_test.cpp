@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 namespace
@@ -168,7 +169,7 @@ TEST_F(PlayerProfile, ProfileKeepsCountersAndIdentityPrivately)
 TEST_F(PlayerProfile, BrokenProfileIsKeptAsideAndBadNamesAreRefused)
 {
 	int n = 0;
-	for (const char *content : {"{not json", R"({"format": 1, "stats": {"played": -1}, "identity": ""})",
+	for (const char *content : {"{not json", R"({"format": 1, "stats": [], "identity": ""})",
 	                            R"({"format": 1, "stats": {}, "identity": "AAAA"})", R"([1, 2])"})
 	{
 		// A name per case: the log folds a line repeated word for word.
@@ -189,6 +190,43 @@ TEST_F(PlayerProfile, BrokenProfileIsKeptAsideAndBadNamesAreRefused)
 		EXPECT_FALSE(loadMultiStats(name, &stats)) << name;
 		EXPECT_FALSE(saveMultiStats(name, name, stats)) << name;
 	}
+}
+
+// Counters out of range are mended and the identity kept; each broken profile of a name is kept, the latest as
+// ".bak" and the earlier ones as ".bak2" to ".bak5".
+TEST_F(PlayerProfile, OutOfRangeCountersKeepTheIdentityAndEveryBrokenProfileIsKept)
+{
+	PLAYERSTATS made;
+	ASSERT_TRUE(loadMultiStats("Cy", &made));
+	const std::string identity = base64Encode(made.identity.toBytes(EcKey::Private));
+	writeFile("multiplay/players/Cy.sta2", R"({"format": 1, "stats": {"played": -1, "wins": 1e30, "losses": "x",)"
+	                                       R"( "totalKills": 3}, "identity": ")" +
+	                                           identity + "\"}");
+	PLAYERSTATS mended;
+	ASSERT_TRUE(loadMultiStats("Cy", &mended));
+	EXPECT_EQ(mended.identity.toBytes(EcKey::Private), made.identity.toBytes(EcKey::Private));
+	EXPECT_EQ(mended.played, 0u);
+	EXPECT_EQ(mended.wins, std::numeric_limits<decltype(mended.wins)>::max());
+	EXPECT_EQ(mended.totalKills, 3u);
+	EXPECT_FALSE(std::filesystem::exists(root / "multiplay/players/Cy.sta2.bak"));
+
+	std::vector<std::string> broken;
+	for (int i = 0; i < 7; ++i)
+	{
+		broken.push_back("{broken " + std::to_string(i));
+		writeFile("multiplay/players/Cy.sta2", broken.back());
+		PLAYERSTATS fresh;
+		ASSERT_TRUE(loadMultiStats("Cy", &fresh));
+	}
+	auto read = [&](const std::string &suffix)
+	{
+		std::ifstream in(root / ("multiplay/players/Cy.sta2" + suffix));
+		return std::string(std::istreambuf_iterator<char>(in), {});
+	};
+	EXPECT_EQ(read(".bak"), broken[6]);
+	for (int n = 2; n <= 5; ++n)
+		EXPECT_EQ(read(".bak" + std::to_string(n)), broken[size_t(7 - n)]) << n;
+	EXPECT_FALSE(std::filesystem::exists(root / "multiplay/players/Cy.sta2.bak6"));
 }
 
 TEST_F(PlayerProfile, ProfileWhosePublicHalfIsNotItsOwnIsBroken)
