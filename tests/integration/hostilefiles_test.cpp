@@ -401,7 +401,7 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	     1,
 	     {failed("struct.json"), refused},
 	     nullptr,
-	     "JSON document from savegames/skirmish/broken/struct.json is invalid"},
+	     "[parseJsonFile:"},
 	    {"units of a wrong type",
 	     spoilSave(
 	         "droid.json", [](json d) { return (d.begin().value()["template"] = 7, d.dump()); }, good),

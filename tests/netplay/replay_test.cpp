@@ -129,6 +129,24 @@ protected:
 	}
 };
 
+// Waits for a forked child; one still running after `limit` is killed and false returned.
+bool endsWithin(pid_t child, std::chrono::seconds limit, int &status)
+{
+	const auto start = std::chrono::steady_clock::now();
+	pid_t done = 0;
+	while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - start < limit)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	if (done == 0)
+	{
+		kill(child, SIGKILL);
+		waitpid(child, &status, 0);
+		return false;
+	}
+	return true;
+}
+
 const std::string goodHeader = R"({"replayFormatVer":{"major":16384,"minor":104},"gameOptions":{"seed":3}})";
 // A program that ends while it records (an exit from inside a game) ends at once: its writer thread is stopped, not
 // left waiting on a condition that the exit destroys.
@@ -145,19 +163,7 @@ TEST_F(ReplayReader, AProgramEndingWhileItRecordsExitsAtOnce)
 		std::exit(started ? 0 : 3);
 	}
 	int status = 0;
-	pid_t done = 0;
-	const auto start = std::chrono::steady_clock::now();
-	while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
-	       std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
-	{
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
-	if (done == 0)
-	{
-		kill(child, SIGKILL);
-		waitpid(child, &status, 0);
-		FAIL() << "the program did not end within 20 s";
-	}
+	ASSERT_TRUE(endsWithin(child, std::chrono::seconds(20), status)) << "the program did not end within 20 s";
 	ASSERT_TRUE(WIFEXITED(status));
 	EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the recording did not start";
 }
@@ -299,20 +305,9 @@ TEST_F(ReplayReader, TheLargestReplayLoadsWithMemoryASmallMultipleOfItsSize)
 		std::_Exit(NETreplayPlaybackFinished() ? 6 : 0);
 	}
 	int status = 0;
-	pid_t done = 0;
-	const auto start = std::chrono::steady_clock::now();
-	while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
-	       std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
-	{
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
+	const bool ended = endsWithin(child, std::chrono::seconds(60), status);
 	std::filesystem::remove(root / "big.vxrp");
-	if (done == 0)
-	{
-		kill(child, SIGKILL);
-		waitpid(child, &status, 0);
-		FAIL() << "the load did not end within 60 s";
-	}
+	ASSERT_TRUE(ended) << "the load did not end within 60 s";
 	ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
 	EXPECT_EQ(WEXITSTATUS(status), 0) << "3: refused, 4: more than three times its size, 5: a message missing, "
 	                                     "6: finished early";
