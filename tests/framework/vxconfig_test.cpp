@@ -94,6 +94,15 @@ TEST_F(VxConfigTest, BrokenDocuments)
 		EXPECT_TRUE(log.contains("Could not open \"folder.json\""));
 	}
 	EXPECT_TRUE(std::filesystem::is_directory(root / "folder.json"));
+
+	// A document past any stats file's size (a mod's zip bomb unpacks to a gigabyte) is refused before it is read.
+	writeFile("bomb.json", "");
+	std::filesystem::resize_file(root / "bomb.json", uintmax_t(1) << 30); // sparse: costs no disk
+	{
+		VxConfig config(VxString("bomb.json"), VxConfig::OpenReadOnly);
+		EXPECT_FALSE(config.isUsable());
+		EXPECT_TRUE(log.contains("bomb.json is too large to read (1073741824 bytes; at most 67108864)"));
+	}
 }
 
 // A document of many records (a stats file of 40,000 templates) loads in time that grows with its size: read
