@@ -115,8 +115,7 @@ inline Seal playerSeal, newcomerSeal;
 inline void sealFor(const Joiner &joiner, Seal &seal)
 {
 	seal.sequence = 0;
-	seal.keys = std::make_unique<SessionKeys>(joiner.identity, joiner.slot, joiner.hostKey, NetPlay.hostPlayer,
-	                                          joiner.connectionValue);
+	seal.keys = std::make_unique<SessionKeys>(joiner.identity, joiner.slot, joiner.hostKey, NetPlay.hostPlayer);
 }
 
 // One round of the host, and every joiner reads what came, as clients that keep up.

@@ -198,8 +198,7 @@ std::string EcKey::publicKeyHexString(size_t length) const
 	return bytes.empty() ? std::string() : toHex(bytes.data(), bytes.size(), length);
 }
 
-SessionKeys::SessionKeys(const EcKey &me, uint32_t myIndex, const EcKey &other, uint32_t otherIndex,
-                         const std::vector<uint8_t> &connectionValue)
+SessionKeys::SessionKeys(const EcKey &me, uint32_t myIndex, const EcKey &other, uint32_t otherIndex)
 {
 	if (!me.hasPrivate())
 	{
@@ -247,17 +246,6 @@ SessionKeys::SessionKeys(const EcKey &me, uint32_t myIndex, const EcKey &other, 
 	if (kx != 0)
 	{
 		throw std::invalid_argument("Invalid \"other\" public key");
-	}
-	if (!connectionValue.empty())
-	{
-		for (std::vector<uint8_t> *key : {&receiveKey, &sendKey})
-		{
-			crypto_generichash_state state;
-			crypto_generichash_init(&state, nullptr, 0, key->size());
-			crypto_generichash_update(&state, key->data(), key->size());
-			crypto_generichash_update(&state, connectionValue.data(), connectionValue.size());
-			crypto_generichash_final(&state, key->data(), key->size());
-		}
 	}
 }
 

@@ -46,10 +46,8 @@ private:
 class SessionKeys
 {
 public:
-	// Throws std::invalid_argument when a key is unusable. A non-empty connectionValue (fresh for each connection,
-	// known to both ends) is mixed into both keys, so what was sealed for one connection opens in no other.
-	SessionKeys(const EcKey &me, uint32_t myIndex, const EcKey &other, uint32_t otherIndex,
-	            const std::vector<uint8_t> &connectionValue = {});
+	// Throws std::invalid_argument when a key is unusable.
+	SessionKeys(const EcKey &me, uint32_t myIndex, const EcKey &other, uint32_t otherIndex);
 	// Nonce, ciphertext of the plaintext padded to 64-byte blocks, tag; empty on failure.
 	std::vector<uint8_t> encryptMessageForOther(const void *data, size_t dataLen);
 	bool decryptMessageFromOther(const void *data, size_t dataLen, std::vector<uint8_t> &output) const;

@@ -77,8 +77,14 @@ LogThreadState &threadState()
 	return state;
 }
 
+DebugLineGate lineGate = nullptr;
+
 void writeToOutputs(const char *text, code_part part)
 {
+	if (lineGate && part != LOG_FATAL && !lineGate(strlen(text)))
+	{
+		return;
+	}
 	for (DebugOutput *out = outputs; out != nullptr; out = out->next)
 	{
 		out->write(&out->data, text, part);
@@ -243,6 +249,11 @@ bool debug_enable_switch(const char *partName)
 		return true;
 	}
 	return false;
+}
+
+void debug_setLineGate(DebugLineGate gate)
+{
+	lineGate = gate;
 }
 
 void debug_setFlushStderr()

@@ -68,6 +68,10 @@ void debug_init();
 void debug_exit();
 void debug_register_callback(DebugWriteFunction write, DebugInitFunction init, DebugExitFunction exit, void *data);
 bool debug_enable_switch(const char *partName);
+// Asked before each finished line (fatal ones aside) is written, with its length: false holds the line back. The
+// network core installs one that keeps what a peer makes the log say within that peer's share; none by default.
+typedef bool (*DebugLineGate)(size_t length);
+void debug_setLineGate(DebugLineGate gate);
 void debug_setFlushStderr();
 void debug_disableAssertTrap();
 

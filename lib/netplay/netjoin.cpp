@@ -8,6 +8,7 @@
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netlisting.h"
+#include "lib/netplay/netlogbudget.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay_local.h"
 #include "lib/netplay/netplayer.h"
@@ -31,6 +32,11 @@ constexpr size_t kMaxPendingJoins = 32;
 constexpr size_t kMaxPendingJoinsPerAddress = 4;
 // Connections taken from the listen backlog each time the network loop runs.
 constexpr size_t kMaxAcceptsPerRound = 8;
+// Making room for a newcomer: a connection that has sent nothing is silent once it is older than this (a real
+// joiner sends its preamble as soon as it is connected); one that has sent bytes is stalled once it waited this long
+// to finish the step of the handshake it is in. A connection that progresses is never given up for a newcomer.
+constexpr auto kSilentAfter = std::chrono::milliseconds(250);
+constexpr auto kStalledAfter = std::chrono::milliseconds(2000);
 
 constexpr size_t kMaxBanListEntries = 1024;
 constexpr size_t kChallengeSize = 128;
@@ -54,6 +60,8 @@ struct PendingJoin
 	uint8_t preamble[8] = {};
 	size_t preambleBytes = 0;
 	Clock::time_point started;
+	Clock::time_point lastStep; // when it was accepted or last finished a step of the handshake
+	size_t bytesIn = 0;
 	std::vector<uint8_t> challenge;
 	EcKey clientIdentity;
 	std::unique_ptr<SessionKeys> keys;
@@ -179,53 +187,85 @@ bool isEarlyJoin(const PendingJoin &join)
 	       join.state == JoinState::ReadingLobbyConnectionCheck;
 }
 
-// The oldest join, among those the filter takes, that has not finished its handshake: first one that has not even
-// sent its preamble (what a real joiner does as soon as it connects, and a silent connection never does), only then
-// any other still in its first steps; null when there is none.
-template <typename Filter> PendingJoin *oldestUnfinishedJoin(const Filter &filter)
+// How readily an unfinished join is given up to make room: 0 for one that has sent nothing for a while, 1 for one
+// that stalled within the handshake, 2 for one that has sent nothing yet but was only just accepted; none for one
+// that progresses or waits for the host.
+std::optional<int> evictionRank(const PendingJoin &join, Clock::time_point now)
 {
-	PendingJoin *oldest = nullptr;
-	for (const bool silentOnly : {true, false})
-	{
-		for (PendingJoin &join : pendingJoins)
-		{
-			const bool candidate = silentOnly ? join.state == JoinState::AwaitingPreamble : isEarlyJoin(join);
-			if (candidate && filter(join) && (!oldest || join.started < oldest->started))
-				oldest = &join;
-		}
-		if (oldest)
-			break;
-	}
-	return oldest;
+	if (!isEarlyJoin(join))
+		return std::nullopt;
+	const auto waited = now - join.lastStep;
+	if (join.bytesIn == 0)
+		return waited >= kSilentAfter ? 0 : 2;
+	if (waited >= kStalledAfter)
+		return 1;
+	return std::nullopt;
 }
 
-// A table entry for a new connection from the address; null when it must be refused. An address at its quota of
-// unfinished joins makes room with its own oldest one, so that silent connections cannot lock out a real joiner
-// behind the same address (a shared network, a home router); when the table is full, the oldest unfinished join of
-// anybody makes room.
+// The join that makes room, among those the filter takes and whose rank is at most `worstRank`: the lowest rank,
+// and within it the one that waited longest; null when there is none.
+template <typename Filter> PendingJoin *joinToGiveUp(const Filter &filter, int worstRank, Clock::time_point now)
+{
+	PendingJoin *chosen = nullptr;
+	int chosenRank = 0;
+	for (PendingJoin &join : pendingJoins)
+	{
+		const std::optional<int> rank = evictionRank(join, now);
+		if (!rank || *rank > worstRank || !filter(join))
+			continue;
+		if (!chosen || *rank < chosenRank || (*rank == chosenRank && join.lastStep < chosen->lastStep))
+		{
+			chosen = &join;
+			chosenRank = *rank;
+		}
+	}
+	return chosen;
+}
+
+// A table entry for a new connection from the address; null when it must be refused. What the unfinished joins sent
+// is read first, so that a joiner whose bytes are already here counts as progressing. An address at its quota makes
+// room with its own silent or stalled join, so that silent connections cannot lock out a real joiner behind the same
+// address (a shared network, a home router); one whose joins all progress may go past its quota while the table has
+// room, and only its silent ones are held to the quota. When the table is full, the most silent or stalled join of
+// anybody makes room; when every join progresses, the newcomer is refused.
 PendingJoin *takePendingJoinEntry(const std::string &address)
 {
-	const size_t fromAddress = std::count_if(pendingJoins.begin(), pendingJoins.end(), [&](const PendingJoin &j)
-	                                         { return j.state != JoinState::Free && j.address == address; });
-	if (fromAddress >= kMaxPendingJoinsPerAddress)
+	const auto countFromAddress = [&](bool silentOnly)
 	{
-		PendingJoin *own = oldestUnfinishedJoin([&](const PendingJoin &j) { return j.address == address; });
-		if (own)
+		return size_t(std::count_if(pendingJoins.begin(), pendingJoins.end(),
+		                            [&](const PendingJoin &j)
+		                            {
+			                            return j.state != JoinState::Free && j.address == address &&
+			                                   (!silentOnly || (isEarlyJoin(j) && j.bytesIn == 0));
+		                            }));
+	};
+	const auto isFree = [](const PendingJoin &j) { return j.state == JoinState::Free; };
+	const bool tableFull = std::none_of(pendingJoins.begin(), pendingJoins.end(), isFree);
+	if (countFromAddress(false) >= kMaxPendingJoinsPerAddress || tableFull)
+		NETprocessPendingJoins();
+	const auto now = Clock::now();
+	const auto own = [&](const PendingJoin &j) { return j.address == address; };
+	if (countFromAddress(false) >= kMaxPendingJoinsPerAddress)
+	{
+		PendingJoin *victim = joinToGiveUp(own, 1, now);
+		if (!victim && countFromAddress(true) >= kMaxPendingJoinsPerAddress)
+			victim = joinToGiveUp(own, 2, now);
+		if (victim)
 		{
-			closeJoin(*own);
+			debug(LOG_NET, "Giving up on an unfinished join from %s for a new one", address.c_str());
+			closeJoin(*victim);
+			return victim;
 		}
-		return own;
 	}
-	auto free = std::find_if(pendingJoins.begin(), pendingJoins.end(),
-	                         [](const PendingJoin &j) { return j.state == JoinState::Free; });
+	auto free = std::find_if(pendingJoins.begin(), pendingJoins.end(), isFree);
 	if (free != pendingJoins.end())
 	{
 		return &*free;
 	}
-	PendingJoin *oldest = oldestUnfinishedJoin([](const PendingJoin &) { return true; });
+	PendingJoin *oldest = joinToGiveUp([](const PendingJoin &) { return true; }, 2, now);
 	if (oldest)
 	{
-		debug(LOG_NET, "Join table full: giving up on the oldest unfinished join, from %s", oldest->address.c_str());
+		debug(LOG_NET, "Join table full: giving up on an unfinished join, from %s", oldest->address.c_str());
 		closeJoin(*oldest);
 	}
 	return oldest;
@@ -261,6 +301,7 @@ void handlePreamble(PendingJoin &join)
 	{
 		return;
 	}
+	join.lastStep = Clock::now();
 	uint32_t major = 0, minor = 0;
 	memcpy(&major, join.preamble, 4);
 	memcpy(&minor, join.preamble + 4, 4);
@@ -315,12 +356,12 @@ void accept(PendingJoin &join, int32_t slot)
 {
 	auto &core = netCore();
 	const std::string address = join.conn->textAddress();
-	// The host's challenge is this connection's own value: it goes into the slot's session keys.
+	// From now on both ends speak as the slots they hold.
 	std::unique_ptr<SessionKeys> slotKeys;
 	try
 	{
 		slotKeys = std::make_unique<SessionKeys>(NETgetHostIdentity(), NetPlay.hostPlayer, join.clientIdentity,
-		                                         uint32_t(slot), join.challenge);
+		                                         uint32_t(slot));
 	}
 	catch (const std::invalid_argument &e)
 	{
@@ -556,6 +597,7 @@ void readLobbyConnectionCheck(PendingJoin &join)
 		return;
 	}
 	join.connectionCheck.append(buffer, static_cast<size_t>(*got));
+	join.bytesIn += static_cast<size_t>(*got);
 	if (join.connectionCheck.size() < join.connectionCheckLength)
 		return;
 	const std::optional<std::string> answer =
@@ -588,6 +630,7 @@ bool readJoin(PendingJoin &join)
 			return false;
 		}
 		join.preambleBytes += static_cast<size_t>(*got);
+		join.bytesIn += static_cast<size_t>(*got);
 		handlePreamble(join);
 		return join.state != JoinState::Free;
 	}
@@ -598,6 +641,7 @@ bool readJoin(PendingJoin &join)
 		closeJoin(join);
 		return false;
 	}
+	join.bytesIn += static_cast<size_t>(*got);
 	if (!NETqueueInsertRaw(join.queue(), buffer, static_cast<size_t>(*got)))
 	{
 		debug(LOG_NET, "Joining peer %s sent garbage", join.conn->textAddress().c_str());
@@ -624,6 +668,9 @@ void NETacceptIncomingConnections()
 	// the rest wait in the listen backlog.
 	for (size_t accepted = 0; accepted < kMaxAcceptsPerRound; ++accepted)
 	{
+		// Whose connection it is shows only once it is taken: what taking it makes the log say is charged to one
+		// share for all newcomers.
+		NETchargeLogToAddress(NET_LOG_INCOMING_CONNECTIONS);
 		IClientConnection *conn = core.listenSocket->accept();
 		if (!conn)
 		{
@@ -631,6 +678,7 @@ void NETacceptIncomingConnections()
 		}
 		const std::string address = ipBanKey(conn->textAddress());
 		PendingJoin *slot = takePendingJoinEntry(address);
+		NETchargeLogToAddress(address);
 		if (!slot)
 		{
 			debug(LOG_NET, "Too many unfinished joins from %s; connection refused", conn->textAddress().c_str());
@@ -641,13 +689,14 @@ void NETacceptIncomingConnections()
 		join.address = address;
 		join.state = JoinState::AwaitingPreamble;
 		join.conn = conn;
-		join.started = Clock::now();
+		join.started = join.lastStep = Clock::now();
 		join.pollGroup.reset(core.provider->newConnectionPollGroup());
 		join.pollGroup->add(conn);
 		NETcreateQueue(join.queue());
 		conn->useNagleAlgorithm(!NETgetTCPNoDelay());
 		debug(LOG_NET, "Incoming join from %s", conn->textAddress().c_str());
 	}
+	NETendLogCharge();
 }
 
 void NETprocessPendingJoins()
@@ -659,6 +708,7 @@ void NETprocessPendingJoins()
 		{
 			continue;
 		}
+		NETchargeLogToAddress(join.address);
 		if (join.state == JoinState::AwaitingApproval)
 		{
 			if (join.decided)
@@ -698,6 +748,7 @@ void NETprocessPendingJoins()
 			handleJoinMessage(join);
 		}
 	}
+	NETendLogCharge();
 }
 
 void NETclosePendingJoins()

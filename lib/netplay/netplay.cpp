@@ -10,6 +10,7 @@
 #include "lib/netplay/netnamechange.h"
 #include "lib/netplay/netplay_local.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netlogbudget.h"
 #include "lib/netplay/netsecured.h"
 #include "lib/netplay/netslotmoves.h"
 #include "lib/netplay/netstatus.h"
@@ -35,8 +36,7 @@ constexpr uint32_t kLoggedRefusals = 8;
 constexpr uint32_t kRefusalsBeforeDrop = 256;
 
 EcKey hostIdentity;
-// The client's per-connection value and identities, kept from the join until promotion.
-std::vector<uint8_t> joinConnectionValue;
+// The client's and the host's identities, kept from the join until promotion.
 EcKey joinHostIdentity;
 EcKey joinLocalIdentity;
 
@@ -424,9 +424,11 @@ void readEstablishedConnections()
 		IClientConnection *conn = core.connections[slot];
 		if (conn && conn->readReady())
 		{
+			NETchargeLogTo(slot);
 			readConnection(slot);
 		}
 	}
+	NETendLogCharge();
 }
 } // namespace
 
@@ -473,6 +475,7 @@ bool NETinit(ConnectionProviderType providerType)
 		core.provider->initialize();
 	}
 	PendingWritesManagerMap::instance().get(*core.provider).initialize(*core.provider);
+	NETinstallLogBudget();
 	NETstartLogging();
 	return true;
 }
@@ -557,6 +560,8 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 	{
 		return false;
 	}
+	// What the caller did with the last message is behind it.
+	NETendLogCharge();
 	core.provider->processConnectionStateChanges();
 	if (NetPlay.isHost)
 	{
@@ -573,6 +578,11 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 	{
 		const NETQUEUE q = NETnetQueue(slot);
+		if (NETqueueHasMessage(q))
+		{
+			// What the peer's messages make the log say is charged to it, also while the caller handles them.
+			NETchargeLogTo(slot);
+		}
 		while (NETqueueHasMessage(q))
 		{
 			const NetMessage &message = NETqueueCurrentMessage(q);
@@ -625,6 +635,7 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 		}
 	}
 	receiveLoopHasRead = false;
+	NETendLogCharge();
 	return false;
 }
 
@@ -819,9 +830,8 @@ void NETeventLinef(const char *format, ...)
 	hook(line);
 }
 
-void NETsetJoinConnectionValue(const std::vector<uint8_t> &challenge, const EcKey &hostKey, const EcKey &localKey)
+void NETsetJoinIdentities(const EcKey &hostKey, const EcKey &localKey)
 {
-	joinConnectionValue = challenge;
 	joinHostIdentity = hostKey;
 	joinLocalIdentity = localKey;
 }
@@ -853,13 +863,12 @@ bool NETpromoteJoinAttemptToEstablishedConnectionToHost(uint32_t hostIndex, uint
 	core.pollGroup.reset(pollGroup);
 	NetPlay.players[clientIndex].allocated = true;
 	NetPlay.players[clientIndex].setName(playerName ? playerName : "");
-	if (!joinConnectionValue.empty() && !joinLocalIdentity.empty() && !joinHostIdentity.empty())
+	if (!joinLocalIdentity.empty() && !joinHostIdentity.empty())
 	{
 		try
 		{
 			NETsetSessionKeys(hostIndex, std::make_unique<SessionKeys>(joinLocalIdentity, clientIndex,
-			                                                           joinHostIdentity, hostIndex,
-			                                                           joinConnectionValue));
+			                                                           joinHostIdentity, hostIndex));
 		}
 		catch (const std::invalid_argument &e)
 		{

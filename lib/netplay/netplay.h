@@ -67,10 +67,9 @@ constexpr uint32_t NET_JOIN_TIMEOUT_MS = 10000;
 bool NETpromoteJoinAttemptToEstablishedConnectionToHost(uint32_t hostIndex, uint8_t clientIndex,
                                                         const char *playerName, NETQUEUE joinQueue,
                                                         IClientConnection *conn, IConnectionPollGroup *pollGroup);
-// The per-connection value both ends mix into the session keys: the host's join challenge. The client records it
-// from NET_PING before promotion.
-void NETsetJoinConnectionValue(const std::vector<uint8_t> &challenge, const EcKey &hostIdentity,
-                               const EcKey &localIdentity);
+// The identities of the host and of this client, which the session keys of the established connection are made
+// from (with the two slots): the client records them before promotion.
+void NETsetJoinIdentities(const EcKey &hostIdentity, const EcKey &localIdentity);
 
 // Ban list, saved as "banlist.txt" in the write directory.
 void addIPToBanList(const char *address, const char *name);

@@ -1,5 +1,6 @@
 // Connection-status events, traffic counters and the net log file.
 #include "lib/netplay/netstatus.h"
+#include "lib/netplay/netlogbudget.h"
 
 #include "lib/framework/debug.h"
 #include "lib/netplay/netmessagetypes.h"
@@ -158,7 +159,7 @@ void NETlogEntry(const char *text, uint32_t type, uint32_t player)
 	char line[1200];
 	const int length =
 	    snprintf(line, sizeof(line), "%s \t: %s(%u) \t: player %u\n", text ? text : "", typeName, type, player);
-	if (length > 0)
+	if (length > 0 && NETlogChargeAllows(size_t(length)))
 	{
 		PHYSFS_writeBytes(netLogFile, line, std::min<size_t>(size_t(length), sizeof(line) - 1));
 	}

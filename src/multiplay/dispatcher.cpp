@@ -7,6 +7,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netconstants.h"
+#include "lib/netplay/netlogbudget.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
@@ -242,12 +243,15 @@ void recvMessage()
 	for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 	{
 		const NETQUEUE queue = NETgameQueue(slot);
+		if (NETqueueHasMessage(queue))
+			NETchargeLogTo(slot);
 		while (!checkPlayerGameTime(slot) && NETqueueHasMessage(queue))
 		{
 			NETreplaySaveMessage(static_cast<uint8_t>(slot), NETqueueCurrentMessage(queue));
 			processGameMessage(queue);
 			NETpopCurrentMessage(queue);
 		}
+		NETendLogCharge();
 		if (!checkPlayerGameTime(slot))
 			break;
 	}

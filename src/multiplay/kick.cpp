@@ -123,7 +123,8 @@ std::optional<ReceivedKick> decodeKick(NETQUEUE queue)
 	kick.sender = queue.index;
 	if (kick.player >= MAX_CONNECTED_PLAYERS)
 	{
-		debug(LOG_ERROR, "NET_KICK message with invalid player_id: (%u)", kick.player);
+		if (NETnoteRefusedMessage(kick.sender))
+			debug(LOG_ERROR, "NET_KICK message with invalid player_id: (%u)", kick.player);
 		return std::nullopt;
 	}
 	return kick;

@@ -175,7 +175,8 @@ void handlePlayerDropped(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue)
 	NETendDecode(r);
 	if (player >= MAX_CONNECTED_PLAYERS)
 	{
-		debug(LOG_INFO, "** player %u has dropped - huh?", player);
+		if (NETnoteRefusedMessage(queue.index))
+			debug(LOG_INFO, "** player %u has dropped - huh?", player);
 		return;
 	}
 	if (queue.index != whosResponsible(player) && !fromHost(queue))

@@ -52,6 +52,20 @@ bool decodePair(NETQUEUE queue, uint8_t type, uint8_t &player, uint8_t &value)
 	return NETendDecode(r);
 }
 
+// A request the host refuses, or that is out of range or changes nothing, counts against its sender: the host drops
+// a peer that keeps sending them, and logs only the first few in full. False when no more is to be logged of it.
+bool countRefusal(uint32_t sender)
+{
+	return NETnoteRefusedMessage(sender);
+}
+
+// The answer to a request refused without a line of its own, counted against its sender.
+bool refused(uint32_t sender)
+{
+	countRefusal(sender);
+	return false;
+}
+
 bool mayRequestFor(uint32_t sender, uint32_t player)
 {
 	return sender == whosResponsible(player) || (sender < NetPlay.players.size() && NetPlay.players[sender].isAdmin);
@@ -156,15 +170,18 @@ bool recvTeamRequest(NETQUEUE queue)
 	if (!hostOnly())
 		return true;
 	uint8_t player = 0, team = 0;
+	const uint32_t sender = queue.index;
 	// A cut-short request would otherwise act on slot 0 with value 0.
 	if (!decodePair(queue, NET_TEAMREQUEST, player, team))
-		return false;
-	const uint32_t sender = queue.index;
+		return refused(sender);
 	if (player >= MAX_PLAYERS || team >= MAX_PLAYERS)
 	{
-		debug(LOG_NET, "NET_TEAMREQUEST invalid, player %d team, %d", player, team);
-		debug(LOG_ERROR, "Invalid NET_TEAMREQUEST from player %d: Tried to change player %d (team %d)", sender, player,
-		      team);
+		if (countRefusal(sender))
+		{
+			debug(LOG_NET, "NET_TEAMREQUEST invalid, player %d team, %d", player, team);
+			debug(LOG_ERROR, "Invalid NET_TEAMREQUEST from player %d: Tried to change player %d (team %d)", sender,
+			      player, team);
+		}
 		return false;
 	}
 	if (!mayRequestFor(sender, player))
@@ -173,11 +190,11 @@ bool recvTeamRequest(NETQUEUE queue)
 		return false;
 	}
 	if (lockedOptions().teams || (game.alliance != ALLIANCES_TEAMS && game.alliance != ALLIANCES_UNSHARED))
-		return false;
+		return refused(sender);
 	if (NetPlay.players[player].team != team)
 		clearAllReadyStatus(false, false);
 	debug(LOG_NET, "%s is now part of team: %d", getPlayerName(player, false), team);
-	return changeTeam(player, team, sender);
+	return changeTeam(player, team, sender) || (refused(sender));
 }
 
 bool recvColourRequest(NETQUEUE queue)
@@ -185,13 +202,14 @@ bool recvColourRequest(NETQUEUE queue)
 	if (!hostOnly())
 		return true;
 	uint8_t player = 0, colour = 0;
-	if (!decodePair(queue, NET_COLOURREQUEST, player, colour))
-		return false;
 	const uint32_t sender = queue.index;
+	if (!decodePair(queue, NET_COLOURREQUEST, player, colour))
+		return refused(sender);
 	if (player >= MAX_PLAYERS)
 	{
-		debug(LOG_ERROR, "Invalid NET_COLOURREQUEST from player %d: Tried to change player %d to colour %d", sender,
-		      player, colour);
+		if (countRefusal(sender))
+			debug(LOG_ERROR, "Invalid NET_COLOURREQUEST from player %d: Tried to change player %d to colour %d",
+			      sender, player, colour);
 		return false;
 	}
 	if (!mayRequestFor(sender, player))
@@ -199,7 +217,7 @@ bool recvColourRequest(NETQUEUE queue)
 		kickForInvalidCommand("NET_COLOURREQUEST given incorrect params.", player, sender);
 		return false;
 	}
-	return changeColour(player, colour, sender);
+	return changeColour(player, colour, sender) || (refused(sender));
 }
 
 bool recvFactionRequest(NETQUEUE queue)
@@ -207,13 +225,14 @@ bool recvFactionRequest(NETQUEUE queue)
 	if (!hostOnly())
 		return true;
 	uint8_t player = 0, faction = 0;
-	if (!decodePair(queue, NET_FACTIONREQUEST, player, faction))
-		return false;
 	const uint32_t sender = queue.index;
+	if (!decodePair(queue, NET_FACTIONREQUEST, player, faction))
+		return refused(sender);
 	if (player >= MAX_PLAYERS)
 	{
-		debug(LOG_ERROR, "Invalid NET_FACTIONREQUEST from player %d: Tried to change player %d to faction %d", sender,
-		      player, faction);
+		if (countRefusal(sender))
+			debug(LOG_ERROR, "Invalid NET_FACTIONREQUEST from player %d: Tried to change player %d to faction %d",
+			      sender, player, faction);
 		return false;
 	}
 	if (!mayRequestFor(sender, player) || faction >= 3)
@@ -221,7 +240,7 @@ bool recvFactionRequest(NETQUEUE queue)
 		kickForInvalidCommand("NET_FACTIONREQUEST given incorrect params.", player, sender);
 		return false;
 	}
-	return changeFaction(player, faction, sender);
+	return changeFaction(player, faction, sender) || (refused(sender));
 }
 
 bool recvPositionRequest(NETQUEUE queue)
@@ -229,14 +248,16 @@ bool recvPositionRequest(NETQUEUE queue)
 	if (!hostOnly())
 		return true;
 	uint8_t player = 0, position = 0;
-	if (!decodePair(queue, NET_POSITIONREQUEST, player, position))
-		return false;
 	const uint32_t sender = queue.index;
+	if (!decodePair(queue, NET_POSITIONREQUEST, player, position))
+		return refused(sender);
 	debug(LOG_NET, "Host received position request from player %d to %d", player, position);
-	if (player >= MAX_PLAYERS || position >= MAX_PLAYERS)
+	// A start position the map does not have would leave whoever takes the seat next without a start.
+	if (player >= MAX_PLAYERS || position >= MAX_PLAYERS || position >= game.maxPlayers)
 	{
-		debug(LOG_ERROR, "Invalid NET_POSITIONREQUEST from player %d: Tried to change player %d to %d", sender, player,
-		      position);
+		if (countRefusal(sender))
+			debug(LOG_ERROR, "Invalid NET_POSITIONREQUEST from player %d: Tried to change player %d to %d", sender,
+			      player, position);
 		return false;
 	}
 	if (!mayRequestFor(sender, player))
@@ -244,10 +265,8 @@ bool recvPositionRequest(NETQUEUE queue)
 		kickForInvalidCommand("NET_POSITIONREQUEST given incorrect params.", player, sender);
 		return false;
 	}
-	if (lockedOptions().position)
-		return false;
-	if (!changePosition(player, position, sender))
-		return false;
+	if (lockedOptions().position || !changePosition(player, position, sender))
+		return refused(sender);
 	cmdInterfaceOutputRoomStatusJSON(true);
 	return true;
 }
@@ -342,6 +361,11 @@ bool changePosition(uint8_t player, uint8_t position, unsigned responsibleIdx)
 	PLAYER &p = NetPlay.players[player];
 	if (p.position == position)
 		return false;
+	if (position >= game.maxPlayers)
+	{
+		debug(LOG_INFO, "Position %u is not on the map, which has %u", unsigned(position), unsigned(game.maxPlayers));
+		return false;
+	}
 	auto unreadyIfJoining = [](unsigned slot)
 	{
 		if (NetPlay.players[slot].ready && isHumanPlayer(slot) && ingame.joiningInProgress[slot])
@@ -630,7 +654,8 @@ bool recvReadyRequest(NETQUEUE queue)
 	const uint32_t sender = queue.index;
 	if (player >= MAX_CONNECTED_PLAYERS)
 	{
-		debug(LOG_ERROR, "Invalid NET_READY_REQUEST from player %d: player id = %d", sender, player);
+		if (countRefusal(sender))
+			debug(LOG_ERROR, "Invalid NET_READY_REQUEST from player %d: player id = %d", sender, player);
 		return false;
 	}
 	if (sender != whosResponsible(player))
@@ -642,7 +667,8 @@ bool recvReadyRequest(NETQUEUE queue)
 	ASSERT(p.vxFiles != nullptr, "Null vxFiles");
 	if (p.vxFiles && !p.vxFiles->empty())
 	{
-		debug(LOG_NET, "Ready request of %u ignored while files are sent to it", unsigned(player));
+		if (countRefusal(sender))
+			debug(LOG_NET, "Ready request of %u ignored while files are sent to it", unsigned(player));
 		return false;
 	}
 	if (multiStatsOf(player).identity.empty() && ready && !p.isSpectator)
@@ -654,12 +680,13 @@ bool recvReadyRequest(NETQUEUE queue)
 	}
 	if (!p.isSpectator && !playersCanCheckReady())
 	{
-		debug(LOG_NET, "Ready request of %u refused: players cannot be ready yet", unsigned(player));
+		if (countRefusal(sender))
+			debug(LOG_NET, "Ready request of %u refused: players cannot be ready yet", unsigned(player));
 		NETBroadcastSinglePlayerInfo(player);
 		return false;
 	}
 	if (!setReadyStatus(player, ready, false))
-		return false;
+		return refused(sender);
 	if (cmdInterfaceIsActive())
 	{
 		outputReadyEvent(player);

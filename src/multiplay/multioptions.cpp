@@ -224,7 +224,8 @@ void recvPlayerResponding(NETQUEUE queue)
 	NETendDecode(r);
 	if (player >= MAX_CONNECTED_PLAYERS)
 	{
-		debug(LOG_ERROR, "Bad NET_PLAYERRESPONDING received, ID is %d", static_cast<int>(player));
+		if (NETnoteRefusedMessage(queue.index))
+			debug(LOG_ERROR, "Bad NET_PLAYERRESPONDING received, ID is %d", static_cast<int>(player));
 		return;
 	}
 	if (queue.index == whosResponsible(player) || queue.index == NetPlay.hostPlayer)

@@ -284,7 +284,9 @@ void recvPlayerSlotTypeRequest(NETQUEUE queue)
 	}
 	if (!decoded || slot >= MAX_CONNECTED_PLAYERS)
 	{
-		debug(LOG_ERROR, "Invalid NET_PLAYER_SLOTTYPE_REQUEST from player %u: Tried to change player %u", sender, slot);
+		if (NETnoteRefusedMessage(sender))
+			debug(LOG_ERROR, "Invalid NET_PLAYER_SLOTTYPE_REQUEST from player %u: Tried to change player %u", sender,
+			      slot);
 		return;
 	}
 	const bool senderResponsible = whosResponsible(slot) == sender;

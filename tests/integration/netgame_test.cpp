@@ -5,6 +5,7 @@
 #include "../netplay/joiner.h"
 #include "../netplay/loopback.h"
 #include "../vxmap/testzip.h"
+#include "lib/netplay/netlogbudget.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -718,6 +719,122 @@ TEST_F(NetGame, AClientWithChangedDataIsKickedAndTheOthersPlayOnInStep)
 	std::printf("[ figures ] checksums first differed, then the host kicked the changed client %.1f s later (setting "
 	            "10 s); it exited with %d; host and client differed at %zu ticks around the kick\n",
 	            waited, code, differing);
+}
+
+// An attacker that joins, floods the lobby with requests the host refuses (positions the map does not have among
+// them) until it is dropped, and joins again at once, for 20 s against a host at the default log level and one at
+// --debug=net side by side: each host refuses the start position 9 on its map for four, drops the attacker again and
+// again, and writes no more about it than the share of one address allows (64 KiB at once, 1 KiB a second) and the
+// share of all incoming connections, in each of its two outputs.
+TEST_F(NetGame, ARejoiningAttackerCannotFillTheHostsLog)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeNetgameSettings(data);
+	const uint16_t ports[2] = {port, loopbackFreePort()};
+	const char *names[2] = {"quiet", "net"};
+	std::string outputs[2];
+	for (int h = 0; h < 2; ++h)
+	{
+		std::vector<std::string> args = {"--datadir=" + data.string(), "--gameport=" + std::to_string(ports[h]),
+		                                  "--autohost=netgame.json", "--startplayers=4"};
+		if (h == 1)
+			args.push_back("--debug=net");
+		outputs[h] = start(names[h], args).outputPath;
+	}
+	TestNetCore net;
+	ASSERT_TRUE(net.up);
+	// The quiet host does not say when it starts hosting: it hosts once it answers a join.
+	for (int h = 0; h < 2; ++h)
+	{
+		bool answering = false;
+		for (int i = 0; i < 300 && !answering; ++i)
+		{
+			const int fd = socket(AF_INET, SOCK_STREAM, 0);
+			sockaddr_in addr = {};
+			addr.sin_family = AF_INET;
+			addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+			addr.sin_port = htons(ports[h]);
+			answering = connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0;
+			close(fd);
+			answering = answering && joinProbeMs(ports[h]) >= 0;
+			if (!answering)
+				std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		}
+		ASSERT_TRUE(answering) << tail(readTextFile(outputs[h]));
+	}
+	const auto quiet = [] {};
+	const auto logBytes = [&](int h) { return folderBytes(config(names[h])) + fs::file_size(outputs[h]); };
+
+	std::unique_ptr<Joiner> attackers[2];
+	uintmax_t before[2] = {};
+	int joins[2] = {}, refusedJoins[2] = {};
+	std::vector<uint8_t> flood;
+	for (int i = 0; i < 300; ++i)
+	{
+		const uint8_t value = uint8_t(i);
+		flood.insert(flood.end(), {NET_TEAMREQUEST, 0, 2, 1, uint8_t(11 + value % 200)});
+		flood.insert(flood.end(), {NET_POSITIONREQUEST, 0, 2, 1, uint8_t(4 + value % 7)});
+		flood.insert(flood.end(), {NET_COLOURREQUEST, 0, 2, uint8_t(11 + value % 12), value});
+	}
+	using Clock = std::chrono::steady_clock;
+	bool positionRefused[2] = {};
+	const auto attackStart = Clock::now();
+	for (int h = 0; h < 2; ++h)
+		before[h] = logBytes(h);
+	while (Clock::now() - attackStart < std::chrono::seconds(20))
+	{
+		for (int h = 0; h < 2; ++h)
+		{
+			Joiner *a = attackers[h].get();
+			if (!a || !a->connected() || !a->pump())
+			{
+				attackers[h] = std::make_unique<Joiner>(ports[h]);
+				attackers[h]->betweenReads = quiet;
+				attackers[h]->answerLimit = std::chrono::milliseconds(1000);
+				if (attackers[h]->join("Mallory") != 255)
+				{
+					++refusedJoins[h];
+					attackers[h].reset();
+					continue;
+				}
+				++joins[h];
+				a = attackers[h].get();
+				// Its own slot's request for a position the map does not have.
+				a->sendFrame(NET_POSITIONREQUEST, {a->slot, 9});
+			}
+			std::vector<uint8_t> mine = flood;
+			for (size_t at = 0; at < mine.size(); at += 5)
+				if (mine[at] != NET_COLOURREQUEST)
+					mine[at + 3] = a->slot;
+			if (a->unsent() < (1u << 18))
+				a->sendRaw(mine.data(), mine.size());
+			a->drain();
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	const double seconds = std::chrono::duration<double>(Clock::now() - attackStart).count();
+	for (auto &a : attackers)
+		if (a)
+			a->disconnect();
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	const double share = double(NET_LOG_BURST_BYTES) + seconds * NET_LOG_BYTES_PER_SECOND;
+	for (int h = 0; h < 2; ++h)
+	{
+		const std::string output = readTextFile(outputs[h]);
+		for (size_t at = output.find("Invalid NET_POSITIONREQUEST"); at != std::string::npos && !positionRefused[h];
+		     at = output.find("Invalid NET_POSITIONREQUEST", at + 1))
+			positionRefused[h] = output.compare(output.find('\n', at) - 5, 5, " to 9") == 0;
+		const uintmax_t grown = logBytes(h) - before[h];
+		EXPECT_GE(joins[h], 3) << names[h] << ": the attacker was not dropped again and again" << tail(output);
+		// The address's share and the one of all incoming connections, each line written to standard output and to
+		// the log file, and a little of what the host says of its own accord.
+		EXPECT_LT(double(grown), 2 * 2 * share * 1.2) << names[h] << tail(output);
+		EXPECT_NE(output.find("Holding back log lines caused by 127.0.0.1"), std::string::npos) << names[h];
+		std::printf("[ figures ] %s host: a rejoining attacker joined %d times (%d joins refused) in %.1f s and made "
+		            "the host's output and files grow by %ju bytes: %.0f bytes a minute\n",
+		            names[h], joins[h], refusedJoins[h], seconds, grown, grown * 60.0 / seconds);
+	}
+	EXPECT_TRUE(positionRefused[0] && positionRefused[1]);
 }
 
 namespace

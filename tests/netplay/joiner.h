@@ -163,10 +163,12 @@ public:
 		// Off, the sealed response lacks its last part.
 		bool wholeResponse = true;
 	};
-	// The first half of the handshake: 0 once the host's challenge is in hand, otherwise what join() gives for it.
-	uint8_t awaitChallenge()
+	// The first half of the handshake (the preamble unless it was sent already): 0 once the host's challenge is in
+	// hand, otherwise what join() gives for it.
+	uint8_t awaitChallenge(bool preambleSent = false)
 	{
-		sendPreamble();
+		if (!preambleSent)
+			sendPreamble();
 		const int64_t code = awaitCode();
 		if (code < 0 || code > 250)
 			return 251;
@@ -243,7 +245,6 @@ public:
 			    !hostKey.verify(plain, clientChallenge.data(), clientChallenge.size()))
 				return 253;
 			slot = client;
-			connectionValue = challenge_;
 			return 255;
 		}
 		if (reply == NET_REJECTED)
@@ -282,7 +283,6 @@ public:
 	std::function<void()> betweenReads = pumpHost;
 	EcKey hostKey;
 	std::vector<uint8_t> clientChallenge;
-	std::vector<uint8_t> connectionValue;
 	std::string rejectionText;
 	uint8_t slot = 255;
 	int playerInfos = 0;

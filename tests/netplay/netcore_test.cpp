@@ -6,6 +6,7 @@
 #include "lib/netplay/connectionprovider.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netfiles.h"
+#include "lib/netplay/netlogbudget.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netnamechange.h"
 #include "lib/netplay/netplay.h"
@@ -577,17 +578,102 @@ TEST_F(NetCore, SilentConnectionsDoNotLockOutARealJoin)
 	            answered);
 }
 
-TEST(SessionKeysOfAConnection, OpenOnlyWhatWasSealedForTheSameConnection)
+// Eight real joiners behind one address handshake side by side, their preambles sent before the host reads any of
+// them and silent connections from the same address arriving between and after: none of them is given up to make
+// room for a newcomer, and all eight join.
+TEST_F(NetCore, RealJoinersHandshakingBesideSilentOnesFromTheirAddressAllJoin)
 {
-	const EcKey host = EcKey::generate(), client = EcKey::generate();
-	const std::vector<uint8_t> first = genSecRandomByteVector(128), second = genSecRandomByteVector(128);
-	SessionKeys hostSide(host, 0, client, 1, first);
-	const std::vector<uint8_t> sealed = hostSide.encryptMessageForOther("move", 4);
+	for (uint32_t slot = 1; slot <= 8; ++slot)
+		NetPlay.players[slot].ai = AI_OPEN;
+	std::vector<int> silent;
+	const auto addSilent = [&](int n)
+	{
+		for (int i = 0; i < n; ++i)
+			silent.push_back(silentConnection(port, "127.0.0.1"));
+	};
+	addSilent(16);
+	pumpHost();
+	std::vector<std::unique_ptr<Joiner>> joiners;
+	for (int i = 0; i < 8; ++i)
+	{
+		joiners.push_back(std::make_unique<Joiner>(port));
+		joiners.back()->sendPreamble();
+		addSilent(2);
+	}
+	int challenged = 0;
+	for (auto &j : joiners)
+		challenged += j->awaitChallenge(true) == 0 ? 1 : 0;
+	// Newcomers while every joiner works on its answer.
+	addSilent(8);
+	pumpHost();
+	int answered = 0;
+	for (size_t i = 0; i < joiners.size(); ++i)
+	{
+		Joiner::Request request;
+		request.name = "Real" + std::to_string(i);
+		answered += joiners[i]->sendJoin(request) == 255 ? 1 : 0;
+	}
+	for (int fd : silent)
+		close(fd);
+	EXPECT_EQ(challenged, 8);
+	EXPECT_EQ(answered, 8);
+	std::printf("[ figures ] %d of 8 real joins handshaking side by side accepted beside %zu silent connections from "
+	            "their own address\n",
+	            answered, silent.size());
+}
+
+// Once joined, host and player speak secured messages under the keys of the two identities and the slots they hold,
+// nothing else: a peer that makes them so reads the host's and is read.
+TEST_F(NetCore, SecuredMessagesAfterAJoinUseTheKeysOfBothSlots)
+{
+	Joiner joiner(port);
+	ASSERT_EQ(joiner.join("Sealer"), 255);
+	ASSERT_NE(joiner.slot, NetPlay.hostPlayer);
+	SessionKeys keys(joiner.identity, joiner.slot, joiner.hostKey, NetPlay.hostPlayer);
+
+	std::optional<MessageWriter> w = NETbeginEncodeSecured(NETnetQueue(joiner.slot), NET_QUICK_CHAT_MSG);
+	ASSERT_TRUE(w.has_value());
+	uint32_t value = 4242;
+	NETuint32_t(*w, value);
+	NETend(*w);
+	NETflush();
+	const std::vector<uint8_t> sealed = joiner.take(NET_SECURED_NET_MESSAGE);
 	std::vector<uint8_t> plain;
-	EXPECT_TRUE(SessionKeys(client, 1, host, 0, first).decryptMessageFromOther(sealed.data(), sealed.size(), plain));
-	EXPECT_EQ(std::string(plain.begin(), plain.end()), "move");
-	EXPECT_FALSE(SessionKeys(client, 1, host, 0, second).decryptMessageFromOther(sealed.data(), sealed.size(), plain));
-	EXPECT_FALSE(SessionKeys(client, 1, host, 0).decryptMessageFromOther(sealed.data(), sealed.size(), plain));
+	ASSERT_TRUE(keys.decryptMessageFromOther(sealed.data(), sealed.size(), plain));
+	uint32_t sequence = 0;
+	const size_t used = NETdecodeVarUint32(plain.data(), plain.size(), sequence);
+	ASSERT_GT(used, 0u);
+	ASSERT_LT(used, plain.size());
+	EXPECT_EQ(plain[used], NET_QUICK_CHAT_MSG);
+
+	// The other way: sealed by the player, opened by the host.
+	std::vector<uint8_t> mine(5);
+	mine.resize(NETencodeVarUint32(1, mine.data()));
+	mine.push_back(NET_QUICK_CHAT_MSG);
+	uint8_t payload[5];
+	const size_t payloadSize = NETencodeVarUint32(77, payload);
+	mine.insert(mine.end(), payload, payload + payloadSize);
+	joiner.sendFrame(NET_SECURED_NET_MESSAGE, keys.encryptMessageForOther(mine.data(), mine.size()));
+	bool opened = false;
+	for (int i = 0; i < 300 && !opened; ++i)
+	{
+		NETQUEUE q;
+		uint8_t type = 0;
+		while (!opened && NETrecvNet(&q, &type))
+		{
+			if (type == NET_SECURED_NET_MESSAGE && q.index == joiner.slot)
+			{
+				std::optional<MessageReader> r = NETbeginDecodeSecured(q, NET_QUICK_CHAT_MSG);
+				uint32_t got = 0;
+				if (r)
+					NETuint32_t(*r, got);
+				opened = r && NETendDecode(*r) && got == 77;
+			}
+			NETpopCurrentMessage(q);
+		}
+		std::this_thread::sleep_for(2ms);
+	}
+	EXPECT_TRUE(opened);
 }
 
 namespace
@@ -924,4 +1010,39 @@ TEST_F(NetCore, APlayersNewNameIsTheHostsToAllow)
 		bob.awaitMessage(50ms);
 	EXPECT_GT(bob.playerInfos, before);
 	NETsetPlayerNameChangeRule(nullptr);
+}
+
+// What the lines charged to one address may take: its share at once, then nothing until half of it is back, with a
+// line when the holding back begins and one when it ends; another address has its own share, and charging the same
+// address again (a rejoin) does not renew it.
+TEST(LogShares, OneAddressIsHeldToItsShareAcrossCharges)
+{
+	NETresetLogBudgets();
+	NETinstallLogBudget();
+	LogCapture log;
+	const std::string line(99, 'x');
+	size_t written = 0;
+	for (int round = 0; round < 3; ++round)
+	{
+		NETchargeLogToAddress("192.0.2.7");
+		for (int i = 0; i < 400; ++i)
+		{
+			const size_t before = log.lines.size();
+			debug(LOG_ERROR, "%s %d %d", line.c_str(), round, i);
+			written += log.lines.size() - before;
+		}
+		NETendLogCharge();
+	}
+	// Each written line costs its whole text (the part and time in front of it included) and one byte.
+	EXPECT_GT(written, 300u);
+	EXPECT_LT(written, NET_LOG_BURST_BYTES / 100 + 10);
+	EXPECT_TRUE(log.contains("Holding back log lines caused by 192.0.2.7"));
+	NETchargeLogToAddress("198.51.100.1");
+	const size_t before = log.lines.size();
+	debug(LOG_ERROR, "another address");
+	EXPECT_EQ(log.lines.size(), before + 1);
+	NETendLogCharge();
+	debug(LOG_ERROR, "%s", "nobody charged");
+	EXPECT_TRUE(log.contains("nobody charged"));
+	NETresetLogBudgets();
 }

@@ -183,7 +183,6 @@ Outcome JoinHandshake::handlePing()
 			debug(LOG_ERROR, "Failed to encrypt response");
 			return failed(N_("Failure to generate valid response"));
 		}
-		hostChallenge = challenge;
 
 		const std::string &name = request.playerName;
 		const std::string &mods = getLoadedModListString();
@@ -246,8 +245,7 @@ Outcome JoinHandshake::handleAccepted()
 		generateBlindIdentity();
 	}
 
-	// The host's challenge is the value both ends mix into this connection's session keys.
-	NETsetJoinConnectionValue(hostChallenge, hostIdentity, *request.playerIdentity);
+	NETsetJoinIdentities(hostIdentity, *request.playerIdentity);
 	if (!NETpromoteJoinAttemptToEstablishedConnectionToHost(hostIndex, clientIndex, request.playerName.c_str(), queue,
 	                                                        &connection, &pollGroup))
 	{

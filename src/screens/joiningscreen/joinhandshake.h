@@ -98,6 +98,5 @@ private:
 	const size_t handshakeBytesExpected = 4;
 	EcKey hostIdentity;
 	std::unique_ptr<SessionKeys> sessionKeys;
-	std::vector<uint8_t> hostChallenge;
 	std::vector<uint8_t> clientChallenge;
 };

@@ -2,6 +2,7 @@
 // only in the team alliance modes, and when players may be ready.
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "src/display/playercolour.h"
@@ -251,4 +252,41 @@ TEST_F(LobbyRequests, ARequestCutShortChangesNothing)
 		EXPECT_EQ(playerColourIndex(3), 3u);
 		EXPECT_TRUE(NetPlay.players[1].allocated) << "an admin's broken request only logs";
 	}
+}
+
+// A start position the map does not have is refused like any value out of range (on a map for four, position 9
+// would be swapped with the closed slot 9 and leave whoever takes the seat next without a start), and every
+// refused request counts against its sender, so that one who keeps sending them is dropped.
+TEST_F(LobbyRequests, PositionsOffTheMapAndOtherRefusedRequestsCountAgainstTheSender)
+{
+	const struct
+	{
+		uint8_t type;
+		uint8_t player, value;
+		bool (*receive)(NETQUEUE);
+	} cases[] = {
+	    {NET_POSITIONREQUEST, 1, 4, recvPositionRequest},   {NET_POSITIONREQUEST, 1, 9, recvPositionRequest},
+	    {NET_POSITIONREQUEST, 1, 10, recvPositionRequest},  {NET_POSITIONREQUEST, 1, 11, recvPositionRequest},
+	    {NET_TEAMREQUEST, 1, 11, recvTeamRequest},          {NET_TEAMREQUEST, 11, 1, recvTeamRequest},
+	    {NET_TEAMREQUEST, 1, 1, recvTeamRequest},           {NET_COLOURREQUEST, 11, 1, recvColourRequest},
+	    {NET_COLOURREQUEST, 1, 0, recvColourRequest},       {NET_FACTIONREQUEST, 11, 1, recvFactionRequest},
+	    {NET_FACTIONREQUEST, 1, 0, recvFactionRequest},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(std::string(NETmessageTypeName(c.type)) + " " + std::to_string(c.player) + " " +
+		             std::to_string(c.value));
+		const uint32_t before = NETgetInvalidClaims(1);
+		EXPECT_FALSE(handle(request(1, c.type, c.player, c.value), c.receive));
+		EXPECT_EQ(NETgetInvalidClaims(1), before + 1);
+		EXPECT_EQ(NetPlay.players[1].position, 1);
+		EXPECT_EQ(NetPlay.players[9].position, 9);
+		EXPECT_EQ(NetPlay.players[1].team, 1);
+	}
+	// The host's own choosers cannot set one either; a position on the map still swaps.
+	EXPECT_FALSE(changePosition(1, 5, 0));
+	const uint32_t before = NETgetInvalidClaims(1);
+	EXPECT_TRUE(handle(request(1, NET_POSITIONREQUEST, 1, 3), recvPositionRequest));
+	EXPECT_EQ(NetPlay.players[1].position, 3);
+	EXPECT_EQ(NETgetInvalidClaims(1), before) << "an accepted request is not counted";
 }

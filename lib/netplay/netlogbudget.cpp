@@ -1,0 +1,159 @@
+// The host's log shares per peer address.
+#include "lib/netplay/netlogbudget.h"
+
+#include "lib/framework/debug.h"
+#include "lib/netplay/ipclassify.h"
+#include "lib/netplay/netplay_local.h"
+#include "lib/netplay/netplayer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+// Addresses with a share of their own; beyond them, new addresses share one (their lines are held back together).
+constexpr size_t kMaxAddresses = 256;
+const std::string kSharedShare = "(other addresses)";
+
+struct Share
+{
+	double bytes = NET_LOG_BURST_BYTES;
+	Clock::time_point refilled = Clock::now();
+	bool holding = false;
+	uint64_t heldLines = 0, heldBytes = 0;
+	bool beganHolding = false, endedHolding = false; // notices still to write
+};
+
+// Main thread only: charges are set where the network loop runs.
+std::map<std::string, Share> shares;
+thread_local Share *current = nullptr;
+thread_local const std::string *currentAddress = nullptr;
+
+void refill(Share &share, Clock::time_point now)
+{
+	const double seconds = std::chrono::duration<double>(now - share.refilled).count();
+	share.bytes = std::min<double>(NET_LOG_BURST_BYTES, share.bytes + seconds * NET_LOG_BYTES_PER_SECOND);
+	share.refilled = now;
+}
+
+std::map<std::string, Share>::iterator shareOf(const std::string &address)
+{
+	auto it = shares.find(address);
+	if (it != shares.end())
+		return it;
+	if (shares.size() >= kMaxAddresses)
+	{
+		// A full share tells nothing more than a new one: it makes room; without one, the newcomer shares.
+		const auto now = Clock::now();
+		auto full = std::find_if(shares.begin(), shares.end(),
+		                         [&](auto &entry)
+		                         {
+			                         refill(entry.second, now);
+			                         return entry.first != kSharedShare && entry.first != NET_LOG_INCOMING_CONNECTIONS &&
+			                                &entry.second != current &&
+			                                !entry.second.holding && entry.second.bytes >= NET_LOG_BURST_BYTES;
+		                         });
+		if (full == shares.end())
+			return shares.try_emplace(kSharedShare).first;
+		shares.erase(full);
+	}
+	return shares.try_emplace(address).first;
+}
+
+// The notices of the share charged so far, written once nothing is charged.
+void writeNotices()
+{
+	Share *share = current;
+	const std::string *address = currentAddress;
+	current = nullptr;
+	currentAddress = nullptr;
+	if (!share)
+		return;
+	if (share->beganHolding)
+	{
+		share->beganHolding = false;
+		debug(LOG_INFO, "Holding back log lines caused by %s: it made the log say more than %zu bytes at once",
+		      address->c_str(), NET_LOG_BURST_BYTES);
+	}
+	if (share->endedHolding)
+	{
+		share->endedHolding = false;
+		debug(LOG_INFO, "Held back %llu log lines (%llu bytes) caused by %s", (unsigned long long)share->heldLines,
+		      (unsigned long long)share->heldBytes, address->c_str());
+		share->heldLines = share->heldBytes = 0;
+	}
+}
+
+bool gate(size_t length)
+{
+	return NETlogChargeAllows(length);
+}
+} // namespace
+
+bool NETlogChargeAllows(size_t length)
+{
+	Share *share = current;
+	if (!share)
+		return true;
+	refill(*share, Clock::now());
+	const double cost = double(length) + 1;
+	// Once held back, lines pass again only when half the share is back: the notices stay few.
+	const double needed = share->holding ? std::max<double>(cost, NET_LOG_BURST_BYTES / 2.0) : cost;
+	if (share->bytes < needed)
+	{
+		if (!share->holding)
+			share->beganHolding = true;
+		share->holding = true;
+		++share->heldLines;
+		share->heldBytes += length;
+		return false;
+	}
+	if (share->holding)
+	{
+		share->holding = false;
+		share->endedHolding = true;
+	}
+	share->bytes -= cost;
+	return true;
+}
+
+void NETchargeLogToAddress(const std::string &address)
+{
+	writeNotices();
+	if (address.empty())
+		return;
+	auto it = shareOf(address);
+	current = &it->second;
+	currentAddress = &it->first;
+}
+
+void NETchargeLogTo(uint32_t slot)
+{
+	// The slot's address outlives its connection: what its leaving makes the log say is charged too.
+	if (!NetPlay.isHost || slot >= MAX_CONNECTED_PLAYERS || slot == NetPlay.hostPlayer ||
+	    NetPlay.players[slot].IPtextAddress.empty())
+	{
+		NETendLogCharge();
+		return;
+	}
+	NETchargeLogToAddress(ipBanKey(NetPlay.players[slot].IPtextAddress));
+}
+
+void NETendLogCharge()
+{
+	writeNotices();
+}
+
+void NETinstallLogBudget()
+{
+	debug_setLineGate(gate);
+}
+
+void NETresetLogBudgets()
+{
+	current = nullptr;
+	currentAddress = nullptr;
+	shares.clear();
+}

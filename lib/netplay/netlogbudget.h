@@ -1,0 +1,28 @@
+// What a peer can make the host's log say: every line written while a peer's message or join is handled is charged
+// to that peer's address, whose share refills with time and outlives the peer, so leaving and joining again does
+// not renew it. Beyond its share the lines are held back, with one line when that begins and one when it ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A share: this many bytes at once, refilled at the rate; so at most burst + 60 × rate bytes in any minute.
+constexpr size_t NET_LOG_BURST_BYTES = 64 * 1024;
+constexpr size_t NET_LOG_BYTES_PER_SECOND = 1024;
+
+// The share of what taking a new connection makes the log say, before anybody knows whose it is.
+inline const std::string NET_LOG_INCOMING_CONNECTIONS = "(incoming connections)";
+
+// From now on lines are charged to the address (the host's peers only: empty charges nobody), until the next call.
+void NETchargeLogToAddress(const std::string &address);
+// The same for the peer in the slot, or the one that last left it; nobody when this process is not the host or
+// the slot is its own or never held a peer.
+void NETchargeLogTo(uint32_t slot);
+void NETendLogCharge();
+// Whether a line of that length may be written under the current charge, taking it from the share.
+bool NETlogChargeAllows(size_t length);
+// Installs the log's gate; called when the network core starts.
+void NETinstallLogBudget();
+// Forgets every share (tests).
+void NETresetLogBudgets();
