@@ -355,6 +355,8 @@ bool readConnection(uint32_t slot)
 		return false;
 	}
 	NETaddStatistic(NetStatisticRawBytes, false, raw);
+	if (*received > 0)
+		netCore().lastHeard[slot] = std::chrono::steady_clock::now();
 	if (!NETqueueInsertRaw(NETnetQueue(slot), buffer, static_cast<size_t>(*received)))
 	{
 		debug(LOG_WARNING, "Dropping %u: it sent a message of no known type", unsigned(slot));
@@ -766,6 +768,14 @@ void NETplayerKicked(uint32_t player, bool quiet)
 	}
 	NETflush();
 	dropPlayer(player, true);
+}
+
+std::optional<std::chrono::steady_clock::time_point> NETlastHeardFrom(uint32_t player)
+{
+	auto &core = netCore();
+	if (player >= MAX_CONNECTED_PLAYERS || !core.connections[player])
+		return std::nullopt;
+	return core.lastHeard[player];
 }
 
 uint32_t NETgetInvalidClaims(uint32_t player)

@@ -120,7 +120,9 @@ void multiPlayerLoop()
 	// A headless game has no interface pass to run the game-start overlay in.
 	if (allPlayersLoading && headlessRequestedFlag())
 		runGameStartOverlayWithoutInterface();
-	autoDesyncKickRoutine(std::chrono::steady_clock::now());
+	const auto now = std::chrono::steady_clock::now();
+	autoDesyncKickRoutine(now);
+	autoSilentPlayerKickRoutine(now);
 	if (ingame.timeEveryoneIsInGame)
 	{
 		return;

@@ -554,6 +554,52 @@ void autoDesyncKickRoutine(std::chrono::steady_clock::time_point now)
 	              _("Player %s has been out of sync with the host for %d seconds."), ERROR_CONNECTION, desynced);
 }
 
+int silentPlayerLimitSeconds()
+{
+	const int lagKick = vex_getHostAutoLagKickSeconds();
+	return lagKick > 0 ? lagKick : SILENT_PLAYER_LIMIT_WITHOUT_LAG_KICK;
+}
+
+void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
+{
+	static KickTimers holdingSince;
+	if (!NetPlay.isHost || !NetPlay.bComms)
+	{
+		holdingSince.fill(std::nullopt);
+		return;
+	}
+	const int limit = silentPlayerLimitSeconds();
+	// The game waits for the player: it has not finished loading, or the lock-step waits for its game time.
+	const auto holdsTheGame = [](uint32_t slot)
+	{
+		if (allPlayersLoading || !ingame.timeEveryoneIsInGame)
+			return ingame.joiningInProgress[slot];
+		return playerGameTimeMatters(slot) && !checkPlayerGameTime(slot);
+	};
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		const std::optional<std::chrono::steady_clock::time_point> heard = NETlastHeardFrom(slot);
+		if (!heard || !isHumanPlayer(slot) || slot == NetPlay.hostPlayer || !holdsTheGame(slot))
+		{
+			holdingSince[slot].reset();
+			continue;
+		}
+		if (!holdingSince[slot])
+			holdingSince[slot] = now;
+		// Silent since it began to hold the game, or since it last sent anything, whichever is later.
+		if (now - std::max(*holdingSince[slot], *heard) < std::chrono::seconds(limit))
+			continue;
+		holdingSince[slot].reset();
+		char text[128];
+		snprintf(text, sizeof(text), _("Player %s sent nothing for %d seconds while the game waited for it."),
+		         getPlayerName(slot, true), limit);
+		debug(LOG_INFO, "Automatic lag-kick of player %u: %s", slot, text);
+		cmdInterfaceOutputf("VXEVENT: lag-kick: %u %s %s\n", slot, NetPlay.players[slot].IPtextAddress.c_str(),
+		                    cmdInterfacePlayerFields(slot).pk.c_str());
+		kickPlayer(slot, text, ERROR_CONNECTION, false);
+	}
+}
+
 void autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::time_point)
 {
 	// The seconds left at which a player who is still not ready is warned (the last warning is the one the rest of

@@ -58,6 +58,12 @@ void autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::time_point now);
 // In a running game: the host's automatic kick of a player whose checksums have differed from its own for longer
 // than "hostAutoDesyncKickSeconds" allows.
 void autoDesyncKickRoutine(std::chrono::steady_clock::time_point now);
+// In a running game, loading included: the host's automatic kick of a player the game waits for who has sent nothing
+// at all for the lag-kick time ("hostAutoLagKickSeconds", or SILENT_PLAYER_LIMIT_WITHOUT_LAG_KICK seconds when the
+// lag kick is off), so that a client that stops answering cannot hold everybody's game for ever.
+constexpr int SILENT_PLAYER_LIMIT_WITHOUT_LAG_KICK = 60;
+int silentPlayerLimitSeconds();
+void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now);
 
 // Once a networked game's level has loaded: game time stops and the game-start overlay waits for every player.
 void waitForAllPlayersToLoad();

@@ -165,10 +165,12 @@ public:
 		for (RunningProgram &p : programs)
 			stopVexmoor(p, SIGKILL, 5000);
 	}
-	RunningProgram &start(const std::string &name, std::vector<std::string> args)
+	// `settings` are lines added to the process's settings file.
+	RunningProgram &start(const std::string &name, std::vector<std::string> args, const std::string &settings = "")
 	{
 		const std::string config = (fs::path(root) / name).string();
 		writeLoopbackHostSettings(config);
+		std::ofstream(config + "/config", std::ios::app) << settings;
 		std::vector<std::string> all = {"--configdir=" + config, "--headless", "--nosound", "--autogame"};
 		all.insert(all.end(), args.begin(), args.end());
 		programs.push_back(spawnVexmoor(all, config + ".out"));
@@ -835,6 +837,76 @@ TEST_F(NetGame, ARejoiningAttackerCannotFillTheHostsLog)
 		            names[h], joins[h], refusedJoins[h], seconds, grown, grown * 60.0 / seconds);
 	}
 	EXPECT_TRUE(positionRefused[0] && positionRefused[1]);
+}
+
+// A client that stops answering in a running game (stopped with SIGSTOP) holds everybody's game only for the host's
+// lag-kick time, here the least it takes (15 s): then the host drops it, the host and the other client play on in
+// step, and the stopped client, once it runs again, learns that it was thrown out and why, and ends with code 1.
+TEST_F(NetGame, AStoppedClientHoldsTheGameOnlyForTheLagKickTime)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeNetgameSettings(data);
+	const std::string syncLog = "--debug-verbose-sync-logs-until=4000000000";
+	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
+	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	                                      "--autohost=netgame.json", "--startplayers=3", "--debug=net", syncLog},
+	                             "hostAutoLagKickSeconds=15\n");
+	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+	const std::string hostOut = host.outputPath;
+	start("a", {join, syncLog});
+	start("b", {join, syncLog});
+	using Clock = std::chrono::steady_clock;
+	const auto deadline = Clock::now() + std::chrono::seconds(120);
+	while (tickChecksums(config("host")).size() < 100 && Clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	ASSERT_GE(tickChecksums(config("host")).size(), 100u) << tail(readTextFile(hostOut));
+
+	RunningProgram &stopped = programs[2];
+	ASSERT_EQ(kill(stopped.pid, SIGSTOP), 0);
+	const auto stoppedAt = Clock::now();
+	const size_t ticksAtStop = tickChecksums(config("host")).size();
+	std::optional<Clock::time_point> kicked;
+	while (!kicked && Clock::now() < stoppedAt + std::chrono::seconds(45))
+	{
+		if (readTextFile(hostOut).find("Automatic lag-kick of player") != std::string::npos)
+			kicked = Clock::now();
+		else
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	ASSERT_TRUE(kicked) << tail(readTextFile(hostOut));
+	const double held = std::chrono::duration<double>(*kicked - stoppedAt).count();
+	const size_t ticksAtKick = tickChecksums(config("host")).size();
+	// The game waited for it: at most the latency's few ticks ran after the stop.
+	EXPECT_LT(ticksAtKick, ticksAtStop + 15);
+	EXPECT_GE(held, 14.0);
+	EXPECT_LT(held, 25.0);
+
+	// The others play on together.
+	while (tickChecksums(config("host")).size() < ticksAtKick + 100 && Clock::now() < *kicked + std::chrono::seconds(40))
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	const auto hostSums = tickChecksums(config("host"));
+	EXPECT_GE(hostSums.size(), ticksAtKick + 100) << tail(readTextFile(hostOut));
+
+	// Running again, the stopped client reads that it was thrown out, and says why.
+	ASSERT_EQ(kill(stopped.pid, SIGCONT), 0);
+	const int code = waitExit(stopped, 30000);
+	const std::string stoppedOut = readTextFile(config("b") + ".out");
+	EXPECT_EQ(code, 1) << tail(stoppedOut);
+	EXPECT_NE(stoppedOut.find("Leaving the game: kicked by the host: Player"), std::string::npos) << tail(stoppedOut);
+	EXPECT_NE(stoppedOut.find("sent nothing for 15 seconds"), std::string::npos) << tail(stoppedOut);
+
+	stopVexmoor(programs[0], SIGKILL, 10000);
+	stopVexmoor(programs[1], SIGKILL, 10000);
+	const auto sums = tickChecksums(config("a"));
+	const auto finalHostSums = tickChecksums(config("host"));
+	const size_t common = std::min(sums.size(), finalHostSums.size());
+	ASSERT_GE(common, ticksAtKick + 75);
+	// As with any kick, the slot's allocation enters the checksum at the tick each process learns of it.
+	EXPECT_TRUE(std::equal(sums.begin() + (common - 50), sums.begin() + common, finalHostSums.begin() + (common - 50)));
+	EXPECT_EQ(readTextFile(config("a") + ".out").find("Leaving the game"), std::string::npos);
+	std::printf("[ figures ] a stopped client held the game %.1f s (lag-kick time 15 s) before the host dropped it; "
+	            "%zu ticks ran meanwhile; it exited with %d once it ran again\n",
+	            held, ticksAtKick - ticksAtStop, code);
 }
 
 namespace
