@@ -2,6 +2,7 @@
 // real scripts.
 #include "api_world.h"
 
+#include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/piedraw.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/netplay/netplayer.h"
@@ -10,6 +11,7 @@
 #include "src/hci/interfacescreen.h"
 #include "src/hci/reticule.h"
 #include "src/hci/viewzoom.h"
+#include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"
 #include "src/mission/viewdata.h"
@@ -117,6 +119,26 @@ TEST_F(ScriptWorldTest, CameraSlidesZoomsTracksAndCentres)
 	ASSERT_TRUE(instance->debugEvaluateCommand("cameraTrack();"));
 	EXPECT_EQ(vexCamState(), TRACK_LOST);
 	vexCamUpdate();
+
+	// A unit followed into the map's corner draws the camera up to the scroll limits and no further, though the
+	// place behind it lies beyond them.
+	const int32_t limits[4] = {scrollMinX, scrollMinY, scrollMaxX, scrollMaxY};
+	scrollMinX = scrollMinY = 0;
+	scrollMaxX = scrollMaxY = 16;
+	a->pos = {16 * 128 - 8, 16 * 128 - 8, 0};
+	a->rot.direction = 32768; // heading south: the camera wants to stand 400 further south
+	playerCamera.p = Vector3i{1700, 500, 1700};
+	setVexCamActive(true);
+	deltaRealTime = 100;
+	for (int i = 0; i < 40; ++i)
+		vexCamUpdate();
+	EXPECT_EQ(vexCamState(), TRACK_FOLLOW);
+	EXPECT_EQ(playerCamera.p.x, 15 * 128);
+	EXPECT_EQ(playerCamera.p.z, 15 * 128);
+	setVexCamActive(false);
+	vexCamUpdate();
+	deltaRealTime = 0;
+	scrollMinX = limits[0], scrollMinY = limits[1], scrollMaxX = limits[2], scrollMaxY = limits[3];
 
 	// Tiles up to the map's size are accepted.
 	struct Case
