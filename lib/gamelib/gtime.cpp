@@ -463,11 +463,10 @@ GameTimeLockStep gameTimeLockStep()
 	state.smoothedLatency = smoothedLatency;
 	state.discreteLatency = discreteLatency;
 	state.wantedLatency = wantedLatency;
-	const uint32_t now = now32();
-	if (tickWantedTime != 0)
-		state.wantedMarkAge = now - tickWantedTime;
-	if (tickReadyTime != 0)
-		state.readyMarkAge = now - tickReadyTime;
+	state.wantedMarkSet = tickWantedTime != 0;
+	state.readyMarkSet = tickReadyTime != 0;
+	state.readyAfterWanted =
+	    state.wantedMarkSet && state.readyMarkSet ? static_cast<int32_t>(tickReadyTime - tickWantedTime) : 0;
 	return state;
 }
 
@@ -480,15 +479,12 @@ void gameTimeSetLockStep(const GameTimeLockStep &state)
 	smoothedLatency = state.smoothedLatency;
 	discreteLatency = state.discreteLatency;
 	wantedLatency = state.wantedLatency;
-	// 0 means unset: a mark that would land on it is taken a millisecond later.
+	// The marks are set anew from now; 0 means unset, so a mark that would land on it is taken a millisecond later.
 	const uint32_t now = now32();
-	const auto mark = [now](const std::optional<uint32_t> &age)
-	{
-		const uint32_t at = age ? now - *age : 0;
-		return age && at == 0 ? 1u : at;
-	};
-	tickWantedTime = mark(state.wantedMarkAge);
-	tickReadyTime = mark(state.readyMarkAge);
+	const auto mark = [](uint32_t at) { return at == 0 ? 1u : at; };
+	tickWantedTime = state.wantedMarkSet ? mark(now) : 0;
+	tickReadyTime =
+	    state.readyMarkSet ? mark(now + static_cast<uint32_t>(state.wantedMarkSet ? state.readyAfterWanted : 0)) : 0;
 }
 
 void gameTimeSetPlayerTime(unsigned slot, uint32_t time)

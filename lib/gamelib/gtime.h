@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 struct NETQUEUE;
 
@@ -71,11 +70,13 @@ struct GameTimeLockStep
 	uint16_t smoothedLatency = 200;
 	uint16_t discreteLatency = 200;
 	uint16_t wantedLatency = 200;
-	// The two wall-clock marks of the tick under way, as milliseconds before the state was taken (none: unset).
-	// The next latency wish is measured from them, and it goes out in the next game-time message, so a game loaded
-	// in a new process sends the wish the game that never stopped sent.
-	std::optional<uint32_t> wantedMarkAge;
-	std::optional<uint32_t> readyMarkAge;
+	// Which of the two wall-clock marks of the tick under way are set and, when both are, how many milliseconds the
+	// ready mark lies after the wanted one. The next latency wish is measured between them and goes out in the next
+	// game-time message, so a game loaded in a new process sends the wish the game that never stopped sent; no
+	// reading of the clock itself is kept, so a state taken twice is the same.
+	bool wantedMarkSet = false;
+	bool readyMarkSet = false;
+	int32_t readyAfterWanted = 0;
 };
 GameTimeLockStep gameTimeLockStep();
 void gameTimeSetLockStep(const GameTimeLockStep &state);

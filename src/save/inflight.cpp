@@ -145,24 +145,19 @@ std::optional<SavedInFlight> readInFlight(const json &saved, std::string &why)
 		}
 		in.syncRegister = reg->get<uint32_t>();
 	}
-	// The tick's two wall-clock marks, as ages at the save; older saves have none and leave them unset.
+	// Which of the tick's two wall-clock marks are set and how far apart; older saves have none and leave them unset.
 	if (const auto marks = lockStep->find("tickMarks"); marks != lockStep->end())
 	{
-		const auto ageOf = [](const json &v, std::optional<uint32_t> &age)
-		{
-			if (v.is_null())
-				return true;
-			if (!v.is_number_unsigned() || v.get<uint64_t>() > UINT32_MAX)
-				return false;
-			age = v.get<uint32_t>();
-			return true;
-		};
-		if (!marks->is_array() || marks->size() != 2 || !ageOf((*marks)[0], in.lockStep.wantedMarkAge) ||
-		    !ageOf((*marks)[1], in.lockStep.readyMarkAge))
+		if (!marks->is_array() || marks->size() != 3 || !(*marks)[0].is_boolean() || !(*marks)[1].is_boolean() ||
+		    !(*marks)[2].is_number_integer() || (*marks)[2].get<int64_t>() < INT32_MIN ||
+		    (*marks)[2].get<int64_t>() > INT32_MAX)
 		{
 			why = "a lock-step value out of range";
 			return std::nullopt;
 		}
+		in.lockStep.wantedMarkSet = (*marks)[0].get<bool>();
+		in.lockStep.readyMarkSet = (*marks)[1].get<bool>();
+		in.lockStep.readyAfterWanted = (*marks)[2].get<int32_t>();
 	}
 	size_t bytes = 0;
 	const auto queues = saved.find("gameQueues");
@@ -271,8 +266,7 @@ json messagesInFlightForSave()
 	                 {"wantedLatencies", arrayOf(state.wantedLatencies)},
 	                 {"latency", {state.smoothedLatency, state.discreteLatency, state.wantedLatency}},
 	                 {"syncRegister", syncLogGetCrc()}};
-	const auto age = [](const std::optional<uint32_t> &mark) { return mark ? json(*mark) : json(nullptr); };
-	lockStep["tickMarks"] = {age(state.wantedMarkAge), age(state.readyMarkAge)};
+	lockStep["tickMarks"] = json::array({state.wantedMarkSet, state.readyMarkSet, state.readyAfterWanted});
 	json queues = json::array();
 	for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 	{

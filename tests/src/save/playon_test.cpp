@@ -272,8 +272,7 @@ protected:
 		resetGameTimeState();
 		// A new process starts with the tick's wall-clock marks unset, whatever the game before the load left.
 		GameTimeLockStep fresh = gameTimeLockStep();
-		fresh.wantedMarkAge.reset();
-		fresh.readyMarkAge.reset();
+		fresh.wantedMarkSet = fresh.readyMarkSet = false;
 		gameTimeSetLockStep(fresh);
 		gameSRand(12345);
 		ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad(name)));
