@@ -330,15 +330,13 @@ void readFunctionality(const json &record, STRUCTURE *psStruct)
 	}
 }
 
-// A building stays at the height it was saved at. Placing it again takes the height of the ground under it now,
-// which a neighbour's levelling may have changed since it was built (a levelled building keeps its height then),
-// so the loaded game would otherwise part from the one that never stopped.
 void keepSavedHeight(const json &record, STRUCTURE *psStruct)
 {
 	const auto pos = record.find("position");
 	if (pos != record.end() && pos->is_array() && pos->size() == 3 && (*pos)[2].is_number_integer())
 	{
-		psStruct->pos.z = int32_t(std::clamp<int64_t>((*pos)[2].get<int64_t>(), -TILE_MAX_HEIGHT, 4 * TILE_MAX_HEIGHT));
+		keepSavedStructureHeight(psStruct,
+		                         int32_t(std::clamp<int64_t>((*pos)[2].get<int64_t>(), INT32_MIN, INT32_MAX)));
 	}
 }
 

@@ -513,6 +513,14 @@ void alignStructure(STRUCTURE *psBuilding)
 	            int(psBuilding->id), int(psBuilding->player));
 }
 
+void keepSavedStructureHeight(STRUCTURE *psBuilding, int32_t savedHeight)
+{
+	if (!keepsGround(psBuilding->pStructureType->type))
+	{
+		psBuilding->pos.z = std::clamp(savedHeight, 0, TILE_MAX_HEIGHT);
+	}
+}
+
 bool setFunctionality(STRUCTURE *psBuilding, STRUCTURE_TYPE functionType)
 {
 	ASSERT_OR_RETURN(false, psBuilding != nullptr, "Invalid pointer");
@@ -647,7 +655,8 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 	psBuilding->state = 0;
 	psBuilding->lastStateTime = gameTime;
 	// Tall buildings are in the way of aircraft too.
-	const bool tall = psBuilding->sDisplay.imd != nullptr && psBuilding->sDisplay.imd->boundsMax.y > TALL_STRUCTURE_HEIGHT;
+	const bool tall =
+	    psBuilding->sDisplay.imd != nullptr && psBuilding->sDisplay.imd->boundsMax.y > TALL_STRUCTURE_HEIGHT;
 	forEachFootprintTile(b,
 	                     [&](int32_t fx, int32_t fy)
 	                     {

@@ -19,6 +19,10 @@ STRUCTURE_STATS *getModuleStat(const STRUCTURE *psStruct);
 int structPowerToBuildOrAddNextModule(const STRUCTURE *psStruct);
 bool structStatsIsModule(const STRUCTURE_STATS *psStats);
 void alignStructure(STRUCTURE *psBuilding);
+// A loaded building of a kind that levels its ground stands at the height it was saved at: placing it again takes
+// the height of the ground under it now, which a neighbour levelled later may have changed at the corners they share
+// while the building kept its own. Buildings that keep the ground follow it, as their neighbours realign them.
+void keepSavedStructureHeight(STRUCTURE *psBuilding, int32_t savedHeight);
 void auxStructureBlocking(STRUCTURE *psStructure);
 void auxStructureNonblocking(STRUCTURE *psStructure);
 void releaseStructureTiles(STRUCTURE *psStructure);

@@ -183,7 +183,8 @@ TEST_F(StructFileTest, RecordsThatCannotBePlacedAreSkipped)
 	    {"structure_0000000003", at("TowerRivet", 3, 6, {{"id", 0}})},
 	    {"structure_0000000004",
 	     at("TowerRivet", 13, 6, {{"id", 4321}, {"status", 0}, {"position", {13 * 128 + 64, 6 * 128 + 64, 300}}})},
-	    {"structure_0000000005", at("A0PowerGenerator", 8, 8, {{"modules", 2}})},
+	    {"structure_0000000005",
+	     at("A0PowerGenerator", 8, 8, {{"modules", 2}, {"position", {8 * 128 + 64, 8 * 128 + 64, 42}}})},
 	    {"structure_0000000006", at("A0ResearchFacility", 8, 11, {{"Research/target", "NoSuchTopic"}})},
 	};
 	writeFile(writeDir / "struct.json", document.dump());
@@ -200,7 +201,8 @@ TEST_F(StructFileTest, RecordsThatCannotBePlacedAreSkipped)
 	EXPECT_EQ(placed[0]->status, STATUS_BUILT) << "no status is a complete building";
 	EXPECT_EQ(placed[1]->id, 4321u);
 	EXPECT_EQ(placed[1]->status, STATUS_BEING_BUILT);
-	EXPECT_EQ(placed[1]->pos.z, mapTile(13, 6)->height) << "it stands on its ground, whatever height was saved";
+	EXPECT_EQ(placed[1]->pos.z, mapTile(13, 6)->height) << "a tower stands on its ground, whatever height was saved";
+	EXPECT_EQ(placed[2]->pos.z, 42) << "a levelling building stands at its saved height, which its ground gave it";
 	EXPECT_EQ(placed[2]->capacity, 1) << "a generator takes one module whatever the count";
 	EXPECT_EQ(placed[3]->pFunctionality->researchFacility.psSubject, nullptr);
 
@@ -219,8 +221,9 @@ TEST_F(StructFileTest, ASavedGamesBuildingsGiveTheScriptsTheirStartAndOilPositio
 {
 	freeStructures();
 	scriptResetPositions();
-	const auto at = [](const char *name, int player, int tileX, int tileY)
-	{ return json{{"name", name}, {"player", player}, {"position", {tileX * 128 + 64, tileY * 128 + 64, 0}}}; };
+	const auto at = [](const char *name, int player, int tileX, int tileY) {
+		return json{{"name", name}, {"player", player}, {"position", {tileX * 128 + 64, tileY * 128 + 64, 0}}};
+	};
 	const json document = {{"structure_0000000000", at("A0CommandCentre", 1, 10, 10)},
 	                       {"structure_0000000001", at("A0ResourceExtractor", 0, 9, 3)}};
 	writeFile(writeDir / "struct.json", document.dump());
