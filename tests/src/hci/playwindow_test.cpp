@@ -413,16 +413,6 @@ void watchCamera(std::chrono::milliseconds time, const char *what, int code)
 	}
 }
 
-void holdKey(SDL_Scancode scancode, SDL_Keycode keycode, bool down)
-{
-	SDL_Event k{};
-	k.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-	k.key.scancode = scancode;
-	k.key.key = keycode;
-	k.key.down = down;
-	push(k);
-}
-
 // As the player whose game froze played it: a unit ordered about, the camera zoomed out as far as it goes, then
 // Down held and Left held too, into the map's corner and on against it; then the pointer at the screen's edges and
 // a click on the radar's corner. The frames keep coming and the camera keeps to the scroll limits throughout.
@@ -449,9 +439,9 @@ void edgeDriver()
 	}
 	CHECK_OR_EXIT(waitFor([] { return getViewDistance() >= 4999.f; }, 30s), 72);
 	shot("edge-zoomed-out");
-	holdKey(SDL_SCANCODE_DOWN, SDLK_DOWN, true);
+	pushKey(SDL_SCANCODE_DOWN, SDLK_DOWN, true);
 	watchCamera(3s, "Down held", 73);
-	holdKey(SDL_SCANCODE_LEFT, SDLK_LEFT, true);
+	pushKey(SDL_SCANCODE_LEFT, SDLK_LEFT, true);
 	watchCamera(4s, "Down and Left held", 73);
 	const Vector2i corner = onMain([] { return Vector2i(scrollMinX * TILE_UNITS, scrollMaxY * TILE_UNITS - TILE_UNITS); });
 	const CameraSpot held = cameraSpot();
@@ -462,8 +452,8 @@ void edgeDriver()
 		_exit(75);
 	}
 	shot("edge-keys-corner");
-	holdKey(SDL_SCANCODE_LEFT, SDLK_LEFT, false);
-	holdKey(SDL_SCANCODE_DOWN, SDLK_DOWN, false);
+	pushKey(SDL_SCANCODE_LEFT, SDLK_LEFT, false);
+	pushKey(SDL_SCANCODE_DOWN, SDLK_DOWN, false);
 	// The pointer at the right edge, then at the top: the view scrolls there and stops at the limits.
 	movePointer(W - 1, H / 3);
 	watchCamera(5s, "the pointer at the right edge", 76);

@@ -298,17 +298,21 @@ inline void pointAt(int x, int y)
 	}
 }
 
+// A pushed press or release of a key; a key pressed stays held until it is released.
+inline void pushKey(SDL_Scancode scancode, SDL_Keycode keycode, bool down)
+{
+	SDL_Event k{};
+	k.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+	k.key.scancode = scancode;
+	k.key.key = keycode;
+	k.key.down = down;
+	push(k);
+}
+
 inline void tapKey(SDL_Scancode scancode, SDL_Keycode keycode)
 {
 	for (bool down : {true, false})
-	{
-		SDL_Event k{};
-		k.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-		k.key.scancode = scancode;
-		k.key.key = keycode;
-		k.key.down = down;
-		push(k);
-	}
+		pushKey(scancode, keycode, down);
 }
 
 inline void typeText(const std::string &text)
