@@ -576,6 +576,10 @@ void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
 			return ingame.joiningInProgress[slot];
 		return playerGameTimeMatters(slot) && !checkPlayerGameTime(slot);
 	};
+	// Players who wait for a stopped one fall silent too: of those silent for the limit, only the one that fell
+	// silent first is dropped, and the others start counting again (they speak once the game moves on).
+	std::optional<uint32_t> silentFirst;
+	std::chrono::steady_clock::time_point silentFirstHeard;
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 	{
 		const std::optional<std::chrono::steady_clock::time_point> heard = NETlastHeardFrom(slot);
@@ -589,15 +593,26 @@ void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
 		// Silent since it began to hold the game, or since it last sent anything, whichever is later.
 		if (now - std::max(*holdingSince[slot], *heard) < std::chrono::seconds(limit))
 			continue;
-		holdingSince[slot].reset();
-		char text[128];
-		snprintf(text, sizeof(text), _("Player %s sent nothing for %d seconds while the game waited for it."),
-		         getPlayerName(slot, true), limit);
-		debug(LOG_INFO, "Automatic lag-kick of player %u: %s", slot, text);
-		cmdInterfaceOutputf("VXEVENT: lag-kick: %u %s %s\n", slot, NetPlay.players[slot].IPtextAddress.c_str(),
-		                    cmdInterfacePlayerFields(slot).pk.c_str());
-		kickPlayer(slot, text, ERROR_CONNECTION, false);
+		if (!silentFirst || *heard < silentFirstHeard)
+		{
+			silentFirst = slot;
+			silentFirstHeard = *heard;
+		}
 	}
+	if (!silentFirst)
+		return;
+	const uint32_t slot = *silentFirst;
+	for (auto &since : holdingSince)
+		if (since)
+			since = now;
+	holdingSince[slot].reset();
+	char text[128];
+	snprintf(text, sizeof(text), _("Player %s sent nothing for %d seconds while the game waited for it."),
+	         getPlayerName(slot, true), limit);
+	debug(LOG_INFO, "Automatic lag-kick of player %u: %s", slot, text);
+	cmdInterfaceOutputf("VXEVENT: lag-kick: %u %s %s\n", slot, NetPlay.players[slot].IPtextAddress.c_str(),
+	                    cmdInterfacePlayerFields(slot).pk.c_str());
+	kickPlayer(slot, text, ERROR_CONNECTION, false);
 }
 
 void autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::time_point)

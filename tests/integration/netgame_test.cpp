@@ -904,6 +904,10 @@ TEST_F(NetGame, AStoppedClientHoldsTheGameOnlyForTheLagKickTime)
 	// As with any kick, the slot's allocation enters the checksum at the tick each process learns of it.
 	EXPECT_TRUE(std::equal(sums.begin() + (common - 50), sums.begin() + common, finalHostSums.begin() + (common - 50)));
 	EXPECT_EQ(readTextFile(config("a") + ".out").find("Leaving the game"), std::string::npos);
+	// The client that waited for the stopped one was silent too, and stays.
+	const std::string hostOutput = readTextFile(hostOut);
+	EXPECT_EQ(hostOutput.find("Automatic lag-kick of player", hostOutput.find("Automatic lag-kick of player") + 1),
+	          std::string::npos);
 	std::printf("[ figures ] a stopped client held the game %.1f s (lag-kick time 15 s) before the host dropped it; "
 	            "%zu ticks ran meanwhile; it exited with %d once it ran again\n",
 	            held, ticksAtKick - ticksAtStop, code);
