@@ -211,7 +211,8 @@ void randomizeLimit()
 {
 	if (ingame.side != InGameSide::HOST_OR_SINGLEPLAYER)
 		return;
-	if (NetPlay.bComms && NetPlay.isHost && !canChangeMapOrRandomize())
+	// The players' vote matters once a room is hosted; before hosting starts the host alone decides.
+	if (NetPlay.bComms && NetPlay.isHost && ingame.localJoiningInProgress && !canChangeMapOrRandomize())
 		return;
 
 	// Positions: humans first, in slot order, then the other slots of the player count last looked at in the map

@@ -549,7 +549,9 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 	// behind them.
 	pie_ChooseBackdrop(0);
 	screen_ClearMapPreviewPlayers();
-	if (NetPlay.isHost && NetPlay.bComms)
+	// A networked lobby is the host's own from the menu on, but it hosts only once hosting started: leaving one that
+	// never hosted leaves the lobby, where restarting it would keep the player in it.
+	if (NetPlay.isHost && NetPlay.bComms && ingame.localJoiningInProgress)
 	{
 		debug(LOG_NET, "Host is quitting game...");
 		MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_HOST_DROPPED);

@@ -495,7 +495,10 @@ void VxMultiplayerOptionsTitleUI::previewMapUnchosen(LEVEL_DATASET *level)
 void VxMultiplayerOptionsTitleUI::changeMap(LEVEL_DATASET *level)
 {
 	const bool hostWithComms = NetPlay.isHost && NetPlay.bComms;
-	if (hostWithComms)
+	// The room's checks guard the players who joined and their votes; before hosting starts there is no room yet
+	// (nobody joined, and the vote gate would take the lobby for a game that has started), so the host picks freely.
+	const bool hostingRoom = hostWithComms && ingame.localJoiningInProgress;
+	if (hostingRoom)
 	{
 		int occupied = 0;
 		for (unsigned slot = 0; slot < MAX_PLAYERS; ++slot)

@@ -286,6 +286,11 @@ void optionsHostDriver()
 	              }),
 	              45);
 	screenshot(configDir, "fresh-lobby-after-hosting");
+	// That lobby never hosted: its return button leaves it for the multiplayer menu.
+	CHECK_OR_EXIT(clickUntil([] { return widgGetFromID(psWScreen, MULTIOP_BACK); },
+	                         [] { return currentLobbyScreen() != nullptr; },
+	                         [] { return menuShown(MULTIPLAYER, FRONTEND_HOST); }),
+	              60);
 	quitProgram();
 }
 

@@ -66,6 +66,22 @@ WIDGET *mapEntry(const std::string &name)
 	return nullptr;
 }
 
+// The map chooser, opened from the options panel and showing maps for any number of players, makes the named map
+// the game's; the program ends with exitCode or exitCode + 1 at the step that fails.
+void chooseMapForAnyPlayerCount(const std::string &name, uint8_t players, int exitCode)
+{
+	clickWidget([] { return optionsPanel() ? optionsPanel()->mapChooserButton().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return requesterOpen && requesterScreen; }), exitCode);
+	clickWidget([] { return requesterScreen ? widgGetFromID(requesterScreen, REQUESTER_PLAYERS_ANY) : nullptr; });
+	clickWidget([name] { return requesterPlayerFilter == 0 ? mapEntry(name) : nullptr; });
+	CHECK_OR_EXIT(waitFor([name, players] {
+		              return !requesterOpen && std::string(game.map) == name && game.maxPlayers == players &&
+		                     optionsPanel() && optionsPanel()->map()->getString().toStdString() ==
+		                                           name + " (" + std::to_string(players) + "P)";
+	              }),
+	              exitCode + 1);
+}
+
 // The chooser form on the right (computer players, difficulties).
 WIDGET *rightChooserItem(size_t index)
 {
@@ -195,6 +211,9 @@ bool queueSlotTypeRequest(const char *tag)
 void hostDriver()
 {
 	hostLobbyFromTheMenus([] { return currentLobbyScreen() != nullptr; });
+	// Before hosting starts nobody has joined to object: a map with more slots and one with fewer both take.
+	chooseMapForAnyPlayerCount("Crossroads", 4, 76);
+	chooseMapForAnyPlayerCount("Duel", 2, 78);
 	clickWidget([] { return allianceChoice(ALLIANCES_TEAMS); });
 	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
 	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && NetPlay.isHost && row(0) != nullptr; }), 33);
