@@ -146,12 +146,15 @@ bool recordIsPlaced(const nlohmann::json &record)
 {
 	if (!record.is_object() || !record.contains("position") || !isNumberListOrAbsent(record, "position", 3) ||
 	    !isNumberListOrAbsent(record, "rotation", 3) || !isNumberOrAbsent(record, "id") ||
-	    !isNumberOrAbsent(record, "health") || !isNumberOrAbsent(record, "startpos"))
+	    !isNumberOrAbsent(record, "startpos"))
 	{
 		return false;
 	}
+	// The health may also be a text: a percentage of the object's maximum ("50%").
+	const auto health = record.find("health");
 	const auto player = record.find("player");
-	return player == record.end() || player->is_number() || player->is_string();
+	return (health == record.end() || health->is_number() || health->is_string()) &&
+	       (player == record.end() || player->is_number() || player->is_string());
 }
 
 // Every feature and structure record names its stats and stands somewhere: a map without its oil, its walls or

@@ -575,6 +575,45 @@ TEST_F(SaveRoundTripTest, LoadsThatGoOnPastAFaultSayWhatItWas)
 	EXPECT_TRUE(log.contains("failed to load savegames/skirmish/Odd/droid.json"));
 }
 
+// A record's health may be a percentage of its maximum: such a save loads, each object at that share of its body.
+TEST_F(SaveRoundTripTest, AHealthGivenAsAPercentageLoads)
+{
+	ASSERT_TRUE(saveGame("savegames/skirmish/Good.gam", GTYPE_SAVE_MIDMISSION));
+	const auto bodies = []()
+	{
+		std::map<uint32_t, uint32_t> body;
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			for (const DROID *d : apsDroidLists[player])
+				body[d->id] = d->body;
+			for (const STRUCTURE *s : apsStructLists[player])
+				body[s->id] = s->body;
+		}
+		return body;
+	};
+	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Good.gam")));
+	const std::map<uint32_t, uint32_t> full = bodies();
+	ASSERT_FALSE(full.empty());
+	const fs::path half = writeDir / "savegames/skirmish/Half";
+	copyGoodSaveWith("Half", "gam.json", read("savegames/skirmish/Good/gam.json"));
+	for (const char *file : {"droid.json", "struct.json", "feature.json"})
+	{
+		json records = json::parse(read(std::string("savegames/skirmish/Good/") + file));
+		for (auto &record : records)
+			record["health"] = "50%";
+		writeFile(half / file, records.dump());
+	}
+	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Half.gam")));
+	const std::map<uint32_t, uint32_t> loaded = bodies();
+	ASSERT_EQ(loaded.size(), full.size());
+	for (const auto &[id, body] : full)
+	{
+		SCOPED_TRACE("object " + std::to_string(id));
+		ASSERT_TRUE(loaded.count(id));
+		EXPECT_EQ(loaded.at(id), body * 50 < 200 ? 1u : body * 50 / 100);
+	}
+}
+
 // A kill just before each rename of a save made over a good one: the next start or load finds a whole save under
 // the name, the good one or the new one, and nothing of the save's work is left beside it.
 TEST_F(SaveRoundTripTest, AKillAtAnyStepOfASaveLeavesAWholeSave)
