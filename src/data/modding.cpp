@@ -138,7 +138,8 @@ size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath, co
 				    return true;
 			    }
 		    }
-		    if (!vxRealFileIsReadable(path, kMaxReadableFileSize, true) || modArchiveTooLarge(path))
+		    // An archive is mounted, never read whole: its kind is checked, not its size (a texture pack may pass 2 GiB).
+		    if (!vxRealFileIsReadable(path, UINT64_MAX, true) || modArchiveTooLarge(path))
 		    {
 			    return true;
 		    }

@@ -161,7 +161,8 @@ void remountBaseBehindMods(const std::string &base)
 
 bool isValidTerrainOverridePackage(const std::string &package)
 {
-	if (!vxRealFileIsReadable(package, kMaxReadableFileSize, true) ||
+	// An archive is mounted, never read whole: its kind is checked, not its size (a texture pack may pass 2 GiB).
+	if (!vxRealFileIsReadable(package, UINT64_MAX, true) ||
 	    !PHYSFS_mount(package.c_str(), "VXTerrainOverrideTest", 1))
 	{
 		return false;
@@ -216,7 +217,8 @@ bool VX_PHYSFS_MountSearchPathWrapper(const char *newDir, bool appendToPath)
 		ASSERT(newDir != nullptr, "Null newDir");
 		return false;
 	}
-	if (!vxRealFileIsReadable(newDir, kMaxReadableFileSize, true))
+	// An archive is mounted, never read whole: its kind is checked, not its size (a texture pack may pass 2 GiB).
+	if (!vxRealFileIsReadable(newDir, UINT64_MAX, true))
 	{
 		return false;
 	}

@@ -69,7 +69,8 @@ void processCampaignModFile(const std::string &folder, const std::string &platfo
 		modFolder += separator;
 	modFolder += platformFolder;
 	const std::string realPath = modFolder + separator + name;
-	if (!vxRealFileIsReadable(realPath, kMaxReadableFileSize, true))
+	// An archive is mounted, never read whole: its kind is checked, not its size (a texture pack may pass 2 GiB).
+	if (!vxRealFileIsReadable(realPath, UINT64_MAX, true))
 	{
 		return;
 	}

@@ -4,6 +4,9 @@
 
 #include <physfs.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace datatest;
 namespace fs = std::filesystem;
 
@@ -70,6 +73,28 @@ TEST_F(ModdingTest, BrokenArchiveIsLoggedAndSkipped)
 	EXPECT_EQ(addSubdirs(basedir().c_str(), "mods/bad", true, nullptr, true), 1u);
 	EXPECT_TRUE(log.contains("Failed to load mod from path: " + basedir() + "mods/bad/broken.vx"));
 	EXPECT_TRUE(PHYSFS_exists("g.txt"));
+}
+
+// An archive is mounted, not read whole: one past the bound of a file read whole (here 3 GiB of leading space, as a
+// self-extracting archive has) is mounted like any other.
+TEST_F(ModdingTest, AnArchivePastTwoGigabytesIsMounted)
+{
+	const fs::path small = root / "small.zip";
+	writeZip(small, {{"big.txt", "big"}});
+	std::string zip;
+	{
+		std::ifstream in(small, std::ios::binary);
+		zip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+	const fs::path large = base / "mods/large/large.vx";
+	fs::create_directories(large.parent_path());
+	std::ofstream(large, std::ios::binary).close();
+	fs::resize_file(large, uint64_t(3) << 30); // sparse: no disk is spent on it
+	std::ofstream(large, std::ios::binary | std::ios::app).write(zip.data(), std::streamsize(zip.size()));
+	LogCapture log;
+	EXPECT_EQ(addSubdirs(basedir().c_str(), "mods/large", true, nullptr, true), 1u);
+	EXPECT_FALSE(log.contains("too large to read"));
+	EXPECT_TRUE(PHYSFS_exists("big.txt"));
 }
 
 TEST_F(ModdingTest, DigestsIdentifyFilesAndFoldersStayZero)
