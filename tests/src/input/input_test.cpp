@@ -175,7 +175,10 @@ TEST_F(InputTest, BindingsNormaliseTheirKeysAndSortMetaAndPriorityFirst)
 TEST_F(InputTest, ConflictsComeFromTheSameOrAnAlwaysActiveContextAndOnlyAssignableBindingsGiveWay)
 {
 	const auto info = [](const char *const &context, KeyMappingType type, const char *name)
-	{ return KeyFunctionInfo(context, type, [] {}, name); };
+	{
+		return KeyFunctionInfo(
+		    context, type, [] {}, name);
+	};
 	const KeyFunctionInfo always = info(InputContext::ALWAYS_ACTIVE, KeyMappingType::ASSIGNABLE, "always");
 	const KeyFunctionInfo radar = info(InputContext::RADAR, KeyMappingType::ASSIGNABLE, "radar");
 	const KeyFunctionInfo gameplay = info(InputContext::GAMEPLAY, KeyMappingType::ASSIGNABLE, "gameplay");
@@ -397,7 +400,8 @@ TEST_F(InputTest, KeyMapEntriesLoadAsWrittenAndSaveBackUnchanged)
 	}
 	EXPECT_EQ(getGameTimeModifier().numerator, getGameTimeModifier().denominator);
 	EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
-	                        [](const auto &line) { return line.text.find("Invalid keycode of 99999!") != std::string::npos; }),
+	                        [](const auto &line)
+	                        { return line.text.find("Invalid keycode of 99999!") != std::string::npos; }),
 	          3);
 	EXPECT_EQ(list.get("SpeedUp", KeyMappingSlot::PRIMARY)->get().toString(), "???");
 	const std::string written = readKeymap();
@@ -417,8 +421,8 @@ TEST_F(InputTest, AKeyMapTenTimesLongerLoadsInAboutTenTimesTheTime)
 			text +=
 			    std::string(i ? "," : "") + R"({"function": "QuickSave", "sub": )" + std::to_string(100 + i % 50) + "}";
 		writeKeymap(text + "]}");
-		double best = 1e9;
-		for (int run = 0; run < 2; ++run)
+		double best = 1e9; // the best of three, so that a busy machine's pauses do not decide it
+		for (int run = 0; run < 3; ++run)
 		{
 			const auto start = std::chrono::steady_clock::now();
 			manager.resetMappings(false, keyFunctionConfiguration());

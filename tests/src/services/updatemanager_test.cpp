@@ -6,6 +6,7 @@
 #include "lib/framework/version.h"
 #include "lib/online/propertymatcher.h"
 #include "lib/sdl/vxthreads.h"
+#include "tests/framework/log_capture.h"
 #include "tests/src/comms/notificationsfixture.h"
 
 #include <SDL3/SDL.h>
@@ -307,10 +308,10 @@ TEST_F(UpdateNotices, TheNotificationObjectSetsTheDoNotShowAgainChoiceAndForgets
 	EXPECT_TRUE(saved.contains("base10::a"));
 }
 
-// The update check reads its cache on a thread of its own. Here the cache is a named pipe, so the check's
-// read lasts until the test opens the pipe's other end: shutdown must wait for that read (the file system
-// is torn down right after it), and what was decided stays decided.
-TEST(UpdateChecks, ShutdownWaitsForAChecksCacheReadAndKeepsTheResults)
+// The update check reads its cache on a thread of its own, and shutdown waits for it (the file system is torn down
+// right after). Here the cache is a named pipe that nobody writes to: the check refuses it as not a file instead of
+// waiting on it for ever, shutdown returns, and what was decided before stays decided.
+TEST(UpdateChecks, ACacheThatIsAPipeIsRefusedAndShutdownKeepsTheResults)
 {
 	char pattern[] = "/tmp/vx-checks-XXXXXX";
 	const std::string dir = mkdtemp(pattern);
@@ -327,27 +328,10 @@ TEST(UpdateChecks, ShutdownWaitsForAChecksCacheReadAndKeepsTheResults)
 	ASSERT_EQ(VxUpdateManager::processUpdateJSONFile(match, true, true), ProcessResult::MATCH_FOUND);
 	setCompatCheckResults(CompatCheckResults{std::nullopt, true}, false);
 
+	LogCapture log;
 	VxInfoManager::initialize();
-	// Opening the pipe's other end lets the check's read go on. A shutdown that does not wait for the check
-	// returns before the pipe is released.
-	std::atomic<bool> released{false};
-	std::thread writer(
-	    [&]
-	    {
-		    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-		    released = true;
-		    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-		    int fd = -1; // opens once the check has opened the pipe for reading
-		    while ((fd = open(pipePath.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-		           std::chrono::steady_clock::now() < deadline)
-			    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-		    EXPECT_GE(fd, 0) << "the check never opened its cache";
-		    if (fd >= 0)
-			    close(fd);
-	    });
 	VxInfoManager::shutdown();
-	EXPECT_TRUE(released) << "shutdown returned while the check was still reading its cache";
-	writer.join();
+	EXPECT_TRUE(log.contains("cache/vexmoor_updates.json is not a regular file"));
 
 	EXPECT_EQ(VxInfoManager::isUpdateAvailable(), std::optional<bool>(true));
 	int calls = 0;

@@ -1,9 +1,9 @@
 // Unit templates: the JSON form and the per-player collections.
 #include "ruleset_fixture.h"
 
+#include "lib/netplay/netplayer.h"
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
-#include "lib/netplay/netplayer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,7 +58,8 @@ TEST_F(Templates, BadTemplates)
 	EXPECT_FALSE(loadTemplateCommon(json::parse(R"({"body": "Light", "propulsion": "Gun"})"), t)); // wrong kind
 	EXPECT_FALSE(loadTemplateCommon(json::parse(R"([1, 2])"), t));
 
-	DROID_TEMPLATE four = makeTemplate(R"({"body": "Light", "type": "Cyborg", "weapons": ["Gun", "Gun", "Gun", "Gun"]})");
+	DROID_TEMPLATE four =
+	    makeTemplate(R"({"body": "Light", "type": "Cyborg", "weapons": ["Gun", "Gun", "Gun", "Gun"]})");
 	EXPECT_EQ(four.numWeaps, 3);
 	EXPECT_EQ(four.droidType, DROID_WEAPON); // wrong-case type keeps the old value
 
@@ -85,11 +86,13 @@ TEST_F(Templates, DataFileFillsEveryPlayer)
 	int count = 0;
 	for (int player = 0; player < 11; ++player)
 	{
-		enumerateTemplates(player, [&](DROID_TEMPLATE *t) {
-			EXPECT_EQ(t->id, "Scout");
-			++count;
-			return true;
-		});
+		enumerateTemplates(player,
+		                   [&](DROID_TEMPLATE *t)
+		                   {
+			                   EXPECT_EQ(t->id, "Scout");
+			                   ++count;
+			                   return true;
+		                   });
 	}
 	EXPECT_EQ(count, 11);
 	EXPECT_EQ(findTemplateByMultiPlayerId(220000u), scout);
@@ -115,8 +118,9 @@ TEST_F(Templates, TenTimesTheTemplatesLoadInAboutTenTimesTheTime)
 		EXPECT_TRUE(loadDroidTemplatesJson(file));
 		return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	};
-	const double small = std::min(loadSeconds(2000), loadSeconds(2000));
-	const double large = loadSeconds(20000);
+	// The best of three runs of each, so that a busy machine's pauses do not decide it.
+	const double small = std::min({loadSeconds(2000), loadSeconds(2000), loadSeconds(2000)});
+	const double large = std::min({loadSeconds(20000), loadSeconds(20000), loadSeconds(20000)});
 	NetPlay.players[0].allocated = false;
 	NetPlay.players[1].allocated = false;
 	EXPECT_LT(large, 20 * small) << small << " s for 2,000 templates, " << large << " s for 20,000";
