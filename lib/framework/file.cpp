@@ -152,7 +152,8 @@ PHYSFS_File *vxOpenRead(const char *fileName, uint64_t maxSize)
 
 PHYSFS_File *openLoadFile(const char *fileName, bool hard)
 {
-	if (!vxFileIsReadable(fileName))
+	// Only the kind is checked here: the whole-file loaders refuse an oversized file with their own assertion.
+	if (!vxFileIsReadable(fileName, UINT64_MAX))
 	{
 		return nullptr;
 	}

@@ -48,6 +48,28 @@ TEST_F(FileTest, LoadFileVariants)
 	EXPECT_EQ(bytes.size(), 5u);
 }
 
+// The whole-file loaders refuse a file of 2147483647 bytes or more with their own over-size assertion, whatever
+// checks the open makes first (sparse files: no disk is spent on them).
+TEST_F(FileTest, OversizedFilesAreRefusedByTheLoadersAssertion)
+{
+	for (const uint64_t size : {uint64_t(2147483647), uint64_t(4) << 30})
+	{
+		SCOPED_TRACE(size);
+		writeFile("big.bin", "");
+		fs::resize_file(root / "big.bin", size);
+		const std::string assertion = "\"big.bin\" filesize >= std::numeric_limits<PHYSFS_sint32>::max()";
+		LogCapture log;
+		char *data = nullptr;
+		uint32_t length = 0;
+		EXPECT_FALSE(loadFile2("big.bin", &data, &length, true, false));
+		EXPECT_TRUE(log.contains(assertion));
+		log.lines.clear();
+		std::vector<char> chars;
+		EXPECT_FALSE(loadFileToBufferVector("big.bin", chars, false, true));
+		EXPECT_TRUE(log.contains(assertion));
+	}
+}
+
 TEST_F(FileTest, MissingFiles)
 {
 	LogCapture log;
