@@ -44,13 +44,13 @@ Sha256 unreadableMap;
 
 void requestMissingMap()
 {
-	if (game.hash.isZero() || levFindDataSet(game.map, &game.hash) != nullptr)
+	// An unreadable map is known before its file is read again: every settings message would otherwise hash a
+	// package of up to 64 MB.
+	if (game.hash.isZero() || unreadableMap == game.hash || levFindDataSet(game.map, &game.hash) != nullptr)
 		return;
 	const std::string path = mapDownloadPath(game.map, game.hash);
 	if (PHYSFS_exists(path.c_str()) && sha256OfFile(path.c_str()) == game.hash)
 	{
-		if (unreadableMap == game.hash)
-			return;
 		rebuildLevelList();
 		if (levFindDataSet(game.map, &game.hash) == nullptr)
 		{
