@@ -4,6 +4,7 @@
 #include "lib/framework/crc.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
+#include "lib/framework/notbuilt.h"
 #include "lib/netplay/netfiles.h"
 #include "lib/netplay/netqueue.h"
 #include "src/data/levels.h"
@@ -104,6 +105,7 @@ bool recvMapFileData(NETQUEUE queue)
 			unreadableMap = game.hash;
 		}
 		loadMapPreview(false);
+		VX_NOT_BUILT_YET("the \"Map Downloaded\" quick chat notice when a map has arrived (no rule says to whom)");
 	}
 	return true;
 }
