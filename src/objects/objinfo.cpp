@@ -67,6 +67,8 @@ bool isDirect(const WEAPON_STATS *psStats)
 
 void printWeaponInfo(const WEAPON_STATS *psStats)
 {
+	// A spectator has no upgrade record of its own: its lines show player 0's values instead of reading past the
+	// table (the lines that are only shown to players are skipped below).
 	const unsigned player = selectedPlayer < MAX_PLAYERS ? selectedPlayer : 0;
 	const WeaponUpgrade &values = psStats->upgrade[player];
 	printLine("Weapon: ");

@@ -117,13 +117,13 @@ void removeObjectFromFuncList(BaseObjectList &list, BASE_OBJECT *object)
 
 void addDroid(DROID *psDroidToAdd, PerPlayerDroidLists &list)
 {
-	if (psDroidToAdd->player < MAX_PLAYERS)
+	if (psDroidToAdd->player < PlayerCount)
 	{
 		list[psDroidToAdd->player].push_front(psDroidToAdd);
 	}
 	else
 	{
-		ASSERT(psDroidToAdd->player < MAX_PLAYERS, "Invalid player index: %d", (int)psDroidToAdd->player);
+		ASSERT(psDroidToAdd->player < PlayerCount, "Invalid player index: %d", (int)psDroidToAdd->player);
 	}
 	if (&list == &apsDroidLists)
 	{
@@ -177,7 +177,7 @@ static bool isExtractor(const STRUCTURE *psStruct)
 
 void addStructToLists(STRUCTURE *psStructToAdd)
 {
-	ASSERT_OR_RETURN(, psStructToAdd->player < MAX_PLAYERS, "Invalid player index: %d", (int)psStructToAdd->player);
+	ASSERT_OR_RETURN(, psStructToAdd->player < PlayerCount, "Invalid player index: %d", (int)psStructToAdd->player);
 	apsStructLists[psStructToAdd->player].push_front(psStructToAdd);
 	if (structureHasTurretSensor(psStructToAdd))
 	{
@@ -435,7 +435,7 @@ const char *objDescription(const SIMPLE_OBJECT *psObj)
 template <typename T>
 static void destroyObject(ObjectList<T> &list, T *object)
 {
-	ASSERT_OR_RETURN(, object->player < MAX_PLAYERS, "Invalid player index: %d", (int)object->player);
+	ASSERT_OR_RETURN(, object->player < PlayerCount, "Invalid player index: %d", (int)object->player);
 	ASSERT(gameTime >= deltaGameTime || gameTime == 2, "Expected %u <= %u, bad time", gameTime - deltaGameTime,
 	       gameTime);
 	auto it = std::find(list.begin(), list.end(), object);
@@ -463,14 +463,8 @@ void killDroid(DROID *psDel)
 	{
 		removeObjectFromFuncList(apsSensorObjects, psDel);
 	}
-	if (psDel->player < MAX_PLAYERS)
-	{
-		destroyObject(apsDroidLists[psDel->player], psDel);
-	}
-	else
-	{
-		ASSERT(false, "Invalid player index: %d", (int)psDel->player);
-	}
+	ASSERT_OR_RETURN(, psDel->player < PlayerCount, "Invalid player index: %d", (int)psDel->player);
+	destroyObject(apsDroidLists[psDel->player], psDel);
 }
 
 static void dropFlagPosition(FLAG_POSITION *&psFlag)

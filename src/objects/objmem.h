@@ -23,8 +23,10 @@ using DroidList = ObjectList<DROID>;
 using StructureList = ObjectList<STRUCTURE>;
 using FeatureList = ObjectList<FEATURE>;
 using BaseObjectList = std::list<BASE_OBJECT *>;
-using PerPlayerDroidLists = DroidList[MAX_PLAYERS];
-using PerPlayerStructureLists = StructureList[MAX_PLAYERS];
+// The per-player lists have one entry for each player slot.
+constexpr unsigned PlayerCount = MAX_PLAYERS;
+using PerPlayerDroidLists = DroidList[PlayerCount];
+using PerPlayerStructureLists = StructureList[PlayerCount];
 
 extern PerPlayerDroidLists apsDroidLists;
 extern PerPlayerStructureLists apsStructLists;
