@@ -54,12 +54,12 @@ void setBarGraphValue(W_BARGRAPH *barGraph, int32_t done, int32_t total, int32_t
 	setBar(barGraph, pal_Colours[COLOUR_PROGRESS], done, total);
 }
 
-void setBarGraphValue(W_BARGRAPH *barGraph, const RESEARCH &research, const std::vector<AllyResearchEntry> &allyEntries)
+void setBarGraphValue(W_BARGRAPH *barGraph, const RESEARCH &research, const std::vector<AllyResearch> &allyEntries)
 {
 	ASSERT_OR_RETURN(, barGraph != nullptr, "%s should not be nullptr", "barGraph");
 	constexpr int32_t NONE = 3600000;
 	int32_t best = 0, bestTime = NONE, minPower = NONE, powerRange = NONE;
-	for (const AllyResearchEntry &entry : allyEntries)
+	for (const AllyResearch &entry : allyEntries)
 	{
 		if (entry.currentPoints > best)
 		{

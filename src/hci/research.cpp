@@ -83,7 +83,7 @@ public:
 		}
 	}
 	// One shown icon for each of the first four allies, in the colour of the ally's player.
-	void setFrom(const std::vector<AllyResearchEntry> &entries)
+	void setFrom(const std::vector<AllyResearch> &entries)
 	{
 		for (size_t k = 0; k < icons.size() && k < entries.size(); ++k)
 		{
@@ -128,7 +128,7 @@ public:
 		allyResearchIcons->hide();
 		if (const auto *topic = static_cast<const RESEARCH *>(research->getObjectStatsAt(objectIndex)))
 		{
-			const std::vector<AllyResearchEntry> &entries = listAllyResearch(topic->ref);
+			const std::vector<AllyResearch> &entries = listAllyResearch(topic->ref);
 			if (!entries.empty())
 			{
 				allyResearchIcons->setFrom(entries);
@@ -347,7 +347,7 @@ private:
 		{
 			return;
 		}
-		const std::vector<AllyResearchEntry> &entries = listAllyResearch(topic->ref);
+		const std::vector<AllyResearch> &entries = listAllyResearch(topic->ref);
 		if (entries.empty())
 		{
 			return;

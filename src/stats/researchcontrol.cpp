@@ -259,7 +259,7 @@ void CancelAllResearch(unsigned player)
 	}
 }
 
-void researchReward(unsigned fromPlayer, unsigned toPlayer)
+void researchAward(unsigned fromPlayer, unsigned toPlayer)
 {
 	ASSERT_OR_RETURN(, fromPlayer < MAX_PLAYERS && toPlayer < MAX_PLAYERS, "Invalid players %u, %u", fromPlayer,
 	                 toPlayer);
@@ -295,11 +295,11 @@ void researchReward(unsigned fromPlayer, unsigned toPlayer)
 	}
 }
 
-const std::vector<AllyResearchEntry> &listAllyResearch(uint32_t ref)
+const std::vector<AllyResearch> &listAllyResearch(uint32_t ref)
 {
-	static std::map<uint32_t, std::vector<AllyResearchEntry>> researches;
+	static std::map<uint32_t, std::vector<AllyResearch>> researches;
 	static uint32_t builtAt = UINT32_MAX;
-	static const std::vector<AllyResearchEntry> noResearch;
+	static const std::vector<AllyResearch> noResearch;
 	if (selectedPlayer >= MAX_PLAYERS)
 	{
 		return noResearch;
@@ -335,7 +335,7 @@ const std::vector<AllyResearchEntry> &listAllyResearch(uint32_t ref)
 		for (auto &[topicRef, list] : researches)
 		{
 			std::stable_sort(list.begin(), list.end(),
-			                 [](const AllyResearchEntry &a, const AllyResearchEntry &b)
+			                 [](const AllyResearch &a, const AllyResearch &b)
 			                 {
 				                 if (a.active != b.active)
 				                 {

@@ -11,7 +11,7 @@
 
 struct STRUCTURE;
 
-struct AllyResearchEntry
+struct AllyResearch
 {
 	unsigned player;
 	int32_t currentPoints;
@@ -29,8 +29,8 @@ void holdResearch(STRUCTURE *psBuilding, OrderApplyMode mode);
 void releaseResearch(STRUCTURE *psBuilding, OrderApplyMode mode);
 void cancelResearch(STRUCTURE *psBuilding, OrderApplyMode mode);
 void CancelAllResearch(unsigned player);
-void researchReward(unsigned fromPlayer, unsigned toPlayer);
-const std::vector<AllyResearchEntry> &listAllyResearch(uint32_t ref);
+void researchAward(unsigned fromPlayer, unsigned toPlayer);
+const std::vector<AllyResearch> &listAllyResearch(uint32_t ref);
 
 struct STRUCTURE;
 // The player's research facility working on the topic, or null.

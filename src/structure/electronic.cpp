@@ -271,7 +271,7 @@ STRUCTURE *giftSingleStructure(STRUCTURE *psStructure, uint8_t attackPlayer, boo
 			rewardPending = false;
 			break;
 		case REF_RESEARCH:
-			researchReward(losingPlayer, attackPlayer);
+			researchAward(losingPlayer, attackPlayer);
 			rewardPending = false;
 			break;
 		case REF_REPAIR_FACILITY:
