@@ -44,6 +44,12 @@ DROID *findMissionDroidById(uint32_t id, uint32_t player)
 	return findInPlayerLists(mission.apsDroidLists, id, player, findDroidInList);
 }
 
+DROID *IdToDroidIncludingMission(uint32_t id, uint32_t player)
+{
+	DROID *psDroid = IdToDroid(id, player);
+	return psDroid != nullptr ? psDroid : findMissionDroidById(id, player);
+}
+
 STRUCTURE *IdToStruct(uint32_t id, uint32_t player)
 {
 	return findInPlayerLists(apsStructLists, id, player, findStructInList);

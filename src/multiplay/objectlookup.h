@@ -16,5 +16,7 @@ STRUCTURE *IdToStruct(uint32_t id, uint32_t player);
 FEATURE *IdToFeature(uint32_t id);
 // A unit of the player's off-world mission list (ANYPLAYER: of every player's); null when there is none or it is dead.
 DROID *findMissionDroidById(uint32_t id, uint32_t player);
+// A unit of the player's list, else of the player's off-world mission list (ANYPLAYER: of every player's).
+DROID *IdToDroidIncludingMission(uint32_t id, uint32_t player);
 // A unit, structure or feature by type; features ignore the player.
 BASE_OBJECT *IdToPointer(uint32_t id, uint32_t player, OBJECT_TYPE type);

@@ -24,6 +24,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/objectlookup.h"
+#include "src/objects/droid.h"
 #include "src/stats/research.h"
 #include "src/structure/structuredef.h"
 #include "lib/netplay/netconstants.h"
@@ -219,9 +220,7 @@ void scripting_engine::prepareLabels()
 			}
 			for (uint32_t id : record.members)
 			{
-				BASE_OBJECT *psObj = record.player >= 0 && record.player < MAX_PLAYERS
-				                         ? objectFromTypeAndId(OBJ_DROID, static_cast<int>(id), record.player)
-				                         : nullptr;
+				DROID *psObj = IdToDroidIncludingMission(id, static_cast<uint32_t>(record.player));
 				ASSERT(psObj, "Unit %d belonging to player %d not found", static_cast<int>(id), record.player);
 				if (psObj)
 				{
