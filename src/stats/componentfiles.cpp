@@ -527,12 +527,10 @@ static GroupResult readWeaponGroup(const json &g, WEAPON_STATS &w, const std::st
 	w.penetrate = boolValue(g, "penetrate", false);
 	w.weaponSize = WEAPON_SIZE(intValue(g, "weaponSize", 2));
 	ASSERT(w.weaponSize <= 2, "Bad weapon size for %s", w.id.c_str());
-	// A shot that never moves would never reach its end: the weapon is refused.
+	// A shot that never moves would never reach its end, and every shot fired would stay in flight for good (the
+	// projectile tests show it): the weapon is refused instead of kept.
 	const bool flightSpeedRefused = w.flightSpeed == 0;
-	if (flightSpeedRefused)
-	{
-		debug(LOG_ERROR, "Invalid flight speed for %s", w.id.c_str());
-	}
+	ASSERT(!flightSpeedRefused, "Invalid flight speed for %s", w.id.c_str());
 
 	w.pIMD = statsGetIMD(g, &w, "model", "", fileName);
 	w.mountModel = statsGetIMD(g, &w, "mountModel", "", fileName);

@@ -206,6 +206,29 @@ TEST_F(Shots, AHomingMissileFollowsATargetThatMoves)
 	}
 }
 
+// A weapon whose shots do not move fires shots that never end: each one stays in flight for good, which is why the
+// weapon file refuses a flight speed of 0.
+TEST_F(Shots, AShotWithoutFlightSpeedNeverEnds)
+{
+	gunStats().movementModel = MM_DIRECT;
+	DROID *shooter = quietUnit(5, 5, 0, true);
+	DROID *target = quietUnit(15, 5, 1, false);
+	for (const uint32_t speed : {1500u, 0u})
+	{
+		SCOPED_TRACE(speed);
+		gunStats().flightSpeed = speed;
+		ASSERT_TRUE(projLaunch(&shooter->asWeaps[0], shooter, 0, target->pos, target, false, 0));
+		for (int t = 0; t < 600 && projActiveCount() > 0; ++t)
+		{
+			flyTick();
+		}
+		EXPECT_EQ(projActiveCount() > 0, speed == 0) << "a minute of game time later";
+		projFreeAll();
+	}
+	killDroid(shooter);
+	killDroid(target);
+}
+
 // A direct shot at a unit behind a ridge stops in the ridge; without the ridge it hits.
 TEST_F(Shots, AShotIntoAHillStopsThere)
 {
