@@ -125,6 +125,8 @@ void scripting_engine::runTimers()
 		{
 			continue;
 		}
+		// Not guarded: a timer without a callable is a fault of its maker, and calling it throws
+		// std::bad_function_call.
 		node->callback(node->timerID, objectFromTypeAndId(node->objectType, node->baseobj, node->player),
 		               node->additionalData.get());
 	}

@@ -103,9 +103,7 @@ bool factoryCommanderGroupFull(const STRUCTURE *psStructure)
 	}
 	// Units that will not join the group (indirect fire, VTOLs) never wait for room in it.
 	const DROID_TEMPLATE *psTemplate = factory.psSubject;
-	const DROID_TYPE kind = psTemplate->droidType;
-	if ((kind == DROID_WEAPON || kind == DROID_CYBORG || kind == DROID_CYB_SUPER) &&
-	    (psTemplate->asWeaps[0] >= asWeaponStats.size() || !proj_Direct(&asWeaponStats[psTemplate->asWeaps[0]])))
+	if (templateIsIndirect(psTemplate))
 	{
 		return false;
 	}
