@@ -451,17 +451,14 @@ VxString VxString::normalized(NormalizationForm) const
 	{
 		return VxString();
 	}
-	utf8proc_uint8_t *result = nullptr;
-	const utf8proc_ssize_t size = utf8proc_map(
-	    reinterpret_cast<const utf8proc_uint8_t *>(_utf8String.c_str()), 0, &result,
-	    static_cast<utf8proc_option_t>(UTF8PROC_NULLTERM | UTF8PROC_STABLE | UTF8PROC_COMPAT | UTF8PROC_DECOMPOSE));
-	if (size < 0 || result == nullptr)
+	// Compatibility decomposition of the NUL-terminated bytes, stable; the buffer is ours to free.
+	utf8proc_uint8_t *result = utf8proc_NFKD(reinterpret_cast<const utf8proc_uint8_t *>(_utf8String.c_str()));
+	if (result == nullptr)
 	{
-		free(result);
 		debug(LOG_ERROR, "Unicode normalization failed for string: '%s'", _utf8String.c_str());
 		return VxString();
 	}
-	VxString normalized(reinterpret_cast<const char *>(result), static_cast<int>(size));
+	VxString normalized(reinterpret_cast<const char *>(result), -1);
 	free(result);
 	return normalized;
 }
