@@ -208,7 +208,6 @@ const CommandLineOption debugOptionTable[] = {
     {"debug", 1, CLI_DEBUG, nullptr, nullptr},
     {"debugfile", 1, CLI_DEBUGFILE, nullptr, nullptr},
     {"flush-debug-stderr", 0, CLI_FLUSHDEBUGSTDERR, nullptr, nullptr},
-    {"configdir", 1, CLI_CONFIGDIR, nullptr, nullptr},
     {nullptr, 0, 0, nullptr, nullptr},
 };
 
@@ -871,11 +870,6 @@ bool parseDebugOptions(int argc, const char *const *argv)
 			break;
 		case CLI_FLUSHDEBUGSTDERR:
 			debug_setFlushStderr();
-			break;
-		case CLI_CONFIGDIR:
-			// Crash reports go to the configuration folder from the start; the early pass refuses a bad value.
-			if (value && !scan.valueTruncated)
-				configDir = value;
 			break;
 		default:
 			break;

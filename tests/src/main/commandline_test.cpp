@@ -150,3 +150,12 @@ TEST_F(CommandLinePass, GameOptionPreparesALocalGame)
 	EXPECT_FALSE(bMultiPlayer);
 	EXPECT_TRUE(NetPlay.players[0].allocated);
 }
+
+TEST_F(CommandLinePass, OnlyTheEarlyPassTakesTheConfigurationFolder)
+{
+	const char *argv[] = {"vexmoor", "--configdir=/tmp/vx-folder", "--flush-debug-stderr"};
+	ASSERT_TRUE(parseDebugOptions(3, argv));
+	EXPECT_TRUE(configDirOverride().empty());
+	ASSERT_EQ(parseEarlyCommandLine(3, argv), 0);
+	EXPECT_EQ(configDirOverride(), "/tmp/vx-folder");
+}
