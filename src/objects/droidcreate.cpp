@@ -259,6 +259,7 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 		ASSERT_OR_RETURN(nullptr, psNewDroid, "Unable to build unit");
 		addDroid(psNewDroid, apsDroidLists);
 		adjustDroidCount(psNewDroid, 1);
+		// In 64 bits: two bodies of more than 65536 points multiply past 32 bits.
 		uint64_t body = (uint64_t(oldBody) * psNewDroid->originalBody + oldOriginalBody / 2) /
 		                std::max(oldOriginalBody, 1u);
 		psNewDroid->body = uint32_t(std::clamp<uint64_t>(body, 1, psNewDroid->originalBody));

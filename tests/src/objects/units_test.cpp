@@ -273,6 +273,20 @@ TEST_F(Units, GiftsRecreateOrKeepTheUnit)
 	EXPECT_NE(d->died, 0u);
 	EXPECT_EQ(giftSingleDroid(d, 5, false, {}), nullptr); // dead
 
+	// Hit points past 65536: the share of the old body is taken in 64 bits, or the product would wrap.
+	const unsigned body = getCompFromID(COMP_BODY, "Light");
+	for (BodyUpgrade &up : asBodyStats[body].upgrade)
+	{
+		up.hitpoints = 300000;
+	}
+	DROID *big = build(makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})"), 1);
+	ASSERT_GT(big->originalBody, 300000u);
+	big->body = big->originalBody / 2;
+	DROID *bigGift = giftSingleDroid(big, 4, false, {});
+	ASSERT_NE(bigGift, nullptr);
+	EXPECT_EQ(bigGift->originalBody, big->originalBody);
+	EXPECT_EQ(bigGift->body, big->originalBody / 2);
+
 	bMultiPlayer = true;
 	DROID *kept = giftSingleDroid(gift, 6, false, {});
 	EXPECT_EQ(kept, gift);
