@@ -12,6 +12,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace
@@ -29,6 +31,7 @@ enum class Tok
 	Regex,
 	Template,
 	Punct,
+	Slash, // a '/' that may start a division or a regular expression: the reader chooses (Lexer::chooseSlash)
 };
 
 struct Token
@@ -36,6 +39,7 @@ struct Token
 	Tok kind = Tok::None;
 	std::string text;        // identifiers and punctuators only
 	bool newlineBefore = false;
+	bool closesCondition = false; // a ')' closing the condition of if, while, for or with
 };
 
 bool isIdentStart(unsigned char c)
@@ -48,29 +52,53 @@ bool isIdentPart(unsigned char c)
 	return isIdentStart(c) || std::isdigit(c);
 }
 
-// Keywords after which a '/' starts a regular expression rather than a division.
-bool regexMayFollowWord(const std::string &word)
+bool isPunct(const Token &token, const char *text)
 {
-	static const char *const words[] = {"return", "typeof", "instanceof", "in",   "of",    "new",  "delete",
-	                                    "void",   "throw",  "case",       "do",   "else",  "yield", "await"};
-	for (const char *w : words)
+	return token.kind == Tok::Punct && token.text == text;
+}
+
+bool isOneOf(const std::string &word, std::initializer_list<const char *> words)
+{
+	return std::any_of(words.begin(), words.end(), [&word](const char *w) { return word == w; });
+}
+
+enum class SlashIs
+{
+	Division,
+	Regex,
+	Either,
+};
+
+// The length of the UTF-8 sequence at `p` if it is a space or line break outside ASCII (U+00A0, U+1680,
+// U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000, U+FEFF), otherwise 0.
+size_t unicodeSpaceAt(const char *p, const char *end)
+{
+	const auto byte = [&](size_t n) { return p + n < end ? static_cast<unsigned char>(p[n]) : 0u; };
+	if (byte(0) == 0xC2 && byte(1) == 0xA0)
 	{
-		if (word == w)
-		{
-			return true;
-		}
+		return 2;
 	}
-	return false;
+	const unsigned c = byte(0) << 16 | byte(1) << 8 | byte(2);
+	const bool space = c == 0xE19A80 || (c >= 0xE28080 && c <= 0xE2808A) || c == 0xE280A8 || c == 0xE280A9 ||
+	                   c == 0xE280AF || c == 0xE2819F || c == 0xE38080 || c == 0xEFBBBF;
+	return space ? 3 : 0;
+}
+
+bool unicodeLineBreakAt(const char *p, const char *end)
+{
+	return end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xE2 && static_cast<unsigned char>(p[1]) == 0x80 &&
+	       (static_cast<unsigned char>(p[2]) == 0xA8 || static_cast<unsigned char>(p[2]) == 0xA9);
 }
 
 class Lexer
 {
 public:
-	Lexer(const char *text, size_t length) : p(text), end(text + length) {}
+	Lexer(const char *text, size_t length) : text(text), p(text), end(text + length) {}
 
 	// The next token, or kind None at the end.
 	Token next()
 	{
+		const char *const start = p;
 		Token token;
 		token.newlineBefore = skipSpaceAndComments();
 		if (p >= end)
@@ -90,7 +118,7 @@ public:
 		{
 			const char *start = p;
 			bool escaped = false;
-			while (p < end && isIdentPart(static_cast<unsigned char>(*p)))
+			while (p < end && isIdentPart(static_cast<unsigned char>(*p)) && unicodeSpaceAt(p, end) == 0)
 			{
 				escaped = escaped || *p == '\\';
 				++p;
@@ -121,22 +149,43 @@ public:
 			token.kind = Tok::Template;
 			return finish(token);
 		}
-		if (c == '/' && regexAllowed())
+		if (c == '/')
 		{
-			readRegex();
-			token.kind = Tok::Regex;
-			return finish(token);
+			const SlashIs slash = slashAfterPrevious();
+			if (slash == SlashIs::Either && !chosenRegex)
+			{
+				p = start; // read again once the reader has chosen
+				token.kind = Tok::Slash;
+				return token;
+			}
+			const bool regex = slash == SlashIs::Either ? *chosenRegex : slash == SlashIs::Regex;
+			chosenRegex.reset();
+			if (regex)
+			{
+				readRegex();
+				token.kind = Tok::Regex;
+				return finish(token);
+			}
 		}
 		// Punctuators: the ones that matter are single characters and "=>".
 		token.kind = Tok::Punct;
-		if (c == '=' && p + 1 < end && p[1] == '>')
+		if ((c == '=' && p + 1 < end && p[1] == '>') || ((c == '+' || c == '-') && p + 1 < end && p[1] == c))
 		{
-			token.text = "=>";
+			token.text.assign(p, 2); // "=>", "++", "--"
 			p += 2;
 			return finish(token);
 		}
 		token.text.assign(1, static_cast<char>(c));
 		++p;
+		if (c == '(')
+		{
+			conditions.push_back(opensCondition());
+		}
+		else if (c == ')' && !conditions.empty())
+		{
+			token.closesCondition = conditions.back();
+			conditions.pop_back();
+		}
 		if (!templateDepth.empty())
 		{
 			if (c == '{')
@@ -151,26 +200,77 @@ public:
 		return finish(token);
 	}
 
+	// How the '/' of the Slash token just returned is read: the next call to next() reads it so.
+	void chooseSlash(bool regex) { chosenRegex = regex; }
+
 private:
 	Token finish(const Token &token)
 	{
+		beforePrevious = previous;
 		previous = token;
 		return token;
 	}
 
-	bool regexAllowed() const
+	// Whether the '(' being read opens the condition of a statement, after which a '/' starts a regular
+	// expression: `if (...) /re/.test(s)`. After any other ')' it divides.
+	bool opensCondition() const
+	{
+		if (previous.kind != Tok::Ident || isPunct(beforePrevious, "."))
+		{
+			return false;
+		}
+		return isOneOf(previous.text, {"if", "while", "for", "with"}) ||
+		       (previous.text == "await" && beforePrevious.kind == Tok::Ident && beforePrevious.text == "for");
+	}
+
+	// What a '/' after the previous token is. Where both are valid code (after a '}' that may end a block or an
+	// object, a "++" that may be postfix or prefix, or a word that is a keyword in some functions and a name in
+	// others) the reader reads the script both ways.
+	SlashIs slashAfterPrevious() const
 	{
 		switch (previous.kind)
 		{
 		case Tok::None:
-			return true;
+			return SlashIs::Regex;
 		case Tok::Ident:
-			return regexMayFollowWord(previous.text);
+			if (isPunct(beforePrevious, "."))
+			{
+				return SlashIs::Division; // a property's name
+			}
+			if (isOneOf(previous.text, {"yield", "await", "of"}))
+			{
+				return SlashIs::Either;
+			}
+			return isOneOf(previous.text, {"return", "typeof", "instanceof", "in", "new", "delete", "void", "throw",
+			                               "case", "do", "else", "extends", "break", "continue", "default"})
+			           ? SlashIs::Regex
+			           : SlashIs::Division;
 		case Tok::Punct:
-			return previous.text != ")" && previous.text != "]";
+			if (previous.text == "}" || previous.text == "++" || previous.text == "--")
+			{
+				return SlashIs::Either;
+			}
+			if (previous.text == ")")
+			{
+				return previous.closesCondition ? SlashIs::Regex : SlashIs::Division;
+			}
+			return previous.text == "]" ? SlashIs::Division : SlashIs::Regex;
 		default:
-			return false;
+			return SlashIs::Division;
 		}
+	}
+
+	// Whether a comment to the end of the line starts at p: "//"; the engine's "<!--" anywhere and "-->" first on
+	// a line; a "#!" line opening the script.
+	bool lineCommentAt(bool lineStarted) const
+	{
+		const auto at = [this](const char *text)
+		{
+			const size_t n = std::strlen(text);
+			return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
+		};
+		const bool first = previous.kind == Tok::None;
+		return at("//") || at("<!--") || (at("-->") && (lineStarted || first)) || (at("#!") && p == text);
 	}
 
 	// Returns whether a line ended in what was skipped.
@@ -188,7 +288,7 @@ private:
 			{
 				++p;
 			}
-			else if (*p == '/' && p + 1 < end && p[1] == '/')
+			else if (lineCommentAt(newline))
 			{
 				while (p < end && *p != '\n' && *p != '\r')
 				{
@@ -205,10 +305,11 @@ private:
 				}
 				p = std::min(end, p + 2);
 			}
-			else if (static_cast<unsigned char>(*p) == 0xC2 && p + 1 < end &&
-			         static_cast<unsigned char>(p[1]) == 0xA0)
+			else if (const size_t space = unicodeSpaceAt(p, end))
 			{
-				p += 2; // no-break space
+				// The engine takes these as blanks and line breaks; read as letters they would hide a word.
+				newline = newline || unicodeLineBreakAt(p, end);
+				p += space;
 			}
 			else
 			{
@@ -290,20 +391,18 @@ private:
 		p = std::min(p, end);
 	}
 
+	const char *text;
 	const char *p;
-	const char *const end;
-	Token previous;
+	const char *end;
+	Token previous, beforePrevious;
 	std::vector<int> templateDepth; // open braces inside each open substitution
+	std::vector<bool> conditions;   // per open '(': whether it opens a statement's condition
+	std::optional<bool> chosenRegex;
 };
 } // namespace
 
 namespace
 {
-bool isPunct(const Token &token, const char *text)
-{
-	return token.kind == Tok::Punct && token.text == text;
-}
-
 // The index just past the bracket that closes the one at `open` ('(' or '['), or the end of the tokens.
 size_t pastClosing(const std::vector<Token> &tokens, size_t open)
 {
@@ -355,6 +454,18 @@ bool methodAt(const std::vector<Token> &tokens, size_t i)
 	return body < tokens.size() && isPunct(tokens[body], "{");
 }
 
+// Whether the `import` at `i` can only be a method's name: `import(...) {` with no line break before the '{'. With
+// one, the same tokens are also a dynamic import whose statement ends at the break, followed by a block.
+bool importMethodAt(const std::vector<Token> &tokens, size_t i)
+{
+	if (!methodAt(tokens, i))
+	{
+		return false;
+	}
+	const size_t body = pastClosing(tokens, i + 1);
+	return !tokens[body].newlineBefore;
+}
+
 // Whether the `async` at `i` starts what the engine runs as an async function: `async function`, an async arrow
 // (`async x =>`, `async (...) =>`) or an async method (`async name(...) {`, `async *name(...) {`). Anything else is
 // the plain name: a call `async(f)`, `async in o`, `async * 2`, a property `o.async`, a function named async.
@@ -378,23 +489,22 @@ bool asyncFunctionAt(const std::vector<Token> &tokens, size_t i)
 	{
 		return methodAt(tokens, i + 1); // a method named so; otherwise the operator
 	}
+	if (next.kind == Tok::Ident && next.text == "of")
+	{
+		// `for (var async of xs)` names a variable; `async of => ...` and a method `async of() {}` are functions.
+		return (i + 2 < tokens.size() && isPunct(tokens[i + 2], "=>")) || methodAt(tokens, i + 1);
+	}
 	if (next.kind == Tok::Ident || next.kind == Tok::EscIdent)
 	{
-		// `async function`, `async x =>` or `async name(...) {}`: an identifier cannot follow a plain name.
+		// `async function`, `async x =>` or `async name(...) {}`: no other identifier can follow a plain name.
 		return true;
 	}
 	return methodAt(tokens, i + 1);
 }
-} // namespace
 
-std::string refusedScriptFeature(const char *text, size_t length)
+// What of the refused features the tokens of one reading of a script hold: an empty text when none.
+std::string refusedFeatureIn(const std::vector<Token> &tokens)
 {
-	Lexer lexer(text, length);
-	std::vector<Token> tokens;
-	for (Token token = lexer.next(); token.kind != Tok::None; token = lexer.next())
-	{
-		tokens.push_back(std::move(token));
-	}
 	for (size_t i = 0; i < tokens.size(); ++i)
 	{
 		const Token &current = tokens[i];
@@ -406,11 +516,56 @@ std::string refusedScriptFeature(const char *text, size_t length)
 		{
 			return "async functions and async generators are not available";
 		}
-		// `import(...)` loads a module and `import.meta` names one; a method named import is `import(...) {`.
+		// `import(...)` loads a module and `import.meta` names one. A method named import is `import(...) {` with
+		// the brace on the line of the ')': across a line break the same tokens are a call and a block.
 		if (current.text == "import" && i + 1 < tokens.size() &&
-		    (isPunct(tokens[i + 1], ".") || (isPunct(tokens[i + 1], "(") && !methodAt(tokens, i))))
+		    (isPunct(tokens[i + 1], ".") || (isPunct(tokens[i + 1], "(") && !importMethodAt(tokens, i))))
 		{
 			return "import() is not available";
+		}
+	}
+	return {};
+}
+} // namespace
+
+std::string refusedScriptFeature(const char *text, size_t length)
+{
+	// Each '/' that could be read both ways splits the reading in two, and every reading is checked, so that no
+	// code hides from the check inside what one reading takes for a regular expression or a string. Scripts
+	// rarely have such a '/'; one with more than a few is refused rather than read in too many ways.
+	constexpr size_t MAX_READINGS = 64;
+	struct Reading
+	{
+		Lexer lexer;
+		std::vector<Token> tokens;
+	};
+	std::vector<Reading> pending;
+	pending.push_back({Lexer(text, length), {}});
+	size_t readings = 1;
+	while (!pending.empty())
+	{
+		Reading reading = std::move(pending.back());
+		pending.pop_back();
+		for (Token token = reading.lexer.next(); token.kind != Tok::None; token = reading.lexer.next())
+		{
+			if (token.kind == Tok::Slash)
+			{
+				if (++readings > MAX_READINGS)
+				{
+					return "async functions and import() cannot be ruled out: too many places where a '/' may "
+					       "divide or begin a regular expression";
+				}
+				Reading other = reading;
+				other.lexer.chooseSlash(false);
+				pending.push_back(std::move(other));
+				reading.lexer.chooseSlash(true);
+				continue;
+			}
+			reading.tokens.push_back(std::move(token));
+		}
+		if (std::string refused = refusedFeatureIn(reading.tokens); !refused.empty())
+		{
+			return refused;
 		}
 	}
 	return {};

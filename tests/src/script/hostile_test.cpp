@@ -26,6 +26,27 @@ TEST_F(ScriptTest, AsyncFunctionsAndImportAreRefusedBeforeTheScriptRuns)
 	    "class B { async *[Symbol.iterator]() {} }",
 	    "class C { async in() {} }",
 	    "class D { async #p() {} }",
+	    "var o = { async of() {} };",
+	    "var f = async of => of;",
+	    // A line break between the ')' and the '{' ends a statement: a dynamic import, then a block.
+	    "import('x.js')\n{}",
+	    "import('x.js') /*\n*/ {}",
+	    "import('x.js')\u2028{}",
+	    // Blanks outside ASCII separate words as a space does.
+	    "async\u3000function f() {}",
+	    "var p = import\u2003('x.js');",
+	    // Code that one reading of a '/' would take for a regular expression or a string.
+	    "if (1) /'/; var p = import('x.js'); //'/",
+	    "var a = {} / 1; var p = import('x.js'); // /",
+	    "var f = function () {} / 1; async function g() {} // /",
+	    "var a = 1; a++ / 2; var p = import('x.js'); // /",
+	    "var await = 1; await / 1; var p = import('x.js'); // /",
+	    "var of = 1; of / 1; var p = import('x.js'); // /",
+	    "try { class A extends /'/ {} } catch (e) {} var p = import('x.js'); //'/",
+	    // Comments the engine knows: a first line "#!", "<!--" and a line beginning "-->".
+	    "#! `\nvar p = import('x.js');\n// `",
+	    "<!-- `\nvar p = import('x.js');\n// `",
+	    "var a = 1;\n--> `\nvar p = import('x.js');\n// `",
 	};
 	for (const char *source : refused)
 	{
@@ -46,9 +67,13 @@ TEST_F(ScriptTest, AsyncFunctionsAndImportAreRefusedBeforeTheScriptRuns)
 	                               "class K { import() { return 8; } async() { return 9; } }\n"
 	                               "var r = [async(function () { return 5; }), o.async, async in o, typeof (async * 1),\n"
 	                               "  { async() { return 7; } }.async(), new K().import(), new K().async(),\n"
-	                               "  (function () { var async = [1, 2]; return async[1]; })(), async.length];\n");
+	                               "  (function () { var async = [1, 2]; return async[1]; })(), async.length,\n"
+	                               "  (function () { var s = 0; for (var async of [3, 4]) { s += async; } return s; })(),\n"
+	                               "  { import(a) { return a; } }.import(6),\n"
+	                               "  [1].map(function (x) { return x; })[0] / 2, /import('x')/.source.length];\n"
+	                               "if (r) /async function () {}/.test('');\n");
 	ASSERT_NE(names, nullptr) << (log.lines.empty() ? "" : log.lines.back().text);
-	EXPECT_EQ(globals(names)["r"], nlohmann::json::parse(R"([5, 2, false, "number", 7, 8, 9, 2, 1])"));
+	EXPECT_EQ(globals(names)["r"], nlohmann::json::parse(R"([5, 2, false, "number", 7, 8, 9, 2, 1, 7, 6, 0.5, 11])"));
 
 	// An include is checked as the script is, and so is the debugger's command.
 	writeFile("lib.js", "async function f() {}");
