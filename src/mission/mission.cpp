@@ -415,21 +415,21 @@ bool setMissionTypeValue(LEVEL_TYPE missionType)
 
 void endMission()
 {
-	if (mission.type == LDS_NONE)
-	{
-		debug(LOG_SAVE, "Already returned from mission");
-		return;
-	}
 	if (mission.type == LDS_BETWEEN)
 	{
 		releaseObjectives = false;
 	}
 	else
 	{
+		// Even with no mission running, what a mission said is taken back before anything else.
 		removeCampaignMissionMessages();
 		releaseObjectives = true;
 		switch (mission.type)
 		{
+		case LDS_NONE:
+			debug(LOG_SAVE, "Already returned from mission");
+			return; // the timers stay as they are
+
 		case LDS_CAMSTART:
 		case LDS_CAMCHANGE:
 			emptyTransporters(false);

@@ -7,6 +7,7 @@
 #include "src/comms/console.h"
 #include "src/hci/interfacescreen.h"
 #include "src/mission/message.h"
+#include "src/mission/mission.h"
 #include "src/mission/viewdata.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
@@ -80,6 +81,28 @@ TEST_F(MessagesTest, CampaignThenMissionThenTheRestInArrivalOrder)
 	releaseAllProximityDisplays();
 	EXPECT_EQ(kinds(3), (std::vector<MESSAGE_TYPE>{MSG_RESEARCH, MSG_RESEARCH}));
 	EXPECT_TRUE(apsProxDisp[3].empty());
+}
+
+// Ending a mission when none runs still takes back what a mission said and lets its objectives go, then stops
+// short of the rest: the clock stays as it was.
+TEST_F(MessagesTest, EndingWithNoMissionRunningTakesBackTheMissionsMessagesOnly)
+{
+	for (MESSAGE_TYPE kind : {MSG_CAMPAIGN, MSG_RESEARCH, MSG_MISSION})
+	{
+		ASSERT_NE(addMessage(kind, false, 2), nullptr);
+	}
+	const uint32_t savedCheatTime = mission.cheatTime;
+	mission.type = LDS_NONE;
+	mission.cheatTime = 777;
+	releaseObjectives = false;
+	LogCapture log;
+	endMission();
+	EXPECT_EQ(kinds(2), (std::vector<MESSAGE_TYPE>{MSG_RESEARCH}));
+	EXPECT_TRUE(releaseObjectives);
+	EXPECT_TRUE(log.contains("Already returned from mission"));
+	EXPECT_EQ(mission.cheatTime, 777u);
+	mission.cheatTime = savedCheatTime;
+	releaseObjectives = true;
 }
 
 TEST_F(MessagesTest, BadPlayersAndKindsMakeNothing)
