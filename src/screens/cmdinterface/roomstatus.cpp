@@ -208,7 +208,11 @@ void cmdInterfaceLogChatMsg(const NetworkTextMessage &message, const char *prefi
 		return;
 	if (message.sender >= static_cast<int32_t>(MAX_CONNECTED_PLAYERS))
 	{
-		ASSERT(false, "Invalid message.sender (%d)", message.sender);
+		// The assertion names the rule as written; the sender is known not to be negative here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
+		ASSERT(message.sender < MAX_CONNECTED_PLAYERS, "Invalid message.sender (%d)", message.sender);
+#pragma GCC diagnostic pop
 		return;
 	}
 	CmdPlayerFields f =

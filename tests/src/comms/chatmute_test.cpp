@@ -318,6 +318,19 @@ TEST_F(ChatMute, TheHostsControllerHearsTheGamesAndTheSpectatorsChat)
 	const std::string spectator = heard(14, NET_SPECTEXTMSG, spectatorMessage(14, "look"));
 	EXPECT_EQ(spectator.rfind("VXCHATSPC: 14 ", 0), 0u) << spectator;
 	EXPECT_NE(spectator.find("VXCHAT: 14 "), std::string::npos) << spectator;
+
+	// A sender past the last slot is told in the log and fails the assertion, not told to the controller.
+	LogCapture log;
+	testing::internal::CaptureStderr();
+	cmdInterfaceLogChatMsg(NetworkTextMessage(int32_t(MAX_CONNECTED_PLAYERS), "stray"), "VXCHATLOB");
+	EXPECT_EQ(testing::internal::GetCapturedStderr().find("VXCHATLOB"), std::string::npos);
+	const auto logged = [&log](const char *text)
+	{
+		return std::any_of(log.lines.begin(), log.lines.end(), [text](const CapturedLine &line)
+		                   { return line.part == LOG_INFO && line.text.find(text) != std::string::npos; });
+	};
+	EXPECT_TRUE(logged("Invalid message.sender (23)"));
+	EXPECT_TRUE(logged("(message.sender < MAX_CONNECTED_PLAYERS)"));
 	cmdInterfaceConfigure(CmdInterfaceMode::Disabled, "");
 	selectedPlayer = realSelectedPlayer = 0;
 }
