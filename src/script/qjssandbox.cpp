@@ -533,7 +533,7 @@ std::string refusedScriptFeature(const char *text, size_t length)
 	// Each '/' that could be read both ways splits the reading in two, and every reading is checked, so that no
 	// code hides from the check inside what one reading takes for a regular expression or a string. Scripts
 	// rarely have such a '/'; one with more than a few is refused rather than read in too many ways.
-	constexpr size_t MAX_READINGS = 64;
+	constexpr size_t MAX_READINGS = 256;
 	struct Reading
 	{
 		Lexer lexer;
@@ -552,8 +552,8 @@ std::string refusedScriptFeature(const char *text, size_t length)
 			{
 				if (++readings > MAX_READINGS)
 				{
-					return "async functions and import() cannot be ruled out: too many places where a '/' may "
-					       "divide or begin a regular expression";
+					return "async functions and import() are not available, and too many places where a '/' may "
+					       "divide or begin a regular expression keep this script from being checked for them";
 				}
 				Reading other = reading;
 				other.lexer.chooseSlash(false);

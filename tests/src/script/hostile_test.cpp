@@ -48,7 +48,15 @@ TEST_F(ScriptTest, AsyncFunctionsAndImportAreRefusedBeforeTheScriptRuns)
 	    "<!-- `\nvar p = import('x.js');\n// `",
 	    "var a = 1;\n--> `\nvar p = import('x.js');\n// `",
 	};
-	for (const char *source : refused)
+	// A script with too many of those is refused rather than read in too many ways.
+	std::string ambiguous = "var x = 0";
+	for (int i = 0; i < 300; ++i)
+	{
+		ambiguous += ";\nx++ / 2";
+	}
+	std::vector<std::string> sources(std::begin(refused), std::end(refused));
+	sources.push_back(ambiguous);
+	for (const std::string &source : sources)
 	{
 		log.lines.clear();
 		EXPECT_EQ(load("r.js", source), nullptr) << source;
