@@ -160,8 +160,7 @@ bool initialiseGameState(bool forLevel)
 	// Between games: the last game's production runs, factory numbers and unit limits must not reach the next one,
 	// and a level's runs belong to the player selected by then (a joiner's seat is known only in the lobby).
 	structureInitVars();
-	messageReset();
-	if (!researchInitVars())
+	if (!resetMessageLists() || !researchInitVars())
 	{
 		return false;
 	}
@@ -298,11 +297,12 @@ bool systemShutdown()
 	vxSceneEnd(nullptr);
 	gInputManager().shutdown();
 	resShutDown();
-	// The failures below are reported and shutdown goes on: the process ends anyway, and leaving here would leave
-	// the path-finding and network threads running while the globals they use are destroyed.
+	// The failures below end the process at once, without running destructors: a plain exit would destroy the
+	// globals that the path-finding and network threads, still running here, use.
 	if (!multiShutdown())
 	{
 		debug(LOG_FATAL, "Unable to multiShutdown() cleanly!");
+		abort();
 	}
 	// Closes the known-players database and forgets the players' statistics and identities.
 	multiStatsShutdown();
@@ -312,6 +312,7 @@ bool systemShutdown()
 	if (!audio_Disabled() && !audio_Shutdown())
 	{
 		debug(LOG_FATAL, "Unable to audio_Shutdown() cleanly!");
+		abort();
 	}
 	VxInfoManager::shutdown();
 	debug(LOG_MAIN, "shutting down graphics subsystem");
@@ -501,10 +502,8 @@ bool stageTwoInitialise()
 	gInputManager().contexts().resetStates();
 	if (!multiLoadMiscImds())
 	{
-		// Missing graphics come from broken data or a mod: the level does not start and the player gets the menu
-		// back, where ending the process would lose the session.
 		debug(LOG_FATAL, "Can't find all the explosions graphics?");
-		return false;
+		abort();
 	}
 	cmdDroidResetDesignators();
 	if (!intInitialise() || !initMessage() || !gwClearGateways())
@@ -553,8 +552,7 @@ bool stageTwoShutDown()
 	objmemFreeAllDroids();
 	objmemFreeAllFeatures();
 	freeAllFlagPositions();
-	messageShutdown();
-	if (!mechanicsShutdown())
+	if (!messageShutdown() || !mechanicsShutdown())
 	{
 		return false;
 	}

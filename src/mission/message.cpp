@@ -383,12 +383,13 @@ bool initMessage()
 	return true;
 }
 
-void messageReset()
+bool resetMessageLists()
 {
 	releaseAllMessages();
 	messageIdCounter = 0;
 	proxDisplayCounter = 0;
 	pProximityMsgIMD = nullptr;
+	return true;
 }
 
 void clearProximityDisplayLists()

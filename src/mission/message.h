@@ -80,6 +80,6 @@ void displayProximityMessage(PROXIMITY_DISPLAY *psProxDisp);
 // Loads the proximity marker model; false when it is missing.
 bool initMessage();
 // Empties every list, restarts the counters and forgets the marker model; for a new level.
-void messageReset();
+bool resetMessageLists();
 // Forgets the displays without freeing them; for the load sequence, whose callers moved or freed them.
 void clearProximityDisplayLists();

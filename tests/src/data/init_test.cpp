@@ -116,6 +116,26 @@ TEST_F(InitTest, StartUpLoadsTheBaseFontsAndStopsWithoutThem)
 	EXPECT_TRUE(log.contains(LOG_FATAL, "Missing data file: fonts/NotoSansCJK-VF.otf.ttc"));
 }
 
+// Missing explosion and marker models are a broken installation or mod: the level cannot be played and the
+// process ends with the message.
+TEST_F(InitTest, StageTwoEndsTheProcessWithoutTheExplosionGraphics)
+{
+	const auto data = root / "data";
+	writeFile(data / "base/gamedesc.lev", "campaign MULTI_CAM_1 data \"x.vrf\"\n");
+	registerSearchPath(data.string(), 1);
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	const std::string style = GTEST_FLAG_GET(death_test_style);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH(
+	    {
+		    debug_init();
+		    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
+		    stageTwoInitialise();
+	    },
+	    "Can't find all the explosions graphics\\?");
+	GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST_F(InitTest, MissingFrontEndImagesNameTheModsAsSuspects)
 {
 	const auto data = root / "data";

@@ -1655,7 +1655,7 @@ TEST_F(Interface, APanelFollowsAScreenSizeChange)
 // level starts in a blink; the buttons past the ids there are are refused, and ids come free again for new ones.
 TEST_F(Interface, SightingsOfManyOilResourcesAddTheirButtonsQuickly)
 {
-	messageReset();
+	resetMessageLists();
 	const auto start = std::chrono::steady_clock::now();
 	{
 		LogCapture log; // the sightings past the last id each report that they ran out
@@ -1679,14 +1679,14 @@ TEST_F(Interface, SightingsOfManyOilResourcesAddTheirButtonsQuickly)
 	removeMessage(apsProxDisp[0].front()->psMessage, 0);
 	ASSERT_NE(addMessage(MSG_PROXIMITY, false, 0), nullptr);
 	EXPECT_EQ(apsProxDisp[0].back()->buttonID, freed);
-	messageReset();
+	resetMessageLists();
 }
 
 // Past the numbered range each new button takes the lowest id that no display of any player holds: two buttons
 // with one id would let the removal of one take the other's widget, which would then draw a freed display.
 TEST_F(Interface, PastTheNumberedRangeAButtonNeverTakesAnotherPlayersId)
 {
-	messageReset();
+	resetMessageLists();
 	for (uint32_t i = 0; i < uint32_t(IDINT_PROXIMITY_LAST - IDINT_PROXIMITY_FIRST); ++i)
 		removeMessage(addMessage(MSG_PROXIMITY, false, 1), 1);
 	MESSAGE *mine = addMessage(MSG_PROXIMITY, false, 0);
@@ -1700,12 +1700,12 @@ TEST_F(Interface, PastTheNumberedRangeAButtonNeverTakesAnotherPlayersId)
 	ASSERT_NE(button, nullptr) << "the local player's button stays";
 	EXPECT_EQ(button->userData, apsProxDisp[0].front());
 	removeMessage(mine, 0);
-	messageReset();
+	resetMessageLists();
 }
 
 TEST_F(Interface, AProximityMessageOfTheLocalPlayerHasAButtonUntilItIsRemoved)
 {
-	messageReset();
+	resetMessageLists();
 	MESSAGE *mine = addMessage(MSG_PROXIMITY, false, 0);
 	MESSAGE *theirs = addMessage(MSG_PROXIMITY, false, 1);
 	ASSERT_NE(mine, nullptr);
@@ -1735,7 +1735,7 @@ TEST_F(Interface, AProximityMessageOfTheLocalPlayerHasAButtonUntilItIsRemoved)
 	mine->pViewData = nullptr;
 	removeMessage(mine, 0);
 	EXPECT_EQ(widgGetFromID(psWScreen, id), nullptr);
-	messageReset();
+	resetMessageLists();
 }
 // One chat entry at a time: a second is refused with its log line until the first is gone. In a networked game
 // the help overlay pauses nothing, and closing it resumes nothing either.
@@ -1917,7 +1917,7 @@ TEST_F(Interface, ABeaconGoesToTheTileUnderThePointerOrOnTheRadarAndToEveryOpenC
 		inputHandleMouseMotionEvent(m);
 		widgRunScreen(psWScreen);
 	};
-	messageReset();
+	resetMessageLists();
 	game.maxPlayers = 4;
 	std::fill(std::begin(chatChannelOpen), std::end(chatChannelOpen), false);
 	chatChannelOpen[2] = chatChannelOpen[3] = true;
@@ -1940,7 +1940,7 @@ TEST_F(Interface, ABeaconGoesToTheTileUnderThePointerOrOnTheRadarAndToEveryOpenC
 	EXPECT_EQ(beaconAt(3), beaconAt(0));
 	bMultiPlayer = false;
 	std::fill(std::begin(chatChannelOpen), std::end(chatChannelOpen), true);
-	messageReset();
+	resetMessageLists();
 	shutdownRadar();
 }
 TEST_F(Interface, TheRadarMapsClicksToTilesOrdersTheSelectionAndMovesTheCamera)

@@ -26,12 +26,12 @@ protected:
 		savedSelected = selectedPlayer;
 		savedTime = gameTime;
 		psWScreen = W_SCREEN::make(); // a proximity display lives only with its interface button
-		messageReset();
+		resetMessageLists();
 		initConsoleMessages(); // the console files (and logs) lines from the first game on
 	}
 	void TearDown() override
 	{
-		messageReset();
+		resetMessageLists();
 		psWScreen.reset();
 		selectedPlayer = savedSelected;
 		gameTime = savedTime;
@@ -158,7 +158,7 @@ TEST_F(MessagesTest, IdsCarryTheLocalSlotAndRestartOnlyOnReset)
 	for (const uint32_t local : {0u, 2u})
 	{
 		selectedPlayer = local;
-		messageReset();
+		resetMessageLists();
 		std::vector<uint32_t> ids;
 		for (int i = 0; i < 3; ++i)
 		{

@@ -298,7 +298,7 @@ TEST_F(GameMessages, ABeaconMessageLeavesOneBeaconPerSenderForItsReceiver)
 		               });
 	};
 	psWScreen = W_SCREEN::make(); // a beacon's marker lives with its interface button
-	messageReset();
+	resetMessageLists();
 	sendBeacon(1, 256, 384);
 	EXPECT_EQ(beaconAt(2, 1), nullptr) << "nothing before the message runs";
 	runQueued();
@@ -326,7 +326,7 @@ TEST_F(GameMessages, ABeaconMessageLeavesOneBeaconPerSenderForItsReceiver)
 	removeTimedOutBeacons();
 	removeTimedOutBeacons();
 	EXPECT_TRUE(apsMessages[2].empty());
-	messageReset();
+	resetMessageLists();
 	psWScreen.reset();
 }
 

@@ -254,7 +254,7 @@ TEST_F(ScriptCampaignTest, ReinforcementTimesTransporterEntriesAndTheLaserSatell
 TEST_F(ScriptCampaignTest, GameOverLeavesAMissionMessageAndTheResult)
 {
 	bMultiPlayer = false;
-	messageReset();
+	resetMessageLists();
 	// The result screen shows a mission-end backdrop; the game stops without one.
 	std::filesystem::create_directories(root / "texpages" / "bdrops");
 	std::filesystem::copy_file(VX_TEST_DATA_DIR "/base/texpages/bdrops/missionend00.png",
@@ -292,7 +292,7 @@ TEST_F(ScriptCampaignTest, GameOverLeavesAMissionMessageAndTheResult)
 
 	setPlayerHasWon(false);
 	setPlayerHasLost(false);
-	messageReset();
+	resetMessageLists();
 	viewDataShutDown(handle);
 	free(const_cast<char *>(handle));
 }

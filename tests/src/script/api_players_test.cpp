@@ -14,7 +14,7 @@
 
 TEST_F(ScriptWorldTest, SpectatorsGiftsTransportersBeaconsAndLevels)
 {
-	messageReset();
+	resetMessageLists();
 	DROID *leaving = unit(1);
 	DROID *gift = unit(0);
 	DROID *commander = unit(0, DROID_COMMAND);
@@ -51,7 +51,7 @@ TEST_F(ScriptWorldTest, SpectatorsGiftsTransportersBeaconsAndLevels)
 	EXPECT_EQ(globals(instance)["removed"], true);
 	EXPECT_TRUE(apsMessages[2].empty());
 	NetPlay.players[1].isSpectator = false;
-	messageReset();
+	resetMessageLists();
 }
 
 TEST_F(ScriptWorldTest, UnitsBoardATransporterOffWorld)

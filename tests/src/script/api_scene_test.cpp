@@ -237,7 +237,7 @@ TEST_F(ScriptWorldTest, ReticuleButtonsAndInterface)
 
 TEST_F(ScriptWorldTest, MessagesAddedAndRemovedByViewName)
 {
-	messageReset();
+	resetMessageLists();
 	for (size_t i = 0; i < 16 * 16; ++i)
 	{
 		psMapTiles[i].height = 100;
@@ -271,7 +271,7 @@ TEST_F(ScriptWorldTest, MessagesAddedAndRemovedByViewName)
 
 	ASSERT_TRUE(instance->debugEvaluateCommand("hackRemoveMessage('PROXTEST', PROX_MSG, 1);"));
 	EXPECT_TRUE(apsMessages[1].empty());
-	messageReset();
+	resetMessageLists();
 	viewDataShutDown(handle);
 	free(const_cast<char *>(handle));
 }
