@@ -26,6 +26,7 @@
 #include "map/lighting.h"
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
+#include "map/pathfinding.h"
 #include "map/visibility.h"
 #include "droid/cmddroid.h"
 #include "droid/projectile.h"
@@ -355,6 +356,7 @@ int gameLoop()
 		ASSERT(deltaGraphicsTime == 0, "Shouldn't update graphics and game state at once.");
 	}
 	previousForcedTicks = gameTimeForcedTicksThisFrame();
+	fpathFrameUpdate();
 	if (isHeadlessGameMode() && (NETreplayPlaybackFinished() || replayStalled()) && !hasPlayerWon() && !hasPlayerLost())
 	{
 		// Nothing drives the game past the last recorded tick, nor past a tick that waits for a player whose

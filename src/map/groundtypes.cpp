@@ -96,7 +96,7 @@ std::string groundMapFileName(const std::string &name, const char *suffix)
 	                                                                                                   : std::string();
 }
 
-bool initTileNames(const TilesetFiles &files)
+bool init_tileNames(const TilesetFiles &files)
 {
 	TableFile f;
 	if (!f.load(files.enumFile))
@@ -136,7 +136,7 @@ bool mapLoadTertiles(const TilesetFiles &files)
 	{
 		debug(LOG_POPUP, "Failed to load terrain type override");
 	}
-	if (!initTileNames(files))
+	if (!init_tileNames(files))
 	{
 		return false;
 	}
@@ -185,7 +185,7 @@ bool mapLoadTertiles(const TilesetFiles &files)
 	return true;
 }
 
-bool setGroundForTile(const char *path, const char *expected)
+bool SetGroundForTile(const char *path, const char *expected)
 {
 	TableFile f;
 	if (!f.load(path))
@@ -226,7 +226,7 @@ bool setGroundForTile(const char *path, const char *expected)
 	return true;
 }
 
-bool setDecals(const char *path, const char *expected)
+bool SetDecals(const char *path, const char *expected)
 {
 	TableFile f;
 	if (!f.load(path))
@@ -273,7 +273,7 @@ bool mapLoadGroundTypes()
 		set = 0;
 	}
 	const TilesetFiles &files = tilesetFiles[set];
-	if (!mapLoadTertiles(files) || !setGroundForTile(files.groundFile, files.groundName))
+	if (!mapLoadTertiles(files) || !SetGroundForTile(files.groundFile, files.groundName))
 	{
 		return false;
 	}
@@ -281,7 +281,7 @@ bool mapLoadGroundTypes()
 	{
 		debug(LOG_ERROR, "unsupported tileset: %s", tilesetDir ? tilesetDir : "");
 	}
-	return setDecals(files.decalFile, files.decalName);
+	return SetDecals(files.decalFile, files.decalName);
 }
 
 static uint32_t cornerGround(int32_t tx, int32_t ty, int a, int b)
