@@ -1044,11 +1044,6 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 	{
 		std::copy(path.begin(), path.end(), moveControl.asPath.begin());
 	}
-	if (!(moveControl.asPath.front() == request.origin))
-	{
-		// The route starts where the unit stands; the traced point of its tile may lie up to 0.7 tile away.
-		moveControl.asPath.insert(moveControl.asPath.begin(), request.origin);
-	}
 
 	if (mustReverse && ctx->passable(tileOrig.x, tileOrig.y))
 	{

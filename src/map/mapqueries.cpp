@@ -489,9 +489,12 @@ bool map_Intersect(int32_t *Cx, int32_t *Cy, int32_t *Vx, int32_t *Vy, int32_t *
 	{
 		put(dy < 0, bottomX, top + TILE_UNITS);
 	}
-	const bool cxIn = onEdge(*Cx, left), cyIn = onEdge(*Cy, top), vxIn = onEdge(*Vx, left), vyIn = onEdge(*Vy, top);
-	ASSERT(cxIn && cyIn && vxIn && vyIn, "map_Intersect(): tile Bounds %i %i, %i %i -> %i,%i,%i,%i", int(x), int(y),
-	       int(dx), int(dy), *Cx, *Cy, *Vx, *Vy);
+	// Each output is checked on its own, so a line that misses the tile reports every coordinate that left it.
+	for (const bool in : {onEdge(*Cx, left), onEdge(*Cy, top), onEdge(*Vx, left), onEdge(*Vy, top)})
+	{
+		ASSERT(in, "map_Intersect(): tile Bounds %i %i, %i %i -> %i,%i,%i,%i", int(x), int(y), int(dx), int(dy), *Cx,
+		       *Cy, *Vx, *Vy);
+	}
 	ASSERT(tileX >= 0 && tileY >= 0 && tileX < mapWidth && tileY < mapHeight,
 	       "map_Intersect(): map Bounds %i %i, %i %i -> %i,%i,%i,%i", int(x), int(y), int(dx), int(dy), *Cx, *Cy, *Vx,
 	       *Vy);

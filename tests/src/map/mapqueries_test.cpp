@@ -7,6 +7,7 @@
 #include "multiplay/multiplay.h"
 #include "tests/framework/log_capture.h"
 
+#include <algorithm>
 #include <array>
 #include <random>
 
@@ -180,6 +181,14 @@ TEST_F(MapTest, LineStepThroughATile)
 	int32_t cx = -200, cy = 200, vx = 1, vy = 0, sx = 0, sy = 0;
 	map_Intersect(&cx, &cy, &vx, &vy, &sx, &sy);
 	EXPECT_TRUE(log.contains("map_Intersect(): map Bounds"));
+
+	// A line that crosses no edge of its tile leaves all four outputs outside it: each is reported on its own.
+	log.lines.clear();
+	cx = 200, cy = 200, vx = 0, vy = 0;
+	map_Intersect(&cx, &cy, &vx, &vy, &sx, &sy);
+	EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+	                        [](const CapturedLine &l) { return l.text.find("map_Intersect(): tile Bounds") != std::string::npos; }),
+	          4);
 }
 
 TEST_F(MapTest, SegmentMeetsTheSurface)
