@@ -4,6 +4,7 @@
 #include "droid/order.h"
 #include "droid/orderlist.h"
 #include "droid/repair.h"
+#include "map/pathfinding.h"
 #include "multiplay/multiplay.h"
 #include "objects/droidwork.h"
 #include "stats/availability.h"
@@ -130,6 +131,26 @@ TEST_F(SiteWork, TrucksAddOneFactoryModuleTogether)
 	EXPECT_EQ(a->order.type, DORDER_NONE);
 	EXPECT_EQ(b->order.type, DORDER_NONE);
 	EXPECT_EQ(nextModuleToBuild(factory, -1), 2);
+}
+
+// A builder's route counts the site it builds on as passable: the site is where its order stands (a line build's
+// current piece), not the order's second position, which a plain build leaves unset. A module goes on a factory
+// whose tiles block, so a route that did not count them would end short of the site, which a build refuses.
+TEST_F(SiteWork, ABuildersRouteEndsOnTheSiteItBuildsOn)
+{
+	STRUCTURE *factory = place(FACTORY, 12, 12);
+	DROID *truck = truckAt(12, 17);
+	truck->order.type = DORDER_BUILD;
+	truck->order.psStats = &asStructureStats[FACTORY_MODULE];
+	truck->order.pos = {factory->pos.x, factory->pos.y};
+	truck->order.pos2 = {world_coord(2) + 64, world_coord(2) + 64}; // far from the site
+	const Vector2i site{factory->pos.x, factory->pos.y};
+	truck->sMove.Status = MOVEINACTIVE;
+	ASSERT_EQ(fpathDroidRoute(truck, site.x, site.y, FMT_MOVE), FPR_WAIT);
+	truck->sMove.Status = MOVEWAITROUTE;
+	EXPECT_EQ(fpathDroidRoute(truck, site.x, site.y, FMT_MOVE), FPR_OK);
+	ASSERT_FALSE(truck->sMove.asPath.empty());
+	EXPECT_EQ(truck->sMove.asPath.back(), site);
 }
 
 // Orders for a module that cannot be built leave the unit as it was.
