@@ -95,6 +95,7 @@
 #include "src/objects/objmem.h"
 #include "src/objects/offworld.h"
 #include "src/save/loadsavedialog.h"
+#include "src/save/loadstate.h"
 #include "src/scene/atmos.h"
 #include "src/scene/camera.h"
 #include "src/scene/display3d.h"
@@ -569,9 +570,11 @@ bool stageTwoShutDown()
 
 bool stageThreeInitialise()
 {
-	// The level carries the save's type while a save loads; the type read from the last game file is not reset for a
-	// level that reads none, so a new game after a loaded one would count as loaded.
-	const bool fromSave = currentLevelGameType() == GTYPE_SAVE_START || currentLevelGameType() == GTYPE_SAVE_MIDMISSION;
+	// The game file read last tells whether the game resumes a save (its interface, camera and challenge state); the
+	// level's own type tells whether its scripts start afresh or get the game-loaded event.
+	const bool fromSave = getSaveGameType() == GTYPE_SAVE_START || getSaveGameType() == GTYPE_SAVE_MIDMISSION;
+	const bool savedGameLevel =
+	    currentLevelGameType() == GTYPE_SAVE_START || currentLevelGameType() == GTYPE_SAVE_MIDMISSION;
 	debug(LOG_VX, "== stageThreeInitialise ==");
 	loopMissionState = 0;
 	modelUpdateTilesetIdx(size_t(std::clamp(mapTileset, 0, 2)));
@@ -617,7 +620,7 @@ bool stageThreeInitialise()
 		initTemplates();
 	}
 	avResetTileLevels();
-	prepareScripts(fromSave);
+	prepareScripts(savedGameLevel);
 	if (!fpathInitialise())
 	{
 		return false;
@@ -642,7 +645,7 @@ bool stageThreeInitialise()
 	resizeRadar();
 	setAllSubPauses(false);
 	countUpdate(false);
-	if (fromSave)
+	if (savedGameLevel)
 	{
 		executeFnAndProcessScriptQueuedRemovals([] { triggerEvent(TRIGGER_GAME_LOADED); });
 	}

@@ -322,3 +322,40 @@ TEST_F(InitTest, AGameThatEndsLeavesTheNextTheLocalPlayersStateOfANewGame)
 	game.type = LDS_NONE;
 }
 } // namespace
+
+#include "src/save/loadstate.h"
+#include "src/services/activity.h"
+#include "src/titleui/challenge.h"
+
+namespace
+{
+// Whether a game resumes a save is what the game file read last says: a challenge saved and loaded again runs as a
+// challenge, a level started afresh does not.
+TEST_F(InitTest, AChallengeResumedFromASaveRunsAsAChallengeAgain)
+{
+	registerSearchPath(VX_TEST_DATA_DIR, 1);
+	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	ASSERT_TRUE(systemInitialise(100, 100));
+	setChallengeActive(true);
+	ActivityManager::instance().startingGame();
+	setChallengeActive(false);
+	levSetCurrentGameType(GTYPE_NEW_GAME);
+	for (const GAME_TYPE type : {GTYPE_NEW_GAME, GTYPE_SAVE_START, GTYPE_SAVE_MIDMISSION})
+	{
+		SCOPED_TRACE(type);
+		savedGameType = type;
+		ASSERT_TRUE(stageOneInitialise());
+		ASSERT_TRUE(resLoad("vrf/frontend.vrf", 0));
+		ASSERT_TRUE(stageTwoInitialise());
+		ASSERT_TRUE(stageThreeInitialise());
+		EXPECT_EQ(challengeActive(), type != GTYPE_NEW_GAME);
+		EXPECT_TRUE(stageThreeShutDown());
+		EXPECT_FALSE(challengeActive());
+		EXPECT_TRUE(stageTwoShutDown());
+		resReleaseBlockData(0);
+		EXPECT_TRUE(stageOneShutDown());
+	}
+	savedGameType = GTYPE_NEW_GAME;
+	ActivityManager::instance().quitGame({}, false);
+}
+} // namespace
