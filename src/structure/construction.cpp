@@ -184,7 +184,8 @@ uint32_t healthFraction(const STRUCTURE *psBuilding)
 	return 65536 - std::min<uint32_t>(getStructureDamage(psBuilding), 65536);
 }
 
-STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsigned player, bool fromSave)
+// The messages name the module by the id it was to be built with.
+STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsigned player, bool fromSave, uint32_t id)
 {
 	STRUCTURE *psBuilding = structureOnTile(map_coord(x), map_coord(y));
 	if (psBuilding == nullptr || psBuilding->pStructureType == nullptr)
@@ -204,7 +205,7 @@ STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsi
 		if (kind != REF_FACTORY && kind != REF_VTOL_FACTORY)
 		{
 			debug(LOG_INFO, "Factory module %u trying to upgrade structure of type %u - ignoring",
-			      unsigned(psBuilding->id), unsigned(kind));
+			      unsigned(id), unsigned(kind));
 			return nullptr;
 		}
 		if (psBuilding->capacity <= 2)
@@ -219,7 +220,7 @@ STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsi
 		if (kind != REF_RESEARCH)
 		{
 			debug(LOG_INFO, "Research module %u trying to upgrade structure of type %u - ignoring",
-			      unsigned(psBuilding->id), unsigned(kind));
+			      unsigned(id), unsigned(kind));
 			return nullptr;
 		}
 		if (psBuilding->capacity == 0)
@@ -234,7 +235,7 @@ STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsi
 		if (kind != REF_POWER_GEN)
 		{
 			debug(LOG_INFO, "Power module %u trying to upgrade structure of type %u - ignoring",
-			      unsigned(psBuilding->id), unsigned(kind));
+			      unsigned(id), unsigned(kind));
 			return nullptr;
 		}
 		if (psBuilding->capacity == 0)
@@ -251,7 +252,7 @@ STRUCTURE *addModule(STRUCTURE_STATS *pStructureType, int32_t x, int32_t y, unsi
 		debug(LOG_INFO,
 		      "Did not use upgrade %u trying to upgrade structure of type %u (either reached capacity or not "
 		      "compatible)",
-		      unsigned(psBuilding->id), unsigned(kind));
+		      unsigned(id), unsigned(kind));
 		notifyResearchButtonFlash(startableResearch);
 		return psBuilding;
 	}
@@ -557,7 +558,7 @@ STRUCTURE *buildStructureDir(STRUCTURE_STATS *pStructureType, int32_t x, int32_t
 	ASSERT_OR_RETURN(nullptr, pStructureType != nullptr && inStatsTable(pStructureType), "Invalid structure type");
 	if (structStatsIsModule(pStructureType))
 	{
-		STRUCTURE *psBuilding = addModule(pStructureType, x, y, player, fromSave);
+		STRUCTURE *psBuilding = addModule(pStructureType, x, y, player, fromSave, id);
 		return psBuilding != nullptr ? finishPlacement(psBuilding) : nullptr;
 	}
 	ASSERT_OR_RETURN(nullptr, pStructureType->type != REF_DEMOLISH, "You cannot build demolition!");
@@ -1024,6 +1025,8 @@ void setCurrentStructQuantity(bool displayError)
 
 void structureInitVars()
 {
+	// The stats are released with the level's data; a table still here would be one the last game leaked.
+	ASSERT(asStructureStats.empty(), "Failed to cleanup prior asStructureStats?");
 	for (unsigned p = 0; p < unsigned(MAX_PLAYERS); ++p)
 	{
 		setMaxDroids(p, 32767);

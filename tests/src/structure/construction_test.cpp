@@ -228,7 +228,12 @@ TEST_F(Construction, ModulesGoOnlyOnTheirBase)
 	STRUCTURE *factory = place(FACTORY, 14, 14);
 	STRUCTURE *lab = place(LAB, 6, 6);
 	factory->body = 500;
-	EXPECT_EQ(buildStructureNewId(stats(FACTORY_MODULE), lab->pos.x, lab->pos.y, 0, false), nullptr);
+	{
+		datatest::LogCapture log;
+		EXPECT_EQ(buildStructureDir(stats(FACTORY_MODULE), lab->pos.x, lab->pos.y, 0, 0, false, 4242), nullptr);
+		EXPECT_TRUE(log.contains(LOG_INFO, "Factory module 4242 trying to upgrade structure of type"))
+		    << "named by the id the module was to be built with, not the building's";
+	}
 	EXPECT_EQ(lab->capacity, 0);
 	EXPECT_EQ(buildStructureNewId(stats(FACTORY_MODULE), factory->pos.x, factory->pos.y, 0, false), factory);
 	EXPECT_EQ(factory->capacity, 1);
@@ -245,9 +250,9 @@ TEST_F(Construction, ModulesGoOnlyOnTheirBase)
 	}
 	EXPECT_EQ(factory->capacity, 3);
 	datatest::LogCapture log;
-	EXPECT_EQ(buildStructureNewId(stats(FACTORY_MODULE), factory->pos.x, factory->pos.y, 0, true), factory);
+	EXPECT_EQ(buildStructureDir(stats(FACTORY_MODULE), factory->pos.x, factory->pos.y, 0, 0, true, 4343), factory);
 	EXPECT_EQ(factory->capacity, 3);
-	EXPECT_TRUE(log.contains(LOG_INFO, "Did not use upgrade"));
+	EXPECT_TRUE(log.contains(LOG_INFO, "Did not use upgrade 4343 trying to upgrade structure of type"));
 }
 
 // Registered models of the given height, one per name, in order.
