@@ -61,6 +61,7 @@ bool combFire(WEAPON *psWeap, BASE_OBJECT *psAttacker, BASE_OBJECT *psTarget, in
 	}
 	const WEAPON_STATS *psStats = &asWeaponStats[psWeap->nStat];
 	const unsigned owner = psAttacker->player;
+	// Refused rather than only reported: the owner indexes the per-player upgrade tables below.
 	ASSERT_OR_RETURN(false, owner < MAX_PLAYERS, "psAttacker->player = %hhu", psAttacker->player);
 	uint32_t fireTime = gameTime - deltaGameTime + 1;
 	const uint8_t numRounds = psStats->upgrade[owner].numRounds;

@@ -16,7 +16,7 @@ const iIMDBaseShape *firstModel(const STRUCTURE *psStructure)
 }
 
 // The structure's model space, placed at the slot's connector; false when the model has no connectors.
-bool slotMatrix(const STRUCTURE *psStructure, int weaponSlot, Affine3F *af)
+bool slotMatrix(const STRUCTURE *psStructure, int weapon_slot, Affine3F *af)
 {
 	const iIMDBaseShape *psShape = firstModel(psStructure);
 	if (psShape == nullptr || psShape->connectors.empty())
@@ -28,9 +28,9 @@ bool slotMatrix(const STRUCTURE *psStructure, int weaponSlot, Affine3F *af)
 	af->RotY(psStructure->rot.direction);
 	af->RotX(psStructure->rot.pitch);
 	af->RotZ(uint16_t(-psStructure->rot.roll));
-	if (weaponSlot >= 0 && size_t(weaponSlot) < psShape->connectors.size())
+	if (weapon_slot >= 0 && size_t(weapon_slot) < psShape->connectors.size())
 	{
-		const glm::ivec3 &connector = psShape->connectors[size_t(weaponSlot)];
+		const glm::ivec3 &connector = psShape->connectors[size_t(weapon_slot)];
 		af->Trans(connector.x, -connector.z, -connector.y);
 	}
 	return true;
@@ -48,11 +48,11 @@ Vector3i toWorld(const glm::ivec3 &r)
 }
 } // namespace
 
-bool calcStructureMuzzleBaseLocation(const STRUCTURE *psStructure, Vector3i *muzzle, int weaponSlot)
+bool calcStructureMuzzleBaseLocation(const STRUCTURE *psStructure, Vector3i *muzzle, int weapon_slot)
 {
 	ASSERT_OR_RETURN(false, psStructure != nullptr && muzzle != nullptr, "Invalid structure or muzzle");
 	Affine3F af;
-	if (!slotMatrix(psStructure, weaponSlot, &af))
+	if (!slotMatrix(psStructure, weapon_slot, &af))
 	{
 		topOfStructure(psStructure, muzzle);
 		return true;
@@ -61,19 +61,19 @@ bool calcStructureMuzzleBaseLocation(const STRUCTURE *psStructure, Vector3i *muz
 	return true;
 }
 
-bool calcStructureMuzzleLocation(const STRUCTURE *psStructure, Vector3i *muzzle, int weaponSlot)
+bool calcStructureMuzzleLocation(const STRUCTURE *psStructure, Vector3i *muzzle, int weapon_slot)
 {
 	ASSERT_OR_RETURN(false, psStructure != nullptr && muzzle != nullptr, "Invalid structure or muzzle");
 	Affine3F af;
-	if (!slotMatrix(psStructure, weaponSlot, &af))
+	if (!slotMatrix(psStructure, weapon_slot, &af))
 	{
 		topOfStructure(psStructure, muzzle);
 		return true;
 	}
 	glm::ivec3 barrel(0, 0, 0);
-	if (weaponSlot >= 0 && weaponSlot < MAX_WEAPONS)
+	if (weapon_slot >= 0 && weapon_slot < MAX_WEAPONS)
 	{
-		const WEAPON &weapon = psStructure->asWeaps[weaponSlot];
+		const WEAPON &weapon = psStructure->asWeaps[weapon_slot];
 		af.RotY(weapon.rotation.direction);
 		const WEAPON_STATS *psStats =
 		    weapon.nStat != 0 && weapon.nStat < asWeaponStats.size() ? &asWeaponStats[weapon.nStat] : nullptr;

@@ -174,7 +174,7 @@ void transporterAddDroid(DROID *psTransporter, DROID *psDroidToAdd)
 		}
 		if (offWorld)
 		{
-			psDroidToAdd->watchedTiles.clear();
+			clearWatchedTiles(psDroidToAdd);
 		}
 		else
 		{

@@ -292,6 +292,29 @@ TEST_F(Shots, AnElectronicHitTakesAUnitOver)
 	EXPECT_EQ(shooter->action, DACTION_NONE);
 }
 
+// A shooter whose owner is no player slot has no upgraded weapon values to fire with: the shot is refused and
+// reported, and the weapon keeps its timing.
+TEST_F(Shots, AShooterOfNoPlayerSlotFiresNothing)
+{
+	DROID *shooter = quietUnit(5, 5, 0, true);
+	DROID *target = quietUnit(8, 5, 1, false);
+	std::fill(std::begin(target->visible), std::end(target->visible), UINT8_MAX);
+	gameTime += 1000;
+	const uint32_t lastFired = shooter->asWeaps[0].lastFired;
+	shooter->player = MAX_PLAYERS;
+	{
+		LogCapture log;
+		EXPECT_FALSE(combFire(&shooter->asWeaps[0], shooter, target, 0));
+		EXPECT_TRUE(log.contains("psAttacker->player = 11"));
+	}
+	shooter->player = 0;
+	EXPECT_EQ(projActiveCount(), 0u);
+	EXPECT_EQ(shooter->asWeaps[0].lastFired, lastFired);
+	EXPECT_EQ(shooter->asWeaps[0].shotsFired, 0u);
+	killDroid(shooter);
+	killDroid(target);
+}
+
 // A penetrating shot goes through the first unit in its way and hits the one behind; a plain shot stops at the
 // first. The unit hit directly is remembered as damaged.
 TEST_F(Shots, APenetratingShotCarriesOnThroughAUnit)
