@@ -26,10 +26,11 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-// Half-finished joins the host hears out at once, and how many of them one address may hold: a few silent
-// connections from one place cannot lock everybody else out.
-constexpr size_t kMaxPendingJoins = 32;
-constexpr size_t kMaxPendingJoinsPerAddress = 4;
+// Half-finished joins the host hears out at once, and how many of them one address may hold, never more: what one
+// place opens, silent or trickling, cannot lock everybody else out, and a few real players behind one address (a
+// shared network) can still handshake side by side.
+constexpr size_t kMaxPendingJoins = 64;
+constexpr size_t kMaxPendingJoinsPerAddress = 8;
 // Connections taken from the listen backlog each time the network loop runs.
 constexpr size_t kMaxAcceptsPerRound = 8;
 // Making room for a newcomer: a connection that has sent nothing is silent once it is older than this (a real
@@ -202,16 +203,16 @@ std::optional<int> evictionRank(const PendingJoin &join, Clock::time_point now)
 	return std::nullopt;
 }
 
-// The join that makes room, among those the filter takes and whose rank is at most `worstRank`: the lowest rank,
-// and within it the one that waited longest; null when there is none.
-template <typename Filter> PendingJoin *joinToGiveUp(const Filter &filter, int worstRank, Clock::time_point now)
+// The join that makes room, among those the filter takes that have a rank: the lowest rank, and within it the one
+// that waited longest; null when there is none.
+template <typename Filter> PendingJoin *joinToGiveUp(const Filter &filter, Clock::time_point now)
 {
 	PendingJoin *chosen = nullptr;
 	int chosenRank = 0;
 	for (PendingJoin &join : pendingJoins)
 	{
 		const std::optional<int> rank = evictionRank(join, now);
-		if (!rank || *rank > worstRank || !filter(join))
+		if (!rank || !filter(join))
 			continue;
 		if (!chosen || *rank < chosenRank || (*rank == chosenRank && join.lastStep < chosen->lastStep))
 		{
@@ -224,45 +225,42 @@ template <typename Filter> PendingJoin *joinToGiveUp(const Filter &filter, int w
 
 // A table entry for a new connection from the address; null when it must be refused. What the unfinished joins sent
 // is read first, so that a joiner whose bytes are already here counts as progressing. An address at its quota makes
-// room with its own silent or stalled join, so that silent connections cannot lock out a real joiner behind the same
-// address (a shared network, a home router); one whose joins all progress may go past its quota while the table has
-// room, and only its silent ones are held to the quota. When the table is full, the most silent or stalled join of
-// anybody makes room; when every join progresses, the newcomer is refused.
+// room only with its own silent or stalled join (the one accepted last goes last), so that silent connections cannot
+// lock out a real joiner behind the same address (a shared network, a home router); when all of its joins progress,
+// the newcomer is refused: an address never takes more of the table than its quota, however it trickles bytes.
+// When the table is full, the most silent or stalled join of anybody makes room; when every join progresses, the
+// newcomer is refused.
 PendingJoin *takePendingJoinEntry(const std::string &address)
 {
-	const auto countFromAddress = [&](bool silentOnly)
+	const auto atQuota = [&]
 	{
 		return size_t(std::count_if(pendingJoins.begin(), pendingJoins.end(),
 		                            [&](const PendingJoin &j)
-		                            {
-			                            return j.state != JoinState::Free && j.address == address &&
-			                                   (!silentOnly || (isEarlyJoin(j) && j.bytesIn == 0));
-		                            }));
+		                            { return j.state != JoinState::Free && j.address == address; })) >=
+		       kMaxPendingJoinsPerAddress;
 	};
 	const auto isFree = [](const PendingJoin &j) { return j.state == JoinState::Free; };
 	const bool tableFull = std::none_of(pendingJoins.begin(), pendingJoins.end(), isFree);
-	if (countFromAddress(false) >= kMaxPendingJoinsPerAddress || tableFull)
+	if (atQuota() || tableFull)
 		NETprocessPendingJoins();
 	const auto now = Clock::now();
 	const auto own = [&](const PendingJoin &j) { return j.address == address; };
-	if (countFromAddress(false) >= kMaxPendingJoinsPerAddress)
+	if (atQuota())
 	{
-		PendingJoin *victim = joinToGiveUp(own, 1, now);
-		if (!victim && countFromAddress(true) >= kMaxPendingJoinsPerAddress)
-			victim = joinToGiveUp(own, 2, now);
+		PendingJoin *victim = joinToGiveUp(own, now);
 		if (victim)
 		{
 			debug(LOG_NET, "Giving up on an unfinished join from %s for a new one", address.c_str());
 			closeJoin(*victim);
-			return victim;
 		}
+		return victim;
 	}
 	auto free = std::find_if(pendingJoins.begin(), pendingJoins.end(), isFree);
 	if (free != pendingJoins.end())
 	{
 		return &*free;
 	}
-	PendingJoin *oldest = joinToGiveUp([](const PendingJoin &) { return true; }, 2, now);
+	PendingJoin *oldest = joinToGiveUp([](const PendingJoin &) { return true; }, now);
 	if (oldest)
 	{
 		debug(LOG_NET, "Join table full: giving up on an unfinished join, from %s", oldest->address.c_str());

@@ -504,7 +504,9 @@ TEST_F(NetCore, AKickDoesNotWaitAndItsMessageArrivesBeforeTheClose)
 namespace
 {
 // A connection to the host from the given loopback address that never sends a byte.
-int silentConnection(uint16_t port, const char *from)
+// A connection from the address that sends nothing, or only the first byte of a preamble (it keeps trickling in the
+// host's eyes).
+int silentConnection(uint16_t port, const char *from, bool oneByte = false)
 {
 	const int fd = socket(AF_INET, SOCK_STREAM, 0);
 	sockaddr_in local = {};
@@ -516,20 +518,24 @@ int silentConnection(uint16_t port, const char *from)
 	host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 	host.sin_port = htons(port);
 	connect(fd, reinterpret_cast<sockaddr *>(&host), sizeof(host));
+	if (oneByte)
+		send(fd, "\0", 1, MSG_NOSIGNAL);
 	return fd;
 }
 } // namespace
 
 // Silent connections hold the host's unfinished-join entries: a few from another address, more than that
-// address's quota from the joiner's own address (a shared network), or many from many addresses, never lock out a
-// player who joins after them.
+// address's quota from the joiner's own address (a shared network), many from many addresses, or more than the whole
+// table from one other address that each send a byte (so they count as progressing), never lock out a player who
+// joins after them.
 TEST_F(NetCore, SilentConnectionsDoNotLockOutARealJoin)
 {
 	const struct
 	{
 		int count;
 		const char *from; // null: as many addresses
-	} attacks[] = {{16, "127.0.0.2"}, {16, "127.0.0.1"}, {200, nullptr}};
+		bool oneByte;
+	} attacks[] = {{16, "127.0.0.2", false}, {16, "127.0.0.1", false}, {200, nullptr, false}, {100, "127.0.0.2", true}};
 	for (const auto &attack : attacks)
 	{
 		std::vector<int> silent;
@@ -537,18 +543,18 @@ TEST_F(NetCore, SilentConnectionsDoNotLockOutARealJoin)
 		{
 			const std::string from =
 			    !attack.from ? "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250) : attack.from;
-			silent.push_back(silentConnection(port, from.c_str()));
+			silent.push_back(silentConnection(port, from.c_str(), attack.oneByte));
 			if (i % 16 == 15)
 				pumpHost();
 		}
 		pumpHost();
 		Joiner real(port);
 		const auto start = std::chrono::steady_clock::now();
-		EXPECT_EQ(real.join("Real"), 255) << attack.count << " silent connections";
+		EXPECT_EQ(real.join("Real"), 255) << attack.count << " connections, one byte each: " << attack.oneByte;
 		const auto took = std::chrono::steady_clock::now() - start;
 		EXPECT_LT(took, 2s);
-		std::printf("[ figures ] a join beside %d silent connections from %s took %.0f ms\n", attack.count,
-		            attack.from ? attack.from : "as many addresses",
+		std::printf("[ figures ] a join beside %d %s connections from %s took %.0f ms\n", attack.count,
+		            attack.oneByte ? "one-byte" : "silent", attack.from ? attack.from : "as many addresses",
 		            std::chrono::duration<double, std::milli>(took).count());
 		for (int fd : silent)
 			close(fd);
@@ -1046,3 +1052,4 @@ TEST(LogShares, OneAddressIsHeldToItsShareAcrossCharges)
 	EXPECT_TRUE(log.contains("nobody charged"));
 	NETresetLogBudgets();
 }
+
