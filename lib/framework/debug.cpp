@@ -6,6 +6,7 @@
 #include "lib/framework/timeutil.h"
 #include "lib/framework/vxstring.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -77,11 +78,13 @@ LogThreadState &threadState()
 	return state;
 }
 
-DebugLineGate lineGate = nullptr;
+// Set by the main thread while other threads may be writing lines.
+std::atomic<DebugLineGate> lineGate{nullptr};
 
 void writeToOutputs(const char *text, code_part part)
 {
-	if (lineGate && part != LOG_FATAL && !lineGate(strlen(text)))
+	const DebugLineGate gate = lineGate.load(std::memory_order_acquire);
+	if (gate && part != LOG_FATAL && !gate(strlen(text)))
 	{
 		return;
 	}
@@ -253,7 +256,7 @@ bool debug_enable_switch(const char *partName)
 
 void debug_setLineGate(DebugLineGate gate)
 {
-	lineGate = gate;
+	lineGate.store(gate, std::memory_order_release);
 }
 
 void debug_setFlushStderr()

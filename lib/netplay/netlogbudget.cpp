@@ -7,6 +7,7 @@
 #include "lib/netplay/netplayer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <map>
 
@@ -30,6 +31,14 @@ struct Share
 std::map<std::string, Share> shares;
 thread_local Share *current = nullptr;
 thread_local const std::string *currentAddress = nullptr;
+// While every address has a share, no share may make room before this time: newcomers share at once.
+Clock::time_point noneFullBefore;
+// The ban key of each slot's address, as last worked out from the slot's address text.
+struct SlotKey
+{
+	std::string addressText, key;
+};
+std::array<SlotKey, MAX_CONNECTED_PLAYERS> slotKeys;
 
 void refill(Share &share, Clock::time_point now)
 {
@@ -38,6 +47,21 @@ void refill(Share &share, Clock::time_point now)
 	share.refilled = now;
 }
 
+// When the share is back to its whole burst.
+Clock::time_point fullAt(const Share &share)
+{
+	const double seconds = (NET_LOG_BURST_BYTES - share.bytes) / NET_LOG_BYTES_PER_SECOND;
+	return share.refilled + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+void writeHeldBack(const std::string &address, Share &share)
+{
+	debug(LOG_INFO, "Held back %llu log lines (%llu bytes) caused by %s", (unsigned long long)share.heldLines,
+	      (unsigned long long)share.heldBytes, address.c_str());
+	share.heldLines = share.heldBytes = 0;
+}
+
+// Called with nothing charged.
 std::map<std::string, Share>::iterator shareOf(const std::string &address)
 {
 	auto it = shares.find(address);
@@ -45,20 +69,34 @@ std::map<std::string, Share>::iterator shareOf(const std::string &address)
 		return it;
 	if (shares.size() >= kMaxAddresses)
 	{
-		// A full share tells nothing more than a new one: it makes room; without one, the newcomer shares.
+		// A share back to its whole burst tells nothing more than a new one: it makes room (saying first what it held
+		// back); without one, the newcomer shares.
 		const auto now = Clock::now();
-		auto full = std::find_if(shares.begin(), shares.end(),
-		                         [&](auto &entry)
-		                         {
-			                         refill(entry.second, now);
-			                         return entry.first != kSharedShare && entry.first != NET_LOG_INCOMING_CONNECTIONS &&
-			                                &entry.second != current &&
-			                                !entry.second.holding && entry.second.bytes >= NET_LOG_BURST_BYTES;
-		                         });
+		auto full = shares.end();
+		if (now >= noneFullBefore)
+		{
+			auto earliest = Clock::time_point::max();
+			for (auto entry = shares.begin(); entry != shares.end() && full == shares.end(); ++entry)
+			{
+				if (entry->first == kSharedShare || entry->first == NET_LOG_INCOMING_CONNECTIONS)
+					continue;
+				const auto at = fullAt(entry->second);
+				if (at <= now)
+					full = entry;
+				else
+					earliest = std::min(earliest, at);
+			}
+			if (full == shares.end())
+				noneFullBefore = earliest;
+		}
 		if (full == shares.end())
 			return shares.try_emplace(kSharedShare).first;
+		if (full->second.heldLines > 0)
+			writeHeldBack(full->first, full->second);
 		shares.erase(full);
 	}
+	// A new share is whole at once: it may make room for the next newcomer.
+	noneFullBefore = Clock::time_point();
 	return shares.try_emplace(address).first;
 }
 
@@ -80,15 +118,8 @@ void writeNotices()
 	if (share->endedHolding)
 	{
 		share->endedHolding = false;
-		debug(LOG_INFO, "Held back %llu log lines (%llu bytes) caused by %s", (unsigned long long)share->heldLines,
-		      (unsigned long long)share->heldBytes, address->c_str());
-		share->heldLines = share->heldBytes = 0;
+		writeHeldBack(*address, *share);
 	}
-}
-
-bool gate(size_t length)
-{
-	return NETlogChargeAllows(length);
 }
 } // namespace
 
@@ -138,7 +169,14 @@ void NETchargeLogTo(uint32_t slot)
 		NETendLogCharge();
 		return;
 	}
-	NETchargeLogToAddress(ipBanKey(NetPlay.players[slot].IPtextAddress));
+	SlotKey &cached = slotKeys[slot];
+	const std::string &text = NetPlay.players[slot].IPtextAddress;
+	if (cached.addressText != text)
+	{
+		cached.addressText = text;
+		cached.key = ipBanKey(text);
+	}
+	NETchargeLogToAddress(cached.key);
 }
 
 void NETendLogCharge()
@@ -148,7 +186,7 @@ void NETendLogCharge()
 
 void NETinstallLogBudget()
 {
-	debug_setLineGate(gate);
+	debug_setLineGate(NETlogChargeAllows);
 }
 
 void NETresetLogBudgets()
@@ -156,4 +194,6 @@ void NETresetLogBudgets()
 	current = nullptr;
 	currentAddress = nullptr;
 	shares.clear();
+	noneFullBefore = Clock::time_point();
+	slotKeys.fill(SlotKey());
 }

@@ -20,6 +20,28 @@ void NETchargeLogToAddress(const std::string &address);
 // the slot is its own or never held a peer.
 void NETchargeLogTo(uint32_t slot);
 void NETendLogCharge();
+
+// Charges the peer in the slot for as long as it lives, or until end(): held around the handling of one of that
+// peer's messages, so that what the host does once the handler has returned (a game it starts, the level it loads)
+// is never charged to the peer. Charges do not nest: a new one ends the one before.
+class NetLogCharge
+{
+public:
+	explicit NetLogCharge(uint32_t slot) { NETchargeLogTo(slot); }
+	~NetLogCharge() { end(); }
+	NetLogCharge(const NetLogCharge &) = delete;
+	NetLogCharge &operator=(const NetLogCharge &) = delete;
+	void end()
+	{
+		if (active_)
+			NETendLogCharge();
+		active_ = false;
+	}
+
+private:
+	bool active_ = true;
+};
+
 // Whether a line of that length may be written under the current charge, taking it from the share.
 bool NETlogChargeAllows(size_t length);
 // Installs the log's gate; called when the network core starts.

@@ -426,11 +426,10 @@ void readEstablishedConnections()
 		IClientConnection *conn = core.connections[slot];
 		if (conn && conn->readReady())
 		{
-			NETchargeLogTo(slot);
+			NetLogCharge charge(slot);
 			readConnection(slot);
 		}
 	}
-	NETendLogCharge();
 }
 } // namespace
 
@@ -562,8 +561,6 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 	{
 		return false;
 	}
-	// What the caller did with the last message is behind it.
-	NETendLogCharge();
 	core.provider->processConnectionStateChanges();
 	if (NetPlay.isHost)
 	{
@@ -580,11 +577,11 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 	{
 		const NETQUEUE q = NETnetQueue(slot);
-		if (NETqueueHasMessage(q))
-		{
-			// What the peer's messages make the log say is charged to it, also while the caller handles them.
-			NETchargeLogTo(slot);
-		}
+		if (!NETqueueHasMessage(q))
+			continue;
+		// What the peer's messages make the log say here is charged to it; the caller charges it again while it
+		// handles the message it is given.
+		NetLogCharge charge(slot);
 		while (NETqueueHasMessage(q))
 		{
 			const NetMessage &message = NETqueueCurrentMessage(q);
@@ -637,7 +634,6 @@ bool NETrecvNet(NETQUEUE *queue, uint8_t *type)
 		}
 	}
 	receiveLoopHasRead = false;
-	NETendLogCharge();
 	return false;
 }
 

@@ -229,6 +229,8 @@ void recvNetMessages()
 	uint8_t type = 0;
 	while (NETrecvNet(&queue, &type))
 	{
+		// What the message makes the log say is its sender's, until its handler returns.
+		NetLogCharge charge(queue.index);
 		processNetMessage(queue, type);
 		NETpopCurrentMessage(queue);
 	}

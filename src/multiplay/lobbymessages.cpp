@@ -6,6 +6,7 @@
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netfiles.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netlogbudget.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netlisting.h"
@@ -207,6 +208,8 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 	uint8_t type = 0;
 	while (NETrecvNet(&queue, &type))
 	{
+		// What the message makes the log say is its sender's, until its handler returns.
+		NetLogCharge charge(queue.index);
 		if (!shouldProcessMessage(queue, type))
 		{
 			NETpopCurrentMessage(queue);
@@ -283,6 +286,8 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				break;
 			}
 			recvReadyRequest(queue);
+			// The game the last ready starts is the host's own doing.
+			charge.end();
 			if (startGameIfLobbyReady())
 			{
 				NETpopCurrentMessage(queue);

@@ -52,17 +52,13 @@ bool decodePair(NETQUEUE queue, uint8_t type, uint8_t &player, uint8_t &value)
 	return NETendDecode(r);
 }
 
-// A request the host refuses, or that is out of range or changes nothing, counts against its sender: the host drops
-// a peer that keeps sending them, and logs only the first few in full. False when no more is to be logged of it.
-bool countRefusal(uint32_t sender)
-{
-	return NETnoteRefusedMessage(sender);
-}
+// A request the host refuses, or that is out of range or changes nothing, counts against its sender
+// (NETnoteRefusedMessage): the host drops a peer that keeps sending them, and logs only the first few in full.
 
 // The answer to a request refused without a line of its own, counted against its sender.
 bool refused(uint32_t sender)
 {
-	countRefusal(sender);
+	NETnoteRefusedMessage(sender);
 	return false;
 }
 
@@ -176,7 +172,7 @@ bool recvTeamRequest(NETQUEUE queue)
 		return refused(sender);
 	if (player >= MAX_PLAYERS || team >= MAX_PLAYERS)
 	{
-		if (countRefusal(sender))
+		if (NETnoteRefusedMessage(sender))
 		{
 			debug(LOG_NET, "NET_TEAMREQUEST invalid, player %d team, %d", player, team);
 			debug(LOG_ERROR, "Invalid NET_TEAMREQUEST from player %d: Tried to change player %d (team %d)", sender,
@@ -207,7 +203,7 @@ bool recvColourRequest(NETQUEUE queue)
 		return refused(sender);
 	if (player >= MAX_PLAYERS)
 	{
-		if (countRefusal(sender))
+		if (NETnoteRefusedMessage(sender))
 			debug(LOG_ERROR, "Invalid NET_COLOURREQUEST from player %d: Tried to change player %d to colour %d",
 			      sender, player, colour);
 		return false;
@@ -230,7 +226,7 @@ bool recvFactionRequest(NETQUEUE queue)
 		return refused(sender);
 	if (player >= MAX_PLAYERS)
 	{
-		if (countRefusal(sender))
+		if (NETnoteRefusedMessage(sender))
 			debug(LOG_ERROR, "Invalid NET_FACTIONREQUEST from player %d: Tried to change player %d to faction %d",
 			      sender, player, faction);
 		return false;
@@ -255,7 +251,7 @@ bool recvPositionRequest(NETQUEUE queue)
 	// A start position the map does not have would leave whoever takes the seat next without a start.
 	if (player >= MAX_PLAYERS || position >= MAX_PLAYERS || position >= game.maxPlayers)
 	{
-		if (countRefusal(sender))
+		if (NETnoteRefusedMessage(sender))
 			debug(LOG_ERROR, "Invalid NET_POSITIONREQUEST from player %d: Tried to change player %d to %d", sender,
 			      player, position);
 		return false;
@@ -654,7 +650,7 @@ bool recvReadyRequest(NETQUEUE queue)
 	const uint32_t sender = queue.index;
 	if (player >= MAX_CONNECTED_PLAYERS)
 	{
-		if (countRefusal(sender))
+		if (NETnoteRefusedMessage(sender))
 			debug(LOG_ERROR, "Invalid NET_READY_REQUEST from player %d: player id = %d", sender, player);
 		return false;
 	}
@@ -667,7 +663,7 @@ bool recvReadyRequest(NETQUEUE queue)
 	ASSERT(p.vxFiles != nullptr, "Null vxFiles");
 	if (p.vxFiles && !p.vxFiles->empty())
 	{
-		if (countRefusal(sender))
+		if (NETnoteRefusedMessage(sender))
 			debug(LOG_NET, "Ready request of %u ignored while files are sent to it", unsigned(player));
 		return false;
 	}
@@ -680,7 +676,7 @@ bool recvReadyRequest(NETQUEUE queue)
 	}
 	if (!p.isSpectator && !playersCanCheckReady())
 	{
-		if (countRefusal(sender))
+		if (NETnoteRefusedMessage(sender))
 			debug(LOG_NET, "Ready request of %u refused: players cannot be ready yet", unsigned(player));
 		NETBroadcastSinglePlayerInfo(player);
 		return false;

@@ -3,6 +3,7 @@
 #include "lib/framework/crc.h"
 #include "lib/framework/crypto.h"
 #include "lib/framework/file.h"
+#include "lib/netplay/ipclassify.h"
 #include "lib/netplay/connectionprovider.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netfiles.h"
@@ -1053,3 +1054,47 @@ TEST(LogShares, OneAddressIsHeldToItsShareAcrossCharges)
 	NETresetLogBudgets();
 }
 
+// A peer's message is charged to its address while the caller handles it, never after: the network core hands it
+// over with nothing charged, so what the host writes once the handler has returned (the game a last ready starts,
+// the level it loads) is written even when that peer has used up its share.
+TEST_F(NetCore, APeersLogChargeEndsWhenTheHandlerOfItsMessageReturns)
+{
+	Joiner joiner(port);
+	ASSERT_EQ(joiner.join("Talker"), 255);
+	NETresetLogBudgets();
+	LogCapture log;
+	NETchargeLogToAddress(ipBanKey("127.0.0.1"));
+	const std::string line(99, 'x');
+	for (size_t i = 0; i < 2 * NET_LOG_BURST_BYTES / line.size(); ++i)
+		debug(LOG_ERROR, "%s %zu", line.c_str(), i);
+	NETendLogCharge();
+	ASSERT_TRUE(log.contains("Holding back log lines caused by 127.0.0.1"));
+
+	joiner.sendFrame(NET_READY_REQUEST, {joiner.slot, 1});
+	NETQUEUE q;
+	uint8_t type = 0;
+	bool got = false;
+	for (int i = 0; i < 400 && !got; ++i)
+	{
+		while (!got && NETrecvNet(&q, &type))
+		{
+			got = q.index == joiner.slot && type == NET_READY_REQUEST;
+			if (!got)
+				NETpopCurrentMessage(q);
+		}
+		if (!got)
+			std::this_thread::sleep_for(5ms);
+	}
+	ASSERT_TRUE(got);
+	debug(LOG_ERROR, "what the host says before it hands the message on");
+	{
+		NetLogCharge charge(q.index);
+		debug(LOG_ERROR, "what the handler says");
+	}
+	NETpopCurrentMessage(q);
+	debug(LOG_ERROR, "what the host says after the handler");
+	EXPECT_TRUE(log.contains("what the host says before it hands the message on"));
+	EXPECT_FALSE(log.contains("what the handler says"));
+	EXPECT_TRUE(log.contains("what the host says after the handler"));
+	NETresetLogBudgets();
+}
