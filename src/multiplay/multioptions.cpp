@@ -477,6 +477,15 @@ namespace
 {
 using KickTimers = std::array<std::optional<std::chrono::steady_clock::time_point>, MAX_CONNECTED_PLAYERS>;
 
+// The host's automatic kick of another human, told why; the event line names the kind of kick.
+void autoKick(uint32_t slot, const char *kind, const char *text, LOBBY_ERROR_TYPES type)
+{
+	debug(LOG_INFO, "Automatic %s of player %u: %s", kind, slot, text);
+	cmdInterfaceOutputf("VXEVENT: %s: %u %s %s\n", kind, slot, NetPlay.players[slot].IPtextAddress.c_str(),
+	                    cmdInterfacePlayerFields(slot).pk.c_str());
+	kickPlayer(slot, text, type, false);
+}
+
 // The host's automatic kick of every other human for whom `failing` has held for `limit` seconds without a break;
 // the event line names the kind of kick.
 template <typename Failing>
@@ -497,10 +506,7 @@ void autoKickAfter(KickTimers &since, std::chrono::steady_clock::time_point now,
 		since[slot].reset();
 		char text[128];
 		snprintf(text, sizeof(text), reason, getPlayerName(slot, true), limit);
-		debug(LOG_INFO, "Automatic %s of player %u: %s", kind, slot, text);
-		cmdInterfaceOutputf("VXEVENT: %s: %u %s %s\n", kind, slot, NetPlay.players[slot].IPtextAddress.c_str(),
-		                    cmdInterfacePlayerFields(slot).pk.c_str());
-		kickPlayer(slot, text, type, false);
+		autoKick(slot, kind, text, type);
 	}
 }
 } // namespace
@@ -554,10 +560,11 @@ void autoDesyncKickRoutine(std::chrono::steady_clock::time_point now)
 	              _("Player %s has been out of sync with the host for %d seconds."), ERROR_CONNECTION, desynced);
 }
 
-int silentPlayerLimitSeconds()
+int silentPlayerLimitSeconds(bool loading)
 {
 	const int lagKick = vex_getHostAutoLagKickSeconds();
-	return lagKick > 0 ? lagKick : SILENT_PLAYER_LIMIT_WITHOUT_LAG_KICK;
+	const int limit = lagKick > 0 ? lagKick : SILENT_PLAYER_LIMIT_WITHOUT_LAG_KICK;
+	return loading ? std::max(limit, SILENT_LOADING_PLAYER_LIMIT_SECONDS) : limit;
 }
 
 void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
@@ -568,22 +575,31 @@ void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
 		holdingSince.fill(std::nullopt);
 		return;
 	}
-	const int limit = silentPlayerLimitSeconds();
-	// The game waits for the player: it has not finished loading, or the lock-step waits for its game time.
-	const auto holdsTheGame = [](uint32_t slot)
+	// How long the player may stay silent while the game waits for it: it has not finished loading (it says nothing
+	// until it has), or the lock-step waits for its game time; none when the game does not wait for it.
+	const auto silenceAllowed = [](uint32_t slot) -> std::optional<int>
 	{
 		if (allPlayersLoading || !ingame.timeEveryoneIsInGame)
-			return ingame.joiningInProgress[slot];
-		return playerGameTimeMatters(slot) && !checkPlayerGameTime(slot);
+		{
+			if (!ingame.joiningInProgress[slot])
+				return std::nullopt;
+			return silentPlayerLimitSeconds(true);
+		}
+		if (!playerGameTimeMatters(slot) || checkPlayerGameTime(slot))
+			return std::nullopt;
+		return silentPlayerLimitSeconds(false);
 	};
-	// Players who wait for a stopped one fall silent too: of those silent for the limit, only the one that fell
+	// Players who wait for a stopped one fall silent too: of those silent for their limit, only the one that fell
 	// silent first is dropped, and the others start counting again (they speak once the game moves on).
 	std::optional<uint32_t> silentFirst;
 	std::chrono::steady_clock::time_point silentFirstHeard;
+	int silentFirstLimit = 0;
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 	{
 		const std::optional<std::chrono::steady_clock::time_point> heard = NETlastHeardFrom(slot);
-		if (!heard || !isHumanPlayer(slot) || slot == NetPlay.hostPlayer || !holdsTheGame(slot))
+		const std::optional<int> limit =
+		    heard && isHumanPlayer(slot) && slot != NetPlay.hostPlayer ? silenceAllowed(slot) : std::nullopt;
+		if (!limit)
 		{
 			holdingSince[slot].reset();
 			continue;
@@ -591,12 +607,13 @@ void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
 		if (!holdingSince[slot])
 			holdingSince[slot] = now;
 		// Silent since it began to hold the game, or since it last sent anything, whichever is later.
-		if (now - std::max(*holdingSince[slot], *heard) < std::chrono::seconds(limit))
+		if (now - std::max(*holdingSince[slot], *heard) < std::chrono::seconds(*limit))
 			continue;
 		if (!silentFirst || *heard < silentFirstHeard)
 		{
 			silentFirst = slot;
 			silentFirstHeard = *heard;
+			silentFirstLimit = *limit;
 		}
 	}
 	if (!silentFirst)
@@ -608,11 +625,8 @@ void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
 	holdingSince[slot].reset();
 	char text[128];
 	snprintf(text, sizeof(text), _("Player %s sent nothing for %d seconds while the game waited for it."),
-	         getPlayerName(slot, true), limit);
-	debug(LOG_INFO, "Automatic lag-kick of player %u: %s", slot, text);
-	cmdInterfaceOutputf("VXEVENT: lag-kick: %u %s %s\n", slot, NetPlay.players[slot].IPtextAddress.c_str(),
-	                    cmdInterfacePlayerFields(slot).pk.c_str());
-	kickPlayer(slot, text, ERROR_CONNECTION, false);
+	         getPlayerName(slot, true), silentFirstLimit);
+	autoKick(slot, "lag-kick", text, ERROR_CONNECTION);
 }
 
 void autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::time_point)

@@ -60,9 +60,12 @@ void autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::time_point now);
 void autoDesyncKickRoutine(std::chrono::steady_clock::time_point now);
 // In a running game, loading included: the host's automatic kick of a player the game waits for who has sent nothing
 // at all for the lag-kick time ("hostAutoLagKickSeconds", or SILENT_PLAYER_LIMIT_WITHOUT_LAG_KICK seconds when the
-// lag kick is off), so that a client that stops answering cannot hold everybody's game for ever.
+// lag kick is off), so that a client that stops answering cannot hold everybody's game for ever. A client that is
+// still loading the level sends nothing until it has loaded: it may stay silent for
+// SILENT_LOADING_PLAYER_LIMIT_SECONDS, or the lag-kick time when that is longer.
 constexpr int SILENT_PLAYER_LIMIT_WITHOUT_LAG_KICK = 60;
-int silentPlayerLimitSeconds();
+constexpr int SILENT_LOADING_PLAYER_LIMIT_SECONDS = 300;
+int silentPlayerLimitSeconds(bool loading);
 void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now);
 
 // Once a networked game's level has loaded: game time stops and the game-start overlay waits for every player.

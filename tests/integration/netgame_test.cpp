@@ -766,6 +766,23 @@ TEST_F(NetGame, ARejoiningAttackerCannotFillTheHostsLog)
 	}
 	const auto quiet = [] {};
 	const auto logBytes = [&](int h) { return folderBytes(config(names[h])) + fs::file_size(outputs[h]); };
+	// A player beside the attacker hears each time the host lets one of the attacker's connections go.
+	std::unique_ptr<Joiner> watchers[2];
+	int drops[2] = {};
+	const auto hearDrops = [&](int h, std::chrono::milliseconds wait)
+	{
+		for (uint8_t type; (type = watchers[h]->awaitMessage(wait)) != 0; wait = std::chrono::milliseconds(0))
+		{
+			drops[h] += type == NET_PLAYER_DROPPED ? 1 : 0;
+			watchers[h]->skip();
+		}
+	};
+	for (int h = 0; h < 2; ++h)
+	{
+		watchers[h] = std::make_unique<Joiner>(ports[h]);
+		watchers[h]->betweenReads = quiet;
+		ASSERT_EQ(watchers[h]->join("Watcher"), 255) << names[h];
+	}
 
 	std::unique_ptr<Joiner> attackers[2];
 	uintmax_t before[2] = {};
@@ -811,6 +828,8 @@ TEST_F(NetGame, ARejoiningAttackerCannotFillTheHostsLog)
 			if (a->unsent() < (1u << 18))
 				a->sendRaw(mine.data(), mine.size());
 			a->drain();
+			watchers[h]->pump();
+			hearDrops(h, std::chrono::milliseconds(0));
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(5));
 	}
@@ -818,7 +837,16 @@ TEST_F(NetGame, ARejoiningAttackerCannotFillTheHostsLog)
 	for (auto &a : attackers)
 		if (a)
 			a->disconnect();
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	// What the attacker's leaving makes each host write is written once the host has said it let the last of the
+	// attacker's connections go, and has answered a newcomer since.
+	for (int h = 0; h < 2; ++h)
+	{
+		const auto until = Clock::now() + std::chrono::seconds(10);
+		while (drops[h] < joins[h] && Clock::now() < until && watchers[h]->connected())
+			hearDrops(h, std::chrono::milliseconds(100));
+		EXPECT_EQ(drops[h], joins[h]) << names[h];
+		EXPECT_GE(joinProbeMs(ports[h]), 0) << names[h];
+	}
 	const double share = double(NET_LOG_BURST_BYTES) + seconds * NET_LOG_BYTES_PER_SECOND;
 	for (int h = 0; h < 2; ++h)
 	{

@@ -265,6 +265,12 @@ public:
 		while (NETqueueHasMessage(q_))
 			NETpopCurrentMessage(q_);
 	}
+	// Lets the current message go.
+	void skip()
+	{
+		if (NETqueueHasMessage(q_))
+			NETpopCurrentMessage(q_);
+	}
 	// The next message's payload when it is of the type; pops it.
 	std::vector<uint8_t> take(uint8_t type, std::chrono::milliseconds limit = std::chrono::seconds(3))
 	{

@@ -1,4 +1,5 @@
-// Responsibility of slots, the scavenger slot, alliance defaults, generic names and the message switch.
+// Responsibility of slots, the scavenger slot, alliance defaults, generic names, the message switch, and the host's
+// automatic kicks of players out of step or silent.
 #include "src/multiplay/multiplay.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netstatus.h"
@@ -6,6 +7,8 @@
 #include "src/multiplay/multioptions.h"
 #include "tests/src/multiplay/hostlobby_fixture.h"
 #include "tests/framework/log_capture.h"
+#include "tests/netplay/joiner.h"
+#include "tests/netplay/loopbackhost.h"
 
 #include <gtest/gtest.h>
 
@@ -237,4 +240,40 @@ TEST(DesyncKicks, AnOutOfStepPlayerIsKickedUnlessEveryPlayerDiffersFromTheHost)
 	NET_InitPlayers();
 	NetPlay.isHost = false;
 	NetPlay.bComms = false;
+}
+
+// A client still loading the level says nothing until it has loaded: the host gives it longer than the lag-kick time
+// (here the least, 15 s) before it drops it as silent, and says for how long it waited.
+TEST(SilentKicks, AClientStillLoadingHasItsOwnLongerBound)
+{
+	ASSERT_TRUE(startLoopbackNetwork());
+	const uint16_t port = hostOnFreeLoopbackPort();
+	ASSERT_NE(port, 0);
+	const int lagKick = vex_getHostAutoLagKickSeconds();
+	vex_setHostAutoLagKickSeconds(15);
+	Joiner joiner(port);
+	ASSERT_EQ(joiner.join("Loader"), 255);
+	const uint32_t slot = joiner.slot;
+	ingame = MULTIPLAYERINGAME();
+	ingame.joiningInProgress[slot] = true;
+	allPlayersLoading = true;
+	LogCapture log;
+	const auto start = std::chrono::steady_clock::now();
+	const struct
+	{
+		int after;
+		bool kept;
+	} steps[] = {{0, true}, {16, true}, {SILENT_LOADING_PLAYER_LIMIT_SECONDS - 1, true},
+	             {SILENT_LOADING_PLAYER_LIMIT_SECONDS + 1, false}};
+	for (const auto &step : steps)
+	{
+		autoSilentPlayerKickRoutine(start + std::chrono::seconds(step.after));
+		EXPECT_EQ(NetPlay.players[slot].allocated, step.kept) << step.after << " s";
+	}
+	EXPECT_TRUE(log.contains("sent nothing for " + std::to_string(SILENT_LOADING_PLAYER_LIMIT_SECONDS) + " seconds"));
+	allPlayersLoading = false;
+	ingame = MULTIPLAYERINGAME();
+	vex_setHostAutoLagKickSeconds(lagKick);
+	joiner.disconnect();
+	stopLoopbackNetwork();
 }
