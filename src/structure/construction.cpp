@@ -287,15 +287,7 @@ STRUCTURE *finishPlacement(STRUCTURE *psBuilding)
 	{
 		control::scoreUpdateVar(WD_STR_BUILT);
 	}
-	const StructureBounds b = structureBounds(psBuilding);
-	forEachFootprintTile(b,
-	                     [&](int32_t tx, int32_t ty)
-	                     {
-		                     if (TERRAIN_TILE *psTile = tileOnMap(tx, ty) ? mapTile(tx, ty) : nullptr)
-		                     {
-			                     psTile->tileExploredBits |= uint16_t(1u << psBuilding->player);
-		                     }
-	                     });
+	visRevealFootprint(psBuilding, psBuilding->player);
 	psBuilding->prevTime = gameTime - deltaGameTime;
 	psBuilding->time = gameTime - deltaGameTime - 1;
 	return psBuilding;
@@ -825,8 +817,7 @@ void buildingComplete(STRUCTURE *psBuilding)
 		auxStructureClosedGate(psBuilding);
 		break;
 	case REF_SAT_UPLINK:
-		forEachFootprintTile({{0, 0}, {mapWidth, mapHeight}}, [&](int32_t tx, int32_t ty)
-		                     { mapTile(tx, ty)->tileExploredBits |= uint16_t(1u << psBuilding->player); });
+		revealAll(psBuilding->player);
 		break;
 	default:
 		break;

@@ -575,6 +575,41 @@ TEST_F(Construction, MissionStatisticsCountTheSelectedPlayersBuildingsButNoWalls
 	resetAlliances();
 }
 
+// Placing a structure explores its footprint and one more row and column for its owner and the owner's allies; a
+// completed satellite uplink explores the whole map for them.
+TEST_F(Construction, PlacingAndAnUplinkExploreForTheOwnerAndItsAllies)
+{
+	const auto exploredBy = [](unsigned player)
+	{
+		int n = 0;
+		for (int y = 0; y < mapHeight; ++y)
+			for (int x = 0; x < mapWidth; ++x)
+				n += (mapTile(x, y)->tileExploredBits >> player) & 1;
+		return n;
+	};
+	for (int y = 0; y < mapHeight; ++y)
+		for (int x = 0; x < mapWidth; ++x)
+			mapTile(x, y)->tileExploredBits = 0;
+	alliancebits[0] |= uint16_t(1u << 2);
+	STRUCTURE *lab = place(LAB, 10, 10, 0, false);
+	ASSERT_NE(lab, nullptr);
+	const int corner = map_coord(lab->pos.x - 64 * 2);
+	EXPECT_EQ(exploredBy(0), 9) << "a 2 x 2 building explores 3 x 3 tiles";
+	EXPECT_EQ(exploredBy(2), 9) << "and so does the owner's ally";
+	EXPECT_EQ(exploredBy(1), 0);
+	EXPECT_TRUE(mapTile(corner, corner)->tileExploredBits & 1);
+	EXPECT_TRUE(mapTile(corner + 2, corner + 2)->tileExploredBits & 1);
+
+	stats(TOWER)->type = REF_SAT_UPLINK;
+	ASSERT_NE(place(TOWER, 20, 20, 0, false), nullptr);
+	EXPECT_LT(exploredBy(0), 32 * 32) << "only completion reveals the map";
+	place(TOWER, 25, 25, 0, true);
+	EXPECT_EQ(exploredBy(0), 32 * 32);
+	EXPECT_EQ(exploredBy(2), 32 * 32);
+	EXPECT_EQ(exploredBy(1), 0);
+	resetAlliances();
+}
+
 TEST_F(Construction, DamageFractionFollowsBodyAndProgress)
 {
 	STRUCTURE *tower = place(TOWER, 8, 8);
