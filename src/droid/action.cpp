@@ -184,7 +184,13 @@ void _setDroidTarget(DROID *psDroid, BASE_OBJECT *psNewTarget)
 
 void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 {
-	ASSERT_OR_RETURN(, psAction->psObj == nullptr || !psAction->psObj->died, "Droid dead");
+	if (psAction->psObj != nullptr && isDead(psAction->psObj))
+	{
+		debug_log(__LINE__, LOG_INFO, __func__, "Droid dead");
+		debug_assertFailed(__LINE__, __func__, __FILE__ ":" VX_DEBUG_STRINGIFY(__LINE__),
+		                   "psAction->psObj == nullptr || !psAction->psObj->died");
+		return;
+	}
 	const WEAPON_STATS *psWeapStats = psDroid->asWeaps[0].nStat ? psDroid->getWeaponStats(0) : nullptr;
 	CHECK_DROID(psDroid);
 	const bool hold = secondaryQueryState(psDroid, SECORDER_HALT, ModeImmediate) == SECSTATE_HALT_HOLD;

@@ -61,7 +61,7 @@ void cmdDroidUpdate()
 {
 	for (DROID *&psDesignator : designators)
 	{
-		if (psDesignator != nullptr && psDesignator->died != 0)
+		if (psDesignator != nullptr && isDead(psDesignator))
 		{
 			ASSERT(psDesignator->type == OBJ_DROID, "Bad droid pointer! type=%u", unsigned(psDesignator->type));
 			psDesignator = nullptr;

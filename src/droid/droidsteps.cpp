@@ -78,6 +78,8 @@ void updateNone(DROID *psDroid)
 void updateAttackOrder(DROID *psDroid)
 {
 	BASE_OBJECT *psTarget = psDroid->order.psObj;
+	// A target taken off the map (aboard a transporter) ends the attack as a destroyed one does: the action update
+	// drops such a target at once, and an order that went on would start the attack and a new route every tick.
 	if (psTarget == nullptr || psTarget->died != 0)
 	{
 		if (psDroid->isVtol())
@@ -388,6 +390,7 @@ void updateFireSupportOrder(DROID *psDroid)
 		return;
 	}
 	BASE_OBJECT *psTarget = sensorTarget(psSensor);
+	// Not one taken off the map either: the attack would be dropped again in the same tick (see the attack order).
 	if (psTarget != nullptr && psTarget->died == 0 && anyWeaponCanTarget(psDroid, psTarget))
 	{
 		if ((vtol && (psDroid->action == DACTION_WAITDURINGREARM || vtolEmpty(psDroid))) ||
@@ -616,17 +619,17 @@ void orderKeepGuardPosition(DROID *psDroid, int32_t radius)
 
 bool orderUpdateDroid(DROID *psDroid)
 {
-	if (psDroid == nullptr || psDroid->died > 1)
+	if (psDroid == nullptr || isDead(psDroid))
 	{
 		return true;
 	}
-	if (psDroid->order.psObj && psDroid->order.psObj->died > 1)
+	if (psDroid->order.psObj && isDead(psDroid->order.psObj))
 	{
 		syncDebugObject(psDroid->order.psObj, '-');
 		psDroid->order.psObj = nullptr;
 		debug_logWithId(int(psDroid->id), __func__, "Target dead");
 	}
-	if (psDroid->psBaseStruct && psDroid->psBaseStruct->died > 1)
+	if (psDroid->psBaseStruct && isDead(psDroid->psBaseStruct))
 	{
 		_syncDebugStructure(__func__, psDroid->psBaseStruct, '-');
 		psDroid->psBaseStruct = nullptr;
@@ -734,7 +737,7 @@ bool orderUpdateDroid(DROID *psDroid)
 		break;
 	}
 	if (psDroid->order.type == DORDER_NONE && psDroid->isVtolRearming() &&
-	    (psDroid->psActionTarget[0] == nullptr || psDroid->psActionTarget[0]->died == 0))
+	    (psDroid->psActionTarget[0] == nullptr || !isDead(psDroid->psActionTarget[0])))
 	{
 		psDroid->order = DroidOrderInfo();
 		psDroid->order.type = DORDER_REARM;

@@ -75,7 +75,8 @@ void startAttackOrder(DROID *psDroid, const DroidOrderInfo &order)
 		actionDroid(psDroid, DACTION_ATTACK, order.psObj);
 		return;
 	}
-	if (order.psObj == nullptr || order.psObj->died)
+	// Nor a target taken off the map: the attack would end again in the same tick (see the order update).
+	if (order.psObj == nullptr || order.psObj->died != 0)
 	{
 		return;
 	}
@@ -184,7 +185,7 @@ void goToRepairFacility(DROID *psDroid, DroidOrderType type, BASE_OBJECT *psFaci
 
 void returnForRepair(DROID *psDroid, const DroidOrderInfo &order)
 {
-	if (psDroid->order.type == DORDER_RTR && order.psObj && order.psObj->died == 0)
+	if (psDroid->order.type == DORDER_RTR && order.psObj && !isDead(order.psObj))
 	{
 		debug_logWithId(int(psDroid->id), __func__, "DONE FOR NOW");
 		return;
@@ -630,7 +631,7 @@ void orderDroidBase(DROID *psDroid, const DroidOrderInfo *psOrder)
 		{
 			moveToRearm(psDroid);
 		}
-		else if (psDroid->order.type == DORDER_RTR_SPECIFIED && order.psObj && order.psObj->died == 0)
+		else if (psDroid->order.type == DORDER_RTR_SPECIFIED && order.psObj && !isDead(order.psObj))
 		{
 			debug_logWithId(int(psDroid->id), __func__, "DONE FOR NOW");
 		}

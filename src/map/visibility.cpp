@@ -354,7 +354,7 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	}
 	const bool jams = sees && ecmRangeOf(psObj) > 0;
 	// A viewer that stops seeing, or starts or stops jamming, gives up its whole view and takes the new one.
-	const bool whole = !sees || jams != psObj->testFlag(OBJECT_FLAG_JAMMED_TILES);
+	const bool whole = !sees || jams != psObj->isJammer();
 	if (whole)
 	{
 		visRemoveVisibility(psObj);
@@ -495,7 +495,7 @@ void visRemoveVisibility(BASE_OBJECT *psObj)
 	const unsigned p = psObj->player;
 	if (mapLoaded() && p < MAX_PLAYERS)
 	{
-		const bool jammer = psObj->testFlag(OBJECT_FLAG_JAMMED_TILES);
+		const bool jammer = psObj->isJammer();
 		const int width = mapWidth, height = mapHeight;
 		TERRAIN_TILE *const tiles = psMapTiles.get();
 		for (WatchedTile pos : psObj->watchedTiles)

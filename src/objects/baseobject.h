@@ -105,6 +105,12 @@ struct SIMPLE_OBJECT
 	uint32_t time;
 };
 
+// Destroyed: a death time of 1 only marks an object taken off its list (a unit aboard a transporter, say).
+inline bool isDead(const SIMPLE_OBJECT *psObj)
+{
+	return psObj->died > OFF_CURRENT_LISTS;
+}
+
 struct BASE_OBJECT : SIMPLE_OBJECT
 {
 	BASE_OBJECT(OBJECT_TYPE type, uint32_t id, unsigned player);
@@ -133,6 +139,8 @@ struct BASE_OBJECT : SIMPLE_OBJECT
 	ObjRefList refHolders; // the checked pointers that point at this object
 
 	bool testFlag(int flag) const { return (flags >> flag) & 1; }
+	// Whether the object's registrations on its watched tiles also count as jamming.
+	bool isJammer() const { return testFlag(OBJECT_FLAG_JAMMED_TILES); }
 	void setFlag(int flag, bool value)
 	{
 		flags = value ? uint8_t(flags | (1u << flag)) : uint8_t(flags & ~(1u << flag));

@@ -245,6 +245,20 @@ TEST_F(Commanders, DesignatorIsSetAndClearedThroughTheSecondaryOrder)
 	EXPECT_EQ(cmdDroidDesignatorOf(0), nullptr);
 }
 
+// A designator stays while it is only off its list (aboard a transporter); a destroyed one is cleared.
+TEST_F(Commanders, OnlyADestroyedDesignatorIsCleared)
+{
+	DROID *cmd = commanderAt(10, 10);
+	cmdDroidSetDesignator(cmd);
+	cmd->died = 1;
+	cmdDroidUpdate();
+	EXPECT_EQ(cmdDroidDesignatorOf(0), cmd);
+	cmd->died = 2000;
+	cmdDroidUpdate();
+	EXPECT_EQ(cmdDroidDesignatorOf(0), nullptr);
+	cmd->died = 0;
+}
+
 TEST_F(Commanders, IndexCountsTheOwnCommandersWithSmallerIds)
 {
 	std::vector<DROID *> cmds = {commanderAt(3, 3), commanderAt(5, 5), commanderAt(7, 7)};

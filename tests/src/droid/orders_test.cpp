@@ -185,3 +185,21 @@ TEST_F(Orders, AWorkOrderThatEndsRefreshesThePanelsOfTheLocalPlayerOnly)
 	}
 	viewNotifications() = subscribed;
 }
+
+// An attack on a target taken off the map (aboard a transporter) is neither taken nor kept: the action update drops
+// such a target at once, so an attack that went on would start again, with a new route, in every tick.
+TEST_F(Orders, AnAttackOnATargetTakenOffTheMapEnds)
+{
+	DROID *d = build(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})", 0);
+	DROID *target = build(R"({"body": "Light", "propulsion": "Wheels"})", 1);
+	target->died = 1;
+	orderDroidObj(d, DORDER_ATTACK, target, ModeImmediate);
+	EXPECT_EQ(d->order.type, DORDER_NONE) << "not taken";
+	d->order = DroidOrderInfo();
+	d->order.type = DORDER_ATTACK;
+	d->order.psObj = target;
+	d->action = DACTION_ATTACK;
+	orderUpdateDroid(d);
+	EXPECT_EQ(d->order.type, DORDER_NONE) << "not kept";
+	target->died = 0;
+}

@@ -91,7 +91,7 @@ TEST_F(VisibilityWorld, CloseSightResistsJammingFarSightDoesNot)
 	// An enemy jammer covering both tiles; the viewer's bits are recomputed as its counts change.
 	DROID *jammer = unitAt(1, 14, 10, 0, ECM_JAMMER);
 	visTilesUpdate(jammer);
-	EXPECT_TRUE(jammer->testFlag(OBJECT_FLAG_JAMMED_TILES));
+	EXPECT_TRUE(jammer->isJammer());
 	EXPECT_TRUE(tile(15, 10)->jammerBits & 2);
 	visTilesUpdate(viewer);
 	EXPECT_TRUE(seenNow(12, 10, 0));
@@ -99,7 +99,7 @@ TEST_F(VisibilityWorld, CloseSightResistsJammingFarSightDoesNot)
 
 	// The jammer leaves: exactly its counts are withdrawn and far sight comes back.
 	visRemoveVisibility(jammer);
-	EXPECT_FALSE(jammer->testFlag(OBJECT_FLAG_JAMMED_TILES));
+	EXPECT_FALSE(jammer->isJammer());
 	EXPECT_EQ(tile(15, 10)->jammerBits, 0);
 	EXPECT_EQ(tile(14, 10)->jammers[1], 0);
 	visTilesUpdate(viewer);
