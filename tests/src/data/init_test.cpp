@@ -2,6 +2,7 @@
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/textfonts.h"
+#include "lib/sound/audio.h"
 #include "src/data/init.h"
 #include "src/data/levels.h"
 #include "src/data/modding.h"
@@ -66,6 +67,8 @@ TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
 	LogCapture log;
 	ASSERT_TRUE(frontendInitialise("vrf/frontend.vrf"));
 	EXPECT_TRUE(log.contains(LOG_VX, "== Initializing frontend == : vrf/frontend.vrf"));
+	// The menu music starts here; without a sound device there is no music to start, and no error about it.
+	EXPECT_FALSE(log.contains(LOG_ERROR, "Failed creating audio stream")) << "audio " << !audio_Disabled();
 	EXPECT_EQ(factoryProductionRun(&factory, false), nullptr);
 	EXPECT_TRUE(frontendShutdown());
 	EXPECT_EQ(resGetData("IMG", "frontend.img"), nullptr);
