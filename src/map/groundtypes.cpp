@@ -96,6 +96,8 @@ std::string groundMapFileName(const std::string &name, const char *suffix)
 	                                                                                                   : std::string();
 }
 
+// A missing or mismatching tileset file fails the map load, which its caller reports, instead of ending the
+// process: a broken or modded data file must not take the running game down with it.
 bool init_tileNames(const TilesetFiles &files)
 {
 	TableFile f;
