@@ -492,7 +492,11 @@ void alignStructure(STRUCTURE *psBuilding)
 		{
 			if (tileOnMap(tx, ty))
 			{
-				setTileHeight(tx, ty, h);
+				if (mapTile(tx, ty)->height != h)
+				{
+					setTileHeight(tx, ty, h);
+					notifyTileChanged(tx, ty); // the drawn ground follows
+				}
 				if (FEATURE *psFeature = featureOnTile(tx, ty))
 				{
 					psFeature->pos.z = h;
@@ -504,6 +508,25 @@ void alignStructure(STRUCTURE *psBuilding)
 	psBuilding->foundationDepth = float(h);
 	syncLogLine(__func__, "Flattened (%d+%d, %d+%d) to %d for %d(p%d)", b.map.x, b.size.x, b.map.y, b.size.y, h,
 	            int(psBuilding->id), int(psBuilding->player));
+	// Walls, defences, gates and pads around the site stand on the ground as it now is.
+	std::vector<STRUCTURE *> neighbours;
+	for (int32_t ty = b.map.y - 1; ty <= b.map.y + b.size.y; ++ty)
+	{
+		for (int32_t tx = b.map.x - 1; tx <= b.map.x + b.size.x; ++tx)
+		{
+			STRUCTURE *psOther = structureOnTile(tx, ty);
+			if (psOther != nullptr && psOther != psBuilding && psOther->pStructureType != nullptr &&
+			    keepsGround(psOther->pStructureType->type) &&
+			    std::find(neighbours.begin(), neighbours.end(), psOther) == neighbours.end())
+			{
+				neighbours.push_back(psOther);
+			}
+		}
+	}
+	for (STRUCTURE *psOther : neighbours)
+	{
+		alignStructure(psOther);
+	}
 }
 
 void keepSavedStructureHeight(STRUCTURE *psBuilding, int32_t savedHeight)

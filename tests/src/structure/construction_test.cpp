@@ -373,6 +373,34 @@ TEST_F(Construction, LevelledGroundLiesWhereTheLevellingPutIt)
 	EXPECT_EQ(map_Height(13 * 128, 13 * 128), 200);
 }
 
+// Levelling a site redraws the ground it changed and sets the walls and defences beside it on the new ground.
+TEST_F(Construction, LevellingRedrawsTheGroundAndResetsTheWallsBesideIt)
+{
+	for (int y = 12; y <= 17; ++y)
+	{
+		for (int x = 11; x <= 17; ++x)
+		{
+			setTileHeight(x, y, x >= 13 && y >= 13 && y <= 16 && x <= 16 ? 400 : 100);
+		}
+	}
+	setTileHeight(16, 16, 600);
+	STRUCTURE *wall = place(WALL, 12, 14);      // left of the site's corners 13 to 16
+	STRUCTURE *farWall = place(WALL, 10, 14);   // two tiles away: not beside it
+	const int32_t wallBefore = wall->pos.z, farBefore = farWall->pos.z;
+	const ViewNotifications saved = viewNotifications();
+	std::vector<std::pair<int32_t, int32_t>> redrawn;
+	viewNotifications().tileChanged = [&](int32_t x, int32_t y) { redrawn.emplace_back(x, y); };
+	ASSERT_NE(buildStructureNewId(stats(FACTORY), 1900, 1900, 0, false), nullptr); // levelled to 500
+	viewNotifications() = saved;
+	EXPECT_EQ(redrawn.size(), 16u) << "every corner moved from 400 or 600 to 500";
+	EXPECT_NE(std::find(redrawn.begin(), redrawn.end(), std::make_pair(16, 16)), redrawn.end());
+	EXPECT_GT(wall->pos.z, wallBefore) << "the wall stands on the raised corner of the site";
+	const int32_t wallAfter = wall->pos.z;
+	alignStructure(wall);
+	EXPECT_EQ(wall->pos.z, wallAfter) << "it was already aligned to the ground as it now is";
+	EXPECT_EQ(farWall->pos.z, farBefore);
+}
+
 TEST_F(Construction, BlueprintSpacingDependsOnPackability)
 {
 	EXPECT_FALSE(blueprintsConflict(stats(WALL), {640, 640}, 0, stats(WALL), {768, 640}, 0));
