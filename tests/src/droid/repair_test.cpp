@@ -223,6 +223,42 @@ TEST_F(RepairWorld, ASelfRepairingUnitBreaksOffOnlyForATurningTurret)
 	}
 }
 
+// A unit sent to undo a take-over starts at the building even when the building is whole: only a repair gives up on
+// a structure at full strength, as a take-over leaves the body as it was.
+TEST_F(RepairWorld, ARestoreStartsOnAnUndamagedBuildingTakenOver)
+{
+	STRUCTURE *tower = place(TOWER, 10, 10, 1);
+	DROID *d = unitAt(10, 11, 0, false);
+	ASSERT_EQ(tower->body, tower->structureBody());
+	for (DroidOrderType type : {DORDER_RESTORE, DORDER_REPAIR})
+	{
+		d->order = DroidOrderInfo();
+		d->order.type = type;
+		d->order.psObj = tower;
+		d->order.psStats = tower->pStructureType;
+		d->action = type == DORDER_RESTORE ? DACTION_MOVETORESTORE : DACTION_MOVETOREPAIR;
+		d->psActionTarget[0] = tower;
+		d->actionPos = {tower->pos.x, tower->pos.y};
+		alliances[0][1] = alliances[1][0] = type == DORDER_REPAIR ? ALLIANCE_FORMED : ALLIANCE_BROKEN;
+		actionUpdateDroid(d);
+		EXPECT_EQ(d->action, type == DORDER_RESTORE ? DACTION_RESTORE : DACTION_NONE) << getDroidOrderName(type);
+	}
+	resetAlliances();
+}
+
+// A repairer on its way to a patient that needs nothing more stops there and does not begin a repair.
+TEST_F(RepairWorld, ARepairerReachingAWholePatientStaysIdle)
+{
+	DROID *repairer = repairUnitAt(10, 10, 0);
+	DROID *patient = unitAt(10, 11, 0, false);
+	patient->body = patient->originalBody;
+	repairer->action = DACTION_MOVETODROIDREPAIR;
+	repairer->psActionTarget[0] = patient;
+	actionUpdateDroid(repairer);
+	EXPECT_EQ(repairer->action, DACTION_NONE);
+	EXPECT_EQ(patient->body, patient->originalBody);
+}
+
 TEST_F(RepairWorld, QueuedAndImmediateSecondaryChanges)
 {
 	DROID *unit = unitAt(5, 5, 0, true);
