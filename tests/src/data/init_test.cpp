@@ -40,6 +40,28 @@ protected:
 		clearSearchPathRegistry();
 		datatest::VfsTest::TearDown();
 	}
+	// A data folder holding only the level list, as the search path.
+	void mountBareData()
+	{
+		const auto data = root / "data";
+		writeFile(data / "base/gamedesc.lev", "campaign MULTI_CAM_1 data \"x.vrf\"\n");
+		registerSearchPath(data.string(), 1);
+		ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+	}
+	// The step ends the process after logging the message.
+	static void expectEndsTheProcess(void (*step)(), const char *message)
+	{
+		const std::string style = GTEST_FLAG_GET(death_test_style);
+		GTEST_FLAG_SET(death_test_style, "threadsafe");
+		EXPECT_DEATH(
+		    {
+			    debug_init();
+			    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
+			    step();
+		    },
+		    message);
+		GTEST_FLAG_SET(death_test_style, style);
+	}
 };
 
 TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
@@ -98,20 +120,8 @@ TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
 // and its absence is reported.
 TEST_F(InitTest, StartUpLoadsTheBaseFontsAndStopsWithoutThem)
 {
-	const auto data = root / "data";
-	writeFile(data / "base/gamedesc.lev", "campaign MULTI_CAM_1 data \"x.vrf\"\n");
-	registerSearchPath(data.string(), 1);
-	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
-	const std::string style = GTEST_FLAG_GET(death_test_style);
-	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	EXPECT_DEATH(
-	    {
-		    debug_init();
-		    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
-		    systemInitialise(100, 100);
-	    },
-	    "Failed to load base font");
-	GTEST_FLAG_SET(death_test_style, style);
+	mountBareData();
+	expectEndsTheProcess([] { systemInitialise(100, 100); }, "Failed to load base font");
 	ASSERT_NE(PHYSFS_mount(DEJAVU_FONTS, "fonts", 1), 0);
 	LogCapture log;
 	EXPECT_TRUE(systemInitialise(100, 100));
@@ -123,20 +133,8 @@ TEST_F(InitTest, StartUpLoadsTheBaseFontsAndStopsWithoutThem)
 // process ends with the message.
 TEST_F(InitTest, StageTwoEndsTheProcessWithoutTheExplosionGraphics)
 {
-	const auto data = root / "data";
-	writeFile(data / "base/gamedesc.lev", "campaign MULTI_CAM_1 data \"x.vrf\"\n");
-	registerSearchPath(data.string(), 1);
-	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
-	const std::string style = GTEST_FLAG_GET(death_test_style);
-	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	EXPECT_DEATH(
-	    {
-		    debug_init();
-		    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
-		    stageTwoInitialise();
-	    },
-	    "Can't find all the explosions graphics\\?");
-	GTEST_FLAG_SET(death_test_style, style);
+	mountBareData();
+	expectEndsTheProcess([] { stageTwoInitialise(); }, "Can't find all the explosions graphics\\?");
 }
 
 TEST_F(InitTest, MissingFrontEndImagesNameTheModsAsSuspects)
