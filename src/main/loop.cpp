@@ -382,10 +382,6 @@ int gameLoop()
 	const uint64_t drawEnd = vxGetTicks();
 	renderBudget = std::min<int32_t>(
 	    renderBudget + kUpdateFractionNum * static_cast<int32_t>(drawEnd - drawStart), kBudgetCap);
-	// Headless, nothing is drawn, so drawing would never earn the budget back: once slow ticks had spent it, every
-	// frame would run a single tick. Each frame starts with the full budget instead, which still ends it in time.
-	if (isHeadlessGameMode())
-		renderBudget = kBudgetCap;
 	previousUpdateWasRender = true;
 	if (isHeadlessGameMode() && isAutogameEnabled())
 		printGameStateTable(5, true);
