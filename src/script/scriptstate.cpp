@@ -15,7 +15,7 @@ void scripting_engine::saveGroups(nlohmann::json &result, vxapi::scripting_insta
 	for (const auto &member : psMap->objectToGroup)
 	{
 		const BASE_OBJECT *psObj = member.first;
-		ASSERT(psObj->died == 0, "Wanted to save dead %s to savegame!", objDescription(psObj));
+		ASSERT(!isDead(psObj), "Wanted to save dead %s to savegame!", objDescription(psObj));
 		nlohmann::json &groups = result[std::to_string(psObj->id)];
 		if (!groups.is_array())
 		{

@@ -133,6 +133,29 @@ TEST_F(ScriptWorldTest, MarkTilesAndNetworkSwitches)
 	EXPECT_FALSE(marked(4, 4));
 }
 
+// A group member only taken off its list (a unit carried in a transporter) is saved without complaint; a destroyed
+// one is saved too, with the complaint.
+TEST_F(ScriptWorldTest, SavingAGroupComplainsOnlyOfADestroyedMember)
+{
+	auto *instance = load("g.js", "var g = 0;");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	DROID *carried = unit(0), *destroyed = unit(0);
+	ASSERT_TRUE(scripting_engine::instance().groupAddObject(carried, 1, instance));
+	ASSERT_TRUE(scripting_engine::instance().groupAddObject(destroyed, 1, instance));
+	carried->died = OFF_CURRENT_LISTS;
+	ASSERT_TRUE(saveScriptStates("scriptstate.json"));
+	EXPECT_FALSE(log.contains("Wanted to save dead"));
+	destroyed->died = 2000;
+	ASSERT_TRUE(saveScriptStates("scriptstate.json"));
+	EXPECT_TRUE(log.contains("Wanted to save dead"));
+	std::ifstream in(root / "scriptstate.json");
+	const nlohmann::json saved = nlohmann::json::parse(in);
+	EXPECT_EQ(saved["groups_0"][std::to_string(carried->id)], nlohmann::json::array({"1"}));
+	EXPECT_EQ(saved["groups_0"][std::to_string(destroyed->id)], nlohmann::json::array({"1"}));
+	carried->died = destroyed->died = 0;
+}
+
 // A unit or building away in the off-world lists, or a unit aboard a transporter, is still the script's: a group
 // label finds its member there, a saved group gets it back, and an API call given it is given the object, not null.
 TEST_F(ScriptWorldTest, ObjectsInTheOffWorldListsAreStillFoundForScripts)
