@@ -4,6 +4,7 @@
 #include "script/qjssandbox.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "src/objects/baseobject.h"
 
 #include <sstream>
@@ -12,17 +13,19 @@ namespace
 {
 constexpr size_t SCRIPT_MAX_TIMERS = 4096;
 
-// A failed check: the message on the error part, a reference error raised, and null so the script goes on.
-#define BUILTIN_CHECK(expr, ...)                                                                                       \
+// A failed check: the message on the error part, a reference error naming the native raised, and null so the
+// script goes on.
+#define BUILTIN_CHECK_IN(native, expr, ...)                                                                            \
 	do                                                                                                                 \
 	{                                                                                                                  \
 		if (!(expr))                                                                                                   \
 		{                                                                                                              \
 			debug(LOG_ERROR, __VA_ARGS__);                                                                             \
-			JS_ThrowReferenceError(ctx, "%s failed in %s at line %d", #expr, __func__, __LINE__);                      \
+			JS_ThrowReferenceError(ctx, "%s failed in %s at line %d", #expr, native, __LINE__);                        \
 			return JS_NULL;                                                                                            \
 		}                                                                                                              \
 	} while (0)
+#define BUILTIN_CHECK(expr, ...) BUILTIN_CHECK_IN(__func__, expr, __VA_ARGS__)
 
 bool strEndsWith(const std::string &text, const char *suffix)
 {
@@ -30,13 +33,23 @@ bool strEndsWith(const std::string &text, const char *suffix)
 	return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-bool isGlobalFunction(JSContext *ctx, const std::string &name)
+// A global of the calling script, released when it goes out of scope.
+class GlobalValue
 {
-	JSValue funcObj = JS_GetPropertyStr(ctx, instanceForContext(ctx)->globalObject(), name.c_str());
-	const bool result = JS_IsFunction(ctx, funcObj);
-	JS_FreeValue(ctx, funcObj);
-	return result;
-}
+public:
+	GlobalValue(JSContext *ctx, const std::string &name)
+	    : ctx(ctx), value(JS_GetPropertyStr(ctx, instanceForContext(ctx)->globalObject(), name.c_str()))
+	{
+	}
+	~GlobalValue() { JS_FreeValue(ctx, value); }
+	GlobalValue(const GlobalValue &) = delete;
+	GlobalValue &operator=(const GlobalValue &) = delete;
+	operator JSValueConst() const { return value; }
+
+private:
+	JSContext *ctx;
+	JSValue value;
+};
 
 int scriptPlayer(JSContext *ctx)
 {
@@ -73,15 +86,16 @@ void readTimerTarget(JSContext *ctx, int argc, JSValueConst *argv, int player, s
 JSValue scheduleTimer(JSContext *ctx, int argc, JSValueConst *argv, timerType kind)
 {
 	const bool repeating = kind == TIMER_KIND_REPEATING;
+	const char *const native = repeating ? "js_setTimer" : "js_queue";
 	if (repeating)
 	{
-		BUILTIN_CHECK(argc >= 2, "Must have at least two parameters");
-		BUILTIN_CHECK(JS_IsString(argv[0]), "Timer functions must be quoted");
+		BUILTIN_CHECK_IN(native, argc >= 2, "Must have at least two parameters");
+		BUILTIN_CHECK_IN(native, JS_IsString(argv[0]), "Timer functions must be quoted");
 	}
 	else
 	{
-		BUILTIN_CHECK(argc >= 1, "Must have at least one parameter");
-		BUILTIN_CHECK(JS_IsString(argv[0]), "Queued functions must be quoted");
+		BUILTIN_CHECK_IN(native, argc >= 1, "Must have at least one parameter");
+		BUILTIN_CHECK_IN(native, JS_IsString(argv[0]), "Queued functions must be quoted");
 	}
 	const std::string funcName = QuickJS_ToStdString(ctx, argv[0]);
 	int32_t ms = 0;
@@ -91,10 +105,13 @@ JSValue scheduleTimer(JSContext *ctx, int argc, JSValueConst *argv, timerType ki
 		ms = 0;
 	}
 	const int player = scriptPlayer(ctx);
-	BUILTIN_CHECK(isGlobalFunction(ctx, funcName), "No such function: %s", funcName.c_str());
+	{
+		const GlobalValue funcObj(ctx, funcName);
+		BUILTIN_CHECK_IN(native, JS_IsFunction(ctx, funcObj), "No such function: %s", funcName.c_str());
+	}
 	// A call that queues two more of itself would otherwise double without end.
 	const size_t pending = scripting_engine::instance().timerCount(instanceForContext(ctx));
-	BUILTIN_CHECK(pending < SCRIPT_MAX_TIMERS, "Too many timers and queued calls: %zu", pending);
+	BUILTIN_CHECK_IN(native, pending < SCRIPT_MAX_TIMERS, "Too many timers and queued calls: %zu", pending);
 	std::string stringArg;
 	BASE_OBJECT *psObj = nullptr;
 	readTimerTarget(ctx, argc, argv, player, stringArg, psObj);
@@ -274,6 +291,9 @@ JSValue js_debugGetCallerFuncObject(JSContext *ctx, JSValueConst, int, JSValueCo
 			return func;
 		}
 		JS_FreeValue(ctx, func);
+		// The engine gives native code a frame's name but not its function: a caller that is no global
+		// function of that name (a method, a closure) is not found.
+		VX_NOT_BUILT_YET("the function object of a caller that is not a global function");
 	}
 	return JS_ThrowInternalError(ctx, "Unable to get caller function object");
 }

@@ -1,6 +1,8 @@
 // Timers fire at game time, repeat and go with their object; script state goes through a saved game.
 #include "script_fixture.h"
 
+#include "script/qjsinstance.h"
+
 TEST_F(ScriptTest, TimerFiresAtItsGameTimeAndRepeats)
 {
 	gameTime = 5000;
@@ -20,6 +22,32 @@ TEST_F(ScriptTest, TimerFiresAtItsGameTimeAndRepeats)
 	EXPECT_EQ(g["refused"], nlohmann::json::parse("[null, null]"));
 	EXPECT_TRUE(log.contains("Timer functions must be quoted"));
 	EXPECT_TRUE(log.contains("No such function: nothing"));
+}
+
+// A refused timer call raises a reference error that names the check and the native, and the script goes on.
+TEST_F(ScriptTest, ARefusedTimerCallRaisesTheChecksReferenceError)
+{
+	const struct
+	{
+		const char *call, *raised;
+	} cases[] = {
+	    {"setTimer('f')", "argc >= 2 failed in js_setTimer at line "},
+	    {"setTimer(f, 10)", "JS_IsString(argv[0]) failed in js_setTimer at line "},
+	    {"setTimer('nothing', 10)", "JS_IsFunction(ctx, funcObj) failed in js_setTimer at line "},
+	    {"queue(5)", "JS_IsString(argv[0]) failed in js_queue at line "},
+	    {"queue('nothing')", "JS_IsFunction(ctx, funcObj) failed in js_queue at line "},
+	};
+	for (const auto &c : cases)
+	{
+		auto *instance = load("t.js", std::string("function f() {}\nvar r = ") + c.call + ", after = 1;");
+		ASSERT_NE(instance, nullptr) << c.call;
+		EXPECT_EQ(globals(instance)["after"], 1) << c.call;
+		EXPECT_NE(
+		    QuickJS_GetExceptionString(static_cast<quickjs_scripting_instance *>(instance)->context()).find(c.raised),
+		    std::string::npos)
+		    << c.call;
+		shutdownScripts();
+	}
 }
 
 TEST_F(ScriptTest, TimerIsRemovedWithItsObjectAndByName)
