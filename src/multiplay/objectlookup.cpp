@@ -55,6 +55,26 @@ STRUCTURE *IdToStruct(uint32_t id, uint32_t player)
 	return findInPlayerLists(apsStructLists, id, player, findStructInList);
 }
 
+STRUCTURE *lookupObjectByIdForPlayer(uint32_t id, uint32_t player)
+{
+	if (player == ANYPLAYER)
+	{
+		for (uint32_t p = 0; p < static_cast<uint32_t>(MAX_PLAYERS); ++p)
+		{
+			if (STRUCTURE *psStruct = lookupObjectByIdForPlayer(id, p))
+			{
+				return psStruct;
+			}
+		}
+		return nullptr;
+	}
+	if (player >= static_cast<uint32_t>(MAX_PLAYERS))
+	{
+		return nullptr;
+	}
+	return static_cast<STRUCTURE *>(getBaseObjFromData(id, player, OBJ_STRUCTURE));
+}
+
 FEATURE *IdToFeature(uint32_t id)
 {
 	return live(findFeatureInList(apsFeatures, id));

@@ -6,10 +6,12 @@
 
 #include "script/qjscontext.h"
 #include "script/qjsinstance.h"
+#include "script/qjssandbox.h"
 
 #include "lib/framework/debug.h"
 #include "script/api/apienum.h"
 #include "src/map/gateway.h"
+#include "src/multiplay/objectlookup.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/structure/structuredef.h"
@@ -177,7 +179,7 @@ template <> struct unbox<STRUCTURE *>
 		}
 		int32_t id = 0, player = 0, type = 0;
 		objectIdentity(ctx, argv[idx++], id, player, type, false);
-		auto *psStruct = static_cast<STRUCTURE *>(objectFromTypeAndId(OBJ_STRUCTURE, id, player));
+		STRUCTURE *psStruct = lookupObjectByIdForPlayer(static_cast<uint32_t>(id), static_cast<uint32_t>(player));
 		if (!psStruct)
 		{
 			reportMissingObject(ctx, "structure", "psStruct", id, player, idx, function);
@@ -227,7 +229,10 @@ template <> struct unbox<vxapi::string_or_string_list>
 			uint64_t length = 0;
 			if (JS_ToIndex(ctx, &length, lengthValue) == 0)
 			{
-				for (uint32_t i = 0; i < length; ++i)
+				// Each element is charged to the script's run budget, at a rate that keeps the texts of one call
+				// to a few megabytes: an array may claim billions of elements.
+				constexpr double STEPS_PER_TEXT = 1000;
+				for (uint32_t i = 0; i < length && chargeScriptWork(ctx, STEPS_PER_TEXT); ++i)
 				{
 					JSValue element = JS_GetPropertyUint32(ctx, value, i);
 					result.strings.push_back(QuickJS_ToStdString(ctx, element));

@@ -7,6 +7,7 @@
 #include "lib/netplay/netconstants.h"
 #include "src/data/datahash.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/objectlookup.h"
 #include "src/objects/multiplaystate.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
@@ -166,7 +167,11 @@ BASE_OBJECT *objectFromTypeAndId(int type, int id, int player)
 	{
 		return getBaseObjFromData(static_cast<unsigned>(id), 0, OBJ_FEATURE);
 	}
-	if (type != OBJ_DROID && type != OBJ_STRUCTURE)
+	if (type == OBJ_STRUCTURE)
+	{
+		return lookupObjectByIdForPlayer(static_cast<uint32_t>(id), static_cast<uint32_t>(player));
+	}
+	if (type != OBJ_DROID)
 	{
 		return nullptr;
 	}

@@ -130,6 +130,7 @@ TEST_F(ScriptWorldTest, HostileCallsAreStoppedAndTheGameGoesOn)
 	    {"a walk over a huge array-like", "[].forEach.call({ length: Math.pow(2, 53) - 1 }, function () {});",
 	     "ran past its budget"},
 	    {"joining a huge sparse array", "new Array(4e9).join('');", "ran past its budget"},
+	    {"a list of texts from a huge sparse array", "pursueResearch(null, new Array(4e9));", "ran past its budget"},
 	    {"a spotter that sees the whole world", "addSpotter(1, 1, 0, 2e9, false, 0);", nullptr},
 	    {"spotters of ever new ranges", "for (var r = 1; r < 200; r++) addSpotter(1, 1, 0, r * 7, false, 0);",
 	     "Too many different spotter ranges"},
