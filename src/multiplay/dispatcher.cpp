@@ -76,7 +76,7 @@ void processNetMessage(NETQUEUE queue, uint8_t type)
 		recvPing(queue);
 		break;
 	case NET_PLAYER_LEAVING:
-		recvPlayerLeaving(queue);
+		recvPlayerLeft(queue);
 		break;
 	case NET_TEXTMSG:
 	case NET_AITEXTMSG:

@@ -300,7 +300,7 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 		// A joined client announces itself (statistics, identity, option preferences) and says goodbye while the
 		// lobby runs: the lobby's admins, rows and room status depend on these.
 		case NET_PLAYER_LEAVING:
-			recvPlayerLeaving(queue);
+			recvPlayerLeft(queue);
 			break;
 		case NET_HOST_DROPPED:
 			// Only the network core itself says so, in the host's queue; a peer cannot end our lobby.

@@ -326,7 +326,7 @@ void sendLeavingMsg()
 	NETend(w);
 }
 
-void recvPlayerLeaving(NETQUEUE queue)
+void recvPlayerLeft(NETQUEUE queue)
 {
 	uint32_t player = MAX_CONNECTED_PLAYERS;
 	MessageReader r = NETbeginDecodePlain(queue, NET_PLAYER_LEAVING);

@@ -32,7 +32,7 @@ void recvPlayerResponding(NETQUEUE queue);
 
 // Leaving: the local player tells everybody (NET_PLAYER_LEAVING: u32 player); a received one frees the slot.
 void sendLeavingMsg();
-void recvPlayerLeaving(NETQUEUE queue);
+void recvPlayerLeft(NETQUEUE queue);
 // A player that left or dropped: its transfers stop and its slot is freed.
 void MultiPlayerLeave(uint32_t player);
 // A slot whose player left the lobby (said goodbye, was kicked or dropped): the leave handled, the slot's record and

@@ -10,6 +10,7 @@
 #include "src/map/mapgrid.h"
 #include "src/map/objectgrid.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/objectlookup.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
@@ -518,7 +519,12 @@ bool scripting_engine::areaLabelCheck(DROID *psDroid)
 		}
 		l.triggered = static_cast<int32_t>(psDroid->id);
 		activated = true;
-		ASSERT(scriptsAreReady(), "Scripts not initialized yet");
+		if (!scriptsAreReady())
+		{
+			// Reported as the trigger that the game calls.
+			debug_log(__LINE__, LOG_INFO, "triggerEventArea", "Scripts not initialized yet");
+			debug_assertFailed(__LINE__, "triggerEventArea", __FILE__ ":" VX_DEBUG_STRINGIFY(__LINE__), "scriptsReady");
+		}
 		for (const auto &instance : scriptInstancesInOrder())
 		{
 			instance->handle_eventArea(label.first, psDroid);
@@ -714,8 +720,10 @@ bool scripting_engine::loadLabels(const char *filename,
 					debug(LOG_NEVER, "replaced fixed map id %d with %d", id, static_cast<int>(it->second));
 					id = static_cast<int>(it->second);
 				}
-				ASSERT(objectFromTypeAndId(OBJ_DROID, id, p.player),
-				       "Unit %d belonging to player %d not found from label %s", id, p.player, name.c_str());
+				// The lookup that fills the group from these members before the game starts.
+				const DROID *psObj =
+				    IdToDroidIncludingMission(static_cast<uint32_t>(id), static_cast<uint32_t>(p.player));
+				ASSERT(psObj, "Unit %d belonging to player %d not found from label %s", id, p.player, name.c_str());
 				p.members.push_back(static_cast<uint32_t>(id));
 			}
 		}

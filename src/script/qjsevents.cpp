@@ -81,7 +81,10 @@ bool quickjs_scripting_instance::handle_eventSelectionChanged(const std::vector<
 		}
 		else if (JS_DefinePropertyValueUint32(ctx, array, i, element, JS_PROP_C_W_E) < 0)
 		{
-			debug(LOG_ERROR, "Failed to define property value vector[%u]", i);
+			if (debugPartEnabled[LOG_ERROR])
+			{
+				debug_log(__LINE__, LOG_ERROR, "box", "Failed to define property value vector[%u]", i);
+			}
 			JS_FreeValue(ctx, JS_GetException(ctx));
 		}
 	}

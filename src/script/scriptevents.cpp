@@ -21,7 +21,8 @@ bool selectionChanged = false;
 
 bool assertReady()
 {
-	return debugAssert(scriptsAreReady(), "Scripts not initialized yet");
+	const bool scriptsReady = scriptsAreReady();
+	return debugAssert(scriptsReady, "Scripts not initialized yet");
 }
 
 // Every instance of the object's player, and every instance that receives all events.
@@ -153,7 +154,8 @@ void clearSelectionChangedPending()
 
 bool triggerEvent(SCRIPT_TRIGGER trigger, BASE_OBJECT *psObj)
 {
-	ASSERT(scriptsAreReady() || trigger == TRIGGER_VIDEO_QUIT, "Scripts not initialized yet");
+	const bool scriptsReady = scriptsAreReady();
+	ASSERT(scriptsReady || trigger == TRIGGER_VIDEO_QUIT, "Scripts not initialized yet");
 	for (const auto &instance : scriptInstancesInOrder())
 	{
 		if (psObj && instance->player() != psObj->player && !instance->isReceivingAllEvents())
