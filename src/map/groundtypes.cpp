@@ -61,6 +61,7 @@ struct TableFile
 			return false;
 		}
 		pos = size_t(n);
+		endLine();
 		return true;
 	}
 	// The next record's start, past the line break.
@@ -73,6 +74,15 @@ struct TableFile
 		return text.data() + pos;
 	}
 	void advance(int consumed) { pos += size_t(consumed); }
+	// Past the rest of the current record's line: each record is one line, so a line that does not parse (or
+	// holds more than its record) is one record, and the next record is read from the next line.
+	void endLine()
+	{
+		while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n' && text[pos] != 0)
+		{
+			++pos;
+		}
+	}
 };
 
 int groundNumber(const char *name)
@@ -128,6 +138,7 @@ bool init_tileNames(const TilesetFiles &files)
 			groundTypeNames[size_t(i)] = name;
 			f.advance(n);
 		}
+		f.endLine();
 	}
 	return true;
 }
@@ -165,11 +176,12 @@ bool mapLoadTertiles(const TilesetFiles &files)
 		char ground[256] = {}, texture[256] = {};
 		double size = 0;
 		int n = 0;
-		if (sscanf(f.next(), "%255[^,'\r\n],%255[^,'\r\n],%lf%n", ground, texture, &size, &n) != 3)
+		const bool parsed = sscanf(f.next(), "%255[^,'\r\n],%255[^,'\r\n],%lf%n", ground, texture, &size, &n) == 3;
+		f.endLine();
+		if (!parsed)
 		{
 			continue;
 		}
-		f.advance(n);
 		int number = groundNumber(ground);
 		if (number < 0)
 		{
@@ -207,12 +219,13 @@ bool SetGroundForTile(const char *path, const char *expected)
 	{
 		char g[4][256] = {};
 		int n = 0;
-		if (sscanf(f.next(), "%255[^,'\r\n],%255[^,'\r\n],%255[^,'\r\n],%255[^,'\r\n]%n", g[0], g[1], g[2], g[3], &n) !=
-		    4)
+		const bool parsed = sscanf(f.next(), "%255[^,'\r\n],%255[^,'\r\n],%255[^,'\r\n],%255[^,'\r\n]%n", g[0], g[1],
+		                           g[2], g[3], &n) == 4;
+		f.endLine();
+		if (!parsed)
 		{
 			continue;
 		}
-		f.advance(n);
 		static const int order[4] = {3, 1, 2, 0}; // entries 0..3 take g4, g2, g3, g1
 		for (int k = 0; k < 4; ++k)
 		{
@@ -246,10 +259,11 @@ bool SetDecals(const char *path, const char *expected)
 	for (int i = 0; i < f.count; ++i)
 	{
 		int number = -1, n = 0;
-		if (sscanf(f.next(), "%d%n", &number, &n) == 1)
+		if (sscanf(f.next(), "%d%n", &number, &n) != 1)
 		{
-			f.advance(n);
+			number = -1; // a line without a number
 		}
+		f.endLine();
 		if (number >= 0 && number < MAX_DECAL_TILES)
 		{
 			tileDecals[size_t(number)] = 1;

@@ -5,6 +5,8 @@
 #include "map/mapqueries.h"
 #include "tests/framework/log_capture.h"
 
+#include <array>
+
 TEST_F(MapTest, MapTileToleratesOneOffTheEdge)
 {
 	ASSERT_TRUE(load(makeMap(8, 6)));
@@ -216,6 +218,26 @@ TEST_F(MapTest, DecalNumbersOutOfRangeAreSkipped)
 	ASSERT_TRUE(load(makeMap(8, 8)));
 	EXPECT_TRUE(log.contains("Tile index is out of range!  Was 512, our max is 512"));
 	EXPECT_EQ(tileDecals[511], 1);
+}
+
+// Every record is one line: a line that does not parse counts as its record and the next record is read from the
+// next line, in each of the tileset's files.
+TEST_F(MapTest, ALineThatDoesNotParseIsOneRecord)
+{
+	writeFile("tileset/arizonadecals.txt", "arizona_decals,4\nseven\n5 and more\n7\n2\n");
+	writeFile("tileset/arizona_enum.txt", "arizona_enum,4 names\n,bad\ngrass\ncliff\nwater\n");
+	writeFile("tileset/arizonaground.txt", "arizona_ground,4\nonly,three,names\ngrass,grass,grass,grass\n"
+	                                       "cliff,cliff,cliff,cliff\nwater,water,water,water\n");
+	LogCapture log;
+	ASSERT_TRUE(load(makeMap(8, 8)));
+	EXPECT_TRUE(log.contains("Tile index is out of range!  Was -1, our max is 512"));
+	EXPECT_EQ((std::array{tileDecals[2], tileDecals[5], tileDecals[7]}), (std::array<uint8_t, 3>{1, 1, 1}));
+	EXPECT_EQ(groundTypeNameCount, 4);
+	EXPECT_EQ(groundTypeNames[1], "grass");
+	EXPECT_EQ(groundTypeNames[3], "water");
+	EXPECT_EQ(tileCornerGroundCount, 4);
+	EXPECT_EQ(tileCornerGrounds[1 * 4], 1u); // tile number 1: grass, whose enum number is now 1
+	EXPECT_EQ(tileCornerGrounds[3 * 4], 3u);
 }
 
 TEST_F(MapTest, Gateways)
