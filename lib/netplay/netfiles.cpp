@@ -196,10 +196,16 @@ bool NETrequestFile(const Sha256 &hash, const std::string &fileName)
 	{
 		PHYSFS_mkdir(fileName.substr(0, slash).c_str());
 	}
-	PHYSFS_File *handle = PHYSFS_openWrite(partName(fileName).c_str());
+	// What an interrupted download of the file left behind is of no use: the download starts from its first byte.
+	const std::string part = partName(fileName);
+	if (PHYSFS_delete(part.c_str()))
+	{
+		debug(LOG_NET, "Removed %s, left by an interrupted download", part.c_str());
+	}
+	PHYSFS_File *handle = PHYSFS_openWrite(part.c_str());
 	if (!handle)
 	{
-		debug(LOG_ERROR, "Cannot write %s", partName(fileName).c_str());
+		debug(LOG_ERROR, "Cannot write %s", part.c_str());
 		return false;
 	}
 	VXFile file(handle, fileName);

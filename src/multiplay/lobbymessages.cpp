@@ -5,8 +5,8 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netfiles.h"
-#include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netlogbudget.h"
+#include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netlisting.h"
@@ -167,6 +167,15 @@ bool handleFireUp(NETQUEUE queue)
 	return true;
 }
 
+// The game's map arrived but cannot be loaded here: the player cannot play this game, and is told so.
+void leaveForUnusableMap(const std::shared_ptr<VxTitleUI> &parent)
+{
+	debug(LOG_ERROR, "Leaving the host: its map %s cannot be loaded", game.map);
+	stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"),
+	                                              _("The host's map arrived but cannot be loaded."), parent),
+	            ERROR_CHEAT);
+}
+
 void handlePlayerDropped(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue)
 {
 	clearAllReadyStatus(false, keepReadyStatusOnLobbyChange());
@@ -241,6 +250,12 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"),
 				                                              _("Host supplied invalid options"), parentTitleUI),
 				            ERROR_CHEAT);
+				return 1;
+			}
+			if (!NetPlay.isHost && hostMapUnusable())
+			{
+				NETpopCurrentMessage(queue);
+				leaveForUnusableMap(parentTitleUI);
 				return 1;
 			}
 			setLobbyActive(true);
@@ -333,7 +348,13 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				notHandled(queue, type);
 				break;
 			}
-			if (recvMapFileData(queue) && currentTitleUI.get() == this)
+			if (recvMapFileData(queue) && hostMapUnusable())
+			{
+				NETpopCurrentMessage(queue);
+				leaveForUnusableMap(parentTitleUI);
+				return 1;
+			}
+			if (currentTitleUI.get() == this)
 				updateGameOptions();
 			refreshSpectatorReadyStatus();
 			break;

@@ -14,6 +14,8 @@
 #include "src/multiplay/lobbymappreview.h"
 #include "src/multiplay/multiplay.h"
 
+#include <physfs.h>
+
 std::string mapDownloadPath(const char *mapName, const Sha256 &hash)
 {
 	// The player's own maps folder, which the map list reads. The name is the host's to choose: only letters,
@@ -39,9 +41,22 @@ void rebuildLevelList()
 }
 
 // A map that arrived whole and checked but that the map list cannot read: asking for it again would bring the same
-// bytes, so it is reported once and not asked for.
+// bytes, so it is not asked for again, and its file, of no use, is removed.
 Sha256 unreadableMap;
+
+void giveUpUnreadableMap(const std::string &path)
+{
+	debug(LOG_ERROR, "Map %s arrived as %s but cannot be loaded; the file is removed", game.map, path.c_str());
+	unreadableMap = game.hash;
+	if (!PHYSFS_delete(path.c_str()))
+		debug(LOG_ERROR, "Cannot remove %s: %s", path.c_str(), PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+}
 } // namespace
+
+bool hostMapUnusable()
+{
+	return !game.hash.isZero() && unreadableMap == game.hash;
+}
 
 void requestMissingMap()
 {
@@ -54,11 +69,7 @@ void requestMissingMap()
 	{
 		rebuildLevelList();
 		if (levFindDataSet(game.map, &game.hash) == nullptr)
-		{
-			debug(LOG_ERROR, "Map %s arrived as %s but cannot be read; not asking for it again", game.map,
-			      path.c_str());
-			unreadableMap = game.hash;
-		}
+			giveUpUnreadableMap(path);
 		return;
 	}
 	debug(LOG_INFO, "Map %s is missing: asking the host for it", game.map);
@@ -97,12 +108,13 @@ bool recvMapFileData(NETQUEUE queue)
 	if (NETgetCompletedDownloads().size() == completedBefore)
 		return false;
 	rebuildLevelList();
-	if (!game.hash.isZero() && NETgetCompletedDownloads().back() == mapDownloadPath(game.map, game.hash))
+	const std::string path = game.hash.isZero() ? std::string() : mapDownloadPath(game.map, game.hash);
+	if (!path.empty() && NETgetCompletedDownloads().back() == path)
 	{
 		if (levFindDataSet(game.map, &game.hash) == nullptr)
 		{
-			debug(LOG_ERROR, "Map %s arrived but cannot be read", game.map);
-			unreadableMap = game.hash;
+			giveUpUnreadableMap(path);
+			return true;
 		}
 		loadMapPreview(false);
 		VX_NOT_BUILT_YET("the \"Map Downloaded\" quick chat notice when a map has arrived (no rule says to whom)");

@@ -13,6 +13,9 @@ std::string mapDownloadPath(const char *mapName, const Sha256 &hash);
 // Client: asks the host for the game's map unless the level list has it. A map already received is never asked for
 // again: when the list does not hold it yet, the list is read again.
 void requestMissingMap();
+// Client: whether the game's map arrived whole and checked but cannot be loaded. Its file is removed then, and it is
+// not asked for again: the player cannot play this game.
+bool hostMapUnusable();
 // Host: answers a player's file request: the game's map package, or a loaded mod, with that digest.
 void recvMapFileRequested(NETQUEUE queue);
 // Host: sends the next chunks of every file a player asked for; the lobby calls it once a frame.

@@ -780,8 +780,15 @@ TEST_F(NetCore, AMapTheJoinerLacksIsSentAndChecked)
 	EXPECT_EQ(NETgetDownloadProgress(joiner.slot), 100u);
 
 	// The same chunks, taken by this process as a client of the host: the file arrives and is checked; one byte
-	// changed on the way and it is deleted.
+	// changed on the way and it is deleted. What an interrupted download of the first left behind, longer than the
+	// file, is gone once it starts again.
 	NetPlay.isHost = false;
+	PHYSFS_mkdir("maps");
+	PHYSFS_File *leftover = PHYSFS_openWrite("maps/good.vmap.part");
+	ASSERT_NE(leftover, nullptr);
+	const std::vector<uint8_t> junk(map.size() + 5000, 0xee);
+	PHYSFS_writeBytes(leftover, junk.data(), junk.size());
+	PHYSFS_close(leftover);
 	for (bool corrupt : {false, true})
 	{
 		const std::string name = corrupt ? "maps/bad.vmap" : "maps/good.vmap";

@@ -1,10 +1,19 @@
-// Where a joiner keeps a map the host sent: the host chooses the map's name, so nothing of it leads anywhere else.
+// Where a joiner keeps a map the host sent: the host chooses the map's name, so nothing of it leads anywhere else; and
+// what becomes of a map that arrived but cannot be loaded.
 #include "src/multiplay/mapfiles.h"
 
 #include "lib/framework/crc.h"
+#include "src/data/levels.h"
+#include "src/data/searchpath.h"
+#include "src/multiplay/multiplay.h"
+#include "tests/framework/log_capture.h"
+#include "tests/src/data/datatest.h"
 
 #include <gtest/gtest.h>
+#include <physfs.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 TEST(MapFiles, AHostsMapNameStaysOneFileOfTheMapsFolderNamedByItsDigest)
@@ -43,4 +52,63 @@ TEST(MapFiles, AHostsMapNameStaysOneFileOfTheMapsFolderNamedByItsDigest)
 	Sha256 other = hash;
 	other.bytes[0] ^= 1;
 	EXPECT_NE(mapDownloadPath("Ferrydale", hash), mapDownloadPath("Ferrydale", other));
+}
+
+// A package that arrived whole, with the host's digest, in the player's maps folder (on an earlier visit to this
+// host), but that holds no level: the map list cannot load it. The player is told it cannot play (the lobby leaves
+// with a message), its useless file is removed, and it is not asked for again.
+namespace
+{
+// A player's maps folder (the write directory) over data that holds the base level list and the palette.
+class MapFilesOnDisk : public datatest::VfsTest
+{
+protected:
+	void SetUp() override
+	{
+		datatest::VfsTest::SetUp();
+		levFreeAllDataSets();
+		clearSearchPathRegistry();
+		const std::filesystem::path data = root / "data";
+		datatest::writeFile(data / "gamedesc.lev", "campaign MULTI_CAM_1 data \"base.vrf\"\n");
+		std::ifstream palette(std::string(VX_TEST_DATA_DIR) + "/base/palette.txt", std::ios::binary);
+		datatest::writeFile(data / "palette.txt", {std::istreambuf_iterator<char>(palette), {}});
+		registerSearchPath(data.string(), 1);
+		ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
+		saved = game;
+	}
+	void TearDown() override
+	{
+		game = saved;
+		levFreeAllDataSets();
+		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
+		clearSearchPathRegistry();
+		datatest::VfsTest::TearDown();
+	}
+	MULTIPLAYERGAME saved;
+};
+} // namespace
+
+TEST_F(MapFilesOnDisk, AMapThatArrivedButCannotBeLoadedIsRemovedAndNotAskedForAgain)
+{
+	datatest::writeZip(root / "broken.zip", {{"readme.txt", "no level here"}});
+	std::ifstream in(root / "broken.zip", std::ios::binary);
+	const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+	game = MULTIPLAYERGAME();
+	snprintf(game.map, sizeof(game.map), "%s", "Broken");
+	game.hash = sha256Sum(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+	const std::string path = mapDownloadPath(game.map, game.hash);
+	datatest::writeFile(writeDir / path, bytes);
+	EXPECT_FALSE(hostMapUnusable());
+
+	LogCapture log;
+	requestMissingMap();
+	EXPECT_TRUE(hostMapUnusable());
+	EXPECT_FALSE(std::filesystem::exists(writeDir / path));
+	EXPECT_TRUE(log.contains("Map Broken arrived as " + path + " but cannot be loaded; the file is removed"));
+	// Asked again (the host's next settings), it neither reads the list again nor asks the host.
+	LogCapture again;
+	requestMissingMap();
+	EXPECT_TRUE(hostMapUnusable());
+	EXPECT_FALSE(again.contains("asking the host"));
+	EXPECT_FALSE(again.contains("cannot be loaded"));
 }
