@@ -1,5 +1,6 @@
 // Repair routing, repair facilities, defences that fire, and changes of the secondary-order word.
 #include "battleworld.h"
+#include "droid/ai.h"
 #include "droid/droidsteps.h"
 #include "droid/order.h"
 #include "droid/repair.h"
@@ -177,6 +178,23 @@ TEST_F(RepairWorld, ADefenceShootsAnEnemyInRangeAndLeavesAnAllyAlone)
 	}
 	EXPECT_EQ(IdToDroid(enemyId, 1), nullptr) << "the defence never killed the enemy";
 	EXPECT_EQ(friendUnit->body, friendBody);
+}
+
+// A defence does not choose a unit that was taken off the map this tick (boarded a transporter): it would shoot at
+// the place where the unit stood.
+TEST_F(RepairWorld, ADefenceDoesNotChooseAUnitTakenOffTheMap)
+{
+	STRUCTURE *tower = place(TOWER, 10, 10);
+	DROID *enemy = unitAt(10, 14, 1, false);
+	std::fill(std::begin(enemy->visible), std::end(enemy->visible), UINT8_MAX);
+	gridReset();
+	BASE_OBJECT *psTarget = nullptr;
+	ASSERT_TRUE(aiChooseTarget(tower, &psTarget, 0, true, nullptr));
+	EXPECT_EQ(psTarget, enemy);
+	enemy->died = OFF_CURRENT_LISTS;
+	psTarget = nullptr;
+	EXPECT_FALSE(aiChooseTarget(tower, &psTarget, 0, true, nullptr));
+	enemy->died = 0;
 }
 
 TEST_F(RepairWorld, AUnitSentForRepairOrRecycledLeavesItsNumberedGroupAndTheGroupsBarIsTold)
