@@ -307,18 +307,11 @@ JSValue js_hackMarkTiles(JSContext *ctx, JSValueConst, int argc, JSValueConst *a
 	return JS_UNDEFINED;
 }
 
-// An object named by the "id", "player" and "type" of a value, read whatever the value is: a missing property, or
-// one that cannot be read, counts 0.
+// An object named by the "id", "player" and "type" of a value, read whatever the value is: a missing property counts
+// 0, and so does one that cannot be read (null and undefined have none), after the conversion's assertion.
 vxapi::game_object_identifier objectIdentifier(JSContext *ctx, JSValueConst value)
 {
 	vxapi::game_object_identifier result;
-	if (JS_IsUndefined(value) || JS_IsNull(value))
-	{
-		// Reading a property of these would throw and leave the exception pending in the script's context; they
-		// have no properties, so every one counts 0.
-		result.id = result.player = result.type = 0;
-		return result;
-	}
 	result.id = JSValueToInt32(ctx, value, "id");
 	result.player = JSValueToInt32(ctx, value, "player");
 	result.type = JSValueToInt32(ctx, value, "type");

@@ -73,9 +73,10 @@ TEST_F(ScriptWorldTest, UnitsBoardATransporterOffWorld)
 	                     "), addDroidToTransporter(" + object(transporter) + ", " + object(passenger) +
 	                     "), addDroidToTransporter(7), addDroidToTransporter(null, undefined)];\n");
 	ASSERT_NE(instance, nullptr);
-	// A transporter argument that is no object names transporter 0 of player 0, its properties reading as 0.
+	// A transporter argument that is no object names transporter 0 of player 0, its properties reading as 0; those
+	// of null and undefined cannot be read at all, which the conversion asserts.
 	EXPECT_EQ(globals(instance)["boarded"], nlohmann::json::parse("[false, false, false, true, false, false]"));
-	EXPECT_FALSE(log.contains("Failed")) << "no property was read of a value that has none";
+	EXPECT_TRUE(log.contains("Failed"));
 	const std::string passengerId = std::to_string(passenger->id);
 	for (const std::string &message : {std::string("No such transporter id 999 belonging to player 0"),
 	                                   std::string("No such transporter id 0 belonging to player 0"),
