@@ -75,9 +75,9 @@ STRUCTURE *lookupObjectByIdForPlayer(uint32_t id, uint32_t player)
 	return static_cast<STRUCTURE *>(getBaseObjFromData(id, player, OBJ_STRUCTURE));
 }
 
-FEATURE *IdToFeature(uint32_t id)
+FEATURE *findFeatureById(uint32_t id)
 {
-	return live(findFeatureInList(apsFeatures, id));
+	return findFeatureInList(apsFeatures, id);
 }
 
 BASE_OBJECT *IdToPointer(uint32_t id, uint32_t player, OBJECT_TYPE type)
@@ -89,7 +89,7 @@ BASE_OBJECT *IdToPointer(uint32_t id, uint32_t player, OBJECT_TYPE type)
 	case OBJ_STRUCTURE:
 		return IdToStruct(id, player);
 	case OBJ_FEATURE:
-		return IdToFeature(id);
+		return live(findFeatureById(id));
 	default:
 		return nullptr;
 	}

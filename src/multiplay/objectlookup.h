@@ -13,10 +13,11 @@ struct FEATURE;
 DROID *IdToDroid(uint32_t id, uint32_t player);
 // A structure of the player's list (ANYPLAYER: of every player's); null when there is none or it is dead.
 STRUCTURE *IdToStruct(uint32_t id, uint32_t player);
-FEATURE *IdToFeature(uint32_t id);
 // A structure of the player's list or of the player's off-world list (ANYPLAYER: of every player's), as long as it is
 // kept there; null when there is none.
 STRUCTURE *lookupObjectByIdForPlayer(uint32_t id, uint32_t player);
+// A feature of the running world's feature list, dead or alive; null when there is none.
+FEATURE *findFeatureById(uint32_t id);
 // A unit of the player's off-world mission list (ANYPLAYER: of every player's); null when there is none or it is dead.
 DROID *findMissionDroidById(uint32_t id, uint32_t player);
 // A unit of the player's list, else of the player's off-world mission list (ANYPLAYER: of every player's).

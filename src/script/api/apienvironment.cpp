@@ -36,6 +36,7 @@ namespace vxapi
 {
 bool setSunPosition(const execution_context &context, float x, float y, float z)
 {
+	SCRIPT_CHECK(context, !std::isnan(x) && !std::isnan(y) && !std::isnan(z), false, "Inputs must not be nan");
 	// An infinite part (also a number too large for a float) would light the map with NaN.
 	SCRIPT_CHECK(context, std::isfinite(x) && std::isfinite(y) && std::isfinite(z), false, "Inputs must be finite");
 	setTheSun(glm::vec3(x, y, z));

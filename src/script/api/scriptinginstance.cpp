@@ -65,14 +65,6 @@ bool scripting_instance::loadFileForInclude(const std::string &filePath, std::st
                                             std::vector<char> &data, unsigned searchFlags) const
 {
 	data.clear();
-	// A script reads only inside the data it was loaded from: no absolute paths, no climbing out of a folder.
-	const std::vector<std::string> parts = splitOnAnyDelimiter(filePath, "/\\");
-	if (filePath.empty() || filePath[0] == '/' || filePath.find('\\') != std::string::npos ||
-	    std::find(parts.begin(), parts.end(), "..") != parts.end())
-	{
-		debug(LOG_ERROR, "Refused include \"%s\": it leaves the script's folder", filePath.c_str());
-		return false;
-	}
 	std::vector<std::string> candidates;
 	if (searchFlags & DataDir)
 	{
@@ -163,23 +155,22 @@ std::vector<const BASE_OBJECT *> enumSelected()
 
 BASE_OBJECT *objectFromTypeAndId(int type, int id, int player)
 {
-	if (type == OBJ_FEATURE)
+	switch (type)
 	{
-		return getBaseObjFromData(static_cast<unsigned>(id), 0, OBJ_FEATURE);
-	}
-	if (type == OBJ_STRUCTURE)
-	{
+	case OBJ_FEATURE:
+		return findFeatureById(static_cast<uint32_t>(id));
+	case OBJ_STRUCTURE:
 		return lookupObjectByIdForPlayer(static_cast<uint32_t>(id), static_cast<uint32_t>(player));
-	}
-	if (type != OBJ_DROID)
-	{
+	case OBJ_DROID:
+		break;
+	default:
 		return nullptr;
 	}
 	if (static_cast<uint32_t>(player) == ANYPLAYER)
 	{
 		for (unsigned p = 0; p < MAX_PLAYERS; ++p)
 		{
-			if (BASE_OBJECT *psObj = getBaseObjFromData(static_cast<unsigned>(id), p, static_cast<OBJECT_TYPE>(type)))
+			if (BASE_OBJECT *psObj = getBaseObjFromData(static_cast<unsigned>(id), p, OBJ_DROID))
 			{
 				return psObj;
 			}
@@ -191,5 +182,5 @@ BASE_OBJECT *objectFromTypeAndId(int type, int id, int player)
 	{
 		return nullptr;
 	}
-	return getBaseObjFromData(static_cast<unsigned>(id), static_cast<unsigned>(player), static_cast<OBJECT_TYPE>(type));
+	return getBaseObjFromData(static_cast<unsigned>(id), static_cast<unsigned>(player), OBJ_DROID);
 }

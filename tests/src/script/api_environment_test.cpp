@@ -79,7 +79,9 @@ TEST_F(ScriptWorldTest, SunSpottersRequestsAndBeacons)
 	EXPECT_EQ(g["removed"], nlohmann::json::parse("[true, false]"));
 	EXPECT_EQ(g["sent"], true);
 	EXPECT_EQ(g["beacons"], nlohmann::json::parse("[true, true, false, false]"));
-	for (const char *message : {"Inputs must be finite", "Message to invalid player filter -1",
+	EXPECT_TRUE(log.contains("Inputs must not be nan"));
+	EXPECT_TRUE(log.contains("Inputs must be finite"));
+	for (const char *message : {"Message to invalid player filter -1",
 	                            "Beacon x value 17 is greater than mapWidth 16", "adding script beacon to 2 from 0"})
 	{
 		EXPECT_TRUE(log.contains(message)) << message;

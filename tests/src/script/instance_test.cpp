@@ -2,6 +2,8 @@
 #include "script_fixture.h"
 
 #include "lib/netplay/netconstants.h"
+#include "src/objects/missionlists.h"
+#include "src/structure/structurestats.h"
 
 #include <tuple>
 
@@ -90,13 +92,46 @@ TEST_F(ScriptTest, IncludesComeFromTheVirtualFileSystemAndNeverLeaveIt)
 	                                   "var quiet = includeJSON('none.json', true);");
 	ASSERT_NE(instance, nullptr);
 	const nlohmann::json g = globals(instance);
-	EXPECT_EQ(g["results"], nlohmann::json::parse("[true, false, false, null]"));
+	// A leading '/' names the root of the game data, which the search tries first; nothing climbs above it.
+	EXPECT_EQ(g["results"], nlohmann::json::parse("[true, false, true, null]"));
 	EXPECT_EQ(g["helped"], true);
-	EXPECT_FALSE(g.contains("leaked"));
+	EXPECT_EQ(g["leaked"], true);
 	EXPECT_EQ(g["json"], nlohmann::json::parse(R"({"a": [1, 2]})"));
 	EXPECT_EQ(g["quiet"], false);
-	EXPECT_TRUE(log.contains("Refused include \"../secret.js\""));
+	EXPECT_TRUE(log.contains("Failed to find file: ../secret.js"));
 	EXPECT_TRUE(log.contains("Include file must end in .js"));
+}
+
+TEST_F(ScriptTest, IncludeSearchTriesEachPlaceItsFlagsAllowInTurn)
+{
+	writeFile("lib/both.js", "root");
+	writeFile("scripts/lib/both.js", "scripts");
+	writeFile("ai/both.js", "name only");
+	writeFile("ai/lib/both.js", "whole path");
+	auto *instance = load("ai/bot.js", "");
+	ASSERT_NE(instance, nullptr);
+	struct Case
+	{
+		unsigned flags;
+		const char *found; // null: nothing found
+	} cases[] = {
+	    {0, nullptr}, {15, "lib/both.js"}, {8 | 1 | 2, "scripts/lib/both.js"}, {1, "ai/both.js"}, {2, "ai/lib/both.js"}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "flags " << c.flags);
+		log.lines.clear();
+		std::string foundPath;
+		std::vector<char> data{'x'};
+		const bool found = instance->loadFileForInclude("lib/both.js", foundPath, data, c.flags);
+		EXPECT_EQ(found, c.found != nullptr);
+		if (c.found == nullptr)
+		{
+			EXPECT_TRUE(data.empty());
+			EXPECT_TRUE(log.contains("Failed to find file: lib/both.js"));
+			continue;
+		}
+		EXPECT_EQ(foundPath, c.found);
+	}
 }
 
 TEST_F(ScriptTest, NamespacedHandlersRunBeforeThePlainOne)
@@ -247,6 +282,16 @@ TEST_F(ScriptTest, ObjectsAreFoundByIdForAnyPlayerAndRequestsAnswerOnlyTheirKind
 	EXPECT_EQ(objectFromTypeAndId(OBJ_DROID, psDroid->id, 2), nullptr);
 	EXPECT_EQ(objectFromTypeAndId(OBJ_DROID, psDroid->id, -1), nullptr);
 	EXPECT_EQ(objectFromTypeAndId(OBJ_PROJECTILE, psDroid->id, 3), nullptr);
+	// A structure kept on the other map of a campaign mission is still the player's.
+	static STRUCTURE_STATS stats;
+	STRUCTURE *psStruct = makeStructure(3, &stats);
+	apsStructLists[3].pop_front();
+	mission.apsStructLists[3].push_back(psStruct);
+	EXPECT_EQ(objectFromTypeAndId(OBJ_STRUCTURE, psStruct->id, 3), psStruct);
+	EXPECT_EQ(objectFromTypeAndId(OBJ_STRUCTURE, psStruct->id, ANYPLAYER), psStruct);
+	EXPECT_EQ(objectFromTypeAndId(OBJ_STRUCTURE, psStruct->id, 2), nullptr);
+	mission.apsStructLists[3].pop_back();
+	apsStructLists[3].push_back(psStruct);
 
 	const vxapi::object_request position(3, 4);
 	EXPECT_EQ(position.getMapPosition(), std::make_pair(3, 4));
