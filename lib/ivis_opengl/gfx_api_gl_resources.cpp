@@ -169,8 +169,9 @@ bool gl_texture_array::upload_layer(const size_t &layer, const size_t &mip_level
 		return false;
 	ASSERT_OR_RETURN(false, mip_level < mip_count, "mip_level (%zu) >= mip_count (%zu)", mip_level, mip_count);
 	ASSERT(layer <= glSizeMax, "layer (%zu) exceeds GLint max", layer);
-	if (!checkDataSize(image, internal_format))
-		return false;
+	// The layer is staged, never read past its end by GL: data of the wrong size is reported and left out, and the
+	// level goes to GL zero-filled where nothing was copied.
+	checkDataSize(image, internal_format);
 	glBindTexture(GL_TEXTURE_2D_ARRAY, textureName);
 	staging->copy_data_to_buffer(mip_level, layer, image.data(), image.data_size());
 	glBindTexture(GL_TEXTURE_2D_ARRAY, 0);

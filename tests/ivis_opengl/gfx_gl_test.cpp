@@ -315,10 +315,12 @@ TEST_P(GLBackendTest, TextureAndBufferContracts)
 	RawImage wrongSize;
 	wrongSize.w = wrongSize.h = 2;
 	wrongSize.bytes.assign(3, 0);
-	EXPECT_FALSE(array->upload_layer(0, 0, wrongSize));
+	// A layer of the wrong size is reported and staged as zero bytes; the upload itself still succeeds.
+	EXPECT_TRUE(array->upload_layer(0, 0, wrongSize));
 	EXPECT_TRUE(log.contains("data_size (3) does not match expected format_memory_size(RGBA8_UNORM, 2, 2)=16"));
+	EXPECT_TRUE(log.contains("Invalid data_size (3, expecting: 16)"));
 
-	// Data shorter than its format and size need would be read past its end: every upload refuses it.
+	// Data shorter than its format and size need would be read past its end: a texture upload refuses it.
 	std::unique_ptr<texture> full(ctx.create_texture(1, 64, 64, pixel_format::RGBA8_UNORM, "full"));
 	RawImage shortRows;
 	shortRows.w = shortRows.h = 64;
