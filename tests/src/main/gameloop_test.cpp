@@ -2,6 +2,7 @@
 #include "../hci/formframes.h"
 #include "../hci/syntheticinput.h"
 #include "../objects/objects_fixture.h"
+#include "../script/script_fixture.h"
 
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/piedraw_priv.h"
@@ -12,6 +13,7 @@
 #include "src/hci/ingameop.h"
 #include "src/hci/interfacescreen.h"
 #include "src/input/keybind.h"
+#include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
 #include "src/multiplay/multiplay.h"
@@ -292,4 +294,66 @@ TEST_F(GameFrame, TheCountFindsEachPlayersBuiltSatelliteUplink)
 	EXPECT_FALSE(getSatUplinkExists(0));
 	mission.apsStructLists[1].remove(onMap);
 	apsStructLists[1].push_back(onMap);
+}
+
+namespace
+{
+class HeadlessFrame : public ScriptTestOn<ObjectWorld>
+{
+protected:
+	void SetUp() override
+	{
+		ScriptTestOn<ObjectWorld>::SetUp();
+		fakeNow = 50000;
+		gameTimeSetClock(fakeClock);
+		for (auto &p : NetPlay.players)
+			p = PLAYER();
+		resetGameTimeState();
+		setAllSubPauses(false);
+		setGamePaused(false);
+		loopMissionState = 0;
+		setHostLaunch(HostLaunch::Skirmish);
+		setHeadlessRequested(true);
+	}
+	void TearDown() override
+	{
+		setHeadlessRequested(false);
+		resetHostLaunch();
+		gameTimeSetClock(nullptr);
+		ScriptTestOn<ObjectWorld>::TearDown();
+	}
+};
+}
+
+// Headless, nothing is drawn, so drawing earns the budget back by next to nothing: once a slow tick has spent it,
+// each frame runs the one tick that follows a drawing part, and graphics time never runs ahead to catch a stall up.
+TEST_F(HeadlessFrame, AfterASlowTickEachFrameRunsOneTick)
+{
+	ASSERT_TRUE(isHeadlessGameMode());
+	// How many loop steps hold a script for 250 ms on this machine (a tick of over 100 ms spends any budget).
+	const auto before = std::chrono::steady_clock::now();
+	ASSERT_NE(load("measure.js", "function spin() { var x = 0; for (var i = 0; i < 1000000; ++i) { x += i; } }\nspin();", 1),
+	          nullptr);
+	const double ms = std::max<double>(
+	    1.0, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+	const long steps = std::min<long>(static_cast<long>(1000000 * 250.0 / ms), 400000000L);
+	ASSERT_NE(load("slow.js",
+	               "var n = " + std::to_string(steps) +
+	                   ";\nfunction slow() { var x = 0; for (var i = 0; i < n; ++i) { x += i; } }\nqueue('slow', 0);"),
+	          nullptr);
+	prepareScripts(false);
+
+	gameLoop();
+	fakeNow += 100;
+	gameLoop(); // the slow tick
+	ASSERT_EQ(gameTime, 102u);
+	EXPECT_LE(gameLoopRenderBudget(), 0);
+	fakeNow += 1000; // ten ticks are due
+	gameLoop();
+	EXPECT_EQ(gameTime, 202u);
+	gameLoop();
+	EXPECT_EQ(gameTime, 202u) << "the rest of the stall is not caught up";
+	fakeNow += 100;
+	gameLoop();
+	EXPECT_EQ(gameTime, 302u);
 }
