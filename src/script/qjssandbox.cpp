@@ -532,8 +532,10 @@ std::string refusedScriptFeature(const char *text, size_t length)
 {
 	// Each '/' that could be read both ways splits the reading in two, and every reading is checked, so that no
 	// code hides from the check inside what one reading takes for a regular expression or a string. Scripts
-	// rarely have such a '/'; one with more than a few is refused rather than read in too many ways.
+	// rarely have such a '/'; one with more than a few is refused rather than read in too many ways, and so is one
+	// whose readings together would hold too many tokens.
 	constexpr size_t MAX_READINGS = 256;
+	constexpr size_t MAX_TOKENS_READ = size_t(1) << 22;
 	struct Reading
 	{
 		Lexer lexer;
@@ -541,7 +543,10 @@ std::string refusedScriptFeature(const char *text, size_t length)
 	};
 	std::vector<Reading> pending;
 	pending.push_back({Lexer(text, length), {}});
-	size_t readings = 1;
+	size_t readings = 1, tokensRead = 0;
+	const std::string tooAmbiguous = "async functions and import() are not available, and too many places where a '/' "
+	                                 "may divide or begin a regular expression keep this script from being checked for "
+	                                 "them";
 	while (!pending.empty())
 	{
 		Reading reading = std::move(pending.back());
@@ -550,16 +555,20 @@ std::string refusedScriptFeature(const char *text, size_t length)
 		{
 			if (token.kind == Tok::Slash)
 			{
-				if (++readings > MAX_READINGS)
+				tokensRead += reading.tokens.size();
+				if (++readings > MAX_READINGS || tokensRead > MAX_TOKENS_READ)
 				{
-					return "async functions and import() are not available, and too many places where a '/' may "
-					       "divide or begin a regular expression keep this script from being checked for them";
+					return tooAmbiguous;
 				}
 				Reading other = reading;
 				other.lexer.chooseSlash(false);
 				pending.push_back(std::move(other));
 				reading.lexer.chooseSlash(true);
 				continue;
+			}
+			if (++tokensRead > MAX_TOKENS_READ && readings > 1)
+			{
+				return tooAmbiguous;
 			}
 			reading.tokens.push_back(std::move(token));
 		}
