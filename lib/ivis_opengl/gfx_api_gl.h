@@ -162,6 +162,9 @@ std::unordered_set<gl_texture *> &debugLiveTextures();
 
 // ---- Pipelines (gfx_api_gl_pipeline.cpp, gfx_api_gl_uniforms.cpp)
 using uniform_upload_function = std::function<void(const void *, size_t)>;
+struct gl_pipeline_state_object;
+// The upload function of one block type for a pipeline; empty (after an assertion) for an unknown type.
+uniform_upload_function uniformUploadFunctionFor(gl_pipeline_state_object &pso, const std::type_index &blockType);
 
 struct gl_pipeline_state_object
 {
@@ -185,6 +188,17 @@ struct gl_pipeline_state_object
 	gl_pipeline_state_object &operator=(const gl_pipeline_state_object &) = delete;
 	void bind();
 
+	// The registry entry of a named uniform block type: its type and this pipeline's upload function for it.
+	template <typename T> std::pair<std::type_index, uniform_upload_function> uniform_setting_func()
+	{
+		return {std::type_index(typeid(T)), uniformUploadFunctionFor(*this, std::type_index(typeid(T)))};
+	}
+	// The registry entry of the uniform block of one shader mode.
+	template <SHADER_MODE shader> std::pair<std::type_index, uniform_upload_function> uniform_binding_entry()
+	{
+		return uniform_setting_func<constant_buffer_type<shader>>();
+	}
+
 	static std::string readShaderBuf(const std::string &name, std::vector<std::string> ancestorIncludePaths);
 	static void patchShaderHandleIncludes(std::string &shaderContents, std::vector<std::string> ancestorIncludePaths);
 
@@ -200,9 +214,6 @@ private:
 	void getLocs(const std::vector<std::tuple<std::string, int>> &samplersToBind);
 	void labelObject(gl_context &context, GLenum identifier, GLuint name, const std::string &label);
 };
-
-// The upload function of one block type for a pipeline; empty (after an assertion) for an unknown type.
-uniform_upload_function uniformUploadFunctionFor(gl_pipeline_state_object &pso, const std::type_index &blockType);
 
 struct gl_pipeline_id final : public pipeline_state_object
 {

@@ -3,8 +3,10 @@
 #include "lib/ivis_opengl/gfx_api_gl.h"
 
 #include "lib/framework/debug.h"
+#include "lib/ivis_opengl/gfx_api_uniforms.h"
 
 #include <set>
+#include <unordered_map>
 
 namespace gfx_api
 {
@@ -81,8 +83,41 @@ gl_pipeline_state_object::gl_pipeline_state_object(gl_context &context, bool fra
 	build_program(context, fragHighpFloatAvailable, fragHighpIntAvailable, patchMipLodBias, row.friendlyName,
 	              headers.first.c_str(), row.vertexPath, headers.second.c_str(), row.fragmentPath, row.uniformNames,
 	              row.samplersToBind, mipLodBias, shadowConstants);
+	// Every uniform block type the backend can upload: the named model and terrain blocks, then the block of each
+	// mode that has one of its own.
+	const std::unordered_map<std::type_index, uniform_upload_function> registry = {
+	    uniform_setting_func<Draw3DShapeGlobalUniforms>(),
+	    uniform_setting_func<Draw3DShapePerMeshUniforms>(),
+	    uniform_setting_func<Draw3DShapePerInstanceUniforms>(),
+	    uniform_setting_func<Draw3DShapeInstancedGlobalUniforms>(),
+	    uniform_setting_func<Draw3DShapeInstancedPerMeshUniforms>(),
+	    uniform_setting_func<Draw3DShapeInstancedDepthOnlyGlobalUniforms>(),
+	    uniform_setting_func<TerrainCombinedUniforms>(),
+	    uniform_binding_entry<SHADER_TERRAIN_DEPTH>(),
+	    uniform_binding_entry<SHADER_TERRAIN_DEPTHMAP>(),
+	    uniform_binding_entry<SHADER_WATER>(),
+	    uniform_binding_entry<SHADER_RECT>(),
+	    uniform_binding_entry<SHADER_RECT_INSTANCED>(),
+	    uniform_binding_entry<SHADER_TEXRECT>(),
+	    uniform_binding_entry<SHADER_GFX_COLOUR>(),
+	    uniform_binding_entry<SHADER_GFX_TEXT>(),
+	    uniform_binding_entry<SHADER_SKYBOX>(),
+	    uniform_binding_entry<SHADER_GENERIC_COLOR>(),
+	    uniform_binding_entry<SHADER_LINE>(),
+	    uniform_binding_entry<SHADER_TEXT>(),
+	    uniform_binding_entry<SHADER_WATER_CLASSIC>(),
+	    uniform_binding_entry<SHADER_WATER_HIGH>(),
+	    uniform_binding_entry<SHADER_WORLD_TO_SCREEN>(),
+	    uniform_binding_entry<SHADER_DEBUG_TEXTURE2D_QUAD>(),
+	    uniform_binding_entry<SHADER_DEBUG_TEXTURE2DARRAY_QUAD>(),
+	};
 	for (const std::type_index &block : createInfo.uniform_blocks)
-		uniform_bind_functions.push_back(uniformUploadFunctionFor(*this, block));
+	{
+		const auto found = registry.find(block);
+		// A block type outside the registry is reported by the lookup, which answers an empty function.
+		uniform_bind_functions.push_back(found != registry.end() ? found->second
+		                                                         : uniformUploadFunctionFor(*this, block));
+	}
 }
 
 gl_pipeline_state_object::~gl_pipeline_state_object()
