@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <unordered_map>
 
 namespace gfx_api
@@ -307,7 +308,11 @@ uniform_upload_function uniformUploadFunctionFor(gl_pipeline_state_object &pso, 
 		if (size != block->size)
 		{
 			debug(LOG_ERROR, "Unexpected buffer size; received %zu, expecting %zu", size, block->size);
-			ASSERT(false, "buflen == sizeof(const %s)", block->name);
+			// The failed condition as the upload states it, for a named block type or for the block of a mode.
+			const bool modeBlock = std::strncmp(block->name, "gfx_api::constant_buffer_type", 29) == 0;
+			debug_assertFailed(__LINE__, __func__, __FILE__ ":" VX_DEBUG_STRINGIFY(__LINE__),
+			                   modeBlock ? "buflen == sizeof(const gfx_api::constant_buffer_type<shader>)"
+			                             : "buflen == sizeof(const T)");
 			return;
 		}
 		const auto *bytes = static_cast<const uint8_t *>(data);

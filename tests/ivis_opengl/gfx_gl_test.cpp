@@ -358,6 +358,7 @@ TEST_P(GLBackendTest, AShaderThatDoesNotCompileMarksItsPipelineBroken)
 	context::get().set_constants(&block, sizeof(block));
 	context::get().set_constants(&block, sizeof(block) - 1);
 	EXPECT_TRUE(log.contains("Unexpected buffer size; received 95, expecting 96"));
+	EXPECT_TRUE(log.contains("(buflen == sizeof(const gfx_api::constant_buffer_type<shader>))"));
 
 	writeOverride("shaders/line.vert", "");
 	std::unique_ptr<pipeline_state_object> line(context::get().build_pipeline(nullptr, infoFor(SHADER_LINE)));
