@@ -37,20 +37,26 @@ uint64_t fakeClock()
 	return fakeNow;
 }
 
+// A frame against the controlled clock, from game time 2 with nothing paused.
+void startFrameState()
+{
+	fakeNow = 50000;
+	gameTimeSetClock(fakeClock);
+	for (auto &p : NetPlay.players)
+		p = PLAYER();
+	resetGameTimeState();
+	setAllSubPauses(false);
+	setGamePaused(false);
+	loopMissionState = 0;
+}
+
 class GameFrame : public ObjectWorld
 {
 protected:
 	void SetUp() override
 	{
 		ObjectWorld::SetUp();
-		fakeNow = 50000;
-		gameTimeSetClock(fakeClock);
-		for (auto &p : NetPlay.players)
-			p = PLAYER();
-		resetGameTimeState();
-		setAllSubPauses(false);
-		setGamePaused(false);
-		loopMissionState = 0;
+		startFrameState();
 	}
 	void TearDown() override
 	{
@@ -304,14 +310,7 @@ protected:
 	void SetUp() override
 	{
 		ScriptTestOn<ObjectWorld>::SetUp();
-		fakeNow = 50000;
-		gameTimeSetClock(fakeClock);
-		for (auto &p : NetPlay.players)
-			p = PLAYER();
-		resetGameTimeState();
-		setAllSubPauses(false);
-		setGamePaused(false);
-		loopMissionState = 0;
+		startFrameState();
 		setHostLaunch(HostLaunch::Skirmish);
 		setHeadlessRequested(true);
 	}
