@@ -165,7 +165,7 @@ void gl_pipeline_state_object::build_program(gl_context &context, bool fragHighp
 	};
 	if (!usedLocations.empty())
 		bindGroup(1);
-	ASSERT_OR_RETURN(, program != 0, "Could not create shader program!");
+	ASSERT_OR_RETURN(, program, "Could not create shader program!");
 	if (!usedLocations.empty())
 		bindGroup(2);
 
