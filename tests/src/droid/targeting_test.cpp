@@ -274,6 +274,37 @@ TEST_F(Targeting, EveryWeaponOnTheMoveFiresAtATargetTheFirstShotDooms)
 	d->sMove.Status = MOVEINACTIVE;
 }
 
+// Artillery takes the designated commander's target, but not one that boarded a transporter in this tick: it would
+// shell the place where the target stood.
+TEST_F(Targeting, ArtilleryLeavesADesignatedTargetTakenOffTheMap)
+{
+	asWeaponStats[gun].movementModel = MM_INDIRECT;
+	asStructureStats[0].numWeaps = 1;
+	asStructureStats[0].psWeapStat[0] = &asWeaponStats[gun];
+	STRUCTURE *battery = towerAt(8, 8, 0, STANDARD_SENSOR);
+	ASSERT_EQ(battery->numWeaps, 1u);
+	DROID *cmd = build(R"({"type": "DROID_COMMAND", "body": "Light", "propulsion": "Wheels", "brain": "Cmd"})", 0);
+	cmd->pos = {world_coord(10) + 64, world_coord(8) + 64, 0};
+	DROID *enemy = unitAt(14, 8, 1, false);
+	cmdDroidResetDesignators();
+	cmdDroidSetDesignator(cmd);
+	cmd->action = DACTION_ATTACK;
+	cmd->psActionTarget[0] = enemy;
+	BASE_OBJECT *psTarget = nullptr;
+	int origin = 0;
+	ASSERT_TRUE(aiChooseTarget(battery, &psTarget, 0, true, &origin));
+	EXPECT_EQ(psTarget, enemy);
+	EXPECT_EQ(origin, 4);
+	enemy->died = OFF_CURRENT_LISTS;
+	psTarget = nullptr;
+	EXPECT_FALSE(aiChooseTarget(battery, &psTarget, 0, true, &origin));
+	enemy->died = 0;
+	cmd->psActionTarget[0] = nullptr;
+	cmdDroidResetDesignators();
+	asStructureStats[0].numWeaps = 0;
+	asStructureStats[0].psWeapStat[0] = nullptr;
+}
+
 // A unit that took up a target by itself drops it once the target is off the map, such as aboard a transporter.
 TEST_F(Targeting, AnAttackNotOrderedDropsATargetTakenOffTheMap)
 {
