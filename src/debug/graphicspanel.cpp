@@ -261,7 +261,7 @@ std::shared_ptr<VxGraphicsPanel> VxGraphicsPanel::make()
 	    0, "Reload Decals",
 	    [done]
 	    {
-		    reloadTileTextures();
+		    texReloadCurrentTileset();
 		    done();
 	    },
 	    previous);

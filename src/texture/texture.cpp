@@ -160,16 +160,6 @@ TileSizeChoice texChooseTileSize(int dataSize, int maxTextureSize, int sizeSetti
 	return choice;
 }
 
-bool reloadTileTextures()
-{
-	if (tilesetDir == nullptr)
-	{
-		return false;
-	}
-	const std::string dir = tilesetDir; // texLoad replaces the stored folder
-	return texLoad(dir.c_str());
-}
-
 bool texLoad(const char *fileName)
 {
 	free(tilesetDir);
@@ -281,7 +271,7 @@ bool texReloadCurrentTileset()
 {
 	if (!tilesetDir)
 		return false;
-	std::string copy = tilesetDir;
+	const std::string copy = tilesetDir; // texLoad replaces the stored name
 	texLoad(copy.c_str());
 	return true;
 }

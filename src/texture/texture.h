@@ -33,9 +33,7 @@ std::unique_ptr<iV_Image> defaultLayer(int width, int height, int channels, uint
 // Loads the tileset whose folders are "<name>-<size>"; false when no tile folder exists. Stops the game when the
 // radar colours are missing or the card cannot hold the tiles: the data or the machine cannot run it.
 bool texLoad(const char *fileName);
-// Loads the tile textures again from the tileset folder loaded last; false, doing nothing, when none was.
-bool reloadTileTextures();
-// Loads the last tileset again; false when none was loaded.
+// Loads the last tileset again; false, doing nothing, when none was loaded.
 bool texReloadCurrentTileset();
 // Deletes the tileset's arrays: the level's tileset data is released with its level, and the renderer must not
 // outlive textures nobody draws any more. A terrain made again later without a new load keeps them, as it runs
