@@ -155,6 +155,9 @@ TextRuns splitTextRuns(const std::vector<uint32_t> &codePoints, iV_fonts font)
 	return result;
 }
 
+// Runs are placed by their bidirectional levels (highest first, each stretch at or above a level reversed), not by
+// reversing the whole list for a right-to-left paragraph: a number inside an Arabic stretch of a left-to-right line,
+// or Latin words inside an Arabic line, would otherwise read in the wrong order.
 std::vector<size_t> TextRuns::displayOrder() const
 {
 	std::vector<size_t> order(runs.size());

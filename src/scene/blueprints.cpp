@@ -257,7 +257,8 @@ void rebuildAndDrawBlueprints(const glm::mat4 &viewMatrix, const glm::mat4 &pers
 	blueprints.clear();
 	addPlacementBlueprints();
 
-	const bool spectator = selectedPlayer < MAX_PLAYERS && NetPlay.players[selectedPlayer].isSpectator;
+	// Spectators sit in the slots after the players' (11 and up) and see every player's plans.
+	const bool spectator = selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator;
 	for (unsigned p = 0; p < MAX_PLAYERS; ++p)
 	{
 		if (!spectator && !hasSharedVision(selectedPlayer, p))

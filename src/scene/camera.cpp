@@ -42,6 +42,11 @@ void setViewDistance(float distance)
 	debug(LOG_VX, "Setting zoom to %.0f", static_cast<double>(distance));
 }
 
+void setViewDistanceAtLevelStart(float distance)
+{
+	viewDistance = distance;
+}
+
 float getViewDistance()
 {
 	return viewDistance;

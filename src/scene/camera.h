@@ -19,6 +19,8 @@ void setViewDistance(float distance);
 float getViewDistance();
 // The last distance set was below 750.
 bool cameraIsNear();
+// A level start's distance: the near flag keeps the value the last setViewDistance gave it.
+void setViewDistanceAtLevelStart(float distance);
 
 // Mean height of the 9 x 9 tiles around a tile (at least the tile's own), 256 off the map.
 int32_t cameraFollowHeight(int32_t tileX, int32_t tileY);

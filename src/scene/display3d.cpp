@@ -299,8 +299,10 @@ bool initSceneView()
 	setSkyBox("texpages/page-25-sky-arizona.png", 0.f, 10000.f);
 	// 40 degrees down as an unsigned angle, the range the pitch keys and the mouse turn keep to (49516..65353).
 	playerCamera.r = {58254, 0, 0};
-	setViewDistance(float(vex_getMapZoom()));
-	pie_EnableFog(true);
+	setViewDistanceAtLevelStart(float(vex_getMapZoom()));
+	// The fog option is the player's: a level start only applies it, never switches it on.
+	if (pie_IsFogEnabled())
+		pie_SetFogActive(true);
 	fogDistanceSetting(getViewDistance());
 	setDefaultFogColour();
 	playerCamera.r.z = 0;

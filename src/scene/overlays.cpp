@@ -86,7 +86,7 @@ OverlayTexts &overlayTexts()
 
 bool localSpectator()
 {
-	return bMultiPlayer && selectedPlayer < MAX_PLAYERS && NetPlay.players[selectedPlayer].isSpectator;
+	return bMultiPlayer && selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator;
 }
 
 void selectionBox()

@@ -3,6 +3,9 @@
 #include "tests/src/map/map_fixture.h"
 
 #include "src/droid/orderdef.h"
+#include "src/objects/droid.h"
+#include "src/objects/objmem.h"
+#include "lib/netplay/netplayer.h"
 #include "src/scene/blueprints.h"
 #include "src/structure/structuredef.h"
 
@@ -96,5 +99,37 @@ TEST_F(BlueprintsTest, OwnAndSharedPlansBothKeepNewBuildingsAtADistance)
 	clearBlueprints();
 	addOrderBlueprints(0, build(5, 5, 0), STATUS_BLUEPRINT_VALID);
 	EXPECT_FALSE(anyBlueprintTooClose(&stats, {6 * 128 + 128, 6 * 128 + 64}, 0)) << "the preview does not count";
+}
+// A spectator sits in a slot after the players' and sees every player's planned buildings; a player's slot sees only
+// its own and those of players sharing their vision with it.
+TEST_F(BlueprintsTest, ASpectatorInASlotAfterThePlayersSeesEveryPlayersPlans)
+{
+	DROID truck(7001, 1);
+	truck.droidType = DROID_CONSTRUCT;
+	truck.order = build(5, 5, 0);
+	apsDroidLists[1].push_back(&truck);
+	const auto savedPlayers = NetPlay.players;
+	const unsigned savedSelected = selectedPlayer;
+	NetPlay.players.resize(std::max<size_t>(NetPlay.players.size(), 12));
+	struct Case
+	{
+		unsigned slot;
+		bool spectator;
+		size_t plans;
+	} cases[] = {{11, true, 1}, {11, false, 0}};
+	for (const Case &c : cases)
+	{
+		NetPlay.players[c.slot].isSpectator = c.spectator;
+		selectedPlayer = c.slot;
+		rebuildAndDrawBlueprints(glm::mat4(1.f), glm::mat4(1.f));
+		EXPECT_EQ(blueprintList().size(), c.plans) << "slot " << c.slot << " spectator " << c.spectator;
+		if (c.plans && !blueprintList().empty())
+		{
+			EXPECT_EQ(blueprintList()[0].state, STATUS_BLUEPRINT_PLANNED_BY_ALLY);
+		}
+	}
+	apsDroidLists[1].pop_back();
+	NetPlay.players = savedPlayers;
+	selectedPlayer = savedSelected;
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include "lib/ivis_opengl/pielighting.h"
 #include "lib/ivis_opengl/piestate.h"
 #include "src/scene/camera.h"
+#include "src/scene/display3d.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "src/scene/terrain_local.h"
 #include "src/scene/terrainquality.h"
 #include "src/scene/viewgrid.h"
@@ -193,6 +195,40 @@ TEST_F(TerrainTest, ALevelStartedOnAMapKeptInMemoryLoadsTheReleasedTexturesAgain
 	// The fixture's pages do not exist, so the attempt shows as the loader's log line.
 	EXPECT_TRUE(log.contains("Failed to load terrain textures"));
 }
+// A level start applies the player's fog option: with fog switched off in the options it stays off, and with it on
+// the level is drawn in fog.
+TEST_F(TerrainTest, ALevelStartKeepsThePlayersFogOption)
+{
+	ASSERT_TRUE(load(makeMap(8, 8)));
+	const bool before = pie_IsFogEnabled();
+	for (const bool fog : {false, true})
+	{
+		pie_SetFogActive(false);
+		pie_EnableFog(fog);
+		ASSERT_TRUE(initSceneView());
+		EXPECT_EQ(pie_IsFogEnabled(), fog);
+		EXPECT_EQ(pie_IsFogActive(), fog);
+		shutdownSceneView();
+	}
+	pie_SetFogActive(false);
+	pie_EnableFog(before);
+}
+
+// A level start takes the map-zoom setting as the view distance without touching the near flag, which keeps what the
+// last zoom gave it.
+TEST_F(TerrainTest, ALevelStartSetsTheViewDistanceAndLeavesTheNearFlag)
+{
+	ASSERT_TRUE(load(makeMap(8, 8)));
+	for (const float zoomedTo : {500.f, 2000.f})
+	{
+		setViewDistance(zoomedTo);
+		ASSERT_TRUE(initSceneView());
+		EXPECT_EQ(getViewDistance(), float(vex_getMapZoom()));
+		EXPECT_EQ(cameraIsNear(), zoomedTo < 750.f);
+		shutdownSceneView();
+	}
+}
+
 // Index ranges join one draw while each follows the last in the index buffer and the joined range stays within
 // both renderer limits; anything else draws what is batched and starts again.
 TEST(TerrainRangeBatch, JoinsFollowingRangesWithinTheRendererLimits)

@@ -613,11 +613,15 @@ TEST_F(WorldViewGL, ALevelStartsUnderTheDefaultSunWhateverTheLevelBeforeChose)
 // the fog's colour.
 TEST_F(WorldViewGL, BeyondTheMapsEdgeLiesLandFadingIntoTheHaze)
 {
-	ASSERT_TRUE(pie_IsFogEnabled());
+	// The fog option switched on, as a player does in the options.
+	const bool fogOption = pie_IsFogEnabled();
+	pie_EnableFog(true);
 	godMode = true;
 	avResetTileLevels();
 	lookAt(mapWidth / 2, 3);
 	auto shot = frame("beyond-edge.png");
+	pie_SetFogActive(false);
+	pie_EnableFog(fogOption);
 	godMode = false;
 	avResetTileLevels();
 	ASSERT_NE(shot, nullptr);
