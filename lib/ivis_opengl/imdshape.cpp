@@ -143,7 +143,9 @@ void uploadStream(std::unique_ptr<gfx_api::buffer> &buf, gfx_api::buffer::usage 
 	{
 		if (emptyMessage != nullptr)
 		{
-			debug(LOG_ERROR, emptyMessage, s.modelName.c_str(), s.modelName.c_str());
+			// A later level's key is its file name with "_" and the level index appended.
+			const std::string file = s.level == 0 ? s.modelName : s.modelName.substr(0, s.modelName.rfind('_'));
+			debug(LOG_ERROR, emptyMessage, file.c_str(), s.modelName.c_str());
 		}
 		return; // an upload of 0 bytes is a contract violation of the renderer
 	}

@@ -3,6 +3,7 @@
 #include "lib/ivis_opengl/imdload.h"
 
 #include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/piedraw.h"
 #include "tests/framework/log_capture.h"
 #include "tests/ivis_opengl/gfx_fixture.h"
 
@@ -280,4 +281,36 @@ TEST(ImdLoad, BuffersComeFromTheRendererContext)
 	shape.reset();
 	gfx_api::context::shutdownContext();
 }
+// A level without polygons has nothing to upload: it is reported under its file name and key, gets no buffers
+// (the renderer refuses empty uploads) and is left out when its model is drawn, where binding its missing index
+// buffer would crash.
+TEST(ImdLoad, ALevelWithoutPolygonsIsReportedAndLeftOutOfDrawing)
+{
+	FakeFactory factory;
+	gfx_api::context::shutdownContext();
+	ASSERT_TRUE(gfx_api::context::initialize(factory, 0, gfx_api::context::swap_interval_mode::sync_on, std::nullopt, 0,
+	                                         gfx_api::backend_type::backend_headless));
+	LogCapture log;
+	auto shape = parse(v3 + "LEVELS 2\nLEVEL 1\n" + triangleBody + "LEVEL 2\nPOINTS 3\n0 0 0\n1 0 0\n0 1 0\nPOLYGONS 0\n");
+	ASSERT_NE(shape, nullptr);
+	ASSERT_NE(shape->next, nullptr);
+	EXPECT_TRUE(log.contains("_imd_load_level: file corrupt? - no vertices?: test.pie (key: test.pie_1)"));
+	EXPECT_TRUE(log.contains("_imd_load_level: file corrupt? - no indices?: test.pie (key: test.pie_1)"));
+	EXPECT_EQ(shape->next->indexBuffer, nullptr);
+	EXPECT_NE(shape->indexBuffer, nullptr);
+
+	pie_ClearMeshQueue();
+	size_t calls = 0, polygons = 0;
+	pie_TakeDrawStatistics(calls, polygons);
+	const glm::mat4 identity(1.f);
+	pie_Draw3DShape(shape.get(), 0, 0, PIELIGHT{}, 0, 0, identity, identity, 0.f, false);
+	pie_FinalizeMeshes();
+	pie_DrawAllMeshes(1, identity, identity, glm::vec3(0.f), ShadowCascadesInfo{}, false);
+	EXPECT_EQ(pie_DrawCallCount(), 1u) << "only the level with polygons is drawn";
+	pie_ClearMeshQueue();
+	pie_TakeDrawStatistics(calls, polygons);
+	shape.reset();
+	gfx_api::context::shutdownContext();
+}
+
 } // namespace
