@@ -115,6 +115,8 @@ void runTitleLoop()
 	case TITLECODE_STARTGAME:
 	case TITLECODE_SAVEGAMELOAD:
 		debug(LOG_MAIN, code == TITLECODE_STARTGAME ? "TITLECODE_STARTGAME" : "TITLECODE_SAVEGAMELOAD");
+		// The title's own notices would otherwise stay over the game's message lines (a tutorial's lesson, a
+		// mission's orders) until the player dismissed them.
 		dismissTitleNotices();
 		showLoadingScreen(true);
 		pendingTitleCode = code;

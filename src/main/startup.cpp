@@ -571,9 +571,19 @@ int realmain(int argc, char *argv[])
 		if (!crashHandlingStarted)
 			debug(LOG_VX, "Failed to init crash handling provider");
 	}
-	// An exception that leaves the game ends the process through std::terminate, with the crash handlers still
-	// installed: they write its report, naming where it was thrown.
-	const int result = runMain(argc, argv);
+	int result = 0;
+	try
+	{
+		result = runMain(argc, argv);
+	}
+	catch (...)
+	{
+		// The provider is stopped on every way out of the game, an escaping exception included; the exception
+		// then travels on to the entry point unchanged.
+		if (crashHandlingStarted)
+			shutdownCrashHandlingProvider();
+		throw;
+	}
 	if (crashHandlingStarted)
 		shutdownCrashHandlingProvider();
 	return result;
