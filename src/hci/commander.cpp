@@ -58,10 +58,20 @@ public:
 		ObjectButton::updateLayout();
 		DROID *droid = commander();
 		ASSERT_OR_RETURN(, droid != nullptr, "%s should not be nullptr", "droid");
+		updateGroupSizeLabel(droid);
+		updateExperienceStarsLabel(droid);
+	}
+	void updateGroupSizeLabel(DROID *droid)
+	{
+		ASSERT_OR_RETURN(, droid != nullptr, "%s should not be nullptr", "droid");
 		const unsigned members = droid->psGroup ? droid->psGroup->getNumMembers() : 0;
 		groupSizeLabel->setString(
 		    VxString::fromUtf8(std::to_string(members) + "/" + std::to_string(cmdDroidGroupLimit(droid))));
 		groupSizeLabel->show();
+	}
+	void updateExperienceStarsLabel(DROID *droid)
+	{
+		ASSERT_OR_RETURN(, droid != nullptr, "%s should not be nullptr", "droid");
 		const unsigned rank = droidRankOf(droid);
 		experienceStarsLabel->setString(VxString::fromUtf8(std::string(std::max(rank, 1u) - 1, '*')));
 		experienceStarsLabel->show();

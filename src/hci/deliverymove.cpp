@@ -21,8 +21,8 @@
 
 namespace
 {
-bool moving = false;
-bool moveDone = false;
+bool deliveryMoving = false;
+bool deliveryMoveDone = false;
 FLAG_POSITION moved;
 uint32_t ownerId = 0;
 
@@ -63,8 +63,8 @@ void startDeliveryPosition(FLAG_POSITION *flag)
 	moved = *flag;
 	STRUCTURE *owner = findDeliveryPointOwner(flag);
 	ownerId = owner ? owner->id : 0;
-	moving = true;
-	moveDone = false;
+	deliveryMoving = true;
+	deliveryMoveDone = false;
 	triggerEvent(TRIGGER_DELIVERY_POINT_MOVING, owner);
 }
 
@@ -72,7 +72,7 @@ bool deliveryReposValid()
 {
 	// Asked at every release of the left button: without a point being moved there is no player's point to check
 	// (a replay's viewer has none).
-	if (!moving)
+	if (!deliveryMoving)
 	{
 		return false;
 	}
@@ -94,7 +94,7 @@ bool deliveryReposValid()
 
 void updateDeliveryReposition()
 {
-	if (!moving || mapWidth < 5 || mapHeight < 5)
+	if (!deliveryMoving || mapWidth < 5 || mapHeight < 5)
 	{
 		return;
 	}
@@ -113,7 +113,7 @@ void finishDeliveryPosition()
 	STRUCTURE *owner = nullptr;
 	if (ownerId != 0)
 	{
-		moving = false;
+		deliveryMoving = false;
 		owner = IdToStruct(ownerId, selectedPlayer);
 		if (owner != nullptr)
 		{
@@ -125,22 +125,22 @@ void finishDeliveryPosition()
 		deselectFlags();
 	}
 	triggerEvent(TRIGGER_DELIVERY_POINT_MOVED, owner);
-	moveDone = true;
+	deliveryMoveDone = true;
 }
 
 bool getRepositionedDeliveryPoint(FLAG_POSITION *out)
 {
-	if (!moving || out == nullptr)
+	if (!deliveryMoving || out == nullptr)
 	{
 		return false;
 	}
 	*out = moved;
-	return moveDone;
+	return deliveryMoveDone;
 }
 
 void drawRepositionedDeliveryPoint(const glm::mat4 &viewMatrix, const glm::mat4 &perspectiveViewMatrix)
 {
-	if (moving)
+	if (deliveryMoving)
 	{
 		renderDeliveryPoint(&moved, true, viewMatrix, perspectiveViewMatrix);
 	}
@@ -148,18 +148,18 @@ void drawRepositionedDeliveryPoint(const glm::mat4 &viewMatrix, const glm::mat4 
 
 void stopDeliveryReposition()
 {
-	moving = false;
+	deliveryMoving = false;
 }
 
 void cancelDeliveryReposition()
 {
-	moving = false;
+	deliveryMoving = false;
 	gInputManager().contexts().resetStates();
 }
 
 bool deliveryPointMoving()
 {
-	return moving;
+	return deliveryMoving;
 }
 
 FLAG_POSITION *deliveryPointUnderMouse()

@@ -166,7 +166,7 @@ void GroupButton::display(int xOffset, int yOffset)
 	if (info.lastDamageGlow > 0 && IntImages != nullptr && IMAGE_GROUP_GLOW < IntImages->imageDefs.size())
 	{
 		iV_DrawAtlasImageScaled(IntImages, IMAGE_GROUP_GLOW, float(x), float(y),
-		                        pal_RGBA(170, 0, 0, info.lastDamageGlow), glm::vec2(float(width()), float(height())),
+		                        pal_RGBA(170, 0, 0, info.lastDamageGlow), std::nullopt,
 		                        pie_ScreenOrthoMatrix());
 	}
 }

@@ -18,7 +18,7 @@ bool cameraAcceleration = true;
 bool reverseRotation = true;
 bool rightClickOrders = false;
 bool edgeScrollOutsideWindow = true;
-bool groupsMenu = true;
+bool groupsMenuEnabled = true;
 std::optional<MOUSE_KEY_CODE> panButton;
 std::optional<MOUSE_KEY_CODE> rotateButton = MOUSE_RMB;
 
@@ -138,10 +138,10 @@ bool getEdgeScrollOutsideWindow()
 
 void setGroupsMenuEnabled(bool enabled)
 {
-	groupsMenu = enabled;
+	groupsMenuEnabled = enabled;
 }
 
 bool getGroupsMenuEnabled()
 {
-	return groupsMenu;
+	return groupsMenuEnabled;
 }

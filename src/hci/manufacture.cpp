@@ -56,7 +56,7 @@ void displayRankBadge(const STRUCTURE *factory, const DROID_TEMPLATE *templ, int
 	default:
 	{
 		const bool sensorOrCommand = templ->droidType == DROID_SENSOR || templ->droidType == DROID_COMMAND;
-		level = getDroidLevel(uint32_t(std::max(0, getTopExperience(factory->player))), factory->player,
+		level = getDroidLevel(uint32_t(std::max(0, storedExperienceTop(factory->player))), factory->player,
 		                      sensorOrCommand);
 		break;
 	}

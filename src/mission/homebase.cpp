@@ -12,7 +12,9 @@
 #include "src/droid/move.h"
 #include "src/droid/order.h"
 #include "src/droid/projectile.h"
+#include "src/hci/deliverymove.h"
 #include "src/hci/radar.h"
+#include "src/hci/worldmouse.h"
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
 #include "src/map/visibility.h"
@@ -291,6 +293,9 @@ void saveMissionData()
 	resetFactoryNumbers();
 	clearAllEffects();
 	resizeRadar();
+	// A box, a drag or a delivery point held on the map being left would act on the other one.
+	cancelMouseInteraction();
+	cancelDeliveryReposition();
 }
 
 void restoreMissionData()
@@ -340,6 +345,8 @@ void restoreMissionData()
 	rebuildFactoryNumbers();
 	offWorldKeepLists = false;
 	resizeRadar();
+	cancelMouseInteraction();
+	cancelDeliveryReposition();
 }
 
 void processMission()

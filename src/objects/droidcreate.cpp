@@ -35,7 +35,7 @@
 
 static std::vector<int32_t> recycledExperience[MAX_PLAYERS]; // max-heaps
 
-int32_t getTopExperience(unsigned player)
+int32_t storedExperienceTop(unsigned player)
 {
 	ASSERT_OR_RETURN(0, player < MAX_PLAYERS, "Invalid player: %u", player);
 	return recycledExperience[player].empty() ? 0 : recycledExperience[player].front();

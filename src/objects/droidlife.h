@@ -35,7 +35,7 @@ bool droidInit();
 const char *droidResourceName(const char *name);
 
 // The per-player store of recycled experience (largest first).
-int32_t getTopExperience(unsigned player);
+int32_t storedExperienceTop(unsigned player);
 std::vector<int32_t> copyRecycledExperience(unsigned player);
 void queueRecycledExperience(unsigned player, int32_t experience);
 

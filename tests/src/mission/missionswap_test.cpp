@@ -3,6 +3,8 @@
 
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/screen.h"
+#include "hci/deliverymove.h"
+#include "hci/worldmouse.h"
 #include "map/gateway.h"
 #include "map/mapgrid.h"
 #include "mission/mission.h"
@@ -202,6 +204,36 @@ TEST_F(MissionSwap, LeavingAnOffWorldMapForHomeCapturesItsLastSightForTheResultS
 	}
 	screenClearDumpRequest();
 	nextMissionType = LDS_NONE;
+}
+
+// Going off world and coming home both change the map under the pointer: a selection box, a line drag or a
+// delivery point held on the old map is dropped rather than carried onto the new one.
+TEST_F(MissionSwap, GoingOffWorldAndComingHomeDropTheBoxTheDragAndTheHeldDeliveryPoint)
+{
+	for (const bool goingOut : {true, false})
+	{
+		SCOPED_TRACE(goingOut ? "off world" : "home");
+		dragBox.status = DRAG_ACTIVE;
+		lineDrag.status = DRAG_PRESSED;
+		startDeliveryPosition(&flags[0]);
+		ASSERT_TRUE(deliveryPointMoving());
+		if (goingOut)
+		{
+			saveMissionData();
+		}
+		else
+		{
+			// The fixture's flags are its own, not the game's to free with the map.
+			for (auto &list : apsFlagPositions)
+				list.clear();
+			for (auto &list : mission.apsFlagPosLists)
+				list.clear();
+			restoreMissionData();
+		}
+		EXPECT_EQ(dragBox.status, DRAG_NONE);
+		EXPECT_EQ(lineDrag.status, DRAG_NONE);
+		EXPECT_FALSE(deliveryPointMoving());
+	}
 }
 
 TEST_F(MissionSwap, TheStoppedMissionClockDoesNotCountTheStoppedSpan)

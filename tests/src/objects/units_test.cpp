@@ -170,7 +170,7 @@ TEST_F(Units, RecycledExperienceGoesToTheNextQualifyingUnit)
 	b->experience = 131072;
 	recycleDroid(a);
 	recycleDroid(b);
-	EXPECT_EQ(getTopExperience(1), 131072);
+	EXPECT_EQ(storedExperienceTop(1), 131072);
 	EXPECT_EQ(build(truck, 1)->experience, 0u);
 	EXPECT_EQ(build(gun, 1)->experience, 131072u);
 	EXPECT_EQ(build(gun, 1)->experience, 65536u);
