@@ -109,9 +109,11 @@ void processParticle(ATPART &p, float dt)
 			return;
 		}
 	}
-	if (p.type == WT_SNOW && rand() % 30 == 1)
+	if (p.type == WT_SNOW)
 	{
-		p.velocity[2] = float(40 - rand() % 80);
+		// Each axis changes course on its own chance.
+		if (rand() % 30 == 1)
+			p.velocity[2] = float(40 - rand() % 80);
 		if (rand() % 30 == 1)
 			p.velocity[0] = float(40 - rand() % 80);
 	}

@@ -121,4 +121,26 @@ TEST_F(AtmosTest, SpawnPointsOutsideTheMapAreDroppedAndAFullPoolAddsNothing)
 	EXPECT_FALSE(atmosAddParticle({100.f, 500.f, 100.f}, WT_SNOW));
 	EXPECT_EQ(atmosLiveParticleCount(), full);
 }
+// A falling snowflake changes course at random on each axis by a chance of its own, one in 30 per frame.
+TEST_F(AtmosTest, SnowflakesTurnAcrossAndAlongTheMapEachByItsOwnChance)
+{
+	atmosChangeWeatherType(WT_SNOW);
+	for (int i = 0; i < 3000; ++i)
+		ASSERT_TRUE(atmosAddParticle({48.f * 128, 900.f, 48.f * 128}, WT_SNOW));
+	placeAll(48.f * 128, 900.f, 48.f * 128, 0.f, 0.f, 0.f);
+	setGameTimeModifier({0, 1}); // no new particles
+	atmosUpdateParticles();
+	int turnedX = 0, turnedY = 0;
+	atmosForEachParticle(
+	    [&](AtmosParticleView &p)
+	    {
+		    turnedX += p.vx != 0.f;
+		    turnedY += p.vy != 0.f;
+	    });
+	// About a hundred of each (3000 / 30).
+	EXPECT_GT(turnedX, 50);
+	EXPECT_LT(turnedX, 160);
+	EXPECT_GT(turnedY, 50);
+	EXPECT_LT(turnedY, 160);
+}
 } // namespace
