@@ -100,6 +100,7 @@ void queueObjects()
 	atmosDrawParticles(matrices.view, matrices.perspectiveView);
 	bucketRender(matrices.view, matrices.perspectiveView);
 	vxPerfEnd(PERF_PARTICLES);
+	context::get().debugStringMarker("Draw 3D scene - blueprints");
 	rebuildAndDrawBlueprints(matrices.view, matrices.perspectiveView);
 	drawRepositionedDeliveryPoint(matrices.view, matrices.perspectiveView);
 }
@@ -340,8 +341,7 @@ int getDroidRankGraphicFromLevel(unsigned level)
 		return -1;
 	if (level <= 8)
 		return int(305 + level);
-	debug(LOG_ERROR, "Weird droid level in drawDroidRank");
-	ASSERT(false, "!\"out of range droid rank\"");
+	ASSERT(!"out of range droid rank", "Weird droid level in drawDroidRank");
 	return -1;
 }
 

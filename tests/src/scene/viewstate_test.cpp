@@ -9,6 +9,7 @@
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/scene/camera.h"
+#include "src/scene/display3d.h"
 #include "src/scene/skybox.h"
 #include "tests/framework/log_capture.h"
 
@@ -81,5 +82,23 @@ TEST(CameraPosition, APlaceOffTheMapIsReportedAndStillTaken)
 	EXPECT_EQ(getPlayerPos(), (Vector2i{-5, 3000}));
 	mapWidth = width;
 	mapHeight = height;
+}
+// Ranks 1 to 8 show badges 306 to 313 and rank 0 none; a rank beyond 8 is a failed assertion with its own text and
+// shows none, with no error line of its own.
+TEST(RankBadge, RanksOneToEightHaveBadgesAndAnyOtherRankAssertsAndHasNone)
+{
+	const struct
+	{
+		unsigned level;
+		int image;
+	} cases[] = {{0, -1}, {1, 306}, {8, 313}};
+	for (const auto &c : cases)
+		EXPECT_EQ(getDroidRankGraphicFromLevel(c.level), c.image) << c.level;
+	LogCapture log;
+	EXPECT_EQ(getDroidRankGraphicFromLevel(9), -1);
+	EXPECT_TRUE(log.contains("Weird droid level in drawDroidRank"));
+	EXPECT_TRUE(log.contains("(!\"out of range droid rank\")"));
+	for (const CapturedLine &line : log.lines)
+		EXPECT_NE(line.part, LOG_ERROR) << line.text;
 }
 } // namespace
