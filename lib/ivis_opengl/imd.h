@@ -92,6 +92,7 @@ struct iIMDShape
 	uint16_t animInterval = 0;
 	// The silhouette kept for fixed shadows; computed by the first shadow pass that needs it.
 	std::vector<ShadowEdge> shadowEdgeCache;
+	size_t shadowEdgeCount() const { return shadowEdgeCache.size(); }
 
 	std::vector<glm::vec3> points;
 	std::vector<iIMDPolygon> polys;

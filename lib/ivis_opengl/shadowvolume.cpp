@@ -102,7 +102,7 @@ const std::vector<glm::vec3> &volumeFor(const ShadowVolumeRequest &request)
 	const iIMDShape &shape = *request.shape;
 	const glm::vec3 light(request.light);
 	const std::vector<ShadowEdge> *edges = &silhouette;
-	if ((request.pieFlag & PIE_DRAW_FIXED_SHADOW) && !shape.shadowEdgeCache.empty())
+	if ((request.pieFlag & PIE_DRAW_FIXED_SHADOW) && shape.shadowEdgeCount() != 0)
 	{
 		edges = &shape.shadowEdgeCache;
 	}
