@@ -145,6 +145,12 @@ void pie_FillRectColour(float x0, float y0, float x1, float y1, PIELIGHT colour)
 	drawRect<gfx_api::BoxFillAlphaPSO>(x0, y0, x1, y1, colour);
 }
 
+void pie_FillBox(int x0, int y0, int x1, int y1, PIELIGHT colour)
+{
+	pie_FillRectColour(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1),
+	                   colour);
+}
+
 void pie_FillRectDefaultColour(float x0, float y0, float x1, float y1)
 {
 	pie_FillRectColour(x0, y0, x1, y1, pal_Colours[PALETTE_DEFAULT_FILL]);

@@ -96,6 +96,7 @@ void pie_FillBoxOpaque(int x0, int y0, int x1, int y1, PIELIGHT colour);
 void pie_DrawQuadColours(std::vector<PIERECT_DrawRequest> requests);
 // Blended by the colour's alpha.
 void pie_FillRectColour(float x0, float y0, float x1, float y1, PIELIGHT colour);
+void pie_FillBox(int x0, int y0, int x1, int y1, PIELIGHT colour);
 void pie_FillRectDefaultColour(float x0, float y0, float x1, float y1);
 // Blended, and only where the stencil value is above 0.
 void pie_FillStencilledRect(int x0, int y0, int x1, int y1, PIELIGHT colour);

@@ -91,8 +91,9 @@ void W_BUTTON::drawProgressBorder(int xOffset, int yOffset)
 	                 : border.intervalMs != 0 ? double(elapsed) / double(border.intervalMs)
 	                                          : double(elapsed) / 4000.0;
 	int L = D > 0 ? int(t * double(D)) % D : 0;
-	// A timed border that does not repeat is drawn complete once and then goes.
-	if (!border.fixedProgress && !border.repeats && border.intervalMs != 0 && elapsed >= border.intervalMs)
+	// A border that does not repeat is drawn complete once its interval is over and then goes; without an interval
+	// that is at its first drawing.
+	if (!border.fixedProgress && !border.repeats && elapsed >= border.intervalMs)
 	{
 		progressBorder.reset();
 		L = D;

@@ -513,15 +513,16 @@ void W_EDITBOX::display(int xOffset, int yOffset)
 	if (isEditing() && ((static_cast<uint32_t>(widget_local::ticks()) - blinkOffset) / 800) % 2 == 0)
 	{
 		const int cx = x0 + 4 + textWidth(scrollStart, insPos - scrollStart);
+		// The caret's box has no width (inserting) or no height (overwriting); it is filled one pixel thick so that
+		// it shows at all.
 		if ((state & WEDB_MODE_MASK) == WEDB_INSERTING)
 		{
 			// belowBase is the descender, negative: the bar runs from the line's top to its bottom.
-			pie_FillRectColour(float(cx), float(top), float(cx + 1), float(baseline - displayCache->belowBase()),
-			                   pal_Colours[64]);
+			pie_FillBox(cx, top, cx + 1, baseline - displayCache->belowBase(), pal_Colours[64]);
 		}
 		else
 		{
-			pie_FillRectColour(float(cx), float(baseline), float(cx + 8), float(baseline + 1), pal_Colours[64]);
+			pie_FillBox(cx, baseline, cx + 8, baseline + 1, pal_Colours[64]);
 		}
 	}
 	if (customBoxDisplay == nullptr && (state & WEDB_HOVER) != 0)

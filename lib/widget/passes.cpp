@@ -41,7 +41,7 @@ bool outlineModeOn = false;
 constexpr std::array<int, 15> debugSequence{0, 2, 1, 2, 0, 2, 1, 2, 0, 3, 0, 2, 1, 2, 0};
 int debugSequenceCursor = -1;
 
-void processOverlayRemovals()
+void widgProcessOverlayRemovals()
 {
 	if (overlaysToDelete.empty())
 	{
@@ -55,7 +55,7 @@ void processOverlayRemovals()
 	overlaysToDelete.clear();
 }
 
-void processDeletionQueue()
+void widgProcessDeletionQueue()
 {
 	while (!widgetDeletionQueue.empty())
 	{
@@ -129,7 +129,7 @@ std::shared_ptr<WIDGET> findTarget(const std::shared_ptr<W_SCREEN> &psScreen, W_
 			break;
 		}
 	}
-	processOverlayRemovals();
+	widgProcessOverlayRemovals();
 	if (psTarget == nullptr && psScreen->psForm != nullptr)
 	{
 		psTarget = psScreen->psForm->findMouseTargetRecursive(psContext, key, wasPressed);
@@ -264,7 +264,7 @@ void widgShutdown()
 	overlays.clear();
 	overlaySet.clear();
 	overlaysToDelete.clear();
-	processDeletionQueue();
+	widgProcessDeletionQueue();
 	widgetTaskQueue.clear();
 	widgetLibraryStarted = false;
 }
@@ -275,7 +275,7 @@ const std::vector<std::shared_ptr<WIDGET>> &widgRunScreen(const std::shared_ptr<
 	ASSERT_OR_RETURN(none, psScreen != nullptr, "Invalid screen pointer");
 	++widget_local::runPasses;
 	psScreen->retWidgets.clear();
-	processOverlayRemovals();
+	widgProcessOverlayRemovals();
 	psMouseOverWidget.reset();
 	lastReleasedKey = WKEY_NONE;
 
@@ -315,7 +315,7 @@ const std::vector<std::shared_ptr<WIDGET>> &widgRunScreen(const std::shared_ptr<
 			psForm->run(&context);
 		}
 	}
-	processOverlayRemovals();
+	widgProcessOverlayRemovals();
 	if (const auto psForm = psScreen->psForm)
 	{
 		W_CONTEXT context{0, 0, getMouseX(), getMouseY()};
@@ -330,8 +330,8 @@ const std::vector<std::shared_ptr<WIDGET>> &widgRunScreen(const std::shared_ptr<
 	}
 	tasks.clear();
 
-	processDeletionQueue();
-	processOverlayRemovals();
+	widgProcessDeletionQueue();
+	widgProcessOverlayRemovals();
 	return psScreen->retWidgets;
 }
 
@@ -361,7 +361,7 @@ void widgDisplayScreen(const std::shared_ptr<W_SCREEN> &psScreen)
 	}
 
 	const bool drawing = gfx_api::context::isInitialized() && gfx_api::context::get().shouldDraw();
-	processOverlayRemovals();
+	widgProcessOverlayRemovals();
 	W_CONTEXT context{0, 0, getMouseX(), getMouseY()};
 	if (const auto psForm = psScreen->psForm)
 	{
@@ -383,8 +383,8 @@ void widgDisplayScreen(const std::shared_ptr<W_SCREEN> &psScreen)
 			}
 		}
 	}
-	processOverlayRemovals();
-	processDeletionQueue();
+	widgProcessOverlayRemovals();
+	widgProcessDeletionQueue();
 	if (drawing)
 	{
 		tooltipDisplay();
@@ -478,7 +478,7 @@ void widgForEachOverlayScreen(const std::function<bool(const std::shared_ptr<W_S
 			break;
 		}
 	}
-	processOverlayRemovals();
+	widgProcessOverlayRemovals();
 }
 
 void widgOverlaysScreenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHeight)
@@ -492,7 +492,7 @@ void widgOverlaysScreenSizeDidChange(int oldWidth, int oldHeight, int newWidth, 
 			                                  unsigned(newHeight));
 		}
 	}
-	processOverlayRemovals();
+	widgProcessOverlayRemovals();
 }
 
 bool isMouseOverScreenOverlayChild(int x, int y)
@@ -525,7 +525,7 @@ bool isMouseOverScreenOverlayChild(int x, int y)
 			break;
 		}
 	}
-	processOverlayRemovals();
+	widgProcessOverlayRemovals();
 	return hit;
 }
 

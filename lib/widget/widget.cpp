@@ -560,7 +560,7 @@ void WidgetPress::clear()
 
 bool WidgetPress::heldLongEnough() const
 {
-	return pressStartTime && pressKey && widget_local::ticks() - *pressStartTime >= 2000;
+	return pressStartTime && pressKey && widget_local::ticks() - *pressStartTime >= widgGetClickHoldTime();
 }
 
 int widgScreenWidth()
