@@ -397,14 +397,7 @@ void DropdownWidget::openNow()
 	itemsList->setGeometry(itemsList->x(), itemsList->y(), calculateDropdownListDisplayWidth(), itemsList->height());
 	placeList();
 	overlay->attach(itemsList);
-	if (const auto below = screenPointer())
-	{
-		widgRegisterOverlayScreenAbove(overlayScreen, below);
-	}
-	else
-	{
-		widgRegisterOverlayScreen(overlayScreen, 0);
-	}
+	widgRegisterOverlayScreenAbove(overlayScreen, screenPointer());
 }
 
 void DropdownWidget::close()
@@ -438,11 +431,7 @@ void DropdownWidget::closeNow()
 
 void DropdownWidget::clicked(W_CONTEXT *, WIDGET_KEY)
 {
-	// A disabled dropdown stands for a choice that is not available now: it does not open.
-	if (!isDisabled)
-	{
-		open();
-	}
+	open();
 }
 
 void DropdownWidget::display(int xOffset, int yOffset)

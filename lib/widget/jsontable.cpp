@@ -683,14 +683,7 @@ void JSONTableWidget::displayOptionsOverlay(const std::shared_ptr<WIDGET> &psPar
 		    }
 		    psPopover->setGeometry(x, y, psPopover->width(), psPopover->height());
 	    });
-	if (lockedScreen != nullptr)
-	{
-		widgRegisterOverlayScreenAbove(optionsOverlayScreen, lockedScreen);
-	}
-	else
-	{
-		widgRegisterOverlayScreen(optionsOverlayScreen, 0);
-	}
+	widgRegisterOverlayScreenAbove(optionsOverlayScreen, lockedScreen);
 }
 
 std::shared_ptr<WIDGET> JSONTableWidget::createOptionsPopoverForm()

@@ -158,6 +158,8 @@ bool drawSingleTurret(DROID *psDroid, const DrawContext &c, iIMDShape *body, con
 	iIMDShape *turret = stats ? displayModelOf(stats->pIMD) : nullptr;
 	drawn |= drawAll(c, turret, 0, flags, level, T, -height, false);
 	const bool repairKind = psDroid->droidType == DROID_REPAIR || psDroid->droidType == DROID_CYB_REPAIR;
+	// The flash is queued with the world's models, not drawn at once: inside an interface button it would appear in
+	// the world at the button's place.
 	if (!button && repairKind && turret && !turret->connectors.empty() && psDroid->action == DACTION_DROIDREPAIR)
 	{
 		const Spacetime u = objSpacetimeAtTime(psDroid, graphicsTime);

@@ -113,7 +113,7 @@ void displayComponentButton(const COMPONENT_STATS *stats, const glm::ivec3 &rota
 	glm::mat4 M = buttonModelMatrix(position, rotation, scale);
 	iIMDShape *ComponentIMD = displayModelOf(model);
 	if (!mayLackModel(stats, type))
-		ASSERT(ComponentIMD, "No ComponentIMD for %s", stats->id.c_str());
+		ASSERT(ComponentIMD, "No ComponentIMD");
 	if (iIMDShape *mountModel = displayModelOf(mount))
 	{
 		drawNow(mountModel, M);
@@ -189,7 +189,7 @@ int getComponentRadius(const COMPONENT_STATS *stats)
 	if (ComponentIMD)
 		return ComponentIMD->sphereRadius;
 	if (type == COMP_NUMCOMPONENTS || !mayLackModel(stats, type))
-		ASSERT(ComponentIMD, "No ComponentIMD for %s!", stats->id.c_str());
+		ASSERT(ComponentIMD, "No ComponentIMD!");
 	return 64;
 }
 

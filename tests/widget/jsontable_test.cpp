@@ -134,6 +134,30 @@ TEST_F(JsonTable, RefreshesOnItsIntervalAndOnTheButtonAfterThePass)
 	realTime = 0;
 }
 
+TEST_F(JsonTable, OptionsOfATableOnNoScreenOpenInFrontOfOtherLowOverlays)
+{
+	auto loose = JSONTableWidget::make("");
+	loose->setGeometry(0, 0, 300, 200);
+	auto earlier = W_SCREEN::make();
+	widgRegisterOverlayScreen(earlier, 0);
+	LogCapture log;
+	auto gear = std::static_pointer_cast<W_BUTTON>(loose->getOptionsButton().shared_from_this());
+	loose->displayOptionsOverlay(gear);
+	EXPECT_TRUE(log.contains("The JSONTableWidget does not have an associated screen pointer?"));
+	ASSERT_TRUE(loose->isOptionsOpen());
+	std::vector<std::shared_ptr<W_SCREEN>> order;
+	widgForEachOverlayScreen(
+	    [&](const std::shared_ptr<W_SCREEN> &overlay, uint16_t zOrder)
+	    {
+		    EXPECT_EQ(zOrder, 0);
+		    order.push_back(overlay);
+		    return true;
+	    });
+	ASSERT_EQ(order.size(), 2u);
+	EXPECT_EQ(order.back(), earlier) << "the options are offered the mouse before the earlier overlay";
+	widgUnregisterOverlayScreen(earlier);
+}
+
 TEST_F(JsonTable, AHugeOrDeepDocumentStaysResponsive)
 {
 	// A level of 200,000 members and a 10 MB string, then a document 10,000 levels deep.

@@ -5,6 +5,7 @@
 
 #include "framework/log_capture.h"
 #include "lib/widget/alignment.h"
+#include "lib/widget/dropdown.h"
 #include "lib/widget/gridlayout.h"
 #include "lib/widget/listwidget.h"
 #include "lib/widget/multibutton.h"
@@ -514,6 +515,45 @@ TEST_F(Layouts, APopoverWhoseParentHasNoScreenStillOpensInFrontOfOtherLowOverlay
 	popover->close();
 	frame(screen, [] {});
 }
+TEST_F(Layouts, ADisabledDropdownStillOpensOnAClickAndAListWithoutAScreenOpensInFrontOfOtherLowOverlays)
+{
+	auto screen = W_SCREEN::make();
+	auto dropdown = std::make_shared<DropdownWidget>();
+	dropdown->setGeometry(20, 20, 100, 20);
+	screen->psForm->attach(dropdown);
+	dropdown->addItem(makeButton(100, 20));
+	dropdown->addItem(makeButton(100, 20));
+	dropdown->setSelectedIndex(0);
+	dropdown->setDisabled(true);
+	frame(screen, [&] { click(50, 30); });
+	EXPECT_TRUE(dropdown->isOpen()) << "the disabled flag is the owner's to show; the dropdown still opens";
+	dropdown->close();
+	frame(screen, [] {});
+	ASSERT_FALSE(dropdown->isOpen());
+
+	auto loose = std::make_shared<DropdownWidget>(); // on no screen
+	loose->setGeometry(0, 0, 100, 20);
+	loose->addItem(makeButton(100, 20));
+	auto earlier = W_SCREEN::make();
+	widgRegisterOverlayScreen(earlier, 0);
+	loose->open();
+	frame(screen, [] {});
+	ASSERT_TRUE(loose->isOpen());
+	std::vector<std::shared_ptr<W_SCREEN>> order;
+	widgForEachOverlayScreen(
+	    [&](const std::shared_ptr<W_SCREEN> &overlay, uint16_t zOrder)
+	    {
+		    EXPECT_EQ(zOrder, 0);
+		    order.push_back(overlay);
+		    return true;
+	    });
+	ASSERT_EQ(order.size(), 2u);
+	EXPECT_EQ(order.back(), earlier) << "the list is offered the mouse before the earlier overlay";
+	widgUnregisterOverlayScreen(earlier);
+	loose->close();
+	frame(screen, [] {});
+}
+
 TEST_F(Layouts, TheWheelScrollsTheListUnderTheMouseTwentyPixelsAStep)
 {
 	auto screen = W_SCREEN::make();

@@ -114,7 +114,7 @@ TEST(ModelButtons, ComponentModelsAndRadii)
 	body.compType = COMP_BODY;
 	body.id = "Body1";
 	EXPECT_EQ(getComponentRadius(&body), 64);
-	EXPECT_TRUE(log.contains("No ComponentIMD for Body1")) << "a real body without its model is reported";
+	EXPECT_TRUE(log.contains("No ComponentIMD!")) << "a real body without its model is reported";
 	EXPECT_EQ(getResearchRadius(&topic), 100);
 	EXPECT_TRUE(log.contains("ResearchPIE == NULL"));
 
