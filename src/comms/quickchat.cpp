@@ -74,7 +74,7 @@ bool teamFlagOf(const VxQuickChatTargeting &targeting)
 std::set<uint32_t> recipientsOf(uint32_t fromPlayer, const VxQuickChatTargeting &targeting)
 {
 	const bool senderIsSpectator = isSpectatorSlot(fromPlayer);
-	const int32_t senderTeam = playerTeam(fromPlayer);
+	const int32_t senderTeam = mapPlayerIndexForBlindGame(int(fromPlayer));
 	// A spectator's messages reach only spectators while a game runs.
 	const auto hidden = [&](uint32_t p) { return inGame() && senderIsSpectator && !isSpectatorSlot(p); };
 	std::set<uint32_t> recipients;
@@ -95,7 +95,7 @@ std::set<uint32_t> recipientsOf(uint32_t fromPlayer, const VxQuickChatTargeting 
 		{
 			continue;
 		}
-		const bool sameTeam = playerTeam(i) == senderTeam;
+		const bool sameTeam = mapPlayerIndexForBlindGame(int(i)) == senderTeam;
 		if (isHumanPlayer(i))
 		{
 			if (targeting.all || (targeting.humanTeammates && sameTeam))
@@ -422,7 +422,7 @@ std::vector<uint32_t> getTeammates(uint32_t player)
 			continue;
 		}
 		const bool sameSide =
-		    playerTeam(i) == playerTeam(player) || (player < MAX_PLAYERS && alliances[player][i] == ALLIANCE_FORMED);
+		    mapPlayerIndexForBlindGame(int(i)) == mapPlayerIndexForBlindGame(int(player)) || (player < MAX_PLAYERS && alliances[player][i] == ALLIANCE_FORMED);
 		const PLAYER *p = slot(i);
 		const bool human = p && (isHumanPlayer(i) || p->difficulty == AIDifficulty::HUMAN);
 		const bool computer = p && p->difficulty != AIDifficulty::DISABLED && p->ai >= 0;

@@ -1,15 +1,18 @@
-// The team a slot belongs to for teammate tests.
+// The side a slot plays on, for the tests whether two slots are teammates.
 #include "src/hci/playerteam.h"
 
 #include "lib/netplay/netplayer.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiplaydefs.h"
 
-int32_t playerTeam(uint32_t player)
+int mapPlayerIndexForBlindGame(int player)
 {
-	if ((game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED) && player < NetPlay.players.size())
+	// Callers walk every connectable slot; a slot the player table does not hold (yet) plays on its own rather
+	// than being read past the table's end.
+	if ((game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED) && player >= 0 &&
+	    size_t(player) < NetPlay.players.size())
 	{
-		return NetPlay.players[player].team;
+		return NetPlay.players[size_t(player)].team;
 	}
-	return static_cast<int32_t>(player);
+	return player;
 }

@@ -1,7 +1,6 @@
-// The team a slot belongs to for teammate tests.
+// The side a slot plays on, for the tests whether two slots are teammates.
 #pragma once
 
-#include <cstdint>
-
-// The slot's team number in games with fixed teams; otherwise the slot itself, so nobody else shares it.
-int32_t playerTeam(uint32_t player);
+// The slot's team number in games with fixed teams (the alliance settings 2 and 3); otherwise the slot itself, so
+// nobody else shares it.
+int mapPlayerIndexForBlindGame(int player);

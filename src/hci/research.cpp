@@ -362,14 +362,6 @@ private:
 };
 } // namespace
 
-int mapPlayerIndexForBlindGame(int player)
-{
-	if (game.alliance == 2 || game.alliance == 3)
-	{
-		return NetPlay.players[player].team;
-	}
-	return player;
-}
 
 void ResearchController::updateFacilitiesList()
 {

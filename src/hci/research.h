@@ -2,6 +2,7 @@
 #pragma once
 
 #include "src/hci/objects_stats.h"
+#include "src/hci/playerteam.h"
 
 struct RESEARCH;
 struct STRUCTURE;
@@ -63,6 +64,3 @@ public:
 private:
 	std::shared_ptr<ResearchController> controller;
 };
-
-// The side a player is on in a blind game with teams; the player itself otherwise.
-int mapPlayerIndexForBlindGame(int player);

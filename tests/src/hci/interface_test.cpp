@@ -1252,6 +1252,8 @@ TEST_F(Interface, TheResearchPanelListsBuiltFacilitiesSortsTopicsAndMovesATopicO
 	{
 		game.alliance = uint8_t(alliance);
 		EXPECT_EQ(mapPlayerIndexForBlindGame(3), expected) << "alliance setting " << alliance;
+		const int past = int(NetPlay.players.size());
+		EXPECT_EQ(mapPlayerIndexForBlindGame(past), past) << "a slot the table lacks plays on its own";
 	}
 	game.alliance = 0;
 	controller->clearData();
