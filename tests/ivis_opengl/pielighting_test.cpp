@@ -42,6 +42,19 @@ TEST(LightMap, EdgesAreAcceptedAndFurtherOutClamps)
 	EXPECT_TRUE(log.contains("mapTile: x value is too big (65,0) in 64x64"));
 }
 
+// Before a map sizes it the light map has no tiles; the clamp would index before its first value, so every
+// access reads a zero that a write does not keep.
+TEST(LightMap, AnEmptyMapGivesZeroForEveryTile)
+{
+	LightMap map;
+	map(3, 4) = 7;
+	EXPECT_EQ(map(3, 4), 0);
+	const LightMap &constant = map;
+	EXPECT_EQ(constant(0, 0), 0);
+	map.reset(0, 16);
+	EXPECT_EQ(map(0, 2), 0);
+}
+
 TEST(PointLights, MergingLimitsAndCells)
 {
 	LightMap unused;
