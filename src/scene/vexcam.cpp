@@ -36,6 +36,10 @@ Animation<glm::vec3> slidePosition(graphicsTime);
 RotationAnimation slideRotation(graphicsTime);
 uint32_t slideDuration = 0;
 DROID *trackedDroid = nullptr;
+// Where the followed unit was last drawn and its id: the arrow keys still pick a neighbour of a unit that has
+// died (and may be freed) since.
+uint32_t trackedId = 0;
+int32_t trackedScreenX = 0, trackedScreenY = 0;
 glm::vec3 position(0.f), velocity(0.f);
 glm::vec3 rotation(0.f), angularVelocity(0.f);
 
@@ -58,6 +62,9 @@ std::vector<DROID *> selectedDroids()
 void acquire(DROID *d)
 {
 	trackedDroid = d;
+	trackedId = d->id;
+	trackedScreenX = d->sDisplay.screenX;
+	trackedScreenY = d->sDisplay.screenY;
 	position = glm::vec3(float(playerCamera.p.x), float(playerCamera.p.y), float(playerCamera.p.z));
 	rotation = glm::vec3(float(playerCamera.r.x), float(playerCamera.r.y), float(playerCamera.r.z));
 	velocity = angularVelocity = glm::vec3(0.f);
@@ -127,6 +134,8 @@ void follow()
 		return;
 	}
 	const DROID *d = trackedDroid;
+	trackedScreenX = d->sDisplay.screenX;
+	trackedScreenY = d->sDisplay.screenY;
 	const std::vector<DROID *> selected = selectedDroids();
 	const unsigned n = vexCamNumSelected();
 	std::vector<DROID *> group;
@@ -189,7 +198,7 @@ void follow()
 // The arrow keys move the tracking to the nearest drawn, selected unit on that side of the screen.
 void switchByArrowKey()
 {
-	if (selectedPlayer >= MAX_PLAYERS || !trackedDroid)
+	if (selectedPlayer >= MAX_PLAYERS)
 		return;
 	const KEY_CODE keys[4] = {KEY_LEFTARROW, KEY_RIGHTARROW, KEY_UPARROW, KEY_DOWNARROW};
 	for (int k = 0; k < 4; ++k)
@@ -198,12 +207,17 @@ void switchByArrowKey()
 			continue;
 		DROID *best = nullptr;
 		uint32_t bestDistance = UINT32_MAX;
-		const uint32_t tx = uint32_t(trackedDroid->sDisplay.screenX), ty = uint32_t(trackedDroid->sDisplay.screenY);
+		if (liveDroid(trackedDroid))
+		{
+			trackedScreenX = trackedDroid->sDisplay.screenX;
+			trackedScreenY = trackedDroid->sDisplay.screenY;
+		}
+		const uint32_t tx = uint32_t(trackedScreenX), ty = uint32_t(trackedScreenY);
 		for (DROID *d : apsDroidLists[selectedPlayer])
 		{
 			const bool drawnLately =
 			    d->sDisplay.frameNumber == sceneFrameNumber || d->sDisplay.frameNumber + 1 == sceneFrameNumber;
-			if (d == trackedDroid || !d->selected || !drawnLately)
+			if (d->id == trackedId || !d->selected || !drawnLately)
 				continue;
 			const uint32_t x = uint32_t(d->sDisplay.screenX), y = uint32_t(d->sDisplay.screenY);
 			const uint32_t distance = k == 0 ? tx - x : k == 1 ? x - tx : k == 2 ? ty - y : y - ty;
@@ -236,6 +250,7 @@ void vexCamReset()
 {
 	state = TRACK_OFF;
 	trackedDroid = nullptr;
+	trackedId = 0;
 }
 
 DROID *vexCamTrackedDroid()
