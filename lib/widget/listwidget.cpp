@@ -56,10 +56,8 @@ void TabSelectionWidget::initialize()
 		{
 			if (auto parent = std::dynamic_pointer_cast<TabSelectionWidget>(button.parent()))
 			{
-				// On the first tab page the unsigned step back would wrap round to the last tab; the button is
-				// hidden there, so only a click handed to it by code gets this far, and it stays on tab 0.
-				const size_t first = parent->currentTab - parent->currentTab % parent->tabsAtOnce;
-				parent->setTab(first == 0 ? 0 : first - 1);
+				// From the first tab page the step back wraps round, and setTab takes it to the last tab.
+				parent->setTab(parent->currentTab - parent->currentTab % parent->tabsAtOnce - 1);
 			}
 		});
 	nextTabPageButton->addOnClickHandler(

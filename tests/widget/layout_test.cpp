@@ -298,7 +298,7 @@ TEST(TabSelectionWidget, ChoosesAStyleAndStepsThroughTabPages)
 	EXPECT_FALSE(tabs->buttons()[0]->visible()) << "a single tab is hidden";
 }
 
-TEST(TabSelectionWidget, TheScrollButtonsStepATabPageAndScrollingLeftFromTheFirstPageStaysThere)
+TEST(TabSelectionWidget, TheScrollButtonsStepATabPageAndScrollingLeftFromTheFirstPageWrapsToTheLastTab)
 {
 	auto tabs = TabSelectionWidget::make();
 	TabSelectionStyle scrolling;
@@ -320,7 +320,7 @@ TEST(TabSelectionWidget, TheScrollButtonsStepATabPageAndScrollingLeftFromTheFirs
 		bool next;
 		size_t to;
 	};
-	for (const Case c : {Case{5, true, 8}, Case{5, false, 3}, Case{9, true, 11}, Case{0, false, 0}})
+	for (const Case c : {Case{5, true, 8}, Case{5, false, 3}, Case{9, true, 11}, Case{2, false, 11}})
 	{
 		tabs->setTab(c.from);
 		press(c.next ? *tabs->nextButton() : *tabs->prevButton());
