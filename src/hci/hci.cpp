@@ -31,6 +31,7 @@
 #include "src/hci/replaycontrols.h"
 #include "src/hci/reticule.h"
 #include "src/input/inputmanager.h"
+#include "src/input/keybind.h"
 #include "src/objects/gamemode.h"
 #include "src/objects/gamesettings.h"
 #include "src/objects/objmem.h"
@@ -227,6 +228,7 @@ void interfaceShutDown()
 	removeReplayControllerOverlay();
 	chatDialogShutDown();
 	closeGameGuide();
+	allowOtherKeyPresses = true;
 	intRemoveOrderImmediately();
 	groupsUI.reset();
 	psWScreen.reset();
@@ -240,7 +242,10 @@ void interfaceShutDown()
 	{
 		button = RETBUTSTATS();
 	}
-	std::fill(std::begin(reticuleButtonEnabled), std::end(reticuleButtonEnabled), false);
+	for (RETICULE_ENABLED &entry : ReticuleEnabled)
+	{
+		entry.enabled = false;
+	}
 	powerBarUp = false;
 	psSelectedBuilder = nullptr;
 	psPositionStats = nullptr;

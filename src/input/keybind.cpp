@@ -94,6 +94,8 @@
 #include "src/structure/structuredef.h"
 #include "src/titleui/options/optionsforms.h"
 
+bool allowOtherKeyPresses = true;
+
 namespace keyfeedback
 {
 void systemLine(const std::string &text)
@@ -770,15 +772,18 @@ KeyFunction kf_SelectNextFactory(int structureType, bool jump)
 	{
 		if (playerGuard())
 		{
+			// The kinds whose buildings give way to the one stepped to.
+			static const std::array<STRUCTURE_TYPE, 3> factoryTypes = {REF_FACTORY, REF_CYBORG_FACTORY,
+			                                                           REF_VTOL_FACTORY};
+			const auto isFactoryType = [](int type)
+			{ return std::find(factoryTypes.begin(), factoryTypes.end(), type) != factoryTypes.end(); };
 			selNextSpecifiedBuilding(static_cast<unsigned>(structureType), jump);
-			const bool factoryKind = structureType == REF_FACTORY || structureType == REF_CYBORG_FACTORY ||
-			                         structureType == REF_VTOL_FACTORY;
-			if (factoryKind)
+			if (isFactoryType(structureType))
 			{
 				for (STRUCTURE *structure : apsStructLists[selectedPlayer])
 				{
 					if (structure->pStructureType && structure->pStructureType->type != structureType &&
-					    structure->isFactory())
+					    isFactoryType(structure->pStructureType->type))
 					{
 						structure->selected = false;
 					}

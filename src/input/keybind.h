@@ -13,6 +13,9 @@ struct STRUCTURE;
 // Everything visible to the local player; for a player who becomes a spectator.
 void revealAllForSpectator();
 
+// The key handling's permission for other key presses; the interface gives it back when a level is left.
+extern bool allowOtherKeyPresses;
+
 void kf_NoAssert();
 void screenshotKeyAction();
 bool isMultiplayerNetworkGame();

@@ -1633,6 +1633,18 @@ TEST_F(Interface, AMissingInterfaceImageSheetStopsTheLevelAndMissingReticuleImag
 	EXPECT_EQ(widgGetFromID(psWScreen, IDINT_RETICULE_FORM), nullptr);
 }
 
+TEST_F(Interface, LeavingALevelGivesOtherKeyPressesBackAndForgetsTheReticuleButtons)
+{
+	EXPECT_TRUE(intAddReticule());
+	setReticuleStats(1, "Manufacture", "image_missing.png", "image_missing_down.png", nullptr);
+	ASSERT_TRUE(intIsReticuleButtonEnabled(IDINT_RET_MANUFACTURE));
+	allowOtherKeyPresses = false;
+	interfaceShutDown();
+	EXPECT_TRUE(allowOtherKeyPresses);
+	EXPECT_FALSE(intIsReticuleButtonEnabled(IDINT_RET_MANUFACTURE));
+	EXPECT_TRUE(reticuleButtonStates[1].filename.empty());
+}
+
 TEST_F(Interface, APanelFollowsAScreenSizeChange)
 {
 	place(0, 6, 6);
