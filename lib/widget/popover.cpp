@@ -22,8 +22,8 @@ std::shared_ptr<PopoverWidget> PopoverWidget::makePopover(const std::shared_ptr<
 	auto popover = std::make_shared<PopoverWidget>();
 	popover->popoverStyle = style;
 	popover->alignment = alignment;
-	popover->offsetX = offsetX;
-	popover->offsetY = offsetY;
+	popover->positionOffset.x = offsetX;
+	popover->positionOffset.y = offsetY;
 	popover->setGeometry(0, 0, content->width(), content->height());
 	popover->popoverContent = content;
 	popover->onClose = onClose;
@@ -135,7 +135,7 @@ void PopoverWidget::repositionOnScreenRelativeToParent(const std::shared_ptr<WID
 	{
 		y = sh - h;
 	}
-	setGeometry(x + offsetX, y + offsetY, w, h);
+	setGeometry(x + positionOffset.x, y + positionOffset.y, w, h);
 }
 
 void PopoverWidget::geometryChanged()

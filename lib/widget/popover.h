@@ -47,7 +47,10 @@ private:
 	std::function<void()> onClose;
 	Style popoverStyle = Style::Interactive;
 	Alignment alignment = Alignment::LeftAligned;
-	int offsetX = 0, offsetY = 0;
+	struct
+	{
+		int32_t x = 0, y = 0;
+	} positionOffset; // added to the placed position, after the screen clamping
 };
 
 class MenuItemWrapper;

@@ -52,12 +52,9 @@ namespace
 // Index of a reticule button record by its widget id.
 int reticuleIndexOf(uint32_t id)
 {
-	constexpr uint32_t ids[NUMRETBUTS] = {IDINT_RET_CLOSE,     IDINT_RET_MANUFACTURE, IDINT_RET_RESEARCH,
-	                                      IDINT_RET_BUILD,     IDINT_RET_DESIGN,      IDINT_RET_INTELLIGENCE,
-	                                      IDINT_RET_COMMANDERS};
 	for (int i = 0; i < NUMRETBUTS; ++i)
 	{
-		if (ids[i] == id)
+		if (ReticuleEnabled[i].id == id)
 		{
 			return i;
 		}
@@ -116,6 +113,7 @@ void dispatchByMode(uint32_t id)
 	case INT_OBJECT:
 	case INT_STATS:
 	case INT_INTELLIGENCE:
+	case INT_HOST_QUIT: // its quit button is handled before the mode is looked at
 	case INT_MULTIMENU: // the menu's buttons act by themselves
 		break;
 	case INT_TRANSPORTER:
@@ -148,7 +146,6 @@ void dispatchByMode(uint32_t id)
 		intProcessDesign(id);
 		break;
 	case INT_OPTIONS:
-	case INT_HOST_QUIT:
 		intProcessInGameOptions(id);
 		break;
 	case INT_MISSION_RESULT:

@@ -646,7 +646,7 @@ void ManufactureStatsForm::addObsoleteButton()
 		    }
 		    auto &self = static_cast<MultipleChoiceButton &>(button);
 		    const bool value = self.getChoice() == 0;
-		    includeRedundantDesigns = value;
+		    intSetShowObsolete(value);
 		    controller->updateTemplateList();
 		    self.setChoice(value ? 1 : 0);
 	    });

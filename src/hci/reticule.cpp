@@ -30,22 +30,22 @@
 #include <cmath>
 
 RETBUTSTATS reticuleButtonStates[NUMRETBUTS];
-bool reticuleButtonEnabled[NUMRETBUTS] = {};
+RETICULE_ENABLED ReticuleEnabled[NUMRETBUTS] = {
+    {IDINT_RET_CLOSE, false},     {IDINT_RET_MANUFACTURE, false},  {IDINT_RET_RESEARCH, false},
+    {IDINT_RET_BUILD, false},     {IDINT_RET_DESIGN, false},       {IDINT_RET_INTELLIGENCE, false},
+    {IDINT_RET_COMMANDERS, false}};
 bool reticuleUp = false;
 bool missionResultScreenUp = false;
 
 namespace
 {
-constexpr uint32_t reticuleWidgetIds[NUMRETBUTS] = {IDINT_RET_CLOSE,     IDINT_RET_MANUFACTURE, IDINT_RET_RESEARCH,
-                                                    IDINT_RET_BUILD,     IDINT_RET_DESIGN,      IDINT_RET_INTELLIGENCE,
-                                                    IDINT_RET_COMMANDERS};
 constexpr int reticulePositions[NUMRETBUTS][2] = {{43, 47}, {47, 15}, {81, 33}, {81, 69}, {47, 87}, {13, 69}, {13, 33}};
 
 int indexOfWidget(uint32_t widgetId)
 {
 	for (int i = 0; i < NUMRETBUTS; ++i)
 	{
-		if (reticuleWidgetIds[i] == widgetId)
+		if (ReticuleEnabled[i].id == widgetId)
 		{
 			return i;
 		}
@@ -106,7 +106,7 @@ void setReticuleStats(int buttonId, const std::string &tip, const std::string &f
 	record.callback = callback;
 	record.downTime = 0;
 	record.flashing = false;
-	reticuleButtonEnabled[buttonId] = false;
+	ReticuleEnabled[buttonId].enabled = false;
 	if (record.button)
 	{
 		setReticuleButtonDimensions(*record.button, filename);
@@ -116,7 +116,7 @@ void setReticuleStats(int buttonId, const std::string &tip, const std::string &f
 		}
 		if (!filename.empty())
 		{
-			reticuleButtonEnabled[buttonId] = true;
+			ReticuleEnabled[buttonId].enabled = true;
 			record.button->setState(0);
 		}
 	}
@@ -150,7 +150,7 @@ bool intAddReticule()
 		record.downTime = 0;
 		record.flashing = false;
 		W_BUTINIT init;
-		init.id = reticuleWidgetIds[i];
+		init.id = ReticuleEnabled[i].id;
 		init.style = WBUT_ACCEPT_SECONDARY;
 		init.x = static_cast<int16_t>(reticulePositions[i][0]);
 		init.y = static_cast<int16_t>(reticulePositions[i][1]);
@@ -197,7 +197,7 @@ void intDisplayReticuleButton(WIDGET *widget, int xOffset, int yOffset)
 	}
 	RETBUTSTATS &record = reticuleButtonStates[index];
 	const int enabledIndex = indexOfWidget(widget->id);
-	const bool enabled = enabledIndex >= 0 && reticuleButtonEnabled[enabledIndex];
+	const bool enabled = enabledIndex >= 0 && ReticuleEnabled[enabledIndex].enabled;
 	unsigned state = button->getState();
 	if ((state & WBUT_DISABLED) == 0 && record.filename.empty())
 	{
@@ -240,7 +240,7 @@ void intSetReticuleButtonsEnabled(bool enable)
 		{
 			continue;
 		}
-		reticuleButtonEnabled[i] = enable;
+		ReticuleEnabled[i].enabled = enable;
 		if (record.button)
 		{
 			if (enable)
@@ -258,7 +258,7 @@ void intSetReticuleButtonsEnabled(bool enable)
 bool intIsReticuleButtonEnabled(uint32_t widgetId)
 {
 	const int index = indexOfWidget(widgetId);
-	return index >= 0 && reticuleButtonEnabled[index];
+	return index >= 0 && ReticuleEnabled[index].enabled;
 }
 
 void flashReticuleButton(uint32_t widgetId)
@@ -283,7 +283,7 @@ void stopReticuleButtonFlash(uint32_t widgetId)
 void intShowReticuleWidget(int buttonId)
 {
 	ASSERT_OR_RETURN(, buttonId >= 0 && buttonId < NUMRETBUTS, "Invalid ButId: %d", buttonId);
-	const uint32_t id = reticuleWidgetIds[buttonId];
+	const uint32_t id = ReticuleEnabled[buttonId].id;
 	switch (buttonId)
 	{
 	case 1:

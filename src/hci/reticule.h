@@ -29,8 +29,13 @@ struct RETBUTSTATS
 };
 
 extern RETBUTSTATS reticuleButtonStates[NUMRETBUTS];
-// Whether each button may be pressed.
-extern bool reticuleButtonEnabled[NUMRETBUTS];
+// Each button's widget id and whether it may be pressed; lookups by widget id go through it.
+struct RETICULE_ENABLED
+{
+	uint32_t id;
+	bool enabled;
+};
+extern RETICULE_ENABLED ReticuleEnabled[NUMRETBUTS];
 // Whether the reticule form is up.
 extern bool reticuleUp;
 // Set while the mission result screen is built.
