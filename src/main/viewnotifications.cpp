@@ -45,6 +45,10 @@ void showEffect(const SimEffect &e)
 	{
 		effectSetNextLifeSpan(*e.lifeSpan);
 	}
+	if (e.specific)
+	{
+		effectSetNextSpecific(*e.specific);
+	}
 	if (e.birthTime)
 	{
 		addEffect(e.position, e.group, e.type, e.specified, e.model, e.lit, *e.birthTime, e.rotation, e.velocity);

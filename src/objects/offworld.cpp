@@ -7,11 +7,13 @@
 
 #include "lib/framework/debug.h"
 #include "map/mapgrid.h"
+#include "map/mapqueries.h"
 #include "objects/missionlists.h"
 #include "objects/baseobject.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/objmem.h"
+#include "objects/viewnotify.h"
 
 namespace
 {
@@ -63,6 +65,37 @@ void setPlayerNoGoArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t a
 	zone.x2 = std::max(x1, x2);
 	zone.y1 = std::min(y1, y2);
 	zone.y2 = std::max(y1, y2);
+	if (area != 0 || zone.x1 == 0 || zone.y1 == 0)
+	{
+		return;
+	}
+	// Nine blinking landing lights around the centre of the player's landing zone, each 16 units above the ground.
+	const int cx = zoneCentre(zone.x1, zone.x2), cy = zoneCentre(zone.y1, zone.y2);
+	struct Light
+	{
+		int dx, dy, phase;
+		bool shown;
+	};
+	const Light lights[] = {{64, 64, 0, true},
+	                        {192, 192, 2, true},
+	                        {192, -64, 2, cy != 0},
+	                        {-64, 192, 2, cx != 0},
+	                        {-64, -64, 2, cx - 64 >= 0 && cy - 64 >= 0},
+	                        {128, 128, 1, true},
+	                        {128, 0, 1, true},
+	                        {0, 128, 1, true},
+	                        {0, 0, 1, true}};
+	for (const Light &light : lights)
+	{
+		if (!light.shown)
+		{
+			continue;
+		}
+		const int x = cx + light.dx, y = cy + light.dy;
+		SimEffect marker({x, map_Height(x, y) + 16, y}, EFFECT_EXPLOSION, EXPLOSION_BOUNDARY_MARKER, false, nullptr, 1);
+		marker.specific = light.phase;
+		notifyEffect(marker);
+	}
 }
 
 void resetLandingZones()

@@ -44,6 +44,7 @@ struct SimEffect
 	std::optional<int32_t> scale;
 	std::optional<int32_t> auxValue;
 	std::optional<uint32_t> lifeSpan;
+	std::optional<int32_t> specific; // the blink phase of a boundary marker
 };
 
 struct ViewNotifications

@@ -255,6 +255,17 @@ TEST_F(WidgetWindowFixture, TheSecondGalleryFrameShowsTheNewerWidgetKinds)
 	border.insetLeft = border.insetTop = border.insetRight = border.insetBottom = 1;
 	progress->setProgressBorder(border, pal_RGBA(100, 255, 100, 255));
 	place("progress border", progress, 10, 200, 120, 28);
+	// Without an interval: one that repeats runs for ever, one that does not is drawn whole once and goes.
+	auto running = std::make_shared<W_BUTTON>(), once = std::make_shared<W_BUTTON>();
+	W_BUTTON::ProgressBorder endless;
+	endless.repeats = true;
+	running->setProgressBorder(endless);
+	once->setProgressBorder(W_BUTTON::ProgressBorder{});
+	for (const auto &b : {running, once})
+	{
+		b->setGeometry(140, 200, 20, 20);
+		screen->psForm->attach(b);
+	}
 
 	SlideVerifyPromptData data;
 	data.image = std::make_shared<SolidImage>(240, 80, 70);
@@ -267,6 +278,8 @@ TEST_F(WidgetWindowFixture, TheSecondGalleryFrameShowsTheNewerWidgetKinds)
 	place("slide prompt", prompt, 10, 240, prompt->idealWidth(), prompt->idealHeight());
 
 	frame(screen, [] {});
+	EXPECT_TRUE(running->getProgressBorder().has_value());
+	EXPECT_FALSE(once->getProgressBorder().has_value());
 	auto shot = readBack(screen, "gallery2");
 	ASSERT_NE(shot, nullptr);
 	if (const char *keep = getenv("VX_KEEP_GALLERY2"))

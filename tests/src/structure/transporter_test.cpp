@@ -3,6 +3,7 @@
 
 #include "lib/gamelib/gtime.h"
 #include "src/map/mapgrid.h"
+#include "src/map/mapqueries.h"
 #include "src/objects/group.h"
 #include "src/objects/offworld.h"
 #include "src/objects/viewnotify.h"
@@ -99,6 +100,35 @@ TEST_F(Transporter, SinglePlayerUnloadsAtLandingZoneZeroAndFliesOutThroughTheExi
 	const bool ordered = t->order.type == DORDER_TRANSPORTOUT ||
 	                     (!t->asOrderList.empty() && t->asOrderList.back().type == DORDER_TRANSPORTOUT);
 	EXPECT_TRUE(ordered) << "the transporter is sent to the exit";
+}
+
+TEST_F(Transporter, ThePlayersLandingZoneGetsNineBlinkingLightsAndOtherZonesNone)
+{
+	struct Light
+	{
+		int x, y, phase;
+		bool operator==(const Light &) const = default;
+	};
+	std::vector<Light> lights;
+	const ViewNotifications saved = viewNotifications();
+	viewNotifications().effect = [&](const SimEffect &e)
+	{
+		EXPECT_EQ(e.group, EFFECT_EXPLOSION);
+		EXPECT_EQ(e.type, EXPLOSION_BOUNDARY_MARKER);
+		EXPECT_NE(e.lit, 0);
+		EXPECT_EQ(e.position.y, map_Height(e.position.x, e.position.z) + 16);
+		lights.push_back({e.position.x, e.position.z, e.specific.value_or(-1)});
+	};
+	setPlayerNoGoArea(8, 8, 4, 4, 3);
+	setPlayerNoGoArea(0, 4, 8, 8, 0); // a zone on the map's edge is not lit
+	EXPECT_TRUE(lights.empty());
+	setPlayerNoGoArea(8, 8, 4, 4, 0); // centre tile (6, 6): 768 world units
+	viewNotifications() = saved;
+	const int c = 6 * 128;
+	const std::vector<Light> expected{{c + 64, c + 64, 0},   {c + 192, c + 192, 2}, {c + 192, c - 64, 2},
+	                                  {c - 64, c + 192, 2},  {c - 64, c - 64, 2},   {c + 128, c + 128, 1},
+	                                  {c + 128, c, 1},       {c, c + 128, 1},       {c, c, 1}};
+	EXPECT_EQ(lights, expected);
 }
 
 TEST_F(Transporter, MultiplayerPlacesFollowBodySize)
