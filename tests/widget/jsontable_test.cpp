@@ -145,16 +145,10 @@ TEST_F(JsonTable, OptionsOfATableOnNoScreenOpenInFrontOfOtherLowOverlays)
 	loose->displayOptionsOverlay(gear);
 	EXPECT_TRUE(log.contains("The JSONTableWidget does not have an associated screen pointer?"));
 	ASSERT_TRUE(loose->isOptionsOpen());
-	std::vector<std::shared_ptr<W_SCREEN>> order;
-	widgForEachOverlayScreen(
-	    [&](const std::shared_ptr<W_SCREEN> &overlay, uint16_t zOrder)
-	    {
-		    EXPECT_EQ(zOrder, 0);
-		    order.push_back(overlay);
-		    return true;
-	    });
+	const auto order = overlayOrder();
 	ASSERT_EQ(order.size(), 2u);
-	EXPECT_EQ(order.back(), earlier) << "the options are offered the mouse before the earlier overlay";
+	EXPECT_EQ(order.front().second, 0);
+	EXPECT_EQ(order.back().first, earlier) << "the options are offered the mouse before the earlier overlay";
 	widgUnregisterOverlayScreen(earlier);
 }
 

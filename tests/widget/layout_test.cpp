@@ -502,15 +502,9 @@ TEST_F(Layouts, APopoverWhoseParentHasNoScreenStillOpensInFrontOfOtherLowOverlay
 	frame(screen, [] {});
 	EXPECT_TRUE(log.contains("The parent does not have an associated screen pointer?"));
 	ASSERT_TRUE(popover->isOpen());
-	std::vector<std::shared_ptr<W_SCREEN>> order;
-	widgForEachOverlayScreen(
-	    [&](const std::shared_ptr<W_SCREEN> &overlay, uint16_t)
-	    {
-		    order.push_back(overlay);
-		    return true;
-	    });
+	const auto order = overlayOrder();
 	ASSERT_EQ(order.size(), 2u);
-	EXPECT_EQ(order.back(), earlier) << "the popover's overlay is offered the mouse first";
+	EXPECT_EQ(order.back().first, earlier) << "the popover's overlay is offered the mouse first";
 	widgUnregisterOverlayScreen(earlier);
 	popover->close();
 	frame(screen, [] {});
@@ -539,16 +533,10 @@ TEST_F(Layouts, ADisabledDropdownStillOpensOnAClickAndAListWithoutAScreenOpensIn
 	loose->open();
 	frame(screen, [] {});
 	ASSERT_TRUE(loose->isOpen());
-	std::vector<std::shared_ptr<W_SCREEN>> order;
-	widgForEachOverlayScreen(
-	    [&](const std::shared_ptr<W_SCREEN> &overlay, uint16_t zOrder)
-	    {
-		    EXPECT_EQ(zOrder, 0);
-		    order.push_back(overlay);
-		    return true;
-	    });
+	const auto order = overlayOrder();
 	ASSERT_EQ(order.size(), 2u);
-	EXPECT_EQ(order.back(), earlier) << "the list is offered the mouse before the earlier overlay";
+	EXPECT_EQ(order.front().second, 0);
+	EXPECT_EQ(order.back().first, earlier) << "the list is offered the mouse before the earlier overlay";
 	widgUnregisterOverlayScreen(earlier);
 	loose->close();
 	frame(screen, [] {});

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "lib/sdl/inputstate.h"
@@ -25,6 +26,19 @@ inline std::shared_ptr<W_BUTTON> addButton(const std::shared_ptr<WIDGET> &parent
 	auto button = std::make_shared<W_BUTTON>(&init);
 	parent->attach(button);
 	return button;
+}
+
+// The registered overlay screens in input order (the first is offered the mouse first), with their z-orders.
+inline std::vector<std::pair<std::shared_ptr<W_SCREEN>, uint16_t>> overlayOrder()
+{
+	std::vector<std::pair<std::shared_ptr<W_SCREEN>, uint16_t>> order;
+	widgForEachOverlayScreen(
+	    [&](const std::shared_ptr<W_SCREEN> &overlay, uint16_t zOrder)
+	    {
+		    order.emplace_back(overlay, zOrder);
+		    return true;
+	    });
+	return order;
 }
 
 class WidgetInputFixture : public ::testing::Test
