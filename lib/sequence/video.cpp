@@ -98,11 +98,11 @@ struct Player
 	int buffersInUse = 0;
 	ALint sourceState = 0;
 
-	iV_Image frameBitmap;
+	iV_Image VideoFrameBitmap;
 	std::unique_ptr<GFX> gfx;
 	std::array<float, 8> displayRect{};
 	std::array<float, 2> drawOffset{};
-	int scanlineSetting = 0;
+	SCANLINE_MODE scanlineSetting = 0;
 	bool scanlinesOffForVideo = false;
 	int activeScanlines = 0;
 	PlaybackClock clock;
@@ -133,7 +133,7 @@ void readMoreData()
 		queuePage(&player.page);
 }
 
-void audioOpen()
+void audio_open()
 {
 	player.audioCapacity = size_t(player.vorbisInfo.channels) * size_t(player.vorbisInfo.rate) * 2;
 	player.audioBuffer.assign(player.audioCapacity / 2, 0);
@@ -146,7 +146,7 @@ void audioOpen()
 	sound_GetError();
 }
 
-void audioWrite()
+void audio_write()
 {
 	ALint processed = 0;
 	alGetSourcei(player.source, AL_BUFFERS_PROCESSED, &processed);
@@ -248,7 +248,7 @@ void convertFrame()
 	const int width = int(player.theoraInfo.frame_width), height = int(player.theoraInfo.frame_height);
 	if (height == 0 || width < 2)
 		return;
-	uint8_t *bitmap = player.frameBitmap.bmp_w();
+	uint8_t *bitmap = player.VideoFrameBitmap.bmp_w();
 	const size_t rowBytes = size_t(width) * 4;
 	for (int r = 0; r < height; ++r)
 	{
@@ -288,12 +288,12 @@ void convertFrame()
 	}
 }
 
-void videoDraw(bool newFrame)
+void video_draw(bool newFrame)
 {
 	if (newFrame)
 	{
 		convertFrame();
-		player.gfx->updateTexture(player.frameBitmap);
+		player.gfx->updateTexture(player.VideoFrameBitmap);
 	}
 	const glm::mat4 transform =
 	    glm::ortho(0.f, float(pie_GetRenderWidth()), float(pie_GetRenderHeight()), 0.f, -1.f, 1.f) *
@@ -308,7 +308,7 @@ void videoDraw(bool newFrame)
 	player.gfx->draw();
 }
 
-void uploadVideoQuad()
+void seq_UploadVideoQuad()
 {
 	const float w = float(player.theoraInfo.frame_width) / float(TEXTURE_SIZE);
 	const float f = player.scanlinesOffForVideo ? 1.f : (player.scanlineSetting != 0 ? 2.f : 1.f);
@@ -317,14 +317,14 @@ void uploadVideoQuad()
 	player.gfx->buffers(4, player.displayRect.data(), coords);
 }
 
-void allocateVideoFrame()
+void Allocate_videoFrame()
 {
 	player.activeScanlines = player.scanlinesOffForVideo ? 0 : player.scanlineSetting;
 	const uint32_t width = player.theoraInfo.frame_width;
 	const uint32_t height = player.theoraInfo.frame_height * (player.activeScanlines ? 2 : 1);
-	player.frameBitmap.allocate(width, height, 4, true);
-	const size_t expected = size_t(width) * height * 4;
-	ASSERT(player.frameBitmap.data_size() == expected, "Allocated size does not match expected size!");
+	player.VideoFrameBitmap.allocate(width, height, 4, true);
+	const size_t expected_size = size_t(width) * height * 4;
+	ASSERT(player.VideoFrameBitmap.data_size() == expected_size, "Allocated size does not match expected size!");
 }
 
 // Stream discovery: beginning-of-stream pages name the streams; the first data page ends it.
@@ -420,7 +420,7 @@ bool prepareTheora()
 	if (2 * player.theoraInfo.frame_height > TEXTURE_SIZE ||
 	    float(2 * player.theoraInfo.frame_height) > player.displayRect[5])
 		player.scanlinesOffForVideo = true;
-	allocateVideoFrame();
+	Allocate_videoFrame();
 	player.gfx->makeCompatibleTexture(&black, "mem::blackframe");
 	player.gfx->updateTexture(black);
 	return true;
@@ -556,7 +556,7 @@ bool seq_Play(std::shared_ptr<VideoProvider> provider)
 		vorbis_block_init(&player.vorbisDsp, &player.vorbisBlock);
 		debug(LOG_VIDEO, "Ogg logical stream %x is Vorbis %d channel %d Hz audio", unsigned(player.vorbisStream.serialno),
 		      player.vorbisInfo.channels, int(player.vorbisInfo.rate));
-		audioOpen();
+		audio_open();
 	}
 	else
 	{
@@ -571,7 +571,7 @@ bool seq_Play(std::shared_ptr<VideoProvider> provider)
 		seq_Shutdown();
 		return false;
 	}
-	uploadVideoQuad();
+	seq_UploadVideoQuad();
 	player.videoPlaying = true;
 	return true;
 }
@@ -616,13 +616,13 @@ bool seq_Update()
 		readMoreData();
 	if (finished)
 	{
-		videoDraw(false);
+		video_draw(false);
 		seq_Shutdown();
 		debug(LOG_VIDEO, "video finished");
 		return false;
 	}
 	if (player.vorbisHeaders != 0 && player.playbackRunning && !audio_Disabled())
-		audioWrite();
+		audio_write();
 	if (player.playbackRunning)
 	{
 		bool newFrame = false;
@@ -637,7 +637,7 @@ bool seq_Update()
 				player.frameReady = false;
 			}
 		}
-		videoDraw(newFrame);
+		video_draw(newFrame);
 	}
 	if (!player.playbackRunning && (player.theoraHeaders == 0 || player.frameReady) &&
 	    (player.vorbisHeaders == 0 || player.audioReady))
@@ -680,7 +680,7 @@ void seq_Shutdown()
 		theora_clear(&player.theoraState);
 		theora_comment_clear(&player.theoraComment);
 		theora_info_clear(&player.theoraInfo);
-		player.frameBitmap.clear();
+		player.VideoFrameBitmap.clear();
 	}
 	ogg_sync_clear(&player.sync);
 	player.provider.reset();
@@ -697,15 +697,15 @@ void seq_SetDisplayArea(int width, int height, int x, int y)
 	player.displayRect = {0.f, 0.f, float(width), 0.f, 0.f, float(height), float(width), float(height)};
 	player.drawOffset = {float(x), float(y)};
 	if (player.gfx)
-		uploadVideoQuad();
+		seq_UploadVideoQuad();
 }
 
-void seq_StoreScanlineMode(int mode)
+void seq_StoreScanlineMode(SCANLINE_MODE mode)
 {
 	player.scanlineSetting = mode;
 }
 
-int seq_CurrentScanlineMode()
+SCANLINE_MODE seq_CurrentScanlineMode()
 {
 	return player.scanlineSetting;
 }

@@ -62,7 +62,9 @@ bool seq_Play(std::shared_ptr<VideoProvider> provider);
 bool seq_Update();
 void seq_Shutdown();
 void seq_SetDisplayArea(int width, int height, int x, int y);
-void seq_StoreScanlineMode(int mode);
-int seq_CurrentScanlineMode();
+// The scanline setting: 0 off, 1 dimmed lines, 2 black lines.
+using SCANLINE_MODE = int;
+void seq_StoreScanlineMode(SCANLINE_MODE mode);
+SCANLINE_MODE seq_CurrentScanlineMode();
 // Seconds: the time of the most recently decoded frame.
 double seq_CurrentVideoTime();

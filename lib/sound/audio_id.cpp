@@ -7,7 +7,7 @@
 
 namespace
 {
-const char *const audioIdTable[] = {
+const char *const asAudioID[] = {
 	"beep1.ogg", "beep2.ogg", "beep3.ogg", "beep4.ogg", "beep5.ogg", "beep6.ogg", "beep7.ogg", "beep8.ogg",
 	"beep9.ogg", "gmeshtdn.ogg", "pcv331.ogg", "pcv332.ogg", "pcv333.ogg", "pcv334.ogg", "pcv335.ogg",
 	"pcv336.ogg", "pcv337.ogg", "pcv339.ogg", "pcv340.ogg", "pcv341.ogg", "pcv342.ogg", "pcv343.ogg",
@@ -60,7 +60,7 @@ const char *const audioIdTable[] = {
 	"untnut.ogg", "cybgrnd.ogg", "hvcybmov.ogg", "emp.ogg", "hevlsr.ogg", "plasflm.ogg", "partgun.ogg",
 	"uplink.ogg", "lasstrk.ogg", "beacon.ogg",
 };
-static_assert(std::size(audioIdTable) == ID_MAX_SOUND, "one file name per fixed id");
+static_assert(std::size(asAudioID) == ID_MAX_SOUND, "one file name per fixed id");
 } // namespace
 
 int audioID_GetIDFromStr(const char *fileName)
@@ -71,7 +71,7 @@ int audioID_GetIDFromStr(const char *fileName)
 	}
 	for (int id = 0; id < ID_MAX_SOUND; ++id)
 	{
-		if (std::strcmp(audioIdTable[id], fileName) == 0)
+		if (std::strcmp(asAudioID[id], fileName) == 0)
 		{
 			return id;
 		}
@@ -81,5 +81,5 @@ int audioID_GetIDFromStr(const char *fileName)
 
 const char *audioID_GetFileName(int id)
 {
-	return id >= 0 && id < ID_MAX_SOUND ? audioIdTable[id] : nullptr;
+	return id >= 0 && id < ID_MAX_SOUND ? asAudioID[id] : nullptr;
 }

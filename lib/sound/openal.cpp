@@ -126,7 +126,7 @@ ALCint HRTFModeToALCint(HRTFMode mode)
 	}
 }
 
-void destroyStream(AUDIO_STREAM *stream)
+void sound_DestroyStream(AUDIO_STREAM *stream)
 {
 	activeStreams.remove(stream);
 	clearError();
@@ -176,7 +176,7 @@ AUDIO_STREAM *abandonStream(AUDIO_STREAM *stream, const ALuint *buffers, size_t 
 }
 
 // One stream's share of the per-frame update; false when the stream is done and must be destroyed.
-bool updateStream(AUDIO_STREAM *stream)
+bool sound_UpdateStream(AUDIO_STREAM *stream)
 {
 	clearError();
 	ALint state = 0;
@@ -881,9 +881,9 @@ void sound_UpdateStreams()
 {
 	for (AUDIO_STREAM *stream : std::vector<AUDIO_STREAM *>(activeStreams.begin(), activeStreams.end()))
 	{
-		if (!updateStream(stream))
+		if (!sound_UpdateStream(stream))
 		{
-			destroyStream(stream);
+			sound_DestroyStream(stream);
 		}
 	}
 }
