@@ -96,8 +96,12 @@ public:
 	void requestFailedToFinish(URLRequestFailureType type);
 	void onFailure(URLRequestFailureType type, const std::shared_ptr<HTTPResponseDetails> &details);
 
-	size_t writeMemory(const char *data, size_t chunk);
+	const char *postFields() const { return request.requestBody().empty() ? nullptr : request.requestBody().c_str(); }
+	bool hasWriteMemoryCallback() const { return true; }
+	size_t writeMemoryCallback(const char *data, size_t chunk);
 	int progress(curl_off_t dltotal, curl_off_t dlnow);
+	// True asks libcurl to abort the transfer.
+	bool reportProgress(curl_off_t dltotal, curl_off_t dlnow);
 
 	URLDataRequest request;
 	std::shared_ptr<AsyncRequestImpl> handle;
@@ -131,7 +135,7 @@ size_t headerCallback(char *buffer, size_t size, size_t count, void *userdata)
 
 size_t writeCallback(char *data, size_t size, size_t count, void *userdata)
 {
-	return static_cast<RunningURLDataRequest *>(userdata)->writeMemory(data, size * count);
+	return static_cast<RunningURLDataRequest *>(userdata)->writeMemoryCallback(data, size * count);
 }
 
 int progressCallback(void *clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
@@ -139,7 +143,7 @@ int progressCallback(void *clientp, curl_off_t dltotal, curl_off_t dlnow, curl_o
 	return static_cast<RunningURLDataRequest *>(clientp)->progress(dltotal, dlnow);
 }
 
-size_t RunningURLDataRequest::writeMemory(const char *data, size_t chunk)
+size_t RunningURLDataRequest::writeMemoryCallback(const char *data, size_t chunk)
 {
 	if (chunk == 0)
 		return 0;
@@ -163,13 +167,20 @@ int RunningURLDataRequest::progress(curl_off_t dltotal, curl_off_t dlnow)
 	curl_off_t totalUs = 0;
 	if (curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &totalUs) != CURLE_OK)
 		totalUs = 0;
+	bool abort = false;
 	if (totalUs - lastProgressUs >= 3000000)
 	{
 		lastProgressUs = totalUs;
-		if (request.progressCallback)
-			request.progressCallback(request.url, dltotal, dlnow);
+		abort = reportProgress(dltotal, dlnow);
 	}
-	return dlnow > maxDownloadSize ? 1 : 0;
+	return dlnow > maxDownloadSize ? 1 : (abort ? 1 : 0);
+}
+
+bool RunningURLDataRequest::reportProgress(curl_off_t dltotal, curl_off_t dlnow)
+{
+	if (request.progressCallback)
+		request.progressCallback(request.url, dltotal, dlnow);
+	return false;
 }
 
 CURL *RunningURLDataRequest::createCURLHandle()
@@ -215,10 +226,13 @@ CURL *RunningURLDataRequest::createCURLHandle()
 		curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
 	if (!request.userAgent.empty())
 		curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
-	if ((request.method() == POST || request.method() == PATCH) && !request.requestBody().empty())
-		curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.requestBody().c_str());
-	curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeCallback);
-	curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+	if ((request.method() == POST || request.method() == PATCH) && postFields())
+		curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postFields());
+	if (hasWriteMemoryCallback())
+	{
+		curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeCallback);
+		curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+	}
 	curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, headerCallback);
 	curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
 	curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
