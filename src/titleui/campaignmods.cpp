@@ -6,6 +6,7 @@
 #include "lib/framework/file.h"
 #include "lib/sdl/vxthreads.h"
 #include "src/data/modding.h"
+#include "src/data/searchpath.h"
 
 #include <physfs.h>
 
@@ -18,7 +19,6 @@ std::vector<VxCampaignModInfo> loadedCampaignMods;
 namespace
 {
 constexpr const char *kMountPoint = "VXTempProcessCamMod";
-constexpr const char *kCampaignModFolder = "mods/campaign";
 const char *const recommendedLicenses[] = {"CC-BY-4.0 OR GPL-2.0-or-later", "CC-BY-3.0 OR GPL-2.0-or-later",
                                            "GPL-2.0-or-later", "CC0-1.0"};
 
@@ -128,8 +128,9 @@ std::vector<VxCampaignModInfo> loadCampaignMods(const std::string &folder)
 
 void loadCampaignModsAsync(CampaignModsLoaded completion)
 {
-	auto *request = new CampaignModLoadRequest{kCampaignModFolder, makePlatformPath(kCampaignModFolder),
-	                                           std::move(completion)};
+	// Unlike the other mod folders, the campaign one has no per-version sub-folder.
+	const std::string &folder = getModsFolderForKind(MODS_CAMPAIGN);
+	auto *request = new CampaignModLoadRequest{folder, makePlatformPath(folder), std::move(completion)};
 	if (!vxStartFileThread(loadCampaignModsAsyncImpl, request, nullptr))
 	{
 		debug(LOG_ERROR, "Failed to create thread for loading campaign mods");
