@@ -318,6 +318,18 @@ void PendingWritesManagerMap::Shutdown()
 	managers_.clear();
 }
 
+namespace
+{
+void resetDescriptorSet(IDescriptorSet &dset, const std::vector<IClientConnection *> &conns)
+{
+	dset.clear();
+	for (IClientConnection *conn : conns)
+	{
+		ASSERT(dset.add(conn), "Failed to add connection to descriptor set");
+	}
+}
+} // namespace
+
 net::result<int> checkConnectionsReadable(const std::vector<IClientConnection *> &conns, IDescriptorSet &readableSet,
                                           std::chrono::milliseconds timeout)
 {
@@ -341,11 +353,7 @@ net::result<int> checkConnectionsReadable(const std::vector<IClientConnection *>
 		}
 		return static_cast<int>(conns.size());
 	}
-	readableSet.clear();
-	for (IClientConnection *conn : conns)
-	{
-		ASSERT(readableSet.add(conn), "Failed to add connection to descriptor set");
-	}
+	resetDescriptorSet(readableSet, conns);
 	const auto ready = readableSet.poll(timeout);
 	if (!logPollOutcome(ready, timeout))
 	{

@@ -27,16 +27,16 @@
 
 #include <chrono>
 #include <limits>
-#include <map>
+#include <unordered_map>
 
 
 namespace
 {
 constexpr int64_t kAvatarSizeLimit = 4 * 1024 * 1024;
 
-std::map<std::string, std::chrono::system_clock::time_point> &recentlyRejected()
+std::unordered_map<std::string, std::chrono::system_clock::time_point> &recentlyRejectedJoinRequests()
 {
-	static std::map<std::string, std::chrono::system_clock::time_point> table;
+	static std::unordered_map<std::string, std::chrono::system_clock::time_point> table;
 	return table;
 }
 
@@ -275,14 +275,14 @@ void showJoinRequest(const std::string &userId, const std::string &username, con
 	notification.action.onAction = [userId](const VX_Notification &)
 	{
 		Discord_Respond(userId.c_str(), DISCORD_REPLY_YES);
-		recentlyRejected().erase(userId);
+		recentlyRejectedJoinRequests().erase(userId);
 	};
 	notification.onDismissed = [userId](const VX_Notification &, VX_Notification_Dismissal_Reason reason)
 	{
 		if (reason == VX_Notification_Dismissal_Reason::ACTION_BUTTON_CLICK)
 			return;
 		Discord_Respond(userId.c_str(), DISCORD_REPLY_NO);
-		recentlyRejected()[userId] = std::chrono::system_clock::now();
+		recentlyRejectedJoinRequests()[userId] = std::chrono::system_clock::now();
 	};
 	if (png)
 		notification.largeIcon = VX_Notification_Image(std::move(*png));
@@ -417,7 +417,7 @@ void handleDiscordJoin(const char *joinSecret)
 
 void clearRecentlyRejectedJoinRequests()
 {
-	recentlyRejected().clear();
+	recentlyRejectedJoinRequests().clear();
 }
 
 void handleDiscordJoinRequest(const DiscordUser *request)
@@ -440,8 +440,8 @@ void handleDiscordJoinRequest(const DiscordUser *request)
 		      user.username.c_str(), user.discriminator.c_str());
 		return;
 	}
-	const auto rejected = recentlyRejected().find(user.userId);
-	if (rejected != recentlyRejected().end() &&
+	const auto rejected = recentlyRejectedJoinRequests().find(user.userId);
+	if (rejected != recentlyRejectedJoinRequests().end() &&
 	    std::chrono::system_clock::now() - rejected->second < std::chrono::seconds(60))
 	{
 		Discord_Respond(user.userId.c_str(), DISCORD_REPLY_NO);

@@ -480,8 +480,18 @@ bool setSocketBlocking(int fd, bool blocking)
 
 void socketBlockSIGPIPE(int fd, bool block)
 {
+#if defined(SO_NOSIGPIPE)
+	const int value = block ? 1 : 0;
+	if (setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &value, sizeof(value)) == -1)
+	{
+		debug(LOG_INFO,
+		      "Failed to set SO_NOSIGPIPE on socket, SIGPIPE might be raised when connections gets broken. Error: %s",
+		      strerror(errno));
+	}
+#else
 	// Linux has no per-socket option: sends pass MSG_NOSIGNAL instead, which blocks the signal just as well.
 	(void)block;
+#endif
 	debug(LOG_NET, "Socket fd %x sets SIGPIPE to %sblocked.", unsigned(fd), "");
 }
 } // namespace tcp
