@@ -528,7 +528,7 @@ bool loadSaveDroid(const char *fileName, PerPlayerDroidLists &lists)
 	std::stable_sort(reading.begin(), reading.end(),
 	                 [&records](size_t a, size_t b)
 	                 { return readingBonus(*records[a].second) > readingBonus(*records[b].second); });
-	std::map<int64_t, DROID_GROUP *> groups;
+	std::map<int64_t, DROID_GROUP *> aigroupToDroidGroupMapping;
 	std::vector<DROID *> placed(records.size(), nullptr);
 	bool failed = false;
 	for (size_t position = 0; position < reading.size() && !failed; ++position)
@@ -544,7 +544,7 @@ bool loadSaveDroid(const char *fileName, PerPlayerDroidLists &lists)
 		{
 			continue;
 		}
-		mapGroup(psDroid, record, key, groups);
+		mapGroup(psDroid, record, key, aigroupToDroidGroupMapping);
 		readMovement(psDroid, record);
 		if (psDroid->isVtol() && psDroid->sMove.Status != MOVEINACTIVE)
 		{

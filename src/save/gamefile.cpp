@@ -131,8 +131,8 @@ bool gameLoadV7(const std::string &fileName, const GamePaths &paths, bool fromDo
 	return true;
 }
 
-uint32_t savedPlayerPowerCurrent[SAVE_PLAYER_SLOTS];
-uint32_t savedPlayerPowerExtra[SAVE_PLAYER_SLOTS];
+// Each player's current power and extra value of the last save read; players 0 and 1 carry the radar and design flags.
+SaveGamePlayerPower savedPlayerPower[SAVE_PLAYER_SLOTS];
 
 // The scroll limits of the record, exchanged where a minimum exceeds its maximum.
 void applyRecordScrollLimits(SAVE_GAME &r)
@@ -258,12 +258,12 @@ bool applySaveGameData(const std::string &fileName)
 	applyRecordScrollLimits(r);
 	if (version >= 11)
 	{
-		setCameraView({Vector3i{r.viewDataP.x, r.viewDataP.y, r.viewDataP.z},
+		setCameraState({Vector3i{r.viewDataP.x, r.viewDataP.y, r.viewDataP.z},
 		               Vector3i{r.viewDataR.x, r.viewDataR.y, r.viewDataR.z}});
 	}
 	else
 	{
-		resetOldSaveView();
+		resetCameraDefaults();
 	}
 	applyMissionValues(r, version);
 	if (version >= 17)
@@ -295,10 +295,10 @@ bool applySaveGameData(const std::string &fileName)
 	{
 		for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
 		{
-			savedPlayerPowerCurrent[i] = r.power[i].currentPower;
+			savedPlayerPower[i].currentPower = r.power[i].currentPower;
 		}
-		savedPlayerPowerExtra[0] = r.power[0].extractedPower;
-		savedPlayerPowerExtra[1] = r.power[1].extractedPower;
+		savedPlayerPower[0].extractedPower = r.power[0].extractedPower;
+		savedPlayerPower[1].extractedPower = r.power[1].extractedPower;
 		restoreSavedPlayerSlots();
 		gameIsScenario = false;
 		snprintf(aLevelName, sizeof(aLevelName), "%s", r.levelName.c_str());
@@ -335,12 +335,12 @@ bool applySaveGameData(const std::string &fileName)
 		{
 			if (savedGameType == GTYPE_SAVE_MIDMISSION || i == selectedPlayer)
 			{
-				setPower(i, int32_t(savedPlayerPowerCurrent[i]));
+				setPower(i, int32_t(savedPlayerPower[i].currentPower));
 			}
 		}
 	}
-	radarPermitted = savedPlayerPowerExtra[0] != 0;
-	allowDesign = savedPlayerPowerExtra[1] != 0;
+	radarPermitted = savedPlayerPower[0].extractedPower != 0;
+	allowDesign = savedPlayerPower[1].extractedPower != 0;
 	return true;
 }
 
@@ -386,7 +386,7 @@ bool gameLoadV(const std::string &fileName, const GamePaths &paths, uint32_t ver
 	return result;
 }
 
-bool readHeader(const std::string &fileName, char letters[4], uint32_t &version)
+bool deserializeSaveGameHeader(const std::string &fileName, char letters[4], uint32_t &version)
 {
 	std::vector<char> data;
 	if (!PHYSFS_exists(fileName.c_str()) || !loadFileToBufferVector(fileName.c_str(), data, false, false) ||
@@ -499,7 +499,7 @@ bool readGameVersion(const std::string &name, GamePaths &paths, std::optional<nl
 	{
 		return false;
 	}
-	else if (!readHeader(name, letters, version))
+	else if (!deserializeSaveGameHeader(name, letters, version))
 	{
 		return false;
 	}

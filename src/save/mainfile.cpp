@@ -304,7 +304,7 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 	}
 	doc["players"] = players;
 	CameraView view;
-	getCameraView(view);
+	getCameraState(view);
 	doc["camera_position"] = json::array({view.p.x, view.p.y, view.p.z});
 	doc["camera_rotation"] = json::array({view.r.x, view.r.y, view.r.z});
 	json zones = json::array();

@@ -19,17 +19,17 @@ float viewDistance = 0.f;
 bool nearCamera = false;
 } // namespace
 
-void getCameraView(CameraView &out)
+void getCameraState(CameraView &out)
 {
 	out = playerCamera;
 }
 
-void setCameraView(const CameraView &in)
+void setCameraState(const CameraView &in)
 {
 	playerCamera = in;
 }
 
-void resetOldSaveView()
+void resetCameraDefaults()
 {
 	playerCamera.r.y = -45;
 	playerCamera.p.y = 1500;

@@ -3,7 +3,7 @@
 
 struct CameraView;
 
-void getCameraView(CameraView &out);
-void setCameraView(const CameraView &in);
+void getCameraState(CameraView &out);
+void setCameraState(const CameraView &in);
 // Saves older than version 11 keep no usable view: the camera turns to -45 and rises to 1500.
-void resetOldSaveView();
+void resetCameraDefaults();
