@@ -7,9 +7,11 @@
 #include "src/map/mapgrid.h"
 #include "src/map/maplibraryio.h"
 #include "src/save/jsonsave.h"
+#include "src/script/scriptmanager.h"
 
 #include <physfs.h>
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -53,4 +55,18 @@ bool writeTerrainTypeMapFile(const char *fileName)
 	}
 	return writeReplacing(fileName, [&types](const std::string &path, VxMapPhysFSIO &io, VxMapDebugLogger &logger)
 	                      { return VxMap::writeTerrainTypes(types, path, io, VxMap::OutputFormat::VER3, &logger); });
+}
+
+bool saveScriptStatesBesideSave(const char *path)
+{
+	static constexpr char fileName[] = "/scriptstate.json";
+	std::string folder(path, strnlen(path, 1023));
+	const size_t slash = folder.rfind('/');
+	if (slash == std::string::npos || slash + sizeof(fileName) > 1024)
+	{
+		debug(LOG_ERROR, "No room for the script state beside \"%s\"", path);
+		return false;
+	}
+	folder.resize(slash);
+	return saveScriptStates((folder + fileName).c_str());
 }

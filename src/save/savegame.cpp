@@ -326,7 +326,7 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	}
 	if (saveType == GTYPE_SAVE_MIDMISSION)
 	{
-		if (!saveScriptStates(path("scriptstate.json").c_str()))
+		if (!saveScriptStatesBesideSave((stagingFolder + "/scriptstate.es").c_str()))
 		{
 			return abortSave("saveGame: saveScriptStates(\"" + path("scriptstate.json") + "\") failed");
 		}
