@@ -70,9 +70,10 @@ void fillNetState(SAVE_GAME &record)
 		if (game.type == CAMPAIGN && i >= 1 && slot.difficulty == static_cast<int8_t>(AIDifficulty::HUMAN))
 		{
 			ASSERT(false, "savegame corruption!");
-			debug(LOG_ERROR, "Savegame corruption detected, trying to salvage. Please report this problem.");
-			debug(LOG_ERROR, "players[i].difficulty was %d, level %s / %s, ", int(slot.difficulty), aLevelName,
-			      game.map);
+			debug(LOG_ERROR,
+			      "Savegame corruption detected, trying to salvage. Please report this problem. "
+			      "players[i].difficulty was %d, level %s / %s, ",
+			      int(slot.difficulty), aLevelName, game.map);
 			slot.difficulty = static_cast<int8_t>(AIDifficulty::DISABLED);
 		}
 	}
@@ -116,7 +117,7 @@ bool fillSaveGameData(SAVE_GAME &record)
 	record.power[0].extractedPower = radarPermitted ? 1 : 0;
 	record.power[1].extractedPower = allowDesign ? 1 : 0;
 	CameraView view;
-	getCameraView(view);
+	getCameraState(view);
 	record.viewDataP = SaveGameCoords{view.p.x, view.p.y, view.p.z};
 	record.viewDataR = SaveGameCoords{view.r.x, view.r.y, view.r.z};
 	record.missionTime = uint32_t(mission.startTime);
@@ -288,8 +289,48 @@ void serializeSaveGameData_json(json &document, const SAVE_GAME &r)
 
 namespace
 {
+// One slot of the network state; p is the slot's entry of "netPlayers".
+void deserializePlayer_json(const json &p, uint32_t i, SaveGameNetSlot &s, bool apply)
+{
+	if (!p.is_object())
+	{
+		ASSERT(false, "unexpected type, wanted object");
+	}
+	// A slot past the game's players must not keep the computer player of an earlier load: restored into the
+	// running game, it would come back as a computer player the save never had, and saving the loaded game
+	// would write another name for it.
+	s = SaveGameNetSlot{};
+	s.name = cut(p.at("name").get<std::string>(), 64);
+	const std::string aiName = cut(p.at("aiName").get<std::string>(), 40);
+	s.difficulty = p.at("difficulty").get<int8_t>();
+	s.allocated = p.at("allocated").get<uint32_t>() != 0;
+	if (apply)
+	{
+		int ai = findAIByName(aiName.c_str());
+		// A slot without a computer player is written with the word its name falls back to; it reads back as
+		// a slot without one, not as an unknown computer player (-99), so that a closed slot loads closed and
+		// saving the loaded game writes the same slots again.
+		if (ai == -99 && aiName == getAIName(-1))
+		{
+			ai = AI_CLOSED;
+		}
+		// A slot past the game's players keeps the computer player it named too, so that saving the loaded
+		// game writes the same slots again; only a playing slot needs one that exists.
+		if (i < game.maxPlayers || ai >= 0)
+		{
+			s.ai = int8_t(ai);
+		}
+		ASSERT(i >= game.maxPlayers || ai != -99,
+		       "AI \"%s\" not found -- script loading will fail (player %d / %d)", aiName.c_str(), int(i),
+		       int(game.maxPlayers));
+	}
+	s.position = p.at("position").get<int32_t>();
+	s.colour = p.at("colour").get<int32_t>();
+	s.team = p.at("team").get<int32_t>();
+}
+
 // With apply false nothing outside the record changes: the check made before a load releases the running game.
-void readNetState(const json &d, SAVE_GAME &r, bool apply)
+void deserializeNetPlay_json(const json &d, SAVE_GAME &r, bool apply)
 {
 	const json &players = d.at("netPlayers");
 	if (!players.is_array())
@@ -299,43 +340,7 @@ void readNetState(const json &d, SAVE_GAME &r, bool apply)
 	}
 	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
 	{
-		const json &p = players.at(i);
-		if (!p.is_object())
-		{
-			ASSERT(false, "unexpected type, wanted object");
-		}
-		SaveGameNetSlot &s = r.netPlayers[i];
-		// A slot past the game's players must not keep the computer player of an earlier load: restored into the
-		// running game, it would come back as a computer player the save never had, and saving the loaded game
-		// would write another name for it.
-		s = SaveGameNetSlot{};
-		s.name = cut(p.at("name").get<std::string>(), 64);
-		const std::string aiName = cut(p.at("aiName").get<std::string>(), 40);
-		s.difficulty = p.at("difficulty").get<int8_t>();
-		s.allocated = p.at("allocated").get<uint32_t>() != 0;
-		if (apply)
-		{
-			int ai = findAIByName(aiName.c_str());
-			// A slot without a computer player is written with the word its name falls back to; it reads back as
-			// a slot without one, not as an unknown computer player (-99), so that a closed slot loads closed and
-			// saving the loaded game writes the same slots again.
-			if (ai == -99 && aiName == getAIName(-1))
-			{
-				ai = AI_CLOSED;
-			}
-			// A slot past the game's players keeps the computer player it named too, so that saving the loaded
-			// game writes the same slots again; only a playing slot needs one that exists.
-			if (i < game.maxPlayers || ai >= 0)
-			{
-				s.ai = int8_t(ai);
-			}
-			ASSERT(i >= game.maxPlayers || ai != -99,
-			       "AI \"%s\" not found -- script loading will fail (player %d / %d)", aiName.c_str(), int(i),
-			       int(game.maxPlayers));
-		}
-		s.position = p.at("position").get<int32_t>();
-		s.colour = p.at("colour").get<int32_t>();
-		s.team = p.at("team").get<int32_t>();
+		deserializePlayer_json(players.at(i), i, r.netPlayers[i], apply);
 	}
 	r.netPlayerCount = d.at("netPlayerCount").get<uint32_t>();
 	r.netbComms = d.at("netbComms").get<bool>();
@@ -356,16 +361,8 @@ void readNetState(const json &d, SAVE_GAME &r, bool apply)
 	}
 }
 
-void readSaveGame(const json &d, SAVE_GAME &r, bool apply)
+void deserializeSaveGameV10Data_json(const json &d, SAVE_GAME &r)
 {
-	r.gameTime = d.at("gameTime").get<uint32_t>();
-	r.GameType = d.at("GameType").get<uint32_t>();
-	r.ScrollMinX = d.at("ScrollMinX").get<int32_t>();
-	r.ScrollMinY = d.at("ScrollMinY").get<int32_t>();
-	r.ScrollMaxX = d.at("ScrollMaxX").get<uint32_t>();
-	r.ScrollMaxY = d.at("ScrollMaxY").get<uint32_t>();
-	r.levelName = cut(d.at("levelName").get<std::string>(), MAX_LEVEL_SIZE);
-
 	const json &power = d.at("power");
 	ASSERT(power.is_array(), "unexpected type");
 	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
@@ -375,7 +372,10 @@ void readSaveGame(const json &d, SAVE_GAME &r, bool apply)
 	}
 	r.viewDataP = readCoords(d.at("viewDataP"));
 	r.viewDataR = readCoords(d.at("viewDataR"));
+}
 
+void deserializeSaveGameV14Data_json(const json &d, SAVE_GAME &r)
+{
 	r.missionTime = d.at("missionTime").get<uint32_t>();
 	r.saveKey = d.at("saveKey").get<uint32_t>();
 	r.missionOffTime = d.at("missionOffTime").get<int32_t>();
@@ -431,7 +431,10 @@ void readSaveGame(const json &d, SAVE_GAME &r, bool apply)
 	}
 	r.radarZoom = d.at("radarZoom").get<uint32_t>();
 	r.bDroidsToSafetyFlag = d.at("bDroidsToSafetyFlag").get<uint32_t>();
+}
 
+void deserializeSaveGameV22Data_json(const json &d, SAVE_GAME &r)
+{
 	const json &vtol = d.at("VTOLReturnPos");
 	for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
 	{
@@ -465,7 +468,10 @@ void readSaveGame(const json &d, SAVE_GAME &r, bool apply)
 	r.bExtraVictoryFlag = d.at("bExtraVictoryFlag").get<uint8_t>();
 	r.bExtraFailFlag = d.at("bExtraFailFlag").get<uint8_t>();
 	r.bTrackTransporter = d.at("bTrackTransporter").get<uint8_t>();
+}
 
+void deserializeSaveGameV33Data_json(const json &d, SAVE_GAME &r)
+{
 	r.missionCheatTime = d.at("missionCheatTime").get<int32_t>();
 	r.multiType = d.at("multiType").get<int32_t>();
 	r.multiMapName = cut(d.at("multiMapName").get<std::string>(), MULTIPLAY_NAME_SIZE);
@@ -482,9 +488,11 @@ void readSaveGame(const json &d, SAVE_GAME &r, bool apply)
 	r.multiAlliance = d.at("multiAlliance").get<uint8_t>();
 	r.multiHash.fromString(d.at("multiHash").get<std::string>());
 	r.savePlayer = d.at("savePlayer").get<uint32_t>();
+}
 
-	readNetState(d, r, apply);
-
+// The profile name, the game kind and the player names, read after the network state.
+void readSaveGameProfileAndNames(const json &d, SAVE_GAME &r)
+{
 	r.sPname = cut(d.at("sPname").get<std::string>(), 32);
 	r.multiPlayer = d.at("multiPlayer").get<int32_t>();
 	const json &indices = d.at("sPlayerIndices");
@@ -505,6 +513,23 @@ void readSaveGame(const json &d, SAVE_GAME &r, bool apply)
 		r.playerNames[i] = cut(names.at(i).get<std::string>(), 64);
 	}
 	r.modList = cut(d.at("modList").get<std::string>(), 255);
+}
+
+void readSaveGame(const json &d, SAVE_GAME &r, bool apply)
+{
+	r.gameTime = d.at("gameTime").get<uint32_t>();
+	r.GameType = d.at("GameType").get<uint32_t>();
+	r.ScrollMinX = d.at("ScrollMinX").get<int32_t>();
+	r.ScrollMinY = d.at("ScrollMinY").get<int32_t>();
+	r.ScrollMaxX = d.at("ScrollMaxX").get<uint32_t>();
+	r.ScrollMaxY = d.at("ScrollMaxY").get<uint32_t>();
+	r.levelName = cut(d.at("levelName").get<std::string>(), MAX_LEVEL_SIZE);
+	deserializeSaveGameV10Data_json(d, r);
+	deserializeSaveGameV14Data_json(d, r);
+	deserializeSaveGameV22Data_json(d, r);
+	deserializeSaveGameV33Data_json(d, r);
+	deserializeNetPlay_json(d, r, apply);
+	readSaveGameProfileAndNames(d, r);
 }
 } // namespace
 

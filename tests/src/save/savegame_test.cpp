@@ -14,6 +14,7 @@
 #include "src/save/gamedata.h"
 #include "src/save/jsonsave.h"
 #include "src/save/mainfile.h"
+#include "src/save/mapfiles.h"
 #include "src/save/saveload.h"
 #include "src/save/savegame.h"
 
@@ -263,6 +264,60 @@ TEST_F(SaveGameTest, TheSavesWorkNeverTouchesOtherSavesAndStaysOutOfTheLists)
 	EXPECT_FALSE(saveGame("savegames/skirmish/.QuickSave.part.gam", GTYPE_SAVE_START));
 }
 
+// The script state goes into the folder of the path it is given, under its own name; a path without a folder, or
+// one whose folder leaves no room for the name in 1024 bytes, writes nothing.
+TEST_F(SaveGameTest, ScriptStateGoesBesideTheFileItIsGiven)
+{
+	fs::create_directories(writeDir / "beside/deep");
+	const std::string longFolder = "beside/" + std::string(1000, 'x');
+	struct Case
+	{
+		std::string path;
+		bool written;
+		const char *file; // expected beside the write directory, when written
+	};
+	const Case cases[] = {
+	    {"beside/deep/scriptstate.es", true, "beside/deep/scriptstate.json"},
+	    {"beside/scriptstate.es", true, "beside/scriptstate.json"},
+	    {"scriptstate.es", false, "scriptstate.json"},
+	    {longFolder + "/scriptstate.es", false, ""},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.path.substr(0, 40));
+		LogCapture log;
+		EXPECT_EQ(saveScriptStatesBesideSave(c.path.c_str()), c.written);
+		if (*c.file)
+		{
+			EXPECT_EQ(fs::exists(writeDir / c.file), c.written);
+		}
+		EXPECT_FALSE(fs::exists(writeDir / "beside/deep/scriptstate.es"));
+	}
+}
+
+// A campaign save never stores a computer slot as a human one: slots 1 to 10 are written as disabled, with one error
+// line naming the level and the map; slot 0 and the running game's slots stay as they are.
+TEST_F(SaveGameTest, CampaignSaveSalvagesHumanDifficultyOfComputerSlots)
+{
+	const auto typeBefore = game.type;
+	ASSERT_GE(NetPlay.players.size(), 3u);
+	const auto d0 = NetPlay.players[0].difficulty, d2 = NetPlay.players[2].difficulty;
+	game.type = CAMPAIGN;
+	NetPlay.players[0].difficulty = AIDifficulty::HUMAN;
+	NetPlay.players[2].difficulty = AIDifficulty::HUMAN;
+	SAVE_GAME record;
+	LogCapture log;
+	ASSERT_TRUE(fillSaveGameData(record));
+	EXPECT_EQ(record.netPlayers[0].difficulty, static_cast<int8_t>(AIDifficulty::HUMAN));
+	EXPECT_EQ(record.netPlayers[2].difficulty, static_cast<int8_t>(AIDifficulty::DISABLED));
+	EXPECT_EQ(NetPlay.players[2].difficulty, AIDifficulty::HUMAN);
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Savegame corruption detected, trying to salvage. Please report this problem. "
+	                                    "players[i].difficulty was -2, level Proving / "));
+	game.type = typeBefore;
+	NetPlay.players[0].difficulty = d0;
+	NetPlay.players[2].difficulty = d2;
+}
+
 TEST(SaveGameDisplayName, DropsTheExtension)
 {
 	EXPECT_STREQ(saveGameDisplayName("savegames/skirmish/QuickSave.gam"), "savegames/skirmish/QuickSave");
@@ -343,6 +398,8 @@ TEST(SaveGameData, BrokenDocumentsFailWithTheirError)
 	    {"string for a number", [](json &d) { d["gameTime"] = "soon"; }, "type must be number"},
 	    {"selected player outside the slots", [](json &d) { d["netSelectedPlayer"] = 4000; },
 	     "netSelectedPlayer 4000 is not a player slot"},
+	    {"more players than slots", [](json &d) { d["multiMaxPlayers"] = 12; },
+	     "multiMaxPlayers 12 is not a number of players"},
 	    {"data as an object", [](json &d) { d["data"] = json::object(); }, ""},
 	};
 	for (const Case &c : cases)
