@@ -284,10 +284,8 @@ bool systemShutdown()
 	// Background threads that read or write files (the update checks' cache, screenshots) end first: one still
 	// running when the file system is torn down would work on freed state.
 	vxJoinFileThreads();
-	if (bLoadSaveDialogUp)
-	{
-		closeLoadSaveScreen(true);
-	}
+	// The dialog goes without giving back the interface or the game it paused: both are being torn down.
+	releaseLoadSaveScreen();
 	NETclose();
 	stopUrlRequestThread();
 	seq_ReleaseVideoResources();
@@ -395,10 +393,7 @@ bool frontendShutdown()
 	{
 		closeChallengeList();
 	}
-	if (bLoadSaveDialogUp)
-	{
-		closeLoadSaveScreen(true);
-	}
+	releaseLoadSaveScreen();
 	interfaceShutDown();
 	// The front end made the interface screen; what its last pass returned must not outlive the renderer.
 	psWScreen.reset();

@@ -1,5 +1,6 @@
 #include "datatest.h"
 #include "lib/framework/resource.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/sound/audio.h"
@@ -8,7 +9,10 @@
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
 #include "src/main/frontendstate.h"
+#include "src/main/loop.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/gamesettings.h"
+#include "src/save/loadsavedialog.h"
 #include "src/structure/factory.h"
 #include "src/structure/structuredef.h"
 
@@ -92,7 +96,17 @@ TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
 	// The menu music starts here; without a sound device there is no music to start, and no error about it.
 	EXPECT_FALSE(log.contains(LOG_ERROR, "Failed creating audio stream")) << "audio " << !audio_Disabled();
 	EXPECT_EQ(factoryProductionRun(&factory, false), nullptr);
+	// A load/save dialog still open over the game is dropped, without giving back the pause it took.
+	setGameUpdatePaused(true);
+	addLoadSave(LOADSAVE_SKIRMISH_LOAD_GAME, "Load");
+	ASSERT_TRUE(bLoadSaveDialogUp);
 	EXPECT_TRUE(frontendShutdown());
+	EXPECT_FALSE(bLoadSaveDialogUp);
+	EXPECT_TRUE(gameUpdatePaused());
+	setGameUpdatePaused(false);
+	setGamePaused(false);
+	setAllSubPauses(false);
+	resumeGameTime();
 	EXPECT_EQ(resGetData("IMG", "frontend.img"), nullptr);
 
 	// The three stages start and stop in order around a level, whose data lists bring the interface images.
