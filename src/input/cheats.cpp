@@ -18,6 +18,7 @@
 #include "src/input/keybind.h"
 #include "src/input/keyfeedback.h"
 #include "src/map/mapgrid.h"
+#include "src/mission/mission.h"
 #include "src/objects/missionlists.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/gifts.h"
@@ -345,15 +346,7 @@ void kf_AutoGame()
 void kf_ToggleMissionTimer()
 {
 	systemLine(_("Warning! This cheat is buggy.  We recommend to NOT use it."));
-	if (mission.cheatTime == 0)
-	{
-		mission.cheatTime = gameTime;
-	}
-	else
-	{
-		mission.startTime += int32_t(gameTime - mission.cheatTime);
-		mission.cheatTime = 0;
-	}
+	missionStopClock(mission.cheatTime == 0);
 }
 
 void kf_ListDroids()
