@@ -33,8 +33,8 @@ VX_SEMAPHORE *wakeSemaphore = nullptr;
 VX_THREAD *requestThread = nullptr;
 bool stopRequested = false;
 
-class RunningURLDataRequest;
-std::list<std::unique_ptr<RunningURLDataRequest>> pendingQueue;
+class URLTransferRequest;
+std::list<std::unique_ptr<URLTransferRequest>> pendingQueue;
 
 template <typename... Args> std::string format(const char *fmt, Args... args)
 {
@@ -71,16 +71,13 @@ int socketCallback(void *, curl_socket_t fd, curlsocktype)
 	return CURL_SOCKOPT_OK;
 }
 
-class RunningURLDataRequest
+// One submitted request while the request thread owns it: the easy handle, made once and reused by every retry,
+// and the state every kind of transfer shares.
+class URLTransferRequest
 {
 public:
-	RunningURLDataRequest(const URLDataRequest &request, std::shared_ptr<AsyncRequestImpl> handle)
-	    : request(request), handle(std::move(handle)),
-	      maxDownloadSize(request.maxDownloadSizeLimit > 0 ? request.maxDownloadSizeLimit
-	                                                       : MAXIMUM_IN_MEMORY_DOWNLOAD_SIZE)
-	{
-	}
-	~RunningURLDataRequest()
+	explicit URLTransferRequest(std::shared_ptr<AsyncRequestImpl> handle) : handle(std::move(handle)) {}
+	virtual ~URLTransferRequest()
 	{
 		if (headerList)
 			curl_slist_free_all(headerList);
@@ -88,37 +85,101 @@ public:
 			curl_easy_cleanup(curl);
 	}
 
-	CURL *createCURLHandle();
-	bool waitOnShutdown() const { return request.method() != GET; }
-	bool isCancelled() const { return handle->cancelled; }
-	void resetDownloadedData() { body = std::make_shared<MemoryStruct>(); }
-	URLRequestHandlingBehavior handleRequestDone(CURLcode result);
-	void requestFailedToFinish(URLRequestFailureType type);
-	void onFailure(URLRequestFailureType type, const std::shared_ptr<HTTPResponseDetails> &details);
-
-	const char *postFields() const { return request.requestBody().empty() ? nullptr : request.requestBody().c_str(); }
-	bool hasWriteMemoryCallback() const { return true; }
-	size_t writeMemoryCallback(const char *data, size_t chunk);
-	int progress(curl_off_t dltotal, curl_off_t dlnow);
+	virtual URLRequestMethod method() const = 0;
+	virtual const std::string &url() const = 0;
+	virtual InternetProtocol protocol() const = 0;
+	virtual bool noProxy() const = 0;
+	virtual bool noFollowLocation() const = 0;
+	virtual uint32_t connectTimeoutMs() const = 0;
+	virtual uint32_t transferTimeoutMs() const = 0;
+	virtual std::string userAgent() const = 0;
+	virtual const std::map<std::string, std::string> &requestHeaders() const = 0;
+	// The body, or null when it is empty.
+	virtual const char *postFields() const = 0;
+	virtual int64_t maxDownloadSize() const { return 2147483647; }
+	virtual URLRequestRetryPolicy retryPolicy() const = 0;
+	virtual CURL *createCURLHandle();
+	virtual bool hasWriteMemoryCallback() const = 0;
+	virtual size_t writeMemoryCallback(const char *data, size_t chunk) = 0;
+	virtual void resetDownloadedData() = 0;
 	// True asks libcurl to abort the transfer.
-	bool reportProgress(curl_off_t dltotal, curl_off_t dlnow);
+	virtual bool reportProgress(curl_off_t /*dltotal*/, curl_off_t /*dlnow*/, curl_off_t /*ultotal*/,
+	                            curl_off_t /*ulnow*/)
+	{
+		return false;
+	}
+	virtual bool waitOnShutdown() const { return method() != GET; }
+	virtual URLRequestHandlingBehavior handleRequestDone(CURLcode /*result*/)
+	{
+		return URLRequestHandlingBehavior::done();
+	}
+	virtual void requestFailedToFinish(URLRequestFailureType /*type*/) {}
 
-	URLDataRequest request;
+	bool isCancelled() const { return handle->cancelled; }
+	int progress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
+
+	CURL *curl = nullptr;
+	curl_off_t lastProgressUs = 0;
 	std::shared_ptr<AsyncRequestImpl> handle;
 	std::shared_ptr<HTTPResponseHeadersContainer> headers = std::make_shared<HTTPResponseHeadersContainer>();
-	std::shared_ptr<MemoryStruct> body = std::make_shared<MemoryStruct>();
-	int64_t maxDownloadSize;
-	CURL *curl = nullptr;
 	curl_slist *headerList = nullptr;
-	curl_off_t lastProgressUs = 0;
 	uint64_t retryCount = 0;
+};
+
+// A transfer run for a request description, whose failures it reports.
+class RunningURLTransferRequestBase : public URLTransferRequest
+{
+public:
+	using URLTransferRequest::URLTransferRequest;
+	virtual const URLRequestBase &getRequest() const = 0;
+	void onFailure(URLRequestFailureType type, const std::shared_ptr<HTTPResponseDetails> &details);
+
 	CURLcode lastResult = CURLE_OK;
+};
+
+class RunningURLDataRequest : public RunningURLTransferRequestBase
+{
+public:
+	RunningURLDataRequest(const URLDataRequest &request, std::shared_ptr<AsyncRequestImpl> handle)
+	    : RunningURLTransferRequestBase(std::move(handle)), request(request),
+	      effectiveMaxDownloadSize(request.maxDownloadSizeLimit > 0 ? request.maxDownloadSizeLimit
+	                                                                : MAXIMUM_IN_MEMORY_DOWNLOAD_SIZE)
+	{
+	}
+
+	URLRequestMethod method() const override { return request.method(); }
+	const std::string &url() const override { return request.url; }
+	InternetProtocol protocol() const override { return request.protocol; }
+	bool noProxy() const override { return request.noProxy; }
+	bool noFollowLocation() const override { return request.noFollowLocation; }
+	uint32_t connectTimeoutMs() const override { return request.connectTimeoutMs; }
+	uint32_t transferTimeoutMs() const override { return request.transferTimeoutMs; }
+	std::string userAgent() const override { return request.userAgent; }
+	const std::map<std::string, std::string> &requestHeaders() const override { return request.requestHeaders(); }
+	const char *postFields() const override
+	{
+		return request.requestBody().empty() ? nullptr : request.requestBody().c_str();
+	}
+	int64_t maxDownloadSize() const override { return effectiveMaxDownloadSize; }
+	URLRequestRetryPolicy retryPolicy() const override { return request.retryPolicy; }
+	bool hasWriteMemoryCallback() const override { return true; }
+	size_t writeMemoryCallback(const char *data, size_t chunk) override;
+	void resetDownloadedData() override { body = std::make_shared<MemoryStruct>(); }
+	bool reportProgress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) override;
+	URLRequestHandlingBehavior handleRequestDone(CURLcode result) override;
+	void requestFailedToFinish(URLRequestFailureType type) override;
+	const URLRequestBase &getRequest() const override { return request; }
+	virtual URLRequestHandlingBehavior onSuccess(const HTTPResponseDetails &details);
+
+	URLDataRequest request;
+	std::shared_ptr<MemoryStruct> body = std::make_shared<MemoryStruct>();
+	int64_t effectiveMaxDownloadSize;
 };
 
 size_t headerCallback(char *buffer, size_t size, size_t count, void *userdata)
 {
 	size_t length = size * count;
-	auto *request = static_cast<RunningURLDataRequest *>(userdata);
+	auto *request = static_cast<URLTransferRequest *>(userdata);
 	if (!request || !buffer)
 		return length;
 	std::string line(buffer, length);
@@ -135,19 +196,19 @@ size_t headerCallback(char *buffer, size_t size, size_t count, void *userdata)
 
 size_t writeCallback(char *data, size_t size, size_t count, void *userdata)
 {
-	return static_cast<RunningURLDataRequest *>(userdata)->writeMemoryCallback(data, size * count);
+	return static_cast<URLTransferRequest *>(userdata)->writeMemoryCallback(data, size * count);
 }
 
-int progressCallback(void *clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
+int progressCallback(void *clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
 {
-	return static_cast<RunningURLDataRequest *>(clientp)->progress(dltotal, dlnow);
+	return static_cast<URLTransferRequest *>(clientp)->progress(dltotal, dlnow, ultotal, ulnow);
 }
 
 size_t RunningURLDataRequest::writeMemoryCallback(const char *data, size_t chunk)
 {
 	if (chunk == 0)
 		return 0;
-	size_t capacity = std::min<size_t>(static_cast<size_t>(maxDownloadSize), body->size + chunk + 1);
+	size_t capacity = std::min<size_t>(static_cast<size_t>(effectiveMaxDownloadSize), body->size + chunk + 1);
 	if (capacity <= body->size)
 		return 0;
 	char *grown = static_cast<char *>(std::realloc(body->memory, capacity));
@@ -162,7 +223,7 @@ size_t RunningURLDataRequest::writeMemoryCallback(const char *data, size_t chunk
 	return bytesToWrite;
 }
 
-int RunningURLDataRequest::progress(curl_off_t dltotal, curl_off_t dlnow)
+int URLTransferRequest::progress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
 {
 	curl_off_t totalUs = 0;
 	if (curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &totalUs) != CURLE_OK)
@@ -171,33 +232,33 @@ int RunningURLDataRequest::progress(curl_off_t dltotal, curl_off_t dlnow)
 	if (totalUs - lastProgressUs >= 3000000)
 	{
 		lastProgressUs = totalUs;
-		abort = reportProgress(dltotal, dlnow);
+		abort = reportProgress(dltotal, dlnow, ultotal, ulnow);
 	}
-	return dlnow > maxDownloadSize ? 1 : (abort ? 1 : 0);
+	return dlnow > maxDownloadSize() ? 1 : (abort ? 1 : 0);
 }
 
-bool RunningURLDataRequest::reportProgress(curl_off_t dltotal, curl_off_t dlnow)
+bool RunningURLDataRequest::reportProgress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
 {
 	if (request.progressCallback)
 		request.progressCallback(request.url, dltotal, dlnow);
 	return false;
 }
 
-CURL *RunningURLDataRequest::createCURLHandle()
+CURL *URLTransferRequest::createCURLHandle()
 {
 	if (curl)
 		return curl;
 	curl = curl_easy_init();
 	if (!curl)
 		return nullptr;
-	curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, to_string(request.method()));
-	curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+	curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, to_string(method()));
+	curl_easy_setopt(curl, CURLOPT_URL, url().c_str());
 	curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, socketCallback);
-	if (request.protocol == IPv4)
+	if (protocol() == IPv4)
 	{
 		curl_easy_setopt(curl, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
 	}
-	else if (request.protocol == IPv6)
+	else if (protocol() == IPv6)
 	{
 		const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
 		if (info && !(info->features & CURL_VERSION_IPV6))
@@ -208,11 +269,11 @@ CURL *RunningURLDataRequest::createCURLHandle()
 		}
 		curl_easy_setopt(curl, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V6);
 	}
-	if (request.connectTimeoutMs != 0)
-		curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeoutMs));
-	if (request.transferTimeoutMs != 0)
-		curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.transferTimeoutMs));
-	if (request.noProxy)
+	if (connectTimeoutMs() != 0)
+		curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs()));
+	if (transferTimeoutMs() != 0)
+		curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(transferTimeoutMs()));
+	if (noProxy())
 	{
 		CURLcode result = curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
 		if (result != CURLE_OK)
@@ -220,13 +281,13 @@ CURL *RunningURLDataRequest::createCURLHandle()
 	}
 	curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
 	curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 1L);
-	for (const auto &[name, value] : request.requestHeaders())
+	for (const auto &[name, value] : requestHeaders())
 		headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
 	if (headerList)
 		curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
-	if (!request.userAgent.empty())
-		curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
-	if ((request.method() == POST || request.method() == PATCH) && postFields())
+	if (const std::string agent = userAgent(); !agent.empty())
+		curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str()); // libcurl keeps its own copy
+	if ((method() == POST || method() == PATCH) && postFields())
 		curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postFields());
 	if (hasWriteMemoryCallback())
 	{
@@ -236,7 +297,7 @@ CURL *RunningURLDataRequest::createCURLHandle()
 	curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, headerCallback);
 	curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
 	curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-	if (request.noFollowLocation)
+	if (noFollowLocation())
 	{
 		curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
 	}
@@ -246,13 +307,13 @@ CURL *RunningURLDataRequest::createCURLHandle()
 		curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
 	}
 	// A request that started encrypted stays encrypted: a redirect never downgrades it to plain http.
-	const bool secure = request.url.size() >= 8 && strncasecmp(request.url.c_str(), "https://", 8) == 0;
+	const bool secure = url().size() >= 8 && strncasecmp(url().c_str(), "https://", 8) == 0;
 	curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
 	curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
 	curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
 	curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-	if (maxDownloadSize > 0)
-		curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxDownloadSize));
+	if (maxDownloadSize() > 0)
+		curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxDownloadSize()));
 	curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 	curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
 	curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 30L);
@@ -276,9 +337,7 @@ URLRequestHandlingBehavior RunningURLDataRequest::handleRequestDone(CURLcode res
 	if (result == CURLE_OK)
 	{
 		CURLHTTPResponseDetails details(result, status, headers, ip);
-		if (!request.onSuccess)
-			return URLRequestHandlingBehavior::done();
-		return request.onSuccess(request.url, details, body);
+		return onSuccess(details);
 	}
 	URLRequestFailureType type = URLRequestFailureType::TRANSFER_FAILED;
 	if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT || result == CURLE_SSL_CONNECT_ERROR)
@@ -289,6 +348,13 @@ URLRequestHandlingBehavior RunningURLDataRequest::handleRequestDone(CURLcode res
 	return URLRequestHandlingBehavior::done();
 }
 
+URLRequestHandlingBehavior RunningURLDataRequest::onSuccess(const HTTPResponseDetails &details)
+{
+	if (!request.onSuccess)
+		return URLRequestHandlingBehavior::done();
+	return request.onSuccess(request.url, details, body);
+}
+
 void RunningURLDataRequest::requestFailedToFinish(URLRequestFailureType type)
 {
 	if (!debugAssert(type != URLRequestFailureType::TRANSFER_FAILED,
@@ -297,8 +363,10 @@ void RunningURLDataRequest::requestFailedToFinish(URLRequestFailureType type)
 	onFailure(type, nullptr);
 }
 
-void RunningURLDataRequest::onFailure(URLRequestFailureType type, const std::shared_ptr<HTTPResponseDetails> &details)
+void RunningURLTransferRequestBase::onFailure(URLRequestFailureType type,
+                                              const std::shared_ptr<HTTPResponseDetails> &details)
 {
+	const URLRequestBase &request = getRequest();
 	const char *url = request.url.c_str();
 	switch (type)
 	{
@@ -339,8 +407,8 @@ void RunningURLDataRequest::onFailure(URLRequestFailureType type, const std::sha
 struct ThreadState
 {
 	CURLM *multi = nullptr;
-	std::list<std::unique_ptr<RunningURLDataRequest>> running;
-	std::list<std::pair<std::unique_ptr<RunningURLDataRequest>, SteadyClock::time_point>> retrying;
+	std::list<std::unique_ptr<URLTransferRequest>> running;
+	std::list<std::pair<std::unique_ptr<URLTransferRequest>, SteadyClock::time_point>> retrying;
 	int stillRunning = 0;
 };
 
@@ -373,7 +441,7 @@ void dispatchStep(ThreadState &state, bool shutdown)
 {
 	while (!pendingQueue.empty())
 	{
-		std::unique_ptr<RunningURLDataRequest> request = std::move(pendingQueue.front());
+		std::unique_ptr<URLTransferRequest> request = std::move(pendingQueue.front());
 		pendingQueue.pop_front();
 		if (shutdown && !request->waitOnShutdown())
 		{
@@ -412,16 +480,16 @@ void cancelScan(ThreadState &state)
 	}
 }
 
-void scheduleRetry(ThreadState &state, std::unique_ptr<RunningURLDataRequest> request, int64_t delayMs)
+void scheduleRetry(ThreadState &state, std::unique_ptr<URLTransferRequest> request, int64_t delayMs)
 {
 	request->resetDownloadedData();
 	++request->retryCount;
 	state.retrying.emplace_back(std::move(request), SteadyClock::now() + std::chrono::milliseconds(delayMs));
 }
 
-void finishTransfer(ThreadState &state, std::unique_ptr<RunningURLDataRequest> request, CURLcode result, bool shutdown)
+void finishTransfer(ThreadState &state, std::unique_ptr<URLTransferRequest> request, CURLcode result, bool shutdown)
 {
-	const URLRequestRetryPolicy &policy = request->request.retryPolicy;
+	const URLRequestRetryPolicy policy = request->retryPolicy();
 	if (!shutdown && policy.maxRetries > 0 && result == CURLE_OK)
 	{
 		long status = 0;
@@ -470,7 +538,7 @@ void performStep(ThreadState &state, bool shutdown)
 			curl_easy_cleanup(handle);
 			continue;
 		}
-		std::unique_ptr<RunningURLDataRequest> request = std::move(*it);
+		std::unique_ptr<URLTransferRequest> request = std::move(*it);
 		state.running.erase(it);
 		finishTransfer(state, std::move(request), result, shutdown);
 	}
