@@ -148,22 +148,20 @@ void VxOptionsChoiceWidget::screenSizeDidChange(int oldWidth, int oldHeight, int
 
 void VxOptionsChoiceWidget::geometryChanged()
 {
-	iconWidth = iconHeight = 0;
+	iconDisplaySize = {0, 0};
 	if (icon == nullptr)
 		return;
 	const int aw = width() - 2 * horizontalPadding, ah = height() - 2 * verticalPadding;
 	const int iw = icon->ImageWidth, ih = icon->ImageHeight;
 	if (iw <= aw && ih <= ah)
 	{
-		iconWidth = iw;
-		iconHeight = ih;
+		iconDisplaySize = {iw, ih};
 		return;
 	}
 	const float sw = iw > aw && iw > 0 ? float(aw) / float(iw) : 1.f;
 	const float sh = ih > ah && ih > 0 ? float(ah) / float(ih) : 1.f;
 	const float s = std::max(0.f, std::min(sw, sh));
-	iconWidth = int(float(iw) * s);
-	iconHeight = int(float(ih) * s);
+	iconDisplaySize = {int(float(iw) * s), int(float(ih) * s)};
 }
 
 int32_t VxOptionsChoiceWidget::idealHeight()
@@ -191,8 +189,8 @@ void VxOptionsChoiceWidget::display(int xOffset, int yOffset)
 	if (w != lastLayoutWidth || drawnText != fullText)
 		setDrawn(fullText, baseFont);
 	int u = w - 2 * horizontalPadding;
-	if (iconWidth > 0)
-		u -= iconWidth + iconSpacing;
+	if (iconDisplaySize.first > 0)
+		u -= iconDisplaySize.first + iconSpacing;
 	while (renderedText().width() > u)
 	{
 		const auto smaller = iV_NextSmallerFont(drawn);
@@ -210,8 +208,8 @@ void VxOptionsChoiceWidget::display(int xOffset, int yOffset)
 	VxText &text = renderedText();
 	const int tw = std::min(text.width(), u);
 	int tx = (style & 3u) == WLAB_ALIGNRIGHT ? x1 - horizontalPadding - tw : x0 + horizontalPadding;
-	if (iconWidth > 0 && (style & 3u) != WLAB_ALIGNRIGHT)
-		tx += iconWidth + iconSpacing;
+	if (iconDisplaySize.first > 0 && (style & 3u) != WLAB_ALIGNRIGHT)
+		tx += iconDisplaySize.first + iconSpacing;
 	isTruncated = text.width() > u;
 	const int clip = isTruncated ? u - iV_EllipsisPixelWidth(drawn) - 2 : u;
 	const int ty = y0 + (h - text.lineSize()) / 2 - text.aboveBase();
@@ -220,9 +218,10 @@ void VxOptionsChoiceWidget::display(int xOffset, int yOffset)
 		iV_PaintEllipsis(drawn, colour, float(tx + clip + 2), float(ty), 0.f);
 	if (icon != nullptr)
 	{
-		const int ix = (style & 3u) == WLAB_ALIGNRIGHT ? x1 - (horizontalPadding + iconWidth + tw + iconSpacing)
+		const auto [iw, ih] = iconDisplaySize;
+		const int ix = (style & 3u) == WLAB_ALIGNRIGHT ? x1 - (horizontalPadding + iw + tw + iconSpacing)
 		                                                : x0 + horizontalPadding;
-		iV_DrawImage2(icon, float(ix), float(y0 + (h - iconHeight) / 2), float(iconWidth), float(iconHeight));
+		iV_DrawImage2(icon, float(ix), float(y0 + (h - ih) / 2), float(iw), float(ih));
 	}
 }
 
@@ -793,7 +792,10 @@ void OptionsForm::run(W_CONTEXT *)
 	{
 		const auto [mx, my] = *lastMouseOverPosition;
 		lastMouseOverPosition.reset();
-		if (mx >= 0 && mx <= optionsList->width())
+		// Only over the rows: the side margins a narrower list leaves count as outside, as does anything left of
+		// the list (a negative x compares as a large unsigned one).
+		const Padding &padding = optionsList->getPadding();
+		if (uint32_t(mx) >= padding.left && int64_t(uint32_t(mx)) <= int64_t(optionsList->width()) - padding.right)
 		{
 			// The rows are children of the list's scrolled view: compare screen positions.
 			const int sy = absolutePosY() + my;

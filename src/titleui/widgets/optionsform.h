@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class ScrollableListWidget;
@@ -134,7 +135,8 @@ private:
 	std::optional<int> measured;
 	iV_fonts baseFont;
 	const AtlasImageDef *icon = nullptr;
-	int iconWidth = 0, iconHeight = 0;
+	// Width and height at which the icon is drawn, fitted into the padded box at each geometry change.
+	std::pair<int, int> iconDisplaySize{0, 0};
 	int lastLayoutWidth = 0;
 	bool isOwnerHighlighted = false;
 	bool isTruncated = false;

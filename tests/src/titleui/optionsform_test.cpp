@@ -114,6 +114,40 @@ TEST_F(TitleFixture, ValueWrapperPlacesAndShieldsItsWidget)
 	EXPECT_EQ(r.wrapper->findMouseTargetRecursive(&context, WKEY_PRIMARY, false), r.wrapper->wrappedWidget);
 }
 
+// The hover search highlights a row only over the rows themselves: the margins of a list narrower than the form
+// are outside them.
+TEST_F(TitleFixture, OptionsFormHighlightsOnlyOverItsRows)
+{
+	auto form = OptionsForm::make();
+	auto dropdown = OptionsDropdown<int>::make([] {
+		OptionChoices<int> choices;
+		choices.choices = {{"Low", "", 1}, {"High", "", 2}};
+		return choices;
+	},
+	                                           [](const int &) { return true; }, false);
+	form->addOptionInternal(OptionInfo("x.first", "First", ""), dropdown, true, 0);
+	form->setGeometry(0, 0, 1000, 300);
+	form->setMaxListWidth(450); // rows from 275 to 725
+	widgRunScreen(W_SCREEN::make());
+	auto row = form->optionRow("x.first");
+	ASSERT_NE(row, nullptr);
+	const int y = row->absolutePosY() - form->absolutePosY() + row->height() / 2;
+	const struct
+	{
+		int x;
+		bool over;
+	} cases[] = {{500, true}, {275, true}, {725, true}, {274, false}, {726, false}, {100, false}, {-5, false}};
+	for (const auto &c : cases)
+	{
+		W_CONTEXT context;
+		context.mx = c.x;
+		context.my = y;
+		form->findMouseTargetRecursive(&context, WKEY_NONE, false);
+		form->run(&context);
+		EXPECT_EQ(row->highlighted(), c.over) << "mouse at x " << c.x;
+	}
+}
+
 // Conditions are all asked for the reasons, in order; the availability stops at the first refusal. Calls chain.
 TEST(OptionInfo, ConditionsInOrder)
 {
