@@ -135,6 +135,13 @@ unsigned int vex_getShadowMapResolution();
 void vex_setShadowMapResolution(unsigned int value);
 int vex_getLODDistanceBias();
 void vex_setLODDistanceBias(int value);
+// How videos are shown; the setting itself is kept as a plain number (modulo 3).
+enum FMV_MODE : int
+{
+	FMV_FULLSCREEN = 0,
+	FMV_1X = 1,
+	FMV_2X = 2,
+};
 int vex_getFMVmode();
 void vex_setFMVmode(int value);
 int vex_getMapZoom();

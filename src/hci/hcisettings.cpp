@@ -3,6 +3,8 @@
 
 #include "lib/ivis_opengl/piedraw.h"
 
+#include <cstdio>
+
 bool rotateRadar = true;
 bool radarRotationArrow = true;
 bool radarObjectMode = false;
@@ -144,4 +146,11 @@ void setGroupsMenuEnabled(bool enabled)
 bool getGroupsMenuEnabled()
 {
 	return groupsMenuEnabled;
+}
+
+VxString formatToVxString(const char *format, uint32_t value)
+{
+	char buffer[256];
+	const int written = std::snprintf(buffer, sizeof(buffer), format, unsigned(value));
+	return written < 0 ? VxString() : VxString::fromUtf8(buffer);
 }

@@ -1,8 +1,10 @@
 // In-game interface switches that the settings file and the command line set.
 #pragma once
 
+#include "lib/framework/vxstring.h"
 #include "lib/sdl/inputstate.h"
 
+#include <cstdint>
 #include <optional>
 
 
@@ -33,3 +35,6 @@ void setEdgeScrollOutsideWindow(bool enabled);
 bool getEdgeScrollOutsideWindow();
 void setGroupsMenuEnabled(bool enabled);
 bool getGroupsMenuEnabled();
+
+// A printf format filled with one unsigned value, for labels such as a stored value that no fixed choice offers.
+VxString formatToVxString(const char *format, uint32_t value);

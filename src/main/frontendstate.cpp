@@ -180,7 +180,7 @@ TITLECODE titleLoop()
 		}
 		vxSetCursor(CURSOR_DEFAULT);
 	}
-	TITLECODE code = TITLECODE_CONTINUE;
+	TITLECODE code = TITLECODE_RUNNING;
 	if (auto screen = currentTitleUI)
 	{
 		code = screen->run();

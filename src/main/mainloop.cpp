@@ -47,7 +47,7 @@ namespace
 {
 int lastGameCode = GAMECODE_CONTINUE;
 bool titleCodePending = false;
-TITLECODE pendingTitleCode = TITLECODE_CONTINUE;
+TITLECODE pendingTitleCode = TITLECODE_RUNNING;
 uint32_t autosaveDueTime = 0;
 int (*gameLoopFunction)() = gameLoop;
 
@@ -110,7 +110,7 @@ void runTitleLoop()
 	}
 	switch (TITLECODE code = titleLoop())
 	{
-	case TITLECODE_CONTINUE:
+	case TITLECODE_RUNNING:
 		break;
 	case TITLECODE_STARTGAME:
 	case TITLECODE_SAVEGAMELOAD:

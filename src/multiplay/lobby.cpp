@@ -256,7 +256,7 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 {
 	const bool headless = isHeadlessGameMode();
 	if (frontendMultiMessages(false) == 1)
-		return TITLECODE_CONTINUE;
+		return TITLECODE_RUNNING;
 	if (NetPlay.isHost)
 		sendMap();
 	if (automaticReadyPending && !NetPlay.isHost && ingame.localOptionsReceived &&
@@ -277,7 +277,7 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 		removeOldestConsoleMessage();
 	expireConsoleMessages();
 	if (!headless && !runWidgets())
-		return TITLECODE_CONTINUE;
+		return TITLECODE_RUNNING;
 	// A headless client has no window to show the loss in; it still has to notice it, or it would wait forever.
 	if (ingame.side != InGameSide::HOST_OR_SINGLEPLAYER && !NetPlay.isHostAlive)
 	{
@@ -288,7 +288,7 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 		if (!headless)
 			pie_ChooseBackdrop(0);
 	}
-	return TITLECODE_CONTINUE;
+	return TITLECODE_RUNNING;
 }
 
 bool VxMultiplayerOptionsTitleUI::startHost()

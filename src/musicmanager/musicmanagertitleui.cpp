@@ -80,7 +80,7 @@ TITLECODE VxMusicManagerTitleUI::run()
 	{
 		switchTitleUI(parent);
 	}
-	return TITLECODE_CONTINUE;
+	return TITLECODE_RUNNING;
 }
 
 void openMusicManagerTitleUI()

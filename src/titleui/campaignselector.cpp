@@ -120,7 +120,7 @@ TITLECODE VxCampaignSelectorTitleUI::run()
 	widgDisplayScreen(frontendScreen());
 	if (escapeKeyPressed())
 		switchTitleUI(parentTitleUI);
-	return TITLECODE_CONTINUE;
+	return TITLECODE_RUNNING;
 }
 
 void VxCampaignSelectorTitleUI::displayStartOptionsForm(std::optional<VxCampaignModInfo> mod)

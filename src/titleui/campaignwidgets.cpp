@@ -147,7 +147,7 @@ std::shared_ptr<VXOptionTitleLabel> makeOptionTitleLabel(const std::string &text
 std::shared_ptr<W_BUTTON> makeCampaignUITextButton(uint32_t id, const std::string &text, uint32_t style,
                                                    std::optional<unsigned> minimumWidth)
 {
-	auto button = makeTextOptionButton(id, text, style, font_regular_bold, 28, minimumWidth.value_or(0));
+	auto button = makeTextButton(id, text, style, font_regular_bold, 28, minimumWidth.value_or(0));
 	button->setGeometry(0, 0, button->width(), 28);
 	return button;
 }

@@ -443,16 +443,16 @@ TITLECODE VxOldTitleUI::run()
 	{
 	case MAINMENU:
 		runMainMenu();
-		return TITLECODE_CONTINUE;
+		return TITLECODE_RUNNING;
 	case SINGLEPLAYER:
 		runSinglePlayerMenu();
-		return TITLECODE_CONTINUE;
+		return TITLECODE_RUNNING;
 	case MULTIPLAYER:
 		runMultiPlayerMenu();
-		return TITLECODE_CONTINUE;
+		return TITLECODE_RUNNING;
 	case TUTORIALS:
 		runTutorialMenu();
-		return TITLECODE_CONTINUE;
+		return TITLECODE_RUNNING;
 	case PLAYINTRO:
 		// The videos draw on a fresh frame without fog; the main menu waits for their end.
 		pie_SetFogActive(false);
@@ -509,7 +509,7 @@ TITLECODE VxMsgBoxTitleUI::run()
 	if (firstClicked() == MSGBOX_CONTINUE)
 		switchTitleUI(next);
 	widgDisplayScreen(frontendScreen());
-	return TITLECODE_CONTINUE;
+	return TITLECODE_RUNNING;
 }
 
 void initSinglePlayerGameState(LEVEL_TYPE type)

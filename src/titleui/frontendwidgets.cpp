@@ -102,8 +102,8 @@ void displayRotatedSideText(WIDGET *psWidget, int xOffset, int yOffset)
 
 }
 
-std::shared_ptr<W_BUTTON> makeTextOptionButton(uint32_t id, const std::string &text, uint32_t style, iV_fonts font,
-                                               int height, unsigned minimumWidth)
+std::shared_ptr<W_BUTTON> makeTextButton(uint32_t id, const std::string &text, uint32_t style, iV_fonts font,
+                                         int height, unsigned minimumWidth)
 {
 	W_BUTINIT init;
 	init.formID = FRONTEND_BOTFORM;
@@ -215,7 +215,7 @@ void addBottomForm(bool wide)
 
 std::shared_ptr<W_BUTTON> addTextButton(uint32_t id, int x, int y, const std::string &text, uint32_t style)
 {
-	auto button = makeTextOptionButton(id, text, style, font_large, 35);
+	auto button = makeTextButton(id, text, style, font_large, 35);
 	if (style & FE_STYLE_CENTRED)
 		button->setGeometry(VxRect{x, y, x + 500, y + button->height()});
 	else

@@ -48,8 +48,8 @@ void addTopForm(bool wide);
 void addBottomForm(bool wide);
 // A text button drawn by displayTextOption, its font shrinking to fit: text centred, or the button as wide as the
 // text (and at least minimumWidth).
-std::shared_ptr<W_BUTTON> makeTextOptionButton(uint32_t id, const std::string &text, uint32_t style, iV_fonts font,
-                                               int height, unsigned minimumWidth = 0);
+std::shared_ptr<W_BUTTON> makeTextButton(uint32_t id, const std::string &text, uint32_t style, iV_fonts font,
+                                         int height, unsigned minimumWidth = 0);
 std::shared_ptr<W_BUTTON> addTextButton(uint32_t id, int x, int y, const std::string &text, uint32_t style);
 W_BUTTON *addSmallTextButton(uint32_t id, int x, int y, const std::string &text, uint32_t style);
 void alignToParentRight(WIDGET *widget, int margin);

@@ -45,7 +45,7 @@ TITLECODE VxGameBrowserTitleUI::run()
 	auto self = shared_from_this();
 	screen_ClearMapPreviewPlayers();
 	runHostedFormScreen(screen, parent);
-	return TITLECODE_CONTINUE;
+	return TITLECODE_RUNNING;
 }
 
 void VxGameBrowserTitleUI::screenSizeDidChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth,

@@ -61,7 +61,7 @@ TITLECODE VxOptionsTitleUI::run()
 	// of this screen while its own widget screen is still running.
 	auto self = shared_from_this();
 	runHostedFormScreen(screen, parent);
-	return TITLECODE_CONTINUE;
+	return TITLECODE_RUNNING;
 }
 
 void VxOptionsTitleUI::screenSizeDidChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight)

@@ -173,7 +173,7 @@ TITLECODE VxMultiLimitTitleUI::run()
 				postRoomSystemMessageLocally(_("Limits reset to default values"));
 			clearAllReadyStatus(false, false);
 		}
-		return TITLECODE_CONTINUE;
+		return TITLECODE_RUNNING;
 	}
 	if (id == IDLIMITS_OK)
 	{
@@ -187,7 +187,7 @@ TITLECODE VxMultiLimitTitleUI::run()
 			createLimitSet();
 		}
 		returnToLobby();
-		return TITLECODE_CONTINUE;
+		return TITLECODE_RUNNING;
 	}
 	if (id == IDLIMITS_FORCE)
 	{
@@ -207,7 +207,7 @@ TITLECODE VxMultiLimitTitleUI::run()
 			asStructureStats[row->userData2].upgrade[0].limit = uint8_t(slider->pos);
 	}
 	widgDisplayScreen(screen);
-	return TITLECODE_CONTINUE;
+	return TITLECODE_RUNNING;
 }
 
 void displayStructureLimitRow(WIDGET *widget, int xOffset, int yOffset)

@@ -466,13 +466,21 @@ void VxFullscreenKeyBindingEditingOverlay::released(W_CONTEXT *, WIDGET_KEY)
 
 // ---- page
 
+std::vector<const KeyFunctionInfo *> getEditableKeyFunctions(const KeyFunctionConfiguration &configuration)
+{
+	std::vector<const KeyFunctionInfo *> functions;
+	for (const auto &info : configuration.allKeyFunctionEntries())
+		if (info.get().type != KeyMappingType::HIDDEN)
+			functions.push_back(&info.get());
+	return functions;
+}
+
 size_t addKeyBindingOptions(const std::shared_ptr<KeyOptionsForm> &form, InputManager &inputManager,
                             const KeyFunctionConfiguration &configuration)
 {
 	std::vector<std::reference_wrapper<const KeyFunctionInfo>> functions;
-	for (const auto &info : configuration.allKeyFunctionEntries())
-		if (info.get().type != KeyMappingType::HIDDEN)
-			functions.push_back(info);
+	for (const KeyFunctionInfo *info : getEditableKeyFunctions(configuration))
+		functions.push_back(*info);
 	const auto &contexts = inputManager.contexts();
 	auto contextName = [&contexts](const KeyFunctionInfo &info) { return contexts.get(info.context).getDisplayName(); };
 	std::sort(functions.begin(), functions.end(), [&](const KeyFunctionInfo &a, const KeyFunctionInfo &b) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class InputManager;
 class KeyFunctionConfiguration;
@@ -139,5 +140,7 @@ private:
 std::string keyBindingOptionId(const KeyFunctionInfo &info);
 // "Reverse Rotation" can be chosen only while a mouse button rotates the camera.
 OptionInfo::AvailabilityResult reverseRotationAvailabilityCondition(const OptionInfo &);
+// The key functions the player may rebind (all but the hidden ones), in table order.
+std::vector<const KeyFunctionInfo *> getEditableKeyFunctions(const KeyFunctionConfiguration &configuration);
 size_t addKeyBindingOptions(const std::shared_ptr<KeyOptionsForm> &form, InputManager &inputManager,
                             const KeyFunctionConfiguration &configuration);

@@ -16,13 +16,13 @@
 #include "src/texture/texture.h"
 #include "src/titleui/widgets/optionsdropdown.h"
 
-#include <cstdio>
+#include <string>
 
 namespace
 {
 using SwapMode = gfx_api::context::swap_interval_mode;
 
-int toSwapMode(int stored)
+int to_swap_mode(int stored)
 {
 	if (stored == -1 || stored == 0 || stored == 1)
 		return stored;
@@ -30,16 +30,9 @@ int toSwapMode(int stored)
 	return 1;
 }
 
-std::string customLabel(const char *format, long long value)
-{
-	char buffer[64];
-	snprintf(buffer, sizeof(buffer), format, value);
-	return buffer;
-}
-
 std::string customUnsigned(unsigned value)
 {
-	return customLabel("(Custom: %llu)", value);
+	return formatToVxString("(Custom: %u)", value).toUtf8();
 }
 
 bool instancedRendering()
@@ -203,7 +196,7 @@ std::shared_ptr<WIDGET> vsyncDropdown()
 	    [] {
 		    OptionChoices<SwapMode> result;
 		    result.choices = {{_("Off"), "", SwapMode(0)}, {_("On"), "", SwapMode(1)}, {_("Adaptive"), "", SwapMode(-1)}};
-		    selectChoiceWithValue(result, SwapMode(toSwapMode(vex_getVsync())));
+		    selectChoiceWithValue(result, SwapMode(to_swap_mode(vex_getVsync())));
 		    return result;
 	    },
 	    [](const SwapMode &mode) {
@@ -361,7 +354,7 @@ std::shared_ptr<OptionsForm> makeGraphicsOptionsForm()
 		                   0},
 		                  {_("High"), _("Use LOD Distance bias to increase visual sharpness."), -50}};
 		              const int current = vex_getLODDistanceBias();
-		              selectChoiceOrAdd(result, current, customLabel("(Custom: %lld)", current));
+		              selectChoiceOrAdd(result, current, "(Custom: " + std::to_string(current) + ")");
 		              return result;
 	              },
 	              [](const int &bias) {

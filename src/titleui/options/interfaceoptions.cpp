@@ -6,6 +6,7 @@
 #include "lib/ivis_opengl/imagefile.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/sequence/sequence.h"
+#include "lib/sequence/video.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
 #include "src/hci/hcisettings.h"
@@ -17,7 +18,6 @@
 #include "src/titleui/frontendwidgets.h"
 #include "src/titleui/widgets/optionsdropdown.h"
 
-#include <cstdio>
 #include <map>
 
 namespace
@@ -154,9 +154,7 @@ std::shared_ptr<OptionsForm> makeInterfaceOptionsForm(bool inGame, const std::fu
 		              OptionChoices<unsigned char> result;
 		              result.choices = {{_("Off"), "", 0}, {_("Opacity: 50%"), "", 50}, {_("On"), "", 100}};
 		              const unsigned char current = vex_getOptionsButtonVisibility();
-		              char label[32];
-		              snprintf(label, sizeof(label), "(Custom: %u)", unsigned(current));
-		              selectChoiceOrAdd(result, current, label);
+		              selectChoiceOrAdd(result, current, formatToVxString("(Custom: %u)", current).toUtf8());
 		              return result;
 	              },
 	              [inGame](const unsigned char &opacity) {
@@ -186,18 +184,19 @@ std::shared_ptr<OptionsForm> makeInterfaceOptionsForm(bool inGame, const std::fu
 
 	addOptionsSection(*form, "Video Playback");
 	addOption(*form, OptionInfo("interface.video.videoSize", "Video Size", ""),
-	          fixedDropdown<int>(
+	          fixedDropdown<FMV_MODE>(
 	              [] {
-		              return std::vector<OptionChoice<int>>{
-		                  {_("1\u00d7"), "", 1}, {_("2\u00d7"), "", 2}, {_("Fullscreen"), "", 0}};
+		              return std::vector<OptionChoice<FMV_MODE>>{
+		                  {_("1\u00d7"), "", FMV_1X}, {_("2\u00d7"), "", FMV_2X}, {_("Fullscreen"), "", FMV_FULLSCREEN}};
 	              },
-	              [] { return vex_getFMVmode(); }, [](int mode) { vex_setFMVmode(mode); }));
+	              [] { return FMV_MODE(vex_getFMVmode()); }, [](FMV_MODE mode) { vex_setFMVmode(mode); }));
 	addOption(*form, OptionInfo("interface.video.scanlines", "Scanlines", ""),
-	          fixedDropdown<int>(
+	          fixedDropdown<SCANLINE_MODE>(
 	              [] {
-		              return std::vector<OptionChoice<int>>{{_("Off"), "", 0}, {_("50%"), "", 1}, {_("Black"), "", 2}};
+		              return std::vector<OptionChoice<SCANLINE_MODE>>{
+		                  {_("Off"), "", 0}, {_("50%"), "", 1}, {_("Black"), "", 2}};
 	              },
-	              [] { return vex_getScanlineMode(); }, [](int mode) { vex_setScanlineMode(mode); }));
+	              [] { return vex_getScanlineMode(); }, [](SCANLINE_MODE mode) { vex_setScanlineMode(mode); }));
 	addOption(*form, OptionInfo("interface.video.subtitles", "Subtitles", ""),
 	          offOnDropdown(seq_getSubtitles, seq_setSubtitles));
 	return form;

@@ -45,7 +45,7 @@ VxText &VxClippableButton::renderedText()
 {
 	if (!textCache)
 		textCache = std::make_unique<VxText>(text, textFont);
-	textCacheExpiry = realTime + 100;
+	textCacheExpiry = realTime + textCacheDuration;
 	return *textCache;
 }
 
@@ -322,10 +322,9 @@ int32_t HorizontalButtonsWidget::idealHeight()
 	return 2 * outerVerticalPadding + maxButtonHeight;
 }
 
-void HorizontalButtonsWidget::updateLayout()
+void HorizontalButtonsWidget::resizeChildren()
 {
-	layoutDirty = false;
-	const int w = width(), h = height();
+	const int h = height();
 	contentWidth = 0;
 	maxButtonHeight = 0;
 	int x0 = scrollButtonWidth;
@@ -337,6 +336,13 @@ void HorizontalButtonsWidget::updateLayout()
 		x0 = x1 + buttonSpacing;
 	}
 	contentWidth = (tabButtons.empty() ? 0 : tabButtons.back()->geometry().x1) + scrollButtonWidth;
+}
+
+void HorizontalButtonsWidget::updateLayout()
+{
+	layoutDirty = false;
+	const int w = width(), h = height();
+	resizeChildren();
 	const int shown = std::min(contentWidth, w);
 	const int offset = (w - shown) / 2;
 	clipWidget->setGeometry(VxRect{offset, outerVerticalPadding, offset + shown, h - outerVerticalPadding});

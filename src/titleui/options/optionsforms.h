@@ -37,6 +37,8 @@ private:
 	std::optional<int> cachedTextWidth;
 	std::unique_ptr<VxText> textCache;
 	uint32_t textCacheExpiry = 0;
+	// Milliseconds the rendered text is kept after its last use.
+	uint32_t textCacheDuration = 100;
 };
 
 // An arrow at one end of a tab strip.
@@ -98,6 +100,8 @@ public:
 
 private:
 	void initialize();
+	// Places the tabs side by side in the clip widget and measures the content.
+	void resizeChildren();
 	void updateLayout();
 	void setScrollOffset(int offset);
 	void updateScrollButtonsState();

@@ -57,7 +57,7 @@ class ScriptedTitle : public VxTitleUI
 public:
 	std::vector<TITLECODE> codes;
 	size_t runs = 0;
-	TITLECODE run() override { return runs < codes.size() ? codes[runs++] : TITLECODE_CONTINUE; }
+	TITLECODE run() override { return runs < codes.size() ? codes[runs++] : TITLECODE_RUNNING; }
 };
 }
 

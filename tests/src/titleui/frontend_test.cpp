@@ -42,7 +42,7 @@ TEST_F(TitleFixture, HandOverModesAnswerTheirCodes)
 	EXPECT_EQ(titleFrame(), TITLECODE_SHOWINTRO);
 	EXPECT_EQ(currentMode(), MAINMENU);
 	EXPECT_NE(widgGetFromID(psWScreen, FRONTEND_SINGLEPLAYER), nullptr);
-	EXPECT_EQ(titleFrame(), TITLECODE_CONTINUE);
+	EXPECT_EQ(titleFrame(), TITLECODE_RUNNING);
 }
 
 // Main menu → single player → Return, → multiplayer → Escape, → tutorials → Fast Play; Quit hands over next frame.

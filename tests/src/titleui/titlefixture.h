@@ -51,7 +51,7 @@ protected:
 	{
 		realTimeUpdate();
 		auto screen = currentTitleUI;
-		const TITLECODE code = screen ? screen->run() : TITLECODE_CONTINUE;
+		const TITLECODE code = screen ? screen->run() : TITLECODE_RUNNING;
 		displayAnimatedForms({psWScreen, challengeListUp() ? challengeListScreen() : nullptr, loadSaveDialogScreen()});
 		inputNewFrame();
 		return code;
@@ -72,7 +72,7 @@ protected:
 		WIDGET *widget = widgGetFromID(screen ? screen : psWScreen, id);
 		EXPECT_NE(widget, nullptr) << "no widget " << id;
 		if (widget == nullptr)
-			return TITLECODE_CONTINUE;
+			return TITLECODE_RUNNING;
 		return clickAt(widget->absolutePosX() + widget->width() / 2, widget->absolutePosY() + widget->height() / 2);
 	}
 	// Lets the bottom form finish opening, so its buttons take clicks.
