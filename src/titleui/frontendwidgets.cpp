@@ -464,7 +464,7 @@ void showDisplayScaleTip(const std::string &title, uint32_t duration, const std:
 {
 	VX_Notification notification;
 	notification.contentTitle = title;
-	notification.contentText = _("You can adjust the Display Scale at any time in the Interface Options menu.");
+	notification.contentText = _("You can adjust the Display Scale at any time in the Video Options menu.");
 	notification.duration = duration;
 	notification.tag = tag;
 	notification.displayOptions = std::move(options);
