@@ -70,9 +70,9 @@ struct OpenConnectionRequest
 	std::weak_ptr<VxConnectionProvider> provider;
 };
 
-OpenConnectionResult openConnection(const OpenConnectionRequest &request)
+OpenConnectionResult openConnection(const OpenConnectionRequest &request,
+                                    const std::shared_ptr<VxConnectionProvider> &provider)
 {
-	auto provider = request.provider.lock();
 	if (!provider)
 	{
 		return {std::make_error_code(std::errc::connection_aborted), "Connection provider no longer valid"};
@@ -101,9 +101,14 @@ OpenConnectionResult openConnection(const OpenConnectionRequest &request)
 int openConnectionThread(void *data)
 {
 	std::unique_ptr<OpenConnectionRequest> request(static_cast<OpenConnectionRequest *>(data));
-	OpenConnectionResult result = openConnection(*request);
-	request->callback(std::move(result));
-	// A callback that left the connection in the result did not take it: the result's destructor closes it.
+	// The provider is held until the attempt is over, so a connection the callback left behind is still closed
+	// through a live provider.
+	const std::shared_ptr<VxConnectionProvider> provider = request->provider.lock();
+	{
+		OpenConnectionResult result = openConnection(*request, provider);
+		request->callback(std::move(result));
+		// A callback that left the connection in the result did not take it: the result's destructor closes it.
+	}
 	return 0;
 }
 } // namespace

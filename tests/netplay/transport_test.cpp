@@ -5,6 +5,7 @@
 #include "lib/netplay/pendingwrites.h"
 #include "lib/netplay/tcp/tcpprovider.h"
 
+#include "tests/framework/log_capture.h"
 #include "tests/netplay/loopback.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,29 @@ TEST_F(TcpPair, AsynchronousOpeningReportsOnceWithConnectionOrError)
 		std::this_thread::sleep_for(10ms);
 	EXPECT_EQ(ignored, 1);
 	results.clear();
+}
+
+// The last other owner lets go of the provider inside the callback: the connection the callback leaves behind is
+// still closed through its provider.
+TEST_F(TcpPair, AsynchronousOpeningKeepsTheProviderUntilTheAttemptIsOver)
+{
+	auto own = std::make_shared<tcp::TCPConnectionProvider>();
+	own->initialize();
+	std::weak_ptr<VxConnectionProvider> seen = own;
+	std::atomic<bool> done{false};
+	LogCapture log;
+	ASSERT_TRUE(own->openClientConnectionAsync("127.0.0.1", port, 2000ms,
+	                                           [&](OpenConnectionResult &&r)
+	                                           {
+		                                           EXPECT_NE(r.openConnection, nullptr);
+		                                           own.reset();
+		                                           done = true;
+	                                           }));
+	for (int i = 0; i < 500 && !(done && seen.expired()); ++i)
+		std::this_thread::sleep_for(10ms);
+	EXPECT_TRUE(done);
+	EXPECT_TRUE(seen.expired());
+	EXPECT_FALSE(log.contains("has gone away before safeDispose"));
 }
 
 TEST(TcpSockets, ConnectFailuresAndAddressText)
