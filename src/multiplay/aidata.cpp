@@ -64,7 +64,7 @@ AIDATA readDescription(const std::string &path)
 }
 } // namespace
 
-std::vector<AIDATA> &aiList()
+std::vector<AIDATA> &aiDataList()
 {
 	static std::vector<AIDATA> list;
 	return list;
@@ -72,7 +72,7 @@ std::vector<AIDATA> &aiList()
 
 void readAIs()
 {
-	auto &list = aiList();
+	auto &list = aiDataList();
 	list.clear();
 	const std::string folder = "multiplay/skirmish/";
 	VX_PHYSFS_enumerateFiles(folder.c_str(), [&](const char *entry) {
@@ -97,7 +97,7 @@ std::string getAIName(int player)
 	const uint8_t ai = static_cast<uint8_t>(NetPlay.players[player].ai);
 	if (ai > 126)
 		return _("Commander");
-	const auto &list = aiList();
+	const auto &list = aiDataList();
 	if (ai >= list.size())
 	{
 		ASSERT(false, "Invalid AI (index: %hhi, num AIs: %zu)", static_cast<signed char>(ai), list.size());
@@ -110,7 +110,7 @@ int findAIByName(const char *name)
 {
 	if (!name || !*name)
 		return -1;
-	const auto &list = aiList();
+	const auto &list = aiDataList();
 	for (size_t i = 0; i < list.size(); ++i)
 	{
 		if (strncasecmp(list[i].name.c_str(), name, 40) == 0)
@@ -131,7 +131,7 @@ void setDefaultSkirmishAI(const std::string &js)
 
 std::string resolveDefaultSkirmishAI(bool displayName)
 {
-	const auto &list = aiList();
+	const auto &list = aiDataList();
 	std::string result;
 	size_t fallback = 0;
 	for (size_t i = 0; i < list.size(); ++i)
@@ -156,7 +156,7 @@ std::string resolveDefaultSkirmishAI(bool displayName)
 std::vector<VxString> getAIScriptNames()
 {
 	std::vector<VxString> names;
-	for (const AIDATA &ai : aiList())
+	for (const AIDATA &ai : aiDataList())
 	{
 		if (!ai.js.empty())
 			names.push_back(VxString::fromUtf8(ai.js));

@@ -86,7 +86,7 @@ void loadMultiScripts()
 	resSetBaseDirectory("multiplay/skirmish/");
 	if (bMultiPlayer && game.type == SKIRMISH)
 	{
-		const auto &list = aiList();
+		const auto &list = aiDataList();
 		for (unsigned slot = 0; slot < game.maxPlayers && slot < NetPlay.players.size(); ++slot)
 		{
 			const PLAYER &player = NetPlay.players[slot];

@@ -302,7 +302,7 @@ void displayPlayer(WIDGET *widget, int xOffset, int yOffset)
 	}
 	if (player.ai >= 0)
 		drawImage(108, x, y + 11);
-	if (!challengeActive() && player.ai >= 0 && static_cast<size_t>(player.ai) >= aiList().size())
+	if (!challengeActive() && player.ai >= 0 && static_cast<size_t>(player.ai) >= aiDataList().size())
 	{
 		ASSERT(false, "Uh-oh, AI index out of bounds");
 		return;
@@ -506,9 +506,9 @@ void VxPlayerRow::updateState()
 	else if (!player.allocated && NetPlay.isHost && !locked.ai)
 		tip = isSpectatorOnlySlot(i) ? _("Click to close spectator slot")
 		                             : _("Click to change AI, right click to distribute choice");
-	else if (!player.allocated && player.ai >= 0 && static_cast<size_t>(player.ai) < aiList().size() &&
+	else if (!player.allocated && player.ai >= 0 && static_cast<size_t>(player.ai) < aiDataList().size() &&
 	         (NetPlay.isHost || game.blindMode == BLIND_MODE_NONE || !NetPlay.bComms || challengeActive()))
-		tip = aiList()[player.ai].tip;
+		tip = aiDataList()[player.ai].tip;
 	if (player.allocated && identitiesShown())
 	{
 		const EcKey identity = playerRealIdentity(i);
@@ -604,8 +604,8 @@ void VxPlayerRow::updateReadyButton()
 	if (difficulty >= 1 && difficulty <= 4)
 	{
 		description = _(getDifficultyListStr(difficulty));
-		if (static_cast<size_t>(player.ai) < aiList().size() && !aiList()[player.ai].difficultyTips[difficulty].empty())
-			description += "\n" + aiList()[player.ai].difficultyTips[difficulty];
+		if (static_cast<size_t>(player.ai) < aiDataList().size() && !aiDataList()[player.ai].difficultyTips[difficulty].empty())
+			description += "\n" + aiDataList()[player.ai].difficultyTips[difficulty];
 		description = description.substr(0, 382);
 	}
 	const bool mayChange = NetPlay.isHost && !lockedOptions().difficulty;

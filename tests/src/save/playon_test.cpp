@@ -132,7 +132,7 @@ protected:
 		gameTimeSetRules(GameTimeRules());
 		shutdownScripts();
 		NET_InitPlayers();
-		aiList().clear();
+		aiDataList().clear();
 		ingame = MULTIPLAYERINGAME();
 		game.power = 0;
 		game.base = CAMP_CLEAN;
@@ -159,10 +159,10 @@ protected:
 	{
 		readAIs();
 		int squad = -1, vexbot = -1;
-		for (size_t i = 0; i < aiList().size(); ++i)
+		for (size_t i = 0; i < aiDataList().size(); ++i)
 		{
-			squad = aiList()[i].js == "squad.js" ? int(i) : squad;
-			vexbot = aiList()[i].js == "vexbot.js" ? int(i) : vexbot;
+			squad = aiDataList()[i].js == "squad.js" ? int(i) : squad;
+			vexbot = aiDataList()[i].js == "vexbot.js" ? int(i) : vexbot;
 		}
 		ASSERT_GE(squad, 0);
 		ASSERT_GE(vexbot, 0);
