@@ -61,7 +61,7 @@ void recvDebugModeRequest(NETQUEUE queue)
 		debug(LOG_WARNING, "GAME_DEBUG_MODE from %u, who is no player", sender);
 		return;
 	}
-	if (wish && lockedOptions().cheats)
+	if (wish && currentLockedOptions().cheats)
 	{
 		addConsoleMessage(_("The host has disabled debug mode / cheats for this game."), CONSOLE_JUSTIFY_LEFT,
 		                  CONSOLE_SYSTEM);

@@ -43,7 +43,7 @@ void copyText(char *target, size_t size, const std::string &text)
 void readLocks(VxConfig &ini)
 {
 	const bool challenge = challengeActive();
-	LockedOptions &locks = lockedOptions();
+	LockedOptions &locks = currentLockedOptions();
 	ini.beginGroup("locked");
 	bool *const gameLocks[] = {&locks.power,      &locks.alliances, &locks.teams, &locks.difficulty, &locks.ai,
 	                           &locks.scavengers, &locks.position,  &locks.bases, &locks.spectators};
@@ -139,7 +139,7 @@ void applyPlayerGroup(VxConfig &ini, unsigned slot)
 }
 } // namespace
 
-LockedOptions &lockedOptions()
+LockedOptions &currentLockedOptions()
 {
 	static LockedOptions locks;
 	return locks;
@@ -357,7 +357,7 @@ bool loadMapChallengeSettings(VxConfig &ini)
 	if (!password.empty())
 		NETsetGamePassword(password.c_str());
 	if (ini.contains("allowPositionChange"))
-		lockedOptions().position = !ini.value("allowPositionChange").toBool();
+		currentLockedOptions().position = !ini.value("allowPositionChange").toBool();
 	ini.endGroup();
 	return true;
 }

@@ -22,7 +22,7 @@ struct LockedOptions
 	bool operator==(const LockedOptions &) const = default;
 };
 
-LockedOptions &lockedOptions();
+LockedOptions &currentLockedOptions();
 
 // The lobby's spectator-host option and the number of spectator slots opened when hosting.
 bool getOption_SpectatorHost();

@@ -65,7 +65,7 @@ bool VxHostLobbyOperationsInterface::changeTeam(unsigned player, uint8_t team, u
 	if (!hostOnly() || !debugAssert(player < MAX_PLAYERS, "Invalid player: %u", player) ||
 	    !debugAssert(team < MAX_PLAYERS, "Invalid team: %hhu", team))
 		return false;
-	if (lockedOptions().teams)
+	if (currentLockedOptions().teams)
 	{
 		debug(LOG_INFO, "Unable to change team - teams are locked");
 		return false;
@@ -83,7 +83,7 @@ bool VxHostLobbyOperationsInterface::changePosition(unsigned player, uint8_t pos
 	if (!hostOnly() || !debugAssert(player < MAX_PLAYERS, "Invalid player: %u", player) ||
 	    !debugAssert(position < game.maxPlayers, "Invalid position: %hhu", position))
 		return false;
-	if (lockedOptions().position)
+	if (currentLockedOptions().position)
 	{
 		debug(LOG_INFO, "Unable to change position - positions are locked");
 		return false;
@@ -98,20 +98,20 @@ bool VxHostLobbyOperationsInterface::changePosition(unsigned player, uint8_t pos
 
 bool VxHostLobbyOperationsInterface::changeBase(uint8_t baseValue)
 {
-	return changeGameSetting(game.base, baseValue, CAMP_WALLS, lockedOptions().bases, "Invalid baseValue: %hhu",
+	return changeGameSetting(game.base, baseValue, CAMP_WALLS, currentLockedOptions().bases, "Invalid baseValue: %hhu",
 	                         "Unable to change bases to %hhu - bases are locked", true);
 }
 
 bool VxHostLobbyOperationsInterface::changeAlliances(uint8_t allianceValue)
 {
-	return changeGameSetting(game.alliance, allianceValue, ALLIANCES_UNSHARED, lockedOptions().alliances,
+	return changeGameSetting(game.alliance, allianceValue, ALLIANCES_UNSHARED, currentLockedOptions().alliances,
 	                         "Invalid allianceValue: %hhu", "Unable to change alliances to %hhu - alliances are locked",
 	                         true);
 }
 
 bool VxHostLobbyOperationsInterface::changeScavengers(uint8_t scavsValue)
 {
-	return changeGameSetting(game.scavengers, scavsValue, ULTIMATE_SCAVENGERS, lockedOptions().scavengers,
+	return changeGameSetting(game.scavengers, scavsValue, ULTIMATE_SCAVENGERS, currentLockedOptions().scavengers,
 	                         "Invalid scavsValue: %hhu", "Unable to change scavengers to %hhu - scavengers are locked",
 	                         false);
 }

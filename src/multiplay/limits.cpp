@@ -257,7 +257,7 @@ void randomizeLimit()
 	createLimitSet();
 	updateLimitFlags();
 
-	const LockedOptions &locked = lockedOptions();
+	const LockedOptions &locked = currentLockedOptions();
 	if (!locked.scavengers && game.mapHasScavengers)
 		game.scavengers = uint8_t(rand() % 3);
 	if (!locked.alliances)

@@ -140,7 +140,7 @@ void VxMultiplayerOptionsTitleUI::start()
 		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
 			seatLocalPlayerAmongPlayers();
 		resetPlayerSlotsForLobby(true);
-		lockedOptions() = LockedOptions();
+		currentLockedOptions() = LockedOptions();
 		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
 		{
 			setOption_SpectatorHost(false);

@@ -185,7 +185,7 @@ bool recvTeamRequest(NETQUEUE queue)
 		kickForInvalidCommand("NET_TEAMREQUEST given incorrect params.", player, sender);
 		return false;
 	}
-	if (lockedOptions().teams || (game.alliance != ALLIANCES_TEAMS && game.alliance != ALLIANCES_UNSHARED))
+	if (currentLockedOptions().teams || (game.alliance != ALLIANCES_TEAMS && game.alliance != ALLIANCES_UNSHARED))
 		return refused(sender);
 	if (NetPlay.players[player].team != team)
 		clearAllReadyStatus(false, false);
@@ -261,7 +261,7 @@ bool recvPositionRequest(NETQUEUE queue)
 		kickForInvalidCommand("NET_POSITIONREQUEST given incorrect params.", player, sender);
 		return false;
 	}
-	if (lockedOptions().position || !changePosition(player, position, sender))
+	if (currentLockedOptions().position || !changePosition(player, position, sender))
 		return refused(sender);
 	cmdInterfaceOutputRoomStatusJSON(true);
 	return true;
@@ -505,7 +505,7 @@ bool playersCanCheckReady()
 {
 	if (isSimpleLobbyMode())
 		return true;
-	if (lockedOptions().readybeforefull && hasOpenPlayerSlot())
+	if (currentLockedOptions().readybeforefull && hasOpenPlayerSlot())
 		return false;
 	return soleTeamExcept(unsigned(-1)) == -1;
 }

@@ -313,7 +313,7 @@ void installMultiplayerNetHooks()
 	addSlotMoveHooks(hooks);
 	hooks.eventLine = [](const std::string &line) { cmdInterfaceOutputStr(line); };
 	NETsetCoreHooks(std::move(hooks));
-	NETsetPlayerNameChangeRule([](uint32_t) { return !lockedOptions().name; });
+	NETsetPlayerNameChangeRule([](uint32_t) { return !currentLockedOptions().name; });
 }
 
 void sendLeavingMsg()
@@ -409,9 +409,9 @@ bool updateLockedOptionsOnHost(const LockedOptions &record)
 		ASSERT(false, "Host only routine detected for client!");
 		return false;
 	}
-	if (record == lockedOptions())
+	if (record == currentLockedOptions())
 		return false;
-	lockedOptions() = record;
+	currentLockedOptions() = record;
 	sendHostConfig();
 	return true;
 }
@@ -419,9 +419,9 @@ bool updateLockedOptionsOnHost(const LockedOptions &record)
 bool updateLockedOptionsFromHost(const LockedOptions &received)
 {
 	ASSERT_OR_RETURN(false, !NetPlay.isHost, "Should not be called for the host");
-	if (received == lockedOptions())
+	if (received == currentLockedOptions())
 		return false;
-	lockedOptions() = received;
+	currentLockedOptions() = received;
 	return true;
 }
 
@@ -429,7 +429,7 @@ void sendHostConfig()
 {
 	if (!NetPlay.isHost)
 		return;
-	const LockedOptions &l = lockedOptions();
+	const LockedOptions &l = currentLockedOptions();
 	const bool locks[12] = {l.scavengers, l.alliances, l.teams, l.power, l.difficulty, l.ai,
 	                        l.position, l.bases, l.spectators, l.name, l.readybeforefull, l.cheats};
 	MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_HOST_CONFIG);

@@ -129,7 +129,7 @@ void offerSlotSwapToHost(uint32_t slot)
 
 void hostDecides(uint32_t slot, bool wantSpectator)
 {
-	if (lockedOptions().spectators)
+	if (currentLockedOptions().spectators)
 		return;
 	const std::string name = roomPlayerName(slot, true);
 	if (wantSpectator)

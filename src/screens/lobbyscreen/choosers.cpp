@@ -169,11 +169,11 @@ void VxMultiplayerOptionsTitleUI::openTeamChooser(unsigned player)
 	                                       NetPlay.players[selectedPlayer].isAdmin);
 	if (NetPlay.bComms && bMultiPlayer && mayAct)
 		barred = -1;
-	const bool teams = !lockedOptions().teams && !slot.isSpectator &&
+	const bool teams = !currentLockedOptions().teams && !slot.isSpectator &&
 	                   (game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED);
 	const bool kickBan = player != selectedPlayer && NetPlay.bComms && NetPlay.isHost && slot.allocated;
 	bool moveToSpectators = false, askToPlay = false;
-	if (!lockedOptions().spectators && NetPlay.bComms && isHumanPlayer(player) && player != NetPlay.hostPlayer)
+	if (!currentLockedOptions().spectators && NetPlay.bComms && isHumanPlayer(player) && player != NetPlay.hostPlayer)
 	{
 		const bool mayAct = player == selectedPlayer || NetPlay.isHost;
 		const SpectatorInfo seats = SpectatorInfo::currentNetPlayState();

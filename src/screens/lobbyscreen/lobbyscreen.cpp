@@ -275,7 +275,7 @@ void VxMultiplayerOptionsTitleUI::updatePlayerNameBox()
 	auto *nameButton = widgGetFromID(screen, MULTIOP_PNAME_BUTTON);
 	ASSERT_OR_RETURN(, nameButton != nullptr, "No player name edit button?");
 	const bool mayChat = selectedPlayer >= MAX_CONNECTED_PLAYERS || ingame.hostChatPermissions[selectedPlayer];
-	const bool mayChange = game.blindMode == BLIND_MODE_NONE && !lockedOptions().name && mayChat;
+	const bool mayChange = game.blindMode == BLIND_MODE_NONE && !currentLockedOptions().name && mayChat;
 	std::string tip;
 	if (game.blindMode == BLIND_LOBBY || game.blindMode == BLIND_LOBBY_SIMPLE_LOBBY)
 		tip = std::string(_("Blind Lobby:")) + "\n" +

@@ -406,7 +406,7 @@ std::shared_ptr<VxPlayerRow> VxPlayerRow::make(unsigned playerIdx,
 	row->teamButton->addOnClickHandler(
 	    [weak, playerIdx](W_BUTTON &)
 	    {
-		    const LockedOptions &locked = lockedOptions();
+		    const LockedOptions &locked = currentLockedOptions();
 		    if ((locked.teams && locked.spectators) || (simpleBlind() && !NetPlay.isHost))
 			    return;
 		    if (playerIdx != selectedPlayer && !localPlayerIsHostOrAdmin())
@@ -449,7 +449,7 @@ std::shared_ptr<VxPlayerRow> VxPlayerRow::make(unsigned playerIdx,
 		    }
 		    if (playerIdx != selectedPlayer && !localPlayerIsHostOrAdmin())
 			    return;
-		    const LockedOptions &locked = lockedOptions();
+		    const LockedOptions &locked = currentLockedOptions();
 		    const bool mayMove = (playerIdx == selectedPlayer && !playerIndexSwapCandidates(playerIdx).empty()) ||
 		                         (player.allocated && localPlayerIsHostOrAdmin());
 		    if (mayMove && playerIdx <= 10 && !locked.position && !isSpectatorOnlySlot(playerIdx) &&
@@ -485,7 +485,7 @@ void VxPlayerRow::updateState()
 {
 	const unsigned i = playerIdx;
 	const PLAYER &player = NetPlay.players[i];
-	const LockedOptions &locked = lockedOptions();
+	const LockedOptions &locked = currentLockedOptions();
 	const bool mayAct = i == selectedPlayer || localPlayerIsHostOrAdmin();
 	if (player.isSpectator)
 		teamButton->setTip(_("Spectator"));
@@ -608,7 +608,7 @@ void VxPlayerRow::updateReadyButton()
 			description += "\n" + aiDataList()[player.ai].difficultyTips[difficulty];
 		description = description.substr(0, 382);
 	}
-	const bool mayChange = NetPlay.isHost && !lockedOptions().difficulty;
+	const bool mayChange = NetPlay.isHost && !currentLockedOptions().difficulty;
 	const bool created = difficultyButton == nullptr;
 	placeReadyBoxButton(difficultyButton, *readyBoxContainer, 113799 + i, 6, 4, image, mayChange ? 255 : 125);
 	difficultyButton->setTip(mayChange ? _("Click to change difficulty") : description);
@@ -618,7 +618,7 @@ void VxPlayerRow::updateReadyButton()
 		difficultyButton->addOnClickHandler(
 		    [weak, i](W_BUTTON &)
 		    {
-			    if (lockedOptions().difficulty || !NetPlay.isHost)
+			    if (currentLockedOptions().difficulty || !NetPlay.isHost)
 				    return;
 			    deferWithLobby(weak, [i](VxMultiplayerOptionsTitleUI &lobby) { lobby.openDifficultyChooser(i); });
 		    });

@@ -110,7 +110,7 @@ std::shared_ptr<WIDGET> joinOptionDropdown(HostJoinOptionType type, std::vector<
 // A lock chosen: the host sends the locks when they changed; the choice is taken either way.
 bool updateLocks(bool LockedOptions::*flag, bool value)
 {
-	LockedOptions record = lockedOptions();
+	LockedOptions record = currentLockedOptions();
 	record.*flag = value;
 	updateLockedOptionsOnHost(record);
 	return true;
@@ -123,7 +123,7 @@ std::shared_ptr<WIDGET> lockDropdown(bool LockedOptions::*flag)
 	    {
 		    OptionChoices<bool> result;
 		    result.choices = {{_("Locked"), "", true}, {_("Allow Change"), "", false}};
-		    selectChoiceWithValue(result, lockedOptions().*flag);
+		    selectChoiceWithValue(result, currentLockedOptions().*flag);
 		    return result;
 	    },
 	    [flag](const bool &value) { return updateLocks(flag, value); }, false, 5);

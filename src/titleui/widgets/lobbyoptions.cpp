@@ -172,7 +172,7 @@ enum OptionRowIndex
 bool rowLocked(int row)
 {
 	const auto member = optionRows()[size_t(row)].locked;
-	return member != nullptr && lockedOptions().*member;
+	return member != nullptr && currentLockedOptions().*member;
 }
 
 // The game field each row sets.

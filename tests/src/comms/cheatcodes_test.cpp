@@ -32,7 +32,7 @@ protected:
 	void TearDown() override
 	{
 		debugInputManager().setPlayerWantsDebugMappings(0, false);
-		lockedOptions().cheats = false;
+		currentLockedOptions().cheats = false;
 		showFPSEnabled = false;
 		bCheated = false;
 		LocalGame::TearDown();
@@ -79,7 +79,7 @@ TEST_F(CheatCodes, AlwaysAvailableWordsIgnoreCaseButDebugWordsAndCheatsNeedTheir
 
 TEST_F(CheatCodes, AHostThatLockedCheatsRefusesEveryWishToTurnDebugModeOn)
 {
-	lockedOptions().cheats = true;
+	currentLockedOptions().cheats = true;
 	sendDebugModeRequest(true);
 	runQueued();
 	EXPECT_FALSE(debugInputManager().debugMappingsAllowed());

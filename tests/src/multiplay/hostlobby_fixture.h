@@ -17,7 +17,7 @@ inline void resetHostLobby(uint32_t maxPlayers)
 	game = MULTIPLAYERGAME();
 	game.maxPlayers = maxPlayers;
 	ingame = MULTIPLAYERINGAME();
-	lockedOptions() = LockedOptions();
+	currentLockedOptions() = LockedOptions();
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 		NETcreateQueue(NETnetQueue(slot));
 }

@@ -114,7 +114,7 @@ TEST_F(LaunchTest, TestSettingsFileSetsTheGameAndThePlayerSlots)
 	EXPECT_EQ(game.base, 0);
 	EXPECT_EQ(game.alliance, 0);
 	EXPECT_STREQ(game.name, "duel");
-	EXPECT_FALSE(lockedOptions().power);
+	EXPECT_FALSE(currentLockedOptions().power);
 
 	loadMapPlayerSettings(ini);
 	const auto &p = NetPlay.players;

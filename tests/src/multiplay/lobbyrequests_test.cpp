@@ -104,7 +104,7 @@ TEST_F(LobbyRequests, TeamsChangeOnlyInTeamModesAndNotWhenLocked)
 	EXPECT_TRUE(handle(request(1, NET_TEAMREQUEST, 1, 3), recvTeamRequest));
 	EXPECT_EQ(NetPlay.players[1].team, 3);
 	EXPECT_FALSE(handle(request(1, NET_TEAMREQUEST, 1, 3), recvTeamRequest)) << "the same team changes nothing";
-	lockedOptions().teams = true;
+	currentLockedOptions().teams = true;
 	EXPECT_FALSE(handle(request(1, NET_TEAMREQUEST, 1, 0), recvTeamRequest));
 	EXPECT_EQ(NetPlay.players[1].team, 3);
 }
@@ -157,7 +157,7 @@ TEST_F(LobbyRequests, PlayersMayBeReadyOnlyWithTwoSides)
 	EXPECT_FALSE(playersShouldCheckReadyNow()) << "slots 2 and 3 are still open";
 	NetPlay.players[2].ai = NetPlay.players[3].ai = 0;
 	EXPECT_TRUE(playersShouldCheckReadyNow());
-	lockedOptions().readybeforefull = true;
+	currentLockedOptions().readybeforefull = true;
 	NetPlay.players[3].ai = AI_OPEN;
 	EXPECT_FALSE(playersCanCheckReady());
 

@@ -30,7 +30,7 @@ TEST(LockedOptionsOnHost, AChangeIsStoredAndSentOnlyWhenItChangesSomething)
 	LockedOptions teamsLocked;
 	teamsLocked.teams = true;
 	EXPECT_TRUE(updateLockedOptionsOnHost(teamsLocked));
-	EXPECT_TRUE(lockedOptions().teams);
+	EXPECT_TRUE(currentLockedOptions().teams);
 	EXPECT_EQ(hostConfigsSent(), 1);
 	// The same record again changes nothing and sends nothing.
 	EXPECT_FALSE(updateLockedOptionsOnHost(teamsLocked));
@@ -55,10 +55,10 @@ TEST(LockedOptionsFromHost, TheLocksArriveInTheirOrderAndTheSameRecordTwiceIsNoC
 	NETpopCurrentMessage(queue);
 	LockedOptions expected;
 	expected.scavengers = expected.power = expected.cheats = true;
-	EXPECT_EQ(lockedOptions(), expected);
+	EXPECT_EQ(currentLockedOptions(), expected);
 	EXPECT_FALSE(updateLockedOptionsFromHost(expected));
 	expected.name = true;
 	EXPECT_TRUE(updateLockedOptionsFromHost(expected));
-	EXPECT_TRUE(lockedOptions().name);
+	EXPECT_TRUE(currentLockedOptions().name);
 	resetHostLobby(4);
 }

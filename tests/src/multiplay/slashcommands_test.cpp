@@ -62,7 +62,7 @@ protected:
 		game = MULTIPLAYERGAME();
 		game.maxPlayers = 4;
 		ingame = MULTIPLAYERINGAME();
-		lockedOptions() = LockedOptions();
+		currentLockedOptions() = LockedOptions();
 		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 			NETcreateQueue(NETnetQueue(slot));
 		// Slot 1 starts at position 2 and slot 2 at position 1.
@@ -81,7 +81,7 @@ protected:
 		NetPlay.isHost = true;
 		game = MULTIPLAYERGAME();
 		ingame = MULTIPLAYERINGAME();
-		lockedOptions() = LockedOptions();
+		currentLockedOptions() = LockedOptions();
 	}
 	static bool run(int sender, const char *text, RecordedOperations &ops)
 	{
@@ -173,13 +173,13 @@ TEST_F(SlashCommands, TheHostsOperationsCheckRangesLocksAndSeats)
 	EXPECT_TRUE(ops.changeTeam(1, 3, 0));
 	EXPECT_EQ(NetPlay.players[1].team, 3);
 	EXPECT_FALSE(NetPlay.players[2].ready);
-	lockedOptions().teams = true;
+	currentLockedOptions().teams = true;
 	EXPECT_FALSE(ops.changeTeam(1, 3, 0)) << "locked, even for the same team";
 
 	EXPECT_FALSE(ops.changeAlliances(4));
 	EXPECT_TRUE(ops.changeAlliances(ALLIANCES_UNSHARED));
 	EXPECT_EQ(game.alliance, ALLIANCES_UNSHARED);
-	lockedOptions().scavengers = true;
+	currentLockedOptions().scavengers = true;
 	EXPECT_FALSE(ops.changeScavengers(1));
 	EXPECT_FALSE(ops.changePosition(1, 4, 0)) << "position 4 on a four-player map";
 

@@ -39,7 +39,7 @@ protected:
 		NET_InitPlayers(true, true);
 		game = MULTIPLAYERGAME();
 		ingame = MULTIPLAYERINGAME();
-		lockedOptions() = LockedOptions();
+		currentLockedOptions() = LockedOptions();
 		snprintf(game.map, sizeof(game.map), "%s", "Valley-T2");
 		snprintf(game.name, sizeof(game.name), "%s", "Friday game");
 		game.maxPlayers = 8;
@@ -67,7 +67,7 @@ protected:
 		NetPlay.bComms = false;
 		game = MULTIPLAYERGAME();
 		ingame = MULTIPLAYERINGAME();
-		lockedOptions() = LockedOptions();
+		currentLockedOptions() = LockedOptions();
 		widgShutdown();
 		// Later tests of the process see the seat they would have had without this one.
 		selectedPlayer = keptSelected;
@@ -172,7 +172,7 @@ TEST_F(LobbyOptions, TheHostChoosesAValueAndEveryPlayerMustReadyAgain)
 	EXPECT_EQ(game.scavengers, ULTIMATE_SCAVENGERS);
 
 	// A locked row is disabled on the host and refuses a choice.
-	lockedOptions().power = true;
+	currentLockedOptions().power = true;
 	panel->refreshData();
 	EXPECT_NE(option(panel->power(), POWER_LOW)->getState() & WBUT_DISABLED, 0u);
 	panel->power()->enable(true); // even a button that was left enabled cannot choose
@@ -201,7 +201,7 @@ TEST_F(LobbyOptions, AClientMarksPreferencesButNeverChangesAnOption)
 	EXPECT_FALSE(hasMultiOptPrefValue(POWER_HIGH));
 	EXPECT_FALSE(high->hasLocalVote);
 	// A locked option stays open to a client's preference.
-	lockedOptions().scavengers = true;
+	currentLockedOptions().scavengers = true;
 	panel->refreshData();
 	EXPECT_EQ(option(panel->scavengers(), NO_SCAVENGERS)->getState() & WBUT_DISABLED, 0u);
 }
