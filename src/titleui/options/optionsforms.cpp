@@ -348,7 +348,8 @@ void HorizontalButtonsWidget::updateLayout()
 	clipWidget->setGeometry(VxRect{offset, outerVerticalPadding, offset + shown, h - outerVerticalPadding});
 	scrollLeftButton->setGeometry(VxRect{offset, 0, offset + scrollButtonWidth, h});
 	scrollRightButton->setGeometry(VxRect{offset + shown - scrollButtonWidth, 0, offset + shown, h});
-	// A wider strip may have less to scroll.
+	// A strip widened after it was scrolled has less to scroll: without this its tabs stay cut off on the left
+	// although they all fit.
 	setScrollOffset(std::clamp(scrollOffset, 0, std::max(contentWidth - w, 0)));
 	if (selectedButton)
 		scrollEnsureButtonVisible(*selectedButton);

@@ -300,6 +300,17 @@ TEST_F(TitleFixture, TabStripScrollsWhenItsTabsDoNotFit)
 	drag(wide.screen, 300, 15, 100, 15);
 	EXPECT_EQ(wide.strip->currentScrollOffset(), 0);
 	EXPECT_EQ(wide.strip->tabs().front()->absolutePosX(), (700 - 536) / 2 + 28) << "centred";
+
+	// Scrolled to its end and then widened until every tab fits, a strip shows all its tabs again.
+	TabStrip widened(300);
+	runFrame(widened.screen);
+	drag(widened.screen, 250, 15, 0, 15);
+	ASSERT_EQ(widened.strip->currentScrollOffset(), 236);
+	widened.strip->setGeometry(0, 0, 700, 30);
+	widened.strip->idealWidth();
+	EXPECT_EQ(widened.strip->currentScrollOffset(), 0);
+	EXPECT_FALSE(widened.arrowsShown());
+	EXPECT_EQ(widened.strip->tabs().front()->absolutePosX(), (700 - 536) / 2 + 28);
 }
 
 // The help popover: the option's help, then what is said of the choices (a choice's name in bold), the restart note
