@@ -239,7 +239,7 @@ void intFinishLoadSaveChoice()
 			return;
 		}
 		loopMissionState = 4;
-		snprintf(saveGameName, sizeof(saveGameName), "%s", sRequestResult.c_str());
+		snprintf(requestedSaveGamePath, sizeof(requestedSaveGamePath), "%s", sRequestResult.c_str());
 		return;
 	}
 	if (bReplayLoadRequested)

@@ -1068,7 +1068,7 @@ void kf_QuickLoad()
 	intResetInterface();
 	vxSetCursor(CURSOR_DEFAULT);
 	loopMissionState = 4;
-	snprintf(saveGameName, sizeof(saveGameName), "%s", gam.c_str());
+	snprintf(requestedSaveGamePath, sizeof(requestedSaveGamePath), "%s", gam.c_str());
 }
 
 void kf_ScreenDump()

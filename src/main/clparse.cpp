@@ -39,7 +39,7 @@
 #include <vector>
 
 char aLevelName[257] = {};
-char saveGameName[256] = {};
+char requestedSaveGamePath[256] = {};
 char SaveGamePath[1024] = "savegames/";
 char ReplayPath[1024] = "replay/";
 
@@ -595,11 +595,11 @@ bool applyOption(int id, const char *value)
 			refuse(skirmish ? "Unrecognised skirmish savegame name" : "Unrecognised campaign savegame name");
 		const std::string path = saveFolder() + (skirmish ? "/skirmish/" : "/campaign/") +
 		                         std::string(value).substr(0, 255) + ".gam";
-		copyBoundedTo(saveGameName, sizeof(saveGameName), path);
+		copyBoundedTo(requestedSaveGamePath, sizeof(requestedSaveGamePath), path);
 		initSinglePlayerGameState(skirmish ? SKIRMISH : CAMPAIGN);
 		if (skirmish)
 		{
-			sRequestResult = saveGameName;
+			sRequestResult = requestedSaveGamePath;
 			bMultiPlayer = true;
 		}
 		SetGameMode(GS_SAVEGAMELOAD);
@@ -612,9 +612,9 @@ bool applyOption(int id, const char *value)
 		std::string found;
 		if (!replayExists(value, found))
 			refuse("Unable to find specified replay");
-		snprintf(saveGameName, sizeof(saveGameName), "%s", found.c_str());
+		snprintf(requestedSaveGamePath, sizeof(requestedSaveGamePath), "%s", found.c_str());
 		setHostLaunch(HostLaunch::LoadReplay);
-		sRequestResult = saveGameName;
+		sRequestResult = requestedSaveGamePath;
 		initSinglePlayerGameState(SKIRMISH);
 		bMultiPlayer = true;
 		game.maxPlayers = 4;

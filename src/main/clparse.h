@@ -23,7 +23,7 @@ bool joinAsSpectator();
 
 // The level to start and the saved game to load, as the command line and the front end leave them.
 extern char aLevelName[257];
-extern char saveGameName[256];
+extern char requestedSaveGamePath[256];
 // Folders relative to the write directory, each ending with "/"; set by start-up.
 extern char SaveGamePath[1024];
 extern char ReplayPath[1024];

@@ -154,7 +154,7 @@ bool initSaveGameLoad()
 {
 	SetGameMode(GS_NORMAL);
 	showLoadingScreen(true);
-	if (loadGameInit(GameLoadDetails::makeUserSaveGameLoad(saveGameName)))
+	if (loadGameInit(GameLoadDetails::makeUserSaveGameLoad(requestedSaveGamePath)))
 	{
 		ActivityManager::instance().startingSavedGame();
 		setCDAudioForCurrentGameMode();
@@ -166,7 +166,7 @@ bool initSaveGameLoad()
 			intAddMissionTimerIfNeeded();
 		gameInitialised = true;
 		// A replay has not started yet: it starts its story and is saved when its level starts.
-		if (!fileNameEndsWith(saveGameName, ".vxrp"))
+		if (!fileNameEndsWith(requestedSaveGamePath, ".vxrp"))
 		{
 			// The loaded game's story goes on from here, so that its end writes the end-of-game report.
 			GameStoryLogger::instance().logStartGame();
@@ -174,7 +174,7 @@ bool initSaveGameLoad()
 		}
 		return true;
 	}
-	debug(LOG_ERROR, "Trying to load Game %s failed!", saveGameName);
+	debug(LOG_ERROR, "Trying to load Game %s failed!", requestedSaveGamePath);
 	debug(LOG_POPUP, "%s",
 	      _("Failed to load a save game! It is either corrupted or a unsupported format.\n\nRestarting main menu."));
 	setLastGameCode(GAMECODE_FASTEXIT);

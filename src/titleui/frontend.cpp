@@ -214,7 +214,7 @@ bool runLoadDialog()
 		return false;
 	if (processLoadSaveScreen(false) && !sRequestResult.empty())
 	{
-		snprintf(saveGameName, sizeof(saveGameName), "%s", sRequestResult.c_str());
+		snprintf(requestedSaveGamePath, sizeof(requestedSaveGamePath), "%s", sRequestResult.c_str());
 		switchToTitleMode(LOADGAME);
 	}
 	return true;
@@ -533,7 +533,7 @@ void prepareContinueLastSave()
 {
 	const bool skirmish = lastSaveIsSkirmish();
 	initSinglePlayerGameState(skirmish ? SKIRMISH : CAMPAIGN);
-	snprintf(saveGameName, sizeof(saveGameName), "%s", lastSavePath().c_str());
+	snprintf(requestedSaveGamePath, sizeof(requestedSaveGamePath), "%s", lastSavePath().c_str());
 	bMultiPlayer = skirmish;
 }
 

@@ -746,7 +746,7 @@ TEST_F(InterfaceGL, TheRadarMovesTheCameraAndTheDialogSavesTheGameAndChoosesTheS
 		frame();
 	click(slotX, slotY + 33);
 	ASSERT_EQ(loopMissionState, 4u);
-	EXPECT_EQ(std::string(saveGameName), "savegames/skirmish/" + savedFolder + ".gam");
+	EXPECT_EQ(std::string(requestedSaveGamePath), "savegames/skirmish/" + savedFolder + ".gam");
 	loopMissionState = 0;
 	frame("hci-after-load-choice.png");
 	bMultiPlayer = false;

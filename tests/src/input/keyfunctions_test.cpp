@@ -182,7 +182,7 @@ TEST_F(KeyFunctions, QuickSaveAndQuickLoadRefuseWhereTheyMustAndLoadOnlyAnExisti
 	// No refusal: a campaign quick load takes the ".gam" save; with none, nor a folder's "gam.json", it says so.
 	kf_QuickLoad();
 	EXPECT_EQ(loopMissionState, 4u);
-	EXPECT_STREQ(saveGameName, "savegames/campaign/QuickSave.gam");
+	EXPECT_STREQ(requestedSaveGamePath, "savegames/campaign/QuickSave.gam");
 	loopMissionState = 0;
 	bMultiPlayer = true; // a skirmish
 	kf_QuickLoad();
@@ -192,7 +192,7 @@ TEST_F(KeyFunctions, QuickSaveAndQuickLoadRefuseWhereTheyMustAndLoadOnlyAnExisti
 	std::ofstream(dir / "savegames/skirmish/QuickSave/gam.json") << "{}";
 	kf_QuickLoad();
 	EXPECT_EQ(loopMissionState, 4u);
-	EXPECT_STREQ(saveGameName, "savegames/skirmish/QuickSave.gam");
+	EXPECT_STREQ(requestedSaveGamePath, "savegames/skirmish/QuickSave.gam");
 }
 
 TEST_F(KeyFunctions, TheScreenshotKeyNamesItsFileAfterTheLevelAndNeverOverwritesOne)

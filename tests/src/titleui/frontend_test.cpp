@@ -198,7 +198,7 @@ TEST_F(TitleFixture, ASaveChosenInTheLoadDialogIsLoaded)
 	// The first slot after the folder button, in a 640 x 480 window.
 	clickAt(16 + 31 + 20, 15 + 58 + 33 + 10);
 	EXPECT_FALSE(bLoadSaveDialogUp);
-	EXPECT_STREQ(saveGameName, "savegames/campaign/ok.gam");
+	EXPECT_STREQ(requestedSaveGamePath, "savegames/campaign/ok.gam");
 	EXPECT_EQ(currentMode(), LOADGAME);
 	EXPECT_EQ(titleFrame(), TITLECODE_SAVEGAMELOAD);
 }
