@@ -18,53 +18,69 @@ namespace gfx_api
 {
 namespace
 {
-struct ProgramRow
-{
-	SHADER_MODE mode;
-	VkShaderProgram program;
-	// The fragment stage's specialisation constants 0 to 4: mip LOD bias, shadow mode, shadow filter size, shadow
-	// cascade count, point lights.
-	std::array<bool, 5> constants;
-};
-
-const ProgramRow programRows[] = {
-    {SHADER_COMPONENT, {"tcmask.vert", "tcmask.frag"}, {1, 0, 0, 0, 0}},
-    {SHADER_COMPONENT_INSTANCED, {"tcmask_instanced.vert", "tcmask_instanced.frag"}, {1, 1, 1, 1, 1}},
-    {SHADER_COMPONENT_DEPTH_INSTANCED, {"tcmask_depth_instanced.vert", "tcmask_depth_instanced.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_NOLIGHT, {"nolight.vert", "nolight.frag"}, {1, 0, 0, 0, 0}},
-    {SHADER_NOLIGHT_INSTANCED, {"nolight_instanced.vert", "nolight_instanced.frag"}, {1, 0, 0, 0, 0}},
-    {SHADER_TERRAIN_DEPTH, {"terrain_depth.vert", "terraindepth.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_TERRAIN_DEPTHMAP, {"terrain_depth_only.vert", "terrain_depth_only.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_WATER, {"terrain_water.vert", "water.frag"}, {1, 0, 0, 0, 0}},
-    {SHADER_RECT, {"rect.vert", "rect.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_RECT_INSTANCED, {"rect_instanced.vert", "rect_instanced.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_TEXRECT, {"rect.vert", "texturedrect.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_GFX_COLOUR, {"gfx_color.vert", "gfx.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_GFX_TEXT, {"gfx_text.vert", "texturedrect.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_SKYBOX, {"skybox.vert", "skybox.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_GENERIC_COLOR, {"generic.vert", "rect.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_LINE, {"line.vert", "rect.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_TEXT, {"rect.vert", "text.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_TERRAIN_COMBINED_CLASSIC, {"terrain_combined.vert", "terrain_combined_classic.frag"}, {1, 1, 1, 1, 0}},
-    {SHADER_TERRAIN_COMBINED_MEDIUM, {"terrain_combined.vert", "terrain_combined_medium.frag"}, {1, 1, 1, 1, 0}},
-    {SHADER_TERRAIN_COMBINED_HIGH, {"terrain_combined.vert", "terrain_combined_high.frag"}, {1, 1, 1, 1, 1}},
-    {SHADER_WATER_CLASSIC, {"terrain_water_classic.vert", "terrain_water_classic.frag"}, {1, 0, 0, 0, 0}},
-    {SHADER_WATER_HIGH, {"terrain_water_high.vert", "terrain_water_high.frag"}, {1, 1, 1, 1, 0}},
-    {SHADER_WORLD_TO_SCREEN, {"world_to_screen.vert", "world_to_screen.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_DEBUG_TEXTURE2D_QUAD, {"quad_texture2d.vert", "quad_texture2d.frag"}, {0, 0, 0, 0, 0}},
-    {SHADER_DEBUG_TEXTURE2DARRAY_QUAD, {"quad_texture2darray.vert", "quad_texture2darray.frag"}, {0, 0, 0, 0, 0}},
+// Built before main runs and never changed.
+const std::map<SHADER_MODE, VkShaderProgramInfo> vkShaderPrograms = {
+    {SHADER_COMPONENT, {"shaders/vk/tcmask.vert.spv", "shaders/vk/tcmask.frag.spv", true, false, false, false, false}},
+    {SHADER_COMPONENT_INSTANCED,
+     {"shaders/vk/tcmask_instanced.vert.spv", "shaders/vk/tcmask_instanced.frag.spv", true, true, true, true, true}},
+    {SHADER_COMPONENT_DEPTH_INSTANCED,
+     {"shaders/vk/tcmask_depth_instanced.vert.spv", "shaders/vk/tcmask_depth_instanced.frag.spv", false, false, false,
+      false, false}},
+    {SHADER_NOLIGHT, {"shaders/vk/nolight.vert.spv", "shaders/vk/nolight.frag.spv", true, false, false, false, false}},
+    {SHADER_NOLIGHT_INSTANCED,
+     {"shaders/vk/nolight_instanced.vert.spv", "shaders/vk/nolight_instanced.frag.spv", true, false, false, false,
+      false}},
+    {SHADER_TERRAIN_DEPTH,
+     {"shaders/vk/terrain_depth.vert.spv", "shaders/vk/terraindepth.frag.spv", false, false, false, false, false}},
+    {SHADER_TERRAIN_DEPTHMAP,
+     {"shaders/vk/terrain_depth_only.vert.spv", "shaders/vk/terrain_depth_only.frag.spv", false, false, false, false,
+      false}},
+    {SHADER_WATER,
+     {"shaders/vk/terrain_water.vert.spv", "shaders/vk/water.frag.spv", true, false, false, false, false}},
+    {SHADER_RECT, {"shaders/vk/rect.vert.spv", "shaders/vk/rect.frag.spv", false, false, false, false, false}},
+    {SHADER_RECT_INSTANCED,
+     {"shaders/vk/rect_instanced.vert.spv", "shaders/vk/rect_instanced.frag.spv", false, false, false, false, false}},
+    {SHADER_TEXRECT,
+     {"shaders/vk/rect.vert.spv", "shaders/vk/texturedrect.frag.spv", false, false, false, false, false}},
+    {SHADER_GFX_COLOUR,
+     {"shaders/vk/gfx_color.vert.spv", "shaders/vk/gfx.frag.spv", false, false, false, false, false}},
+    {SHADER_GFX_TEXT,
+     {"shaders/vk/gfx_text.vert.spv", "shaders/vk/texturedrect.frag.spv", false, false, false, false, false}},
+    {SHADER_SKYBOX, {"shaders/vk/skybox.vert.spv", "shaders/vk/skybox.frag.spv", false, false, false, false, false}},
+    {SHADER_GENERIC_COLOR,
+     {"shaders/vk/generic.vert.spv", "shaders/vk/rect.frag.spv", false, false, false, false, false}},
+    {SHADER_LINE, {"shaders/vk/line.vert.spv", "shaders/vk/rect.frag.spv", false, false, false, false, false}},
+    {SHADER_TEXT, {"shaders/vk/rect.vert.spv", "shaders/vk/text.frag.spv", false, false, false, false, false}},
+    {SHADER_TERRAIN_COMBINED_CLASSIC,
+     {"shaders/vk/terrain_combined.vert.spv", "shaders/vk/terrain_combined_classic.frag.spv", true, true, true, true,
+      false}},
+    {SHADER_TERRAIN_COMBINED_MEDIUM,
+     {"shaders/vk/terrain_combined.vert.spv", "shaders/vk/terrain_combined_medium.frag.spv", true, true, true, true,
+      false}},
+    {SHADER_TERRAIN_COMBINED_HIGH,
+     {"shaders/vk/terrain_combined.vert.spv", "shaders/vk/terrain_combined_high.frag.spv", true, true, true, true,
+      true}},
+    {SHADER_WATER_CLASSIC,
+     {"shaders/vk/terrain_water_classic.vert.spv", "shaders/vk/terrain_water_classic.frag.spv", true, false, false,
+      false, false}},
+    {SHADER_WATER_HIGH,
+     {"shaders/vk/terrain_water_high.vert.spv", "shaders/vk/terrain_water_high.frag.spv", true, true, true, true,
+      false}},
+    {SHADER_WORLD_TO_SCREEN,
+     {"shaders/vk/world_to_screen.vert.spv", "shaders/vk/world_to_screen.frag.spv", false, false, false, false, false}},
+    {SHADER_DEBUG_TEXTURE2D_QUAD,
+     {"shaders/vk/quad_texture2d.vert.spv", "shaders/vk/quad_texture2d.frag.spv", false, false, false, false, false}},
+    {SHADER_DEBUG_TEXTURE2DARRAY_QUAD,
+     {"shaders/vk/quad_texture2darray.vert.spv", "shaders/vk/quad_texture2darray.frag.spv", false, false, false, false,
+      false}},
 };
 
 // The shadow-map programs write no colour: they are built early for the depth pass they draw in, so that no colour
 // pass ever meets a fragment stage without an output.
-const ProgramRow *rowFor(SHADER_MODE mode)
+const VkShaderProgramInfo *rowFor(SHADER_MODE mode)
 {
-	for (const auto &row : programRows)
-	{
-		if (row.mode == mode)
-			return &row;
-	}
-	return nullptr;
+	const auto it = vkShaderPrograms.find(mode);
+	return it == vkShaderPrograms.end() ? nullptr : &it->second;
 }
 
 vk::Format attributeFormat(vertex_attribute_type type)
@@ -296,10 +312,10 @@ vk::ShaderModule createShaderModule(vk::Device dev, const std::string &path, con
 }
 } // namespace
 
-VkShaderProgram vkShaderProgramFor(SHADER_MODE mode)
+VkShaderProgramInfo vkShaderProgramFor(SHADER_MODE mode)
 {
-	const ProgramRow *row = rowFor(mode);
-	return row ? row->program : VkShaderProgram{};
+	const VkShaderProgramInfo *row = rowFor(mode);
+	return row ? *row : VkShaderProgramInfo{};
 }
 
 std::vector<uint32_t> readSpirvFile(const std::string &path)
@@ -451,7 +467,7 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 	pso->root = this;
 	pso->textures = info.texture_desc;
 	pso->uniformBlockCount = info.uniform_blocks.size();
-	const ProgramRow *row = rowFor(info.shader);
+	const VkShaderProgramInfo *row = rowFor(info.shader);
 	if (!row)
 	{
 		debug(LOG_ERROR, "No Vulkan program for shader mode %u", static_cast<unsigned>(info.shader));
@@ -542,8 +558,8 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 		raster.lineWidth = 1.f;
 		raster.depthBiasEnable = info.state.offset == polygon_offset::offset_on;
 
-		const std::string vertexPath = std::string("shaders/vk/") + row->program.vertex + ".spv";
-		const std::string fragmentPath = std::string("shaders/vk/") + row->program.fragment + ".spv";
+		const std::string vertexPath = row->vertexSpv;
+		const std::string fragmentPath = row->fragmentSpv;
 		pso->vertexShader = createShaderModule(dev, vertexPath, info);
 		pso->fragmentShader = createShaderModule(dev, fragmentPath, info);
 		// A module that could not be made must not reach the pipeline creation.
@@ -563,7 +579,7 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 			entries.emplace_back(id, static_cast<uint32_t>(values.size() * sizeof(uint32_t)), sizeof(uint32_t));
 			values.push_back(value);
 		};
-		if (mipLodBiasSupport == 1 && row->constants[0])
+		if (mipLodBiasSupport == 1 && row->useMipLodBiasConstant)
 		{
 			const float bias = mipLodBias.value_or(0.f);
 			uint32_t bits = 0;
@@ -573,14 +589,16 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 		const uint32_t shadowValues[3] = {static_cast<uint32_t>(shadowConstants.shadowMode),
 		                                  static_cast<uint32_t>(shadowConstants.shadowFilterSize),
 		                                  static_cast<uint32_t>(shadowConstants.shadowCascadesCount)};
+		const bool shadowUsed[3] = {row->useShadowModeConstant, row->useShadowFilterSizeConstant,
+		                            row->useShadowCascadesCountConstant};
 		for (uint32_t i = 0; i < 3; ++i)
 		{
-			if (!row->constants[i + 1])
+			if (!shadowUsed[i])
 				continue;
 			add(i + 1, shadowValues[i]);
 			pso->usesShadowConstants = true;
 		}
-		if (row->constants[4])
+		if (row->usePointLightsConstant)
 		{
 			add(4, shadowConstants.pointLightsEnabled ? 1u : 0u);
 			pso->usesPointLightConstant = true;

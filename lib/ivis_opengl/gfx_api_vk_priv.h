@@ -360,13 +360,19 @@ struct QueueFamilyIndices
 QueueFamilyIndices findQueueFamilies(vk::PhysicalDevice device, vk::SurfaceKHR surface);
 
 // Which shader files a shader mode's Vulkan program is built from.
-struct VkShaderProgram
+struct VkShaderProgramInfo
 {
-	const char *vertex = nullptr;
-	const char *fragment = nullptr;
+	const char *vertexSpv = nullptr; // paths in the data directory
+	const char *fragmentSpv = nullptr;
+	// Which of the fragment stage's specialisation constants 0 to 4 the program takes.
+	bool useMipLodBiasConstant = false;
+	bool useShadowModeConstant = false;
+	bool useShadowFilterSizeConstant = false;
+	bool useShadowCascadesCountConstant = false;
+	bool usePointLightsConstant = false;
 };
-// The program of a mode; both null for a mode without one.
-VkShaderProgram vkShaderProgramFor(SHADER_MODE mode);
+// The program of a mode; both paths null for a mode without one.
+VkShaderProgramInfo vkShaderProgramFor(SHADER_MODE mode);
 // SPIR-V words of a file under the data directory; empty (after a log line) when missing, empty or not whole words.
 std::vector<uint32_t> readSpirvFile(const std::string &path);
 
