@@ -197,6 +197,7 @@ void handlePlayerDropped(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue)
 	debug(LOG_INFO, "** player %u has dropped!", player);
 	MultiPlayerLeave(player);
 	NET_InitPlayer(player, false, false, false);
+	clearSlotChatPermission(player);
 	NETrecordPlayerConnectionEvent(0, player);
 	if (player < NET_MAX_PLAYERS)
 		resetLobbyChangePlayerVote(player);

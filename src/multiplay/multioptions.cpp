@@ -281,6 +281,8 @@ void installMultiplayerNetHooks()
 		ingame.joinTimes[player] = std::chrono::steady_clock::now();
 		ingame.pingTimes[player] = PING_UNKNOWN_MS;
 		ingame.hostChatPermissions[player] = NETgetHostingChatDefault();
+		// The mute was set against the slot's last occupant, not the newcomer.
+		ingame.localChatMute[player] = 0;
 		netPlayersUpdated = true;
 		sendOptionsTo(player);
 		sendAllMultiStatsTo(player);
@@ -356,7 +358,14 @@ void releaseDroppedSlot(uint32_t player)
 {
 	MultiPlayerLeave(player);
 	NET_InitPlayer(player, false, false, false);
+	clearSlotChatPermission(player);
 	resetMultiOptionPrefValues(player);
+}
+
+void clearSlotChatPermission(uint32_t player)
+{
+	if (player < MAX_CONNECTED_PLAYERS)
+		ingame.hostChatPermissions[player] = false;
 }
 
 void MultiPlayerLeave(uint32_t player)

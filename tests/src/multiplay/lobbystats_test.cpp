@@ -8,6 +8,7 @@
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
+#include "lib/netplay/netsettings.h"
 #include "src/comms/chatspam.h"
 #include "src/main/frontendstate.h"
 #include "src/multiplay/dispatcher.h"
@@ -403,6 +404,24 @@ TEST_F(LobbyStats, AJoinerAndNewlySetUpSlotsStartWithoutTheSlotsChatFloodHistory
 	NET_InitPlayers();
 	for (uint32_t slot : {0u, 2u})
 		EXPECT_FALSE(playerSpamMuteCheck(slot)) << slot;
+}
+
+// A newcomer is not muted for its slot's last occupant, gets the hosting default, and an emptied slot may not chat.
+TEST_F(LobbyStats, AJoinedSlotTakesTheChatDefaultUnmutedAndAReleasedSlotLosesFreeChat)
+{
+	host();
+	const bool savedDefault = NETgetHostingChatDefault();
+	NETsetHostingChatDefault(true);
+	ingame.localChatMute[1] = 1;
+	ingame.hostChatPermissions[1] = false;
+	Joiner a(port);
+	joinAs(a, "Alice", 1);
+	EXPECT_EQ(ingame.localChatMute[1], 0);
+	EXPECT_TRUE(ingame.hostChatPermissions[1]);
+	EXPECT_FALSE(isPlayerMuted(1));
+	releaseDroppedSlot(1);
+	EXPECT_FALSE(ingame.hostChatPermissions[1]);
+	NETsetHostingChatDefault(savedDefault);
 }
 
 // The host's controller hears a joiner's identity set and then verified, before the join itself.
