@@ -156,7 +156,7 @@ bool NETcreateLobbyListing(const NetLobbyListingSetup &setup)
 	ListingState &state = listing();
 	NETremoveLobbyListing(false);
 	const std::string &lobbyAddress = NETgetLobbyServerName();
-	if (NETisLobbyUnavailable() || lobbyAddress.empty())
+	if (NETlobbyUnavailable() || lobbyAddress.empty())
 	{
 		debug(LOG_INFO, "The game is not listed on a lobby server (%s)",
 		      lobbyAddress.empty() ? "none is set" : "lobby support is unavailable");

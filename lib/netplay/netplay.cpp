@@ -726,6 +726,10 @@ void dropPlayer(uint32_t player, bool linger)
 	{
 		return;
 	}
+	if (core.hooks.playerDropping)
+	{
+		core.hooks.playerDropping(player);
+	}
 	debug(LOG_INFO, "Player %u dropped", unsigned(player));
 	NETlogEntry("Player dropped", NET_PLAYER_DROPPED, player);
 	removeConnection(player, linger);

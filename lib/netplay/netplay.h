@@ -112,6 +112,8 @@ struct NetCoreHooks
 	std::function<void()> playersInitialised;
 	// With the identity the player proved in the join handshake.
 	std::function<void(uint32_t player, const EcKey &identity)> playerJoined;
+	// Around a player's leaving: before anything of the slot changed, and once it is empty.
+	std::function<void(uint32_t player)> playerDropping;
 	std::function<void(uint32_t player)> playerDropped;
 	// Around an exchange of two slots' occupants: before anything moved, and once both records are swapped.
 	std::function<void(uint32_t a, uint32_t b)> playerIndexesSwapping;

@@ -74,12 +74,12 @@ void NETmarkLobbyUnavailable(const std::string &infoLink)
 	debug(LOG_INFO, "Lobby marked unavailable: %s", infoLink.c_str());
 }
 
-bool NETisLobbyUnavailable()
+bool NETlobbyUnavailable()
 {
 	return lobbyUnavailable;
 }
 
-const std::string &NETgetLobbyUnavailableInfoLink()
+const std::string &NETlobbyUnavailableInfoLink()
 {
 	return lobbyUnavailableInfoLink;
 }

@@ -22,8 +22,8 @@ void NETsetLobbyServerName(const std::string &name);
 const std::string &NETgetLobbyServerName();
 // Marks the lobby as unavailable and keeps the link that explains why.
 void NETmarkLobbyUnavailable(const std::string &infoLink);
-bool NETisLobbyUnavailable();
-const std::string &NETgetLobbyUnavailableInfoLink();
+bool NETlobbyUnavailable();
+const std::string &NETlobbyUnavailableInfoLink();
 
 void NETsetPreferIPv6(bool prefer);
 bool NETgetPreferIPv6();

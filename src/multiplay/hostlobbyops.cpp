@@ -73,8 +73,9 @@ bool VxHostLobbyOperationsInterface::changeTeam(unsigned player, uint8_t team, u
 	if (NetPlay.players[player].team == team)
 		return true;
 	::changeTeam(static_cast<uint8_t>(player), team, responsibleIdx);
-	const bool keep = game.blindMode == BLIND_LOBBY_SIMPLE_LOBBY || game.blindMode == BLIND_GAME_SIMPLE_LOBBY;
-	clearAllReadyStatus(false, keep);
+	const bool keepReadyFlags =
+	    game.blindMode == BLIND_LOBBY_SIMPLE_LOBBY || game.blindMode == BLIND_GAME_SIMPLE_LOBBY;
+	clearAllReadyStatus(false, keepReadyFlags);
 	return true;
 }
 

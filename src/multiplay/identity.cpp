@@ -5,6 +5,7 @@
 #include "lib/framework/file.h"
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
+#include "src/multiplay/lobbyadmins.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 
@@ -88,6 +89,9 @@ void setVerifiedJoinIdentity(uint32_t player, const EcKey &identity)
 	}
 	setMultiStats(player, stats, true);
 	ingame.verifiedIdentity[player] = !identity.empty();
+	// The host's verdict on a room admin travels with the slot record to everybody.
+	if (NetPlay.isHost)
+		NetPlay.players[player].isAdmin = !identity.empty() && identityMatchesLobbyAdmin(identity);
 }
 
 void setHostVerifiedIdentity(uint32_t player, const EcKey &identity)

@@ -100,6 +100,21 @@ void setLobbyActive(bool active)
 			chat->updateOptionsButtonState();
 }
 
+namespace
+{
+// Tells every connection that the game starts, with the seed all of them start their random numbers from.
+void SendFireUp(uint32_t seed)
+{
+	debug(LOG_INFO, "Sending NET_FIREUP");
+	if (!NetPlay.bComms)
+		return;
+	MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_FIREUP);
+	NETuint32_t(w, seed);
+	NETend(w);
+	NETflush();
+}
+} // namespace
+
 VxMultiplayerOptionsTitleUI::VxMultiplayerOptionsTitleUI(std::shared_ptr<VxTitleUI> parent)
     : parentTitleUI(std::move(parent))
 {
@@ -157,9 +172,8 @@ void VxMultiplayerOptionsTitleUI::start()
 		{
 			if (challengeActive())
 			{
-				switchTitleUI(std::make_shared<VxMsgBoxTitleUI>(_("Failed to load challenge:"),
-				                                               _("Failed to load the challenge's map or config"),
-				                                               parentTitleUI));
+				switchTitleUI(makeMessageBoxTitleUI(_("Failed to load challenge:"),
+				                                    _("Failed to load the challenge's map or config"), parentTitleUI));
 				return;
 			}
 			if (getHostLaunch() == HostLaunch::Autohost && !isHeadlessGameMode())
@@ -167,8 +181,7 @@ void VxMultiplayerOptionsTitleUI::start()
 				char text[512];
 				snprintf(text, sizeof(text), _("Failed to load the autohost map or config from: %s"),
 				         testSettingsKey().c_str());
-				switchTitleUI(std::make_shared<VxMsgBoxTitleUI>(_("Failed to process autohost config:"), text,
-				                                               parentTitleUI));
+				switchTitleUI(makeMessageBoxTitleUI(_("Failed to process autohost config:"), text, parentTitleUI));
 				resetHostLaunch();
 				return;
 			}
@@ -283,7 +296,7 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 	{
 		cancelVoteNotifications();
 		dismissLobbyNotifications(true);
-		stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Connection lost:"), _("The host has quit."), parentTitleUI),
+		stopJoining(makeMessageBoxTitleUI(_("Connection lost:"), _("The host has quit."), parentTitleUI),
 		            ERROR_HOSTDROPPED);
 		if (!headless)
 			pie_ChooseBackdrop(0);
@@ -322,7 +335,7 @@ bool VxMultiplayerOptionsTitleUI::startHost()
 	    hostCampaign(game.name, hostName.c_str(), getOption_SpectatorHost(), automatic, getOpenSpectatorSlots());
 	if (hosted)
 	{
-		if (NETisLobbyUnavailable())
+		if (NETlobbyUnavailable())
 			displayLobbyDisabledNotification();
 		setLobbyActive(true);
 		hostedLocally = true;
@@ -342,6 +355,12 @@ bool VxMultiplayerOptionsTitleUI::startHost()
 	return false;
 }
 
+std::shared_ptr<VxMsgBoxTitleUI> makeMessageBoxTitleUI(const std::string &title, const std::string &text,
+                                                       std::shared_ptr<VxTitleUI> next)
+{
+	return std::make_shared<VxMsgBoxTitleUI>(title, text, std::move(next));
+}
+
 void displayLobbyDisabledNotification()
 {
 	if (isNotificationTagPresent("lobbyDisabled", NotificationScope::DISPLAYED_AND_QUEUED))
@@ -350,7 +369,7 @@ void displayLobbyDisabledNotification()
 	notification.contentTitle = _("Multiplayer Lobby Support Unavailable");
 	notification.contentText = std::string(_("Your client cannot connect to the mutiplayer lobby.")) + "\n\n" +
 	                           _("Please click the button below for more information on how to fix it.");
-	const std::string link = NETgetLobbyUnavailableInfoLink();
+	const std::string link = NETlobbyUnavailableInfoLink();
 	notification.action = VX_Notification_ButtonAction{
 	    _("More Information"), [link](const VX_Notification &)
 	    {
@@ -424,15 +443,7 @@ void startMultiplayerGame()
 	ingame.dataIntegrityCheckDone = false;
 	ingame.dataIntegrityOK.fill(false);
 	const uint32_t seed = static_cast<uint32_t>(rand());
-	debug(LOG_INFO, "Sending NET_FIREUP");
-	if (NetPlay.bComms)
-	{
-		MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_FIREUP);
-		uint32_t sent = seed;
-		NETuint32_t(w, sent);
-		NETend(w);
-		NETflush();
-	}
+	SendFireUp(seed);
 	printSearchPath();
 	gameSRand(seed);
 	debug(LOG_NET, "title mode STARTGAME is set--Starting Game!");

@@ -131,6 +131,9 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason);
 void setDefaultLobbyMap();
 // Queues the notice that this client cannot use the lobby server, unless it is already shown or queued.
 void displayLobbyDisabledNotification();
+// The message box every failure that ends the lobby shows; closing it makes `next` current.
+std::shared_ptr<VxMsgBoxTitleUI> makeMessageBoxTitleUI(const std::string &title, const std::string &text,
+                                                       std::shared_ptr<VxTitleUI> next);
 // True while the lobby is run by this process (the host's lobby).
 bool lobbyHostedLocally();
 void setLobbyHostedLocally(bool hosted);

@@ -120,7 +120,7 @@ void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
 			return;
 		}
 		const std::string shown = kickReasonShown(kick->reason);
-		auto box = std::make_shared<VxMsgBoxTitleUI>(_("You have been kicked: "), shown, lobby.parent());
+		auto box = makeMessageBoxTitleUI(_("You have been kicked: "), shown, lobby.parent());
 		stopJoining(box, static_cast<LOBBY_ERROR_TYPES>(kick->type));
 		debug(LOG_INFO, "You have been kicked, because %s ", shown.c_str());
 		displayKickReasonNotification(shown);
@@ -171,9 +171,9 @@ bool handleFireUp(NETQUEUE queue)
 void leaveForUnusableMap(const std::shared_ptr<VxTitleUI> &parent)
 {
 	debug(LOG_ERROR, "Leaving the host: its map %s cannot be loaded", game.map);
-	stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"),
-	                                              _("The host's map arrived but cannot be loaded."), parent),
-	            ERROR_CHEAT);
+	stopJoining(
+	    makeMessageBoxTitleUI(_("Disconnected from host:"), _("The host's map arrived but cannot be loaded."), parent),
+	    ERROR_CHEAT);
 }
 
 void handlePlayerDropped(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue)
@@ -248,8 +248,8 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			if (!recvOptions(queue))
 			{
 				NETpopCurrentMessage(queue);
-				stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"),
-				                                              _("Host supplied invalid options"), parentTitleUI),
+				stopJoining(makeMessageBoxTitleUI(_("Disconnected from host:"), _("Host supplied invalid options"),
+				                                  parentTitleUI),
 				            ERROR_CHEAT);
 				return 1;
 			}
@@ -326,8 +326,7 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				break;
 			}
 			NETpopCurrentMessage(queue);
-			stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Connection lost:"), _("No connection to host."),
-			                                              parentTitleUI),
+			stopJoining(makeMessageBoxTitleUI(_("Connection lost:"), _("No connection to host."), parentTitleUI),
 			            ERROR_HOSTDROPPED);
 			debug(LOG_NET, "The host has quit!");
 			return 1;
@@ -368,8 +367,8 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			}
 			if (!recvHostConfig(queue))
 			{
-				stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"),
-				                                              _("Host supplied invalid host config"), parentTitleUI),
+				stopJoining(makeMessageBoxTitleUI(_("Disconnected from host:"), _("Host supplied invalid host config"),
+				                                  parentTitleUI),
 				            ERROR_CHEAT);
 				break;
 			}
@@ -469,8 +468,7 @@ void VxMultiplayerOptionsTitleUI::handleKickRedirect(uint8_t kickerPlayerIdx, co
 	auto leaveWith = [this](const char *logLine, const char *text)
 	{
 		debug(LOG_ERROR, "%s", logLine);
-		stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"), text, parentTitleUI),
-		            ERROR_REDIRECT);
+		stopJoining(makeMessageBoxTitleUI(_("Disconnected from host:"), text, parentTitleUI), ERROR_REDIRECT);
 	};
 	if (!hostAddress)
 	{
@@ -486,8 +484,7 @@ void VxMultiplayerOptionsTitleUI::handleKickRedirect(uint8_t kickerPlayerIdx, co
 	if (redirect->connections.empty())
 	{
 		debug(LOG_ERROR, "No valid connection descriptions in redirect: %s", redirectString.c_str());
-		stopJoining(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"), _("Unable to process redirect"),
-		                                              parentTitleUI),
+		stopJoining(makeMessageBoxTitleUI(_("Disconnected from host:"), _("Unable to process redirect"), parentTitleUI),
 		            ERROR_REDIRECT);
 		return;
 	}
@@ -499,8 +496,7 @@ void VxMultiplayerOptionsTitleUI::handleKickRedirect(uint8_t kickerPlayerIdx, co
 	if (!startJoiningAttemptFromRedirect(sPlayer, redirect->connections, redirect->joinAsSpectator, expected))
 	{
 		debug(LOG_INFO, "startJoinRedirectAttempt failed");
-		switchTitleUI(std::make_shared<VxMsgBoxTitleUI>(_("Disconnected from host:"),
-		                                                _("Unable to process repeated or invalid redirects"),
-		                                                parentScreen));
+		switchTitleUI(makeMessageBoxTitleUI(_("Disconnected from host:"),
+		                                    _("Unable to process repeated or invalid redirects"), parentScreen));
 	}
 }

@@ -120,6 +120,11 @@ void informIfAdminChanged(AdminChange kind, unsigned player, unsigned responsibl
 }
 } // namespace
 
+void informIfAdminChangedOtherPosition(unsigned targetPlayerIdx, unsigned responsibleIdx)
+{
+	informIfAdminChanged(AdminChange::Position, targetPlayerIdx, responsibleIdx, {});
+}
+
 void informIfAdminChangedOtherColor(unsigned player, unsigned responsibleIdx)
 {
 	// Only player slots carry a colour; a spectator slot has none to announce.
@@ -404,7 +409,7 @@ bool changePosition(uint8_t player, uint8_t position, unsigned responsibleIdx)
 		unreadyIfJoining(player);
 		NETBroadcastSinglePlayerInfo(player);
 	}
-	informIfAdminChanged(AdminChange::Position, player, responsibleIdx, {});
+	informIfAdminChangedOtherPosition(player, responsibleIdx);
 	netPlayersUpdated = true;
 	return true;
 }

@@ -32,7 +32,8 @@ bool isPlayerHostOrAdmin(unsigned playerIdx);
 // Whether a change of the target's slot made by the responsible slot is announced: only the host's or an admin's
 // change of another slot that a connected human holds.
 bool shouldInformOfAdminAction(unsigned targetPlayerIdx, unsigned responsibleIdx);
-// Announces and logs the host's or an admin's change of another player's colour, once it is made.
+// Announce and log the host's or an admin's change of another player's position or colour, once it is made.
+void informIfAdminChangedOtherPosition(unsigned targetPlayerIdx, unsigned responsibleIdx);
 void informIfAdminChangedOtherColor(unsigned player, unsigned responsibleIdx);
 // Host only: whether the players let the host change the map or randomise the settings now. Every call uses up the
 // votes cast so far; a refusal starts a new vote.

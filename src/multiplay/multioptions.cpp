@@ -246,12 +246,20 @@ void recvPlayerResponding(NETQUEUE queue)
 	}
 }
 
+namespace
+{
+// Whether players were expected to check ready before the slot now being dropped was emptied.
+bool readyCheckBeforeDrop = false;
+} // namespace
+
 void installMultiplayerNetHooks()
 {
 	NetCoreHooks hooks;
 	hooks.playerJoined = [](uint32_t player, const EcKey &identity)
 	{
 		setVerifiedJoinIdentity(player, identity);
+		if (NetPlay.players[player].isAdmin)
+			NETBroadcastSinglePlayerInfo(player);
 		if (cmdInterfaceIsActive())
 		{
 			const CmdPlayerFields f = cmdInterfacePlayerFields(player);
@@ -290,6 +298,7 @@ void installMultiplayerNetHooks()
 		handlePossiblePlayersShouldCheckReadyChange(previous);
 		cmdInterfaceOutputRoomStatusJSON(false);
 	};
+	hooks.playerDropping = [](uint32_t) { readyCheckBeforeDrop = playersShouldCheckReadyNow(); };
 	hooks.playerDropped = [](uint32_t player)
 	{
 		if (player >= MAX_CONNECTED_PLAYERS)
@@ -304,6 +313,9 @@ void installMultiplayerNetHooks()
 			// would part the game from its first tick.
 			clearAllReadyStatus(false, keepReadyStatusOnLobbyChange());
 			releaseDroppedSlot(player);
+			// The seat it leaves may be the room's only open one: the room then stops expecting ready.
+			if (NetPlay.isHost)
+				handlePossiblePlayersShouldCheckReadyChange(readyCheckBeforeDrop);
 		}
 		netPlayersUpdated = true;
 	};
@@ -411,16 +423,21 @@ void setPlayerMuted(uint32_t player, bool muted)
 	ingame.localChatMute[player] = muted ? 1 : 0;
 }
 
-bool updateLockedOptionsOnHost(const LockedOptions &record)
+bool isHostOrAdmin()
+{
+	return NetPlay.isHost || (selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isAdmin);
+}
+
+bool updateLockedOptionsOnHost(const LockedOptions &newLocks)
 {
 	if (!NetPlay.isHost)
 	{
 		ASSERT(false, "Host only routine detected for client!");
 		return false;
 	}
-	if (record == currentLockedOptions())
+	if (newLocks == currentLockedOptions())
 		return false;
-	currentLockedOptions() = record;
+	currentLockedOptions() = newLocks;
 	sendHostConfig();
 	return true;
 }

@@ -48,7 +48,9 @@ void setPlayerMuted(uint32_t player, bool muted);
 void sendHostConfig();
 // Host: stores the lobby's locks and sends them with the host configuration; false when nothing changed (or on a
 // client).
-bool updateLockedOptionsOnHost(const LockedOptions &record);
+bool updateLockedOptionsOnHost(const LockedOptions &newLocks);
+// Whether the local user may change other players' slots: the host always, a client when it is a lobby admin.
+bool isHostOrAdmin();
 // Client: takes the locks the host sent; false when they are the ones already held (or on the host).
 bool updateLockedOptionsFromHost(const LockedOptions &received);
 bool recvHostConfig(NETQUEUE queue);

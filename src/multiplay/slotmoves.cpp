@@ -380,11 +380,11 @@ int recvPlayerSwapIndex(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, bool
 				    _("The host moved me to Players, but I never gave permission for this change. Bye!"), false);
 				debug(LOG_INFO, "Leaving game because host moved us to Players, but we never gave permission.");
 				NETpopCurrentMessage(queue);
-				stopJoining(std::make_shared<VxMsgBoxTitleUI>(
-				                _("Disconnected from host:"),
-				                _("The host tried to move us to Players, but we never gave permission."),
-				                lobby.parent()),
-				            ERROR_HOSTDROPPED);
+				stopJoining(
+				    makeMessageBoxTitleUI(_("Disconnected from host:"),
+				                          _("The host tried to move us to Players, but we never gave permission."),
+				                          lobby.parent()),
+				    ERROR_HOSTDROPPED);
 				return 1;
 			}
 			localAskedToPlay = false;

@@ -165,8 +165,7 @@ void VxMultiplayerOptionsTitleUI::openTeamChooser(unsigned player)
 		largest = std::max(largest, other.team);
 	}
 	int barred = smallest == largest || smallest == 11 ? smallest : -1;
-	const bool mayAct = NetPlay.isHost || (selectedPlayer < NetPlay.players.size() &&
-	                                       NetPlay.players[selectedPlayer].isAdmin);
+	const bool mayAct = isHostOrAdmin();
 	if (NetPlay.bComms && bMultiPlayer && mayAct)
 		barred = -1;
 	const bool teams = !currentLockedOptions().teams && !slot.isSpectator &&
@@ -491,8 +490,7 @@ void VxMultiplayerOptionsTitleUI::openColourChooser(unsigned player)
 	// human holds.
 	const int w = frontendImageWidth(31), h = frontendImageHeight(31);
 	const int step = 10 * w + std::min(298 - 10 * w, 50);
-	const bool mayTakeAny = NetPlay.isHost || (selectedPlayer < NetPlay.players.size() &&
-	                                           NetPlay.players[selectedPlayer].isAdmin);
+	const bool mayTakeAny = isHostOrAdmin();
 	for (unsigned i = 0; i < 10; ++i)
 	{
 		const unsigned c = playerColourIndex(i);
@@ -554,7 +552,7 @@ void VxMultiplayerOptionsTitleUI::openPositionChooser(unsigned player)
 		ASSERT(false, "psParent != nullptr");
 		return;
 	}
-	auto root = widgFormGetFromID(inlineChooserOverlayScreen->psForm, MULTIOP_INLINE_OVERLAY_ROOT_FRM);
+	auto root = widgFormGetFromID(inlineChooserOverlayScreen->psForm, CHOOSER_OVERLAY_CLICKFORM);
 	if (!root)
 		return;
 	auto chooser = VxPositionChooser::make(player, VxPlayerSelectionChangePositionRowFactory(), shared_from_this());
@@ -586,7 +584,7 @@ void VxMultiplayerOptionsTitleUI::openPlayerSlotSwapChooser(unsigned player)
 		return;
 	}
 	auto overlayRoot = std::dynamic_pointer_cast<W_FULLSCREENOVERLAY_CLICKFORM>(
-	    widgFormGetFromID(inlineChooserOverlayScreen->psForm, MULTIOP_INLINE_OVERLAY_ROOT_FRM));
+	    widgFormGetFromID(inlineChooserOverlayScreen->psForm, CHOOSER_OVERLAY_CLICKFORM));
 	if (!overlayRoot)
 	{
 		debug(LOG_ERROR, "Could not find overlay root form");
@@ -657,7 +655,7 @@ void VxMultiplayerOptionsTitleUI::openPlayerSlotSwapChooser(unsigned player)
 		    psWidget->setGeometry(parent->width() - psWidget->width() - 7, 4, psWidget->width(), lineHeight);
 	    });
 
-	if (auto side = addSideText(inlineChooserOverlayScreen, MULTIOP_INLINE_OVERLAY_ROOT_FRM, FRONTEND_SIDETEXT_CHOOSER,
+	if (auto side = addSideText(inlineChooserOverlayScreen, CHOOSER_OVERLAY_CLICKFORM, FRONTEND_SIDETEXT_CHOOSER,
 	                            312, -14, _("Choose Player Slot")))
 	{
 		side->setCalcLayout(
@@ -674,7 +672,7 @@ void VxMultiplayerOptionsTitleUI::closePlayerSlotSwapChooser()
 {
 	if (inlineChooserOverlayScreen)
 		if (auto overlayRoot = std::dynamic_pointer_cast<W_FULLSCREENOVERLAY_CLICKFORM>(
-		        widgFormGetFromID(inlineChooserOverlayScreen->psForm, MULTIOP_INLINE_OVERLAY_ROOT_FRM)))
+		        widgFormGetFromID(inlineChooserOverlayScreen->psForm, CHOOSER_OVERLAY_CLICKFORM)))
 			overlayRoot->unshadedWidget.reset();
 	closeAllChoosers();
 	playerSlotSwapChooserUp.reset();

@@ -52,7 +52,7 @@
 
 namespace
 {
-std::weak_ptr<VxMultiplayerOptionsTitleUI> currentLobby;
+std::weak_ptr<VxMultiplayerOptionsTitleUI> currentLobbyTitleUI;
 
 constexpr uint32_t MULTIOP_PNAME_BUTTON = 10252;
 constexpr uint32_t FRONTEND_SIDETEXT_OPTIONS = 20008;
@@ -92,7 +92,7 @@ void attachTextCache(WIDGET &widget, const std::string &text)
 
 std::shared_ptr<VxMultiplayerOptionsTitleUI> currentLobbyScreen()
 {
-	return currentLobby.lock();
+	return currentLobbyTitleUI.lock();
 }
 
 void VxMultiplayerOptionsTitleUI::addLobbyBackdrop()
@@ -106,7 +106,7 @@ void VxMultiplayerOptionsTitleUI::addLobbyBackdrop()
 void VxMultiplayerOptionsTitleUI::makeInlineChooserOverlay()
 {
 	inlineChooserOverlayScreen = W_SCREEN::make();
-	auto clickForm = W_FULLSCREENOVERLAY_CLICKFORM::make(MULTIOP_INLINE_OVERLAY_ROOT_FRM);
+	auto clickForm = W_FULLSCREENOVERLAY_CLICKFORM::make(CHOOSER_OVERLAY_CLICKFORM);
 	std::weak_ptr<VxMultiplayerOptionsTitleUI> weak = shared_from_this();
 	auto close = [weak]
 	{
@@ -129,7 +129,7 @@ void VxMultiplayerOptionsTitleUI::makeInlineChooserOverlay()
 
 void VxMultiplayerOptionsTitleUI::becomeCurrentLobby()
 {
-	currentLobby = shared_from_this();
+	currentLobbyTitleUI = shared_from_this();
 	playerRows.clear();
 }
 

@@ -87,8 +87,7 @@ bool isSpectatorOnlySlot(unsigned playerIdx)
 std::set<unsigned> playerIndexSwapCandidates(unsigned playerIdx)
 {
 	std::set<unsigned> candidates;
-	const bool plainClient = !NetPlay.isHost && !(selectedPlayer < NetPlay.players.size() &&
-	                                              NetPlay.players[selectedPlayer].isAdmin);
+	const bool plainClient = !isHostOrAdmin();
 	for (unsigned i = 0; i < game.maxPlayers; ++i)
 	{
 		if (i == playerIdx || (plainClient && isHumanPlayer(i)) || isSpectatorOnlySlot(i))
@@ -173,7 +172,7 @@ void distributeComputerPlayerChoice(unsigned playerIdx, const std::weak_ptr<VxMu
 std::shared_ptr<W_FORM> addInlineChooserBlueForm(const std::shared_ptr<W_SCREEN> &screen, WIDGET *anchor, unsigned id,
                                                  unsigned x, unsigned y, unsigned height)
 {
-	auto root = screen ? widgFormGetFromID(screen->psForm, MULTIOP_INLINE_OVERLAY_ROOT_FRM) : nullptr;
+	auto root = screen ? widgFormGetFromID(screen->psForm, CHOOSER_OVERLAY_CLICKFORM) : nullptr;
 	if (!root)
 	{
 		debug(LOG_ERROR, "widgAddForm failed");
@@ -402,7 +401,7 @@ void VxMultiplayerOptionsTitleUI::closeAllChoosers()
 	{
 		// A chooser closed by a click beside it leaves no undimmed player list behind for the next one.
 		if (auto overlayRoot = std::dynamic_pointer_cast<W_FULLSCREENOVERLAY_CLICKFORM>(
-		        widgFormGetFromID(overlay->psForm, MULTIOP_INLINE_OVERLAY_ROOT_FRM)))
+		        widgFormGetFromID(overlay->psForm, CHOOSER_OVERLAY_CLICKFORM)))
 			overlayRoot->unshadedWidget.reset();
 		widgDelete(overlay, MULTIOP_COLCHOOSER_FORM);
 		widgDelete(overlay, MULTIOP_TEAMCHOOSER_FORM);
@@ -423,7 +422,7 @@ std::shared_ptr<W_FORM> VxMultiplayerOptionsTitleUI::initRightSideChooser(const 
 	widgDelete(screen, FRONTEND_SIDETEXT_CHOOSER);
 	widgRegisterOverlayScreen(inlineChooserOverlayScreen, 1);
 	auto backdrop = widgFormGetFromID(screen->psForm, FRONTEND_BACKDROP);
-	auto root = widgFormGetFromID(inlineChooserOverlayScreen->psForm, MULTIOP_INLINE_OVERLAY_ROOT_FRM);
+	auto root = widgFormGetFromID(inlineChooserOverlayScreen->psForm, CHOOSER_OVERLAY_CLICKFORM);
 	if (!backdrop || !root)
 		return nullptr;
 	std::weak_ptr<WIDGET> weakBackdrop = backdrop;
@@ -437,7 +436,7 @@ std::shared_ptr<W_FORM> VxMultiplayerOptionsTitleUI::initRightSideChooser(const 
 			    psWidget->setGeometry(backdropWidget->absolutePosX() + 315, backdropWidget->absolutePosY() + 1, 298,
 			                          409);
 	    });
-	if (auto side = addSideText(inlineChooserOverlayScreen, MULTIOP_INLINE_OVERLAY_ROOT_FRM, FRONTEND_SIDETEXT_CHOOSER,
+	if (auto side = addSideText(inlineChooserOverlayScreen, CHOOSER_OVERLAY_CLICKFORM, FRONTEND_SIDETEXT_CHOOSER,
 	                            312, 1, caption ? caption : ""))
 	{
 		side->setCalcLayout(

@@ -24,6 +24,7 @@
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multibutton.h"
+#include "src/multiplay/multioptions.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
@@ -138,11 +139,6 @@ void drawAdminBadge(PlayerRowDisplayCache &cache, int x, int y, int w, bool fade
 	if (faded)
 		text.a = uint8_t(text.a * 0.3f);
 	cache.badgeText.render(left - 2, y + 1 - cache.badgeText.aboveBase(), text);
-}
-
-bool localPlayerIsHostOrAdmin()
-{
-	return NetPlay.isHost || (selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isAdmin);
 }
 
 class ReadyBoxContainerWidget : public W_FORM
@@ -409,7 +405,7 @@ std::shared_ptr<VxPlayerRow> VxPlayerRow::make(unsigned playerIdx,
 		    const LockedOptions &locked = currentLockedOptions();
 		    if ((locked.teams && locked.spectators) || (simpleBlind() && !NetPlay.isHost))
 			    return;
-		    if (playerIdx != selectedPlayer && !localPlayerIsHostOrAdmin())
+		    if (playerIdx != selectedPlayer && !isHostOrAdmin())
 			    return;
 		    deferWithLobby(weak, [playerIdx](VxMultiplayerOptionsTitleUI &lobby) { lobby.openTeamChooser(playerIdx); });
 	    });
@@ -419,7 +415,7 @@ std::shared_ptr<VxPlayerRow> VxPlayerRow::make(unsigned playerIdx,
 	row->colourButton->addOnClickHandler(
 	    [weak, playerIdx](W_BUTTON &)
 	    {
-		    if ((playerIdx != selectedPlayer && !localPlayerIsHostOrAdmin()) || NetPlay.players[playerIdx].isSpectator)
+		    if ((playerIdx != selectedPlayer && !isHostOrAdmin()) || NetPlay.players[playerIdx].isSpectator)
 			    return;
 		    deferWithLobby(weak,
 		                   [playerIdx](VxMultiplayerOptionsTitleUI &lobby) { lobby.openColourChooser(playerIdx); });
@@ -447,11 +443,11 @@ std::shared_ptr<VxPlayerRow> VxPlayerRow::make(unsigned playerIdx,
 			    copyPlayerIdentityToClipboard(playerIdx);
 			    return;
 		    }
-		    if (playerIdx != selectedPlayer && !localPlayerIsHostOrAdmin())
+		    if (playerIdx != selectedPlayer && !isHostOrAdmin())
 			    return;
 		    const LockedOptions &locked = currentLockedOptions();
 		    const bool mayMove = (playerIdx == selectedPlayer && !playerIndexSwapCandidates(playerIdx).empty()) ||
-		                         (player.allocated && localPlayerIsHostOrAdmin());
+		                         (player.allocated && isHostOrAdmin());
 		    if (mayMove && playerIdx <= 10 && !locked.position && !isSpectatorOnlySlot(playerIdx) &&
 		        (!simpleBlind() || NetPlay.isHost))
 		    {
@@ -486,7 +482,7 @@ void VxPlayerRow::updateState()
 	const unsigned i = playerIdx;
 	const PLAYER &player = NetPlay.players[i];
 	const LockedOptions &locked = currentLockedOptions();
-	const bool mayAct = i == selectedPlayer || localPlayerIsHostOrAdmin();
+	const bool mayAct = i == selectedPlayer || isHostOrAdmin();
 	if (player.isSpectator)
 		teamButton->setTip(_("Spectator"));
 	else if (mayAct && (!simpleBlind() || NetPlay.isHost) && !locked.teams)

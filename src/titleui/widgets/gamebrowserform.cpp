@@ -607,7 +607,7 @@ void LobbyBrowser::initialize(const std::function<void()> &onBack)
 	attach(motdList);
 	motdList->setGeometry(0, 0, 100, 3 * iV_FontLineHeight(font_regular) + 30);
 
-	if (NETisLobbyUnavailable())
+	if (NETlobbyUnavailable())
 	{
 		statusOverlay->setString(_(kUpdateAvailableText));
 		placeOverlay();
@@ -717,7 +717,7 @@ void LobbyBrowser::triggerAsyncGameListFetch()
 {
 	if (asyncFetchInProgress)
 		return;
-	if (NETisLobbyUnavailable())
+	if (NETlobbyUnavailable())
 	{
 		statusOverlay->setString(_(kUpdateAvailableText));
 		placeOverlay();
@@ -869,7 +869,7 @@ void LobbyBrowser::populateTableFromGameList(bool afterFetch)
 		std::string text = hideEmptyGames || hideModdedGames
 		                       ? std::string(_("No games matching filters")) + " " + omitted
 		                       : std::string(_("No games for your version"));
-		if (NETisLobbyUnavailable() || VxInfoManager::isUpdateAvailable().value_or(false) || newerVersionSeen)
+		if (NETlobbyUnavailable() || VxInfoManager::isUpdateAvailable().value_or(false) || newerVersionSeen)
 			text = _(kUpdateAvailableText);
 		statusOverlay->setString(VxString::fromUtf8(text));
 		statusOverlay->show();

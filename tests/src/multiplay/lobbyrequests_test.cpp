@@ -8,6 +8,7 @@
 #include "src/display/playercolour.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/lobbyrequests.h"
+#include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "tests/framework/log_capture.h"
@@ -166,6 +167,23 @@ TEST_F(LobbyRequests, PlayersMayBeReadyOnlyWithTwoSides)
 	EXPECT_TRUE(setReadyStatus(1, true));
 	EXPECT_EQ(ingame.pingTimes[1], 1u);
 	EXPECT_FALSE(setReadyStatus(1, true));
+}
+
+TEST_F(LobbyRequests, APlayerLeavingAFullRoomStopsTheNotReadyTime)
+{
+	NetPlay.players[3].ai = 0;
+	ASSERT_TRUE(playersShouldCheckReadyNow());
+	handlePossiblePlayersShouldCheckReadyChange(false);
+	ASSERT_TRUE(ingame.lastNotReadyTimes[0].has_value()) << "the full room expects ready";
+	ingame.secondsNotReady[0] = 30;
+	installMultiplayerNetHooks();
+
+	NETplayerDropped(1);
+
+	ASSERT_FALSE(NetPlay.players[1].allocated);
+	EXPECT_FALSE(playersShouldCheckReadyNow()) << "the seat left is open";
+	EXPECT_EQ(ingame.secondsNotReady[0], 0) << "outside the simple lobby the waiting time is forgotten";
+	EXPECT_FALSE(ingame.lastNotReadyTimes[0].has_value());
 }
 
 TEST_F(LobbyRequests, OnlyTheHostsOrAnAdminsChangeOfAnotherHumansSlotIsAnnounced)

@@ -1,9 +1,12 @@
 // The lobby's slash commands on the host: which lines are commands, who may run them, how typed seats name players
 // and spectators, and the host lobby operations' own checks.
+#include "lib/framework/crypto.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/hostlobbyops.h"
+#include "src/multiplay/identity.h"
+#include "src/multiplay/lobbyadmins.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/slashcommands.h"
 #include "src/multiplay/textmessage.h"
@@ -160,6 +163,23 @@ TEST_F(SlashCommands, OnlyTheHostAndAdminsRunAdminCommandsAndOnlyOnTheHost)
 	NetPlay.isHost = false;
 	EXPECT_FALSE(run(0, "/kick 2", ops));
 	EXPECT_TRUE(ops.calls.empty());
+}
+
+TEST_F(SlashCommands, AListedPlayerWhoseJoinProvedItsIdentityIsARoomAdmin)
+{
+	const EcKey listed = EcKey::generate(), byHash = EcKey::generate(), stranger = EcKey::generate();
+	addLobbyAdminPublicKey(base64Encode(listed.toBytes(EcKey::Public)));
+	addLobbyAdminIdentityHash(byHash.publicHashString());
+	setVerifiedJoinIdentity(1, listed);
+	setVerifiedJoinIdentity(2, byHash);
+	setVerifiedJoinIdentity(3, stranger);
+	EXPECT_TRUE(NetPlay.players[1].isAdmin);
+	EXPECT_TRUE(NetPlay.players[2].isAdmin);
+	EXPECT_FALSE(NetPlay.players[3].isAdmin);
+	RecordedOperations ops;
+	EXPECT_TRUE(run(1, "/kick 2", ops)) << "the admin's command runs";
+	removeLobbyAdminPublicKey(base64Encode(listed.toBytes(EcKey::Public)));
+	removeLobbyAdminIdentityHash(byHash.publicHashString());
 }
 
 TEST_F(SlashCommands, TheHostsOperationsCheckRangesLocksAndSeats)
