@@ -752,9 +752,10 @@ bool VkRoot::createSwapchain(bool allowHandleSurfaceLost)
 	std::vector<vk::PresentModeKHR> modes;
 	try
 	{
-		capabilities = physicalDevice.getSurfaceCapabilitiesKHR(surface);
-		formats = physicalDevice.getSurfaceFormatsKHR(surface);
-		modes = physicalDevice.getSurfacePresentModesKHR(surface);
+		SwapChainSupportDetails support = querySwapChainSupport(physicalDevice, surface);
+		capabilities = support.capabilities;
+		formats = std::move(support.formats);
+		modes = std::move(support.presentModes);
 	}
 	catch (const vk::SurfaceLostKHRError &e)
 	{
@@ -1674,7 +1675,7 @@ bool VkRoot::setSwapInterval(swap_interval_mode mode, const std::function<void()
 	std::vector<vk::PresentModeKHR> modes;
 	try
 	{
-		modes = physicalDevice.getSurfacePresentModesKHR(surface);
+		modes = querySwapChainSupport(physicalDevice, surface).presentModes;
 	}
 	catch (const vk::SystemError &e)
 	{

@@ -192,6 +192,15 @@ VkDebugUtilsMessengerCreateInfoEXT messengerInfo()
 
 } // namespace
 
+SwapChainSupportDetails querySwapChainSupport(vk::PhysicalDevice device, vk::SurfaceKHR surface)
+{
+	SwapChainSupportDetails details;
+	details.capabilities = device.getSurfaceCapabilitiesKHR(surface);
+	details.formats = device.getSurfaceFormatsKHR(surface);
+	details.presentModes = device.getSurfacePresentModesKHR(surface);
+	return details;
+}
+
 QueueFamilyIndices findQueueFamilies(vk::PhysicalDevice device, vk::SurfaceKHR surface)
 {
 	QueueFamilyIndices indices;
@@ -292,9 +301,9 @@ int32_t rateDeviceSuitability(vk::PhysicalDevice device, vk::SurfaceKHR surface)
 		return exclude("Missing required device extension(s)");
 	try
 	{
-		(void)device.getSurfaceCapabilitiesKHR(surface);
-		const bool noFormats = device.getSurfaceFormatsKHR(surface).empty();
-		const bool noModes = device.getSurfacePresentModesKHR(surface).empty();
+		const SwapChainSupportDetails support = querySwapChainSupport(device, surface);
+		const bool noFormats = support.formats.empty();
+		const bool noModes = support.presentModes.empty();
 		if (noFormats)
 			exclude("Empty swapchain formats?");
 		if (noModes)

@@ -358,6 +358,15 @@ struct QueueFamilyIndices
 };
 // The first families, in index order, that draw and that present to the surface.
 QueueFamilyIndices findQueueFamilies(vk::PhysicalDevice device, vk::SurfaceKHR surface);
+// What a surface offers a device for its swapchains, each list in the driver's order.
+struct SwapChainSupportDetails
+{
+	vk::SurfaceCapabilitiesKHR capabilities;
+	std::vector<vk::SurfaceFormatKHR> formats;
+	std::vector<vk::PresentModeKHR> presentModes;
+};
+// Throws when any of the three queries fails.
+SwapChainSupportDetails querySwapChainSupport(vk::PhysicalDevice device, vk::SurfaceKHR surface);
 
 // Which shader files a shader mode's Vulkan program is built from.
 struct VkShaderProgramInfo
