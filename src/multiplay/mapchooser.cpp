@@ -412,7 +412,7 @@ void closeRequester()
 	requesterScreen.reset();
 }
 
-void multiMenuScreenSizeDidChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight)
+void requesterScreenSizeChanged(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight)
 {
 	if (requesterScreen)
 		requesterScreen->screenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);

@@ -35,7 +35,7 @@ bool runMultiRequester(unsigned id, unsigned *mode, VxString *chosen, LEVEL_DATA
                        bool *isHoverPreview);
 // Closes without a result; on the host the players must ready up again.
 void closeRequester();
-void multiMenuScreenSizeDidChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight);
+void requesterScreenSizeChanged(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight);
 
 // How well the search text matches a map name: matching runs score more, exact case more than folded case; 0 for an
 // empty search and for strings too long to compare.

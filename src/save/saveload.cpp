@@ -291,7 +291,7 @@ void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned 
 	intScreenSizeDidChange(ow, oh, nw, nh);
 	resizeLoadSaveScreen(ow, oh, nw, nh);
 	challengeListScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
-	multiMenuScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
+	requesterScreenSizeChanged(oldWidth, oldHeight, newWidth, newHeight);
 	// The radar is rebuilt after every screen above has its new layout.
 	resizeRadarIfInGame();
 	consoleScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);

@@ -2387,6 +2387,7 @@ TEST_F(Interface, TheMultiplayerMenuListsThePlayersAndShowsGiftsOnlyToAllies)
 	game.maxPlayers = 2;
 	game.alliance = ALLIANCES;
 	NetPlay.players[1].ai = 0;
+	NetPlay.players[1].difficulty = AIDifficulty::MEDIUM;
 	place(0, 20, 20, 1);
 	const auto visibleTexts = [](WIDGET *root)
 	{
@@ -2451,6 +2452,36 @@ TEST_F(Interface, TheMultiplayerMenuListsThePlayersAndShowsGiftsOnlyToAllies)
 	EXPECT_FALSE(isMultiMenuOpen()) << "not over the intelligence screen";
 	intMode = INT_NORMAL;
 	resetAlliances();
+	game.alliance = NO_ALLIANCES;
+	bMultiPlayer = false;
+}
+
+// A skirmish slot without a computer player (its difficulty switched off) has no row in the players panel, even when
+// an AI was once chosen for it.
+TEST_F(Interface, TheMultiplayerMenuSkipsSlotsWithoutAComputerPlayer)
+{
+	bMultiPlayer = true;
+	NetPlay.bComms = false;
+	game.type = SKIRMISH;
+	game.maxPlayers = 4;
+	game.alliance = ALLIANCES;
+	for (unsigned p = 1; p < 4; ++p)
+	{
+		NetPlay.players[p].ai = 0;
+		NetPlay.players[p].difficulty = AIDifficulty::MEDIUM;
+	}
+	NetPlay.players[3].difficulty = AIDifficulty::DISABLED;
+	kf_addMultiMenu();
+	ASSERT_TRUE(isMultiMenuOpen());
+	for (int i = 0; i < 3; ++i)
+	{
+		intRunWidgets();
+		newFrame();
+	}
+	EXPECT_NE(widgGetFromID(psWScreen, 10668 + 1), nullptr);
+	EXPECT_NE(widgGetFromID(psWScreen, 10668 + 2), nullptr);
+	EXPECT_EQ(widgGetFromID(psWScreen, 10668 + 3), nullptr) << "no row for a slot without a player";
+	kf_addMultiMenu();
 	game.alliance = NO_ALLIANCES;
 	bMultiPlayer = false;
 }
