@@ -147,7 +147,7 @@ void GameStoryLogger::logStartGame()
 			physfsSetBuffer(file, 4096, __func__, __LINE__);
 		}
 	}
-	const auto &ais = aiDataList();
+	const auto &ais = getAIData();
 	for (unsigned slot = 0; slot < game.maxPlayers && slot < NetPlay.players.size(); ++slot)
 	{
 		const PLAYER &player = NetPlay.players[slot];

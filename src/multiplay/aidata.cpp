@@ -64,7 +64,7 @@ AIDATA readDescription(const std::string &path)
 }
 } // namespace
 
-std::vector<AIDATA> &aiDataList()
+std::vector<AIDATA> &getAIData()
 {
 	static std::vector<AIDATA> list;
 	return list;
@@ -72,7 +72,7 @@ std::vector<AIDATA> &aiDataList()
 
 void readAIs()
 {
-	auto &list = aiDataList();
+	auto &list = getAIData();
 	list.clear();
 	const std::string folder = "multiplay/skirmish/";
 	VX_PHYSFS_enumerateFiles(folder.c_str(), [&](const char *entry) {
@@ -97,7 +97,7 @@ std::string getAIName(int player)
 	const uint8_t ai = static_cast<uint8_t>(NetPlay.players[player].ai);
 	if (ai > 126)
 		return _("Commander");
-	const auto &list = aiDataList();
+	const auto &list = getAIData();
 	if (ai >= list.size())
 	{
 		ASSERT(false, "Invalid AI (index: %hhi, num AIs: %zu)", static_cast<signed char>(ai), list.size());
@@ -110,7 +110,7 @@ int findAIByName(const char *name)
 {
 	if (!name || !*name)
 		return -1;
-	const auto &list = aiDataList();
+	const auto &list = getAIData();
 	for (size_t i = 0; i < list.size(); ++i)
 	{
 		if (strncasecmp(list[i].name.c_str(), name, 40) == 0)
@@ -131,7 +131,7 @@ void setDefaultSkirmishAI(const std::string &js)
 
 std::string resolveDefaultSkirmishAI(bool displayName)
 {
-	const auto &list = aiDataList();
+	const auto &list = getAIData();
 	std::string result;
 	size_t fallback = 0;
 	for (size_t i = 0; i < list.size(); ++i)
@@ -156,7 +156,7 @@ std::string resolveDefaultSkirmishAI(bool displayName)
 std::vector<VxString> getAIScriptNames()
 {
 	std::vector<VxString> names;
-	for (const AIDATA &ai : aiDataList())
+	for (const AIDATA &ai : getAIData())
 	{
 		if (!ai.js.empty())
 			names.push_back(VxString::fromUtf8(ai.js));

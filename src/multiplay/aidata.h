@@ -24,7 +24,7 @@ struct AIDATA
 // Empties the list and reads it again from "multiplay/skirmish/*.json"; the default computer player comes first.
 void readAIs();
 // The computer players, indexed by a slot's AI index.
-std::vector<AIDATA> &aiDataList();
+std::vector<AIDATA> &getAIData();
 // The display name of the computer player seated in a slot; "Commander" for none or an unknown one.
 std::string getAIName(int player);
 // Index of the first entry whose name matches ignoring case; -1 for an empty name, -99 when none matches.

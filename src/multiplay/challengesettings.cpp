@@ -88,7 +88,7 @@ void applyPlayerGroup(VxConfig &ini, unsigned slot)
 			const size_t slash = ai.rfind('/');
 			const std::string tail = slash == std::string::npos ? ai : ai.substr(slash + 1);
 			player.ai = 127;
-			const auto &list = aiDataList();
+			const auto &list = getAIData();
 			for (size_t i = 0; i < list.size(); ++i)
 			{
 				if (list[i].js == tail || list[i].js == ai)
@@ -213,7 +213,7 @@ void resetPlayerSlotsForLobby(bool resetLocalPlayer)
 			// Offline every other slot gets the first computer player, shown by its name.
 			player.ai = 0;
 			player.difficulty = AIDifficulty::MEDIUM;
-			if (!aiDataList().empty())
+			if (!getAIData().empty())
 				setPlayerName(slot, getAIName(int(slot)).c_str());
 		}
 	}

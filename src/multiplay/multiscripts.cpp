@@ -86,7 +86,7 @@ void loadMultiScripts()
 	resSetBaseDirectory("multiplay/skirmish/");
 	if (bMultiPlayer && game.type == SKIRMISH)
 	{
-		const auto &list = aiDataList();
+		const auto &list = getAIData();
 		for (unsigned slot = 0; slot < game.maxPlayers && slot < NetPlay.players.size(); ++slot)
 		{
 			const PLAYER &player = NetPlay.players[slot];

@@ -390,10 +390,10 @@ void VxMultiplayerOptionsTitleUI::openAiChooser(unsigned player)
 		const int top = closedY + 48;
 		const int height = (network ? 7 : 8) * 38;
 		list->setCalcLayout([top, height](WIDGET *psWidget) { psWidget->setGeometry(7, top, 283, height); });
-		for (size_t j = 0; j < aiDataList().size(); ++j)
+		for (size_t j = 0; j < getAIData().size(); ++j)
 		{
-			auto button = chooserTextButton(0, aiDataList()[j].name, 1000, 0, 0, 283, 38);
-			button->setTip(aiDataList()[j].tip);
+			auto button = chooserTextButton(0, getAIData()[j].name, 1000, 0, 0, 283, 38);
+			button->setTip(getAIData()[j].tip);
 			button->addOnClickHandler(
 			    [weak, player, j](W_BUTTON &)
 			    {
@@ -447,14 +447,14 @@ void VxMultiplayerOptionsTitleUI::openDifficultyChooser(unsigned player)
 		auto button = chooserTextButton(0, _(getDifficultyListStr(static_cast<size_t>(d))), 205 + d, 7, 43 * d - 39,
 		                                283, 38);
 		std::string tip = _(difficultyTips[d]);
-		if (static_cast<size_t>(static_cast<int64_t>(ai)) < aiDataList().size())
+		if (static_cast<size_t>(static_cast<int64_t>(ai)) < getAIData().size())
 		{
-			const std::string &own = aiDataList()[static_cast<size_t>(ai)].difficultyTips[static_cast<size_t>(d)];
+			const std::string &own = getAIData()[static_cast<size_t>(ai)].difficultyTips[static_cast<size_t>(d)];
 			if (!own.empty())
 				tip += "\n" + own;
 		}
 		else
-			ASSERT(false, "Invalid AI (index: %hhi, num AIs: %zu)", static_cast<signed char>(ai), aiDataList().size());
+			ASSERT(false, "Invalid AI (index: %hhi, num AIs: %zu)", static_cast<signed char>(ai), getAIData().size());
 		button->setTip(tip);
 		button->addOnClickHandler(
 		    [weak, player, d](W_BUTTON &)

@@ -298,7 +298,7 @@ void displayPlayer(WIDGET *widget, int xOffset, int yOffset)
 	}
 	if (player.ai >= 0)
 		drawImage(108, x, y + 11);
-	if (!challengeActive() && player.ai >= 0 && static_cast<size_t>(player.ai) >= aiDataList().size())
+	if (!challengeActive() && player.ai >= 0 && static_cast<size_t>(player.ai) >= getAIData().size())
 	{
 		ASSERT(false, "Uh-oh, AI index out of bounds");
 		return;
@@ -502,9 +502,9 @@ void VxPlayerRow::updateState()
 	else if (!player.allocated && NetPlay.isHost && !locked.ai)
 		tip = isSpectatorOnlySlot(i) ? _("Click to close spectator slot")
 		                             : _("Click to change AI, right click to distribute choice");
-	else if (!player.allocated && player.ai >= 0 && static_cast<size_t>(player.ai) < aiDataList().size() &&
+	else if (!player.allocated && player.ai >= 0 && static_cast<size_t>(player.ai) < getAIData().size() &&
 	         (NetPlay.isHost || game.blindMode == BLIND_MODE_NONE || !NetPlay.bComms || challengeActive()))
-		tip = aiDataList()[player.ai].tip;
+		tip = getAIData()[player.ai].tip;
 	if (player.allocated && identitiesShown())
 	{
 		const EcKey identity = playerRealIdentity(i);
@@ -600,8 +600,8 @@ void VxPlayerRow::updateReadyButton()
 	if (difficulty >= 1 && difficulty <= 4)
 	{
 		description = _(getDifficultyListStr(difficulty));
-		if (static_cast<size_t>(player.ai) < aiDataList().size() && !aiDataList()[player.ai].difficultyTips[difficulty].empty())
-			description += "\n" + aiDataList()[player.ai].difficultyTips[difficulty];
+		if (static_cast<size_t>(player.ai) < getAIData().size() && !getAIData()[player.ai].difficultyTips[difficulty].empty())
+			description += "\n" + getAIData()[player.ai].difficultyTips[difficulty];
 		description = description.substr(0, 382);
 	}
 	const bool mayChange = NetPlay.isHost && !currentLockedOptions().difficulty;

@@ -175,7 +175,7 @@ nlohmann::json constructStaticPlayerData()
 		entry["type"] = 6; // PLAYER_DATA
 		if (isAI)
 		{
-			const auto &ais = aiDataList();
+			const auto &ais = getAIData();
 			entry["scriptName"] = static_cast<size_t>(slot.ai) < ais.size() ? ais[slot.ai].js : std::string("AI");
 		}
 		result.push_back(std::move(entry));

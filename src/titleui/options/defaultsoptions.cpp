@@ -145,7 +145,7 @@ std::shared_ptr<OptionsForm> makeDefaultsOptionsForm()
 	          OptionsDropdown<VxString>::make(
 	              [] {
 		              OptionChoices<VxString> result;
-		              for (const auto &ai : aiDataList())
+		              for (const auto &ai : getAIData())
 			              result.choices.push_back({ai.name, "", VxString::fromUtf8(ai.js)});
 		              selectChoiceWithValue(result, VxString::fromUtf8(resolveDefaultSkirmishAI(false)));
 		              return result;

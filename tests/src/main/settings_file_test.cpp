@@ -299,10 +299,10 @@ TEST_F(SettingsFile, NamesAreKeptAsValidUtf8)
 TEST_F(SettingsFile, TheDefaultComputerPlayerSurvivesAnEarlyWrite)
 {
 	std::vector<AIDATA> listed;
-	std::swap(listed, aiDataList());
+	std::swap(listed, getAIData());
 	load("[General]\ndefaultSkirmishAI=bonecrusher.js\n");
 	EXPECT_NE(saved().find("defaultSkirmishAI=bonecrusher.js\n"), std::string::npos);
-	std::swap(listed, aiDataList());
+	std::swap(listed, getAIData());
 }
 
 // A run that writes its settings before a renderer has chosen a terrain quality still writes every key.

@@ -41,7 +41,7 @@ protected:
 	void TearDown() override
 	{
 		setHostLaunch(HostLaunch::Normal);
-		aiDataList().clear();
+		getAIData().clear();
 		levFreeAllDataSets();
 		bMultiPlayer = false;
 		GameStoryLogger::instance().setOutputModes({false, false});
@@ -75,7 +75,7 @@ TEST_F(LaunchTest, ComputerPlayerListPutsTheDefaultFirstAndReadsEveryJsonFile)
 	write("multiplay/skirmish/readme.txt", "not a description");
 	setDefaultSkirmishAI("nexus.js");
 	readAIs();
-	const auto &list = aiDataList();
+	const auto &list = getAIData();
 	ASSERT_EQ(list.size(), 3u);
 	EXPECT_EQ(list[0].js, "nexus.js");
 	const auto alpha = findAIByName("ALPHA");
@@ -88,7 +88,7 @@ TEST_F(LaunchTest, ComputerPlayerListPutsTheDefaultFirstAndReadsEveryJsonFile)
 	setDefaultSkirmishAI("gone.js");
 	EXPECT_EQ(resolveDefaultSkirmishAI(false), "nexus.js");
 	EXPECT_EQ(resolveDefaultSkirmishAI(true), "Nexus");
-	aiDataList().clear();
+	getAIData().clear();
 	setDefaultSkirmishAI("kept.js");
 	EXPECT_EQ(resolveDefaultSkirmishAI(false), "kept.js"); // not yet listed: kept, not lost
 	EXPECT_EQ(getDifficultyListStr(5), std::string());
@@ -99,7 +99,7 @@ TEST_F(LaunchTest, ComputerPlayerListPutsTheDefaultFirstAndReadsEveryJsonFile)
 TEST_F(LaunchTest, TestSettingsFileSetsTheGameAndThePlayerSlots)
 {
 	addLevel("Duel", 4);
-	aiDataList() = {{"Vex", "vexbot.js"}, {"Other", "other.js"}};
+	getAIData() = {{"Vex", "vexbot.js"}, {"Other", "other.js"}};
 	write("tests/duel.json", R"({
 		"challenge": {"map": "Duel", "maxPlayers": 8, "bases": 1, "alliances": 0, "name": "duel"},
 		"player_0": {"team": 0, "position": 2},
@@ -134,7 +134,7 @@ TEST_F(LaunchTest, TestSettingsFileSetsTheGameAndThePlayerSlots)
 TEST_F(LaunchTest, ChallengeSlotsWithoutATeamStayClosed)
 {
 	addLevel("Duel", 4);
-	aiDataList() = {{"Vex", "vexbot.js"}};
+	getAIData() = {{"Vex", "vexbot.js"}};
 	write("challenges/ford.json", R"({"challenge": {"map": "Duel"}, "player_0": {"team": 0},
 		"player_1": {"team": 1, "difficulty": "Hard"}, "player_2": {"difficulty": "Hard"}})");
 	setChallengeActive(true);
@@ -274,7 +274,7 @@ TEST_F(LaunchTest, GameHistoryLogWritesTheEndOfGameReportWithTheWinner)
 	bMultiPlayer = true;
 	game.maxPlayers = 2;
 	strcpy(game.map, "Duel");
-	aiDataList() = {{"Vex", "vexbot.js"}};
+	getAIData() = {{"Vex", "vexbot.js"}};
 	NetPlay.players[0].allocated = true;
 	NetPlay.players[0].ai = AI_OPEN;
 	NetPlay.players[1].ai = 0;
@@ -474,7 +474,7 @@ TEST_F(LaunchTest, FreshLobbySlotsFormEqualTeamsAndShareTheFirstTenColours)
 // lists it as the choices do); over the network they are open and nameless.
 TEST_F(LaunchTest, FreshLobbySlotsNameTheirComputerPlayerOffline)
 {
-	aiDataList() = {AIDATA("VexBot", "vexbot.js"), AIDATA("Other", "other.js")};
+	getAIData() = {AIDATA("VexBot", "vexbot.js"), AIDATA("Other", "other.js")};
 	for (const bool comms : {false, true})
 	{
 		SCOPED_TRACE(comms);

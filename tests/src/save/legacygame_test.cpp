@@ -661,8 +661,8 @@ TEST_F(LegacyGameDataTest, Version39FormStopsAtTheFirstShortReadAndKeepsWhatItSt
 
 TEST_F(LegacyGameDataTest, Version39SlotsLookUpTheComputerPlayerOnlyBelowTheGamesPlayers)
 {
-	const std::vector<AIDATA> ais = aiDataList();
-	aiDataList() = {{"Vex", "vexbot.js"}, {"Other", "other.js"}};
+	const std::vector<AIDATA> ais = getAIData();
+	getAIData() = {{"Vex", "vexbot.js"}, {"Other", "other.js"}};
 	game.maxPlayers = 4;
 	struct Case
 	{
@@ -696,7 +696,7 @@ TEST_F(LegacyGameDataTest, Version39SlotsLookUpTheComputerPlayerOnlyBelowTheGame
 	}
 	EXPECT_TRUE(log.contains("AI \"NoSuchAI\" not found -- script loading will fail (player 3 / 4)"));
 	EXPECT_FALSE(log.contains("(player 4 / 4)"));
-	aiDataList() = ais;
+	getAIData() = ais;
 }
 
 TEST_F(LegacyGameDataTest, AShortReadInsideAVersion39SlotKeepsTheFieldsReadBeforeIt)

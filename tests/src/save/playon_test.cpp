@@ -132,7 +132,7 @@ protected:
 		gameTimeSetRules(GameTimeRules());
 		shutdownScripts();
 		NET_InitPlayers();
-		aiDataList().clear();
+		getAIData().clear();
 		ingame = MULTIPLAYERINGAME();
 		game.power = 0;
 		game.base = CAMP_CLEAN;
@@ -159,10 +159,10 @@ protected:
 	{
 		readAIs();
 		int squad = -1, vexbot = -1;
-		for (size_t i = 0; i < aiDataList().size(); ++i)
+		for (size_t i = 0; i < getAIData().size(); ++i)
 		{
-			squad = aiDataList()[i].js == "squad.js" ? int(i) : squad;
-			vexbot = aiDataList()[i].js == "vexbot.js" ? int(i) : vexbot;
+			squad = getAIData()[i].js == "squad.js" ? int(i) : squad;
+			vexbot = getAIData()[i].js == "vexbot.js" ? int(i) : vexbot;
 		}
 		ASSERT_GE(squad, 0);
 		ASSERT_GE(vexbot, 0);

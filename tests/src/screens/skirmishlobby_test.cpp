@@ -32,10 +32,10 @@ protected:
 		levFreeAllDataSets();
 		const std::string levels = "level Duel players 2 type 14 data \"b\"\n";
 		ASSERT_TRUE(levParse(levels.data(), levels.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
-		aisBefore = aiDataList();
+		aisBefore = getAIData();
 		AIDATA bot("Bot", "bot.js");
 		bot.difficultyTips = {"", "Builds slowly.", "", "Attacks early.", "Attacks early and often."};
-		aiDataList() = {bot};
+		getAIData() = {bot};
 		switchToTitleMode(SINGLEPLAYER);
 		settle();
 		clickWidget(FRONTEND_SKIRMISH);
@@ -46,7 +46,7 @@ protected:
 	{
 		lobby.reset();
 		NetPlay.isHost = false;
-		aiDataList() = aisBefore;
+		getAIData() = aisBefore;
 		levFreeAllDataSets();
 		TitleFixture::TearDown();
 	}

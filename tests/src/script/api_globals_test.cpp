@@ -50,7 +50,7 @@ protected:
 	{
 		NetPlay.players = savedPlayers;
 		game = savedGame;
-		aiDataList().clear();
+		getAIData().clear();
 		ScriptTest::TearDown();
 	}
 };
@@ -58,7 +58,7 @@ protected:
 TEST_F(ScriptPlayerDataTest, PlayerDataDescribesEverySlotOfTheGame)
 {
 	game.maxPlayers = 4;
-	aiDataList() = {{"Bonecrusher", "bonecrusher.js"}};
+	getAIData() = {{"Bonecrusher", "bonecrusher.js"}};
 	NetPlay.players[0].setName("Ann");
 	NetPlay.players[0].allocated = true;
 	NetPlay.players[0].ai = 0; // a human's slot is never a computer player
