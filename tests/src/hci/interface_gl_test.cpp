@@ -1433,17 +1433,25 @@ TEST_F(InterfaceGL, AWindowFrameFillsItsInsideInTheNormalStyleOnlyAndAnEmptyOneD
 	ASSERT_NE(IntImages, nullptr);
 	for (int i = 0; i < 5; ++i)
 		frame(); // the world settles after the level's start
-	const auto before = frame();
+	// The frames lie on a white ground of their own, so what they change does not hang on what the world shows
+	// there (dark sky without fog, bright haze with it).
+	static bool withFrames = false;
+	withFrames = false;
 	auto canvas = std::make_shared<WIDGET>();
 	canvas->setGeometry(0, 0, W, H);
 	canvas->displayFunction = [](WIDGET *, int, int)
 	{
+		pie_FillRectColour(180.f, 20.f, 640.f, 140.f, pal_RGBA(255, 255, 255, 255));
+		if (!withFrames)
+			return;
 		drawWindowFrame(FRAME_NORMAL, 200, 40, 120, 80, pie_ScreenOrthoMatrix());
 		drawWindowFrame(FRAME_TRANSPARENT, 340, 40, 120, 80, pie_ScreenOrthoMatrix());
 		drawWindowFrame(FRAME_NORMAL, 480, 40, 0, 80, pie_ScreenOrthoMatrix());
 		drawWindowFrame(FRAME_NORMAL, 520, 40, 80, 0, pie_ScreenOrthoMatrix());
 	};
 	psWScreen->psForm->attach(canvas);
+	const auto before = frame();
+	withFrames = true;
 	const auto framed = frame("hci-window-frames.png");
 	canvas->deleteLater();
 	frame();
