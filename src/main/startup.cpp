@@ -37,6 +37,7 @@
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
+#include "src/main/viewhooks.h"
 #include "src/main/viewnotifications.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
@@ -368,6 +369,7 @@ int runMain(int argc, char *argv[])
 	installMultiplayerNetHooks();
 	installViewNotifications();
 	installControlHooks();
+	installViewHooks();
 	vex_resetToDefaults();
 	debug(LOG_MAIN, "initializing");
 

@@ -1,6 +1,7 @@
 // The game's tests run with the world view and the interface subscribed to what the simulation tells them, and game
 // control's hooks installed, as the program's start-up does; the simulation's own test program runs without.
 #include "src/main/controlhooks.h"
+#include "src/main/viewhooks.h"
 #include "src/main/viewnotifications.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ public:
 	{
 		installViewNotifications();
 		installControlHooks();
+		installViewHooks();
 	}
 };
 
