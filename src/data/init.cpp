@@ -663,6 +663,8 @@ bool stageThreeInitialise()
 	if (bMultiPlayer)
 	{
 		centreViewOnPlayerStart(selectedPlayer, false, fromSave);
+		// Every rule file and script of the game is loaded by now, so the hash is whole; it reaches the host
+		// before this player reports it has loaded.
 		sendDataCheck();
 		sendPlayerResponding();
 		if (NetPlay.bComms && !NETisReplayPlayback())

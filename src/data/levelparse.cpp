@@ -129,12 +129,6 @@ struct Scanner
 				{
 					continue; // "" yields no token
 				}
-				if (quoted == "\n")
-				{
-					text = quoted;
-					lev_error("Unexpected end of line in string");
-					continue;
-				}
 				text = quoted.substr(0, maxTextLength);
 				return TK_QTEXT;
 			}

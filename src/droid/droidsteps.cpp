@@ -458,6 +458,8 @@ void followCommander(DROID *psDroid)
 {
 	DROID *psCommander = psDroid->psGroup->psCommander;
 	BASE_OBJECT *psTarget = psCommander->psActionTarget[0];
+	// Not a target taken off the map either (aboard a transporter): the unit alive on the map would be given an
+	// attack on it, which the action target's check reports as a dead target, and the action update drops it again.
 	if (psCommander->action == DACTION_ATTACK && psTarget != nullptr && psTarget->died == 0 &&
 	    psDroid->action != DACTION_MOVE &&
 	    !((psDroid->action == DACTION_ATTACK || psDroid->action == DACTION_MOVETOATTACK) &&

@@ -564,6 +564,7 @@ void proj_InFlightFunc(PROJECTILE *psProj)
 		{
 			continue;
 		}
+		// Nor is a unit boarded since the grid was made touched: it stands inside its transporter now.
 		if (psObj->died != 0)
 		{
 			ASSERT(psObj->type < OBJ_NUM_TYPES, "Bad pointer! type=%u", unsigned(psObj->type));
@@ -648,6 +649,8 @@ PROJECTILE *PROJECTILE::update()
 	_syncDebugProjectile(__func__, psProj, '<');
 	psProj->previousSpacetime = getSpacetime(psProj);
 	continuationShot = nullptr;
+	// A shooter or target taken off the map (aboard a transporter) is let go like a destroyed one: the shot would
+	// otherwise strike a unit inside a transporter where it last stood, and counter-fire would be aimed at it.
 	if (psProj->psAttacker && psProj->psAttacker->died != 0)
 	{
 		syncDebugObject(psProj->psAttacker, '-');

@@ -122,7 +122,7 @@ void selfRepairSpark(const STRUCTURE *psBuilding)
 
 bool targetDied(const BASE_OBJECT *psTarget)
 {
-	return psTarget != nullptr && psTarget->died != 0;
+	return psTarget != nullptr && isDead(psTarget);
 }
 
 // The owner's default repair turret paces self-repair.
@@ -303,7 +303,7 @@ void updateLasSat(STRUCTURE *psStructure)
 void _setStructureTarget(STRUCTURE *psStructure, BASE_OBJECT *psNewTarget, unsigned idx, uint32_t origin)
 {
 	ASSERT_OR_RETURN(, idx < unsigned(MAX_WEAPONS), "Bad index");
-	ASSERT_OR_RETURN(, psNewTarget == nullptr || psNewTarget->died == 0, "setStructureTarget set dead target");
+	ASSERT_OR_RETURN(, psNewTarget == nullptr || !isDead(psNewTarget), "setStructureTarget set dead target");
 	psStructure->psTarget[idx] = psNewTarget;
 	psStructure->asWeaps[idx].origin = origin;
 }

@@ -93,6 +93,7 @@ TEST_F(LevelListTest, AcceptsTheSameRecordsInValidShapes)
 	    "between C data \"c.vrf\"",
 	    "campaign B data \"b.vrf\" expand E dataset B level Z data \"z.vrf\"",
 	    "level levels data \"x.vrf\"",
+	    "level L data \"\n\"", // a quoted line feed is a file name like any other
 	    "level X ! data \"x.vrf\"",
 	};
 	for (const char *text : cases)

@@ -349,3 +349,32 @@ TEST_F(Commanders, AHoldingMemberOutOfRangeFollowsItsCommandersFight)
 		killDroid(enemy);
 	}
 }
+
+// A member joins its commander's attack on a target on the map, not on one taken aboard a transporter: the attack
+// would be given on a target the action's own check reports as dead.
+TEST_F(Commanders, AMemberJoinsItsCommandersAttackOnlyOnATargetOnTheMap)
+{
+	for (const uint32_t died : {0u, 1u})
+	{
+		SCOPED_TRACE(died);
+		DROID *cmd = commanderAt(5, 5);
+		DROID *tank = unitAt(6, 5, 0, true);
+		DROID *enemy = unitAt(9, 5, 1, false);
+		orderDroidObj(tank, DORDER_COMMANDERSUPPORT, cmd, ModeImmediate);
+		ASSERT_TRUE(leads(cmd, tank));
+		cmd->action = DACTION_ATTACK;
+		cmd->psActionTarget[0] = enemy;
+		enemy->died = died;
+		LogCapture log;
+		orderUpdateDroid(tank);
+		EXPECT_EQ(tank->action == DACTION_ATTACK && tank->psActionTarget[0] == enemy, died == 0);
+		EXPECT_FALSE(log.contains("Set dead target"));
+		enemy->died = 0;
+		cmd->action = DACTION_NONE;
+		cmd->psActionTarget[0] = nullptr;
+		tank->psActionTarget[0] = nullptr;
+		killDroid(tank);
+		killDroid(cmd);
+		killDroid(enemy);
+	}
+}

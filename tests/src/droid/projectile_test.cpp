@@ -585,6 +585,27 @@ TEST_F(Shots, WhatAShotTouchesOnItsWay)
 	}
 }
 
+// A target taken aboard a transporter while the shot flies, after this tick's grid was made, is let go and not
+// touched: the shot would otherwise strike the unit inside the transporter where it last stood.
+TEST_F(Shots, AShotLetsGoOfATargetTakenAboardInFlight)
+{
+	DROID *shooter = quietUnit(5, 5, 0, true);
+	DROID *target = quietUnit(12, 5, 1, false);
+	const uint32_t body = target->body;
+	gridReset();
+	ASSERT_TRUE(projLaunch(&shooter->asWeaps[0], shooter, shooter->player, target->pos, target, false, 0));
+	target->died = 1;
+	for (int t = 0; t < 100 && projActiveCount() > 0; ++t)
+	{
+		projUpdateAll();
+		gameTime += deltaGameTime;
+	}
+	EXPECT_EQ(target->body, body);
+	target->died = 0;
+	killDroid(shooter);
+	killDroid(target);
+}
+
 // The blast of a shot that hits a unit is centred on that unit; the electro-magnetic sweep belongs to EMP weapons
 // only; a weapon that spares friends spares its owner's units in the blast.
 TEST_F(Shots, BlastCentreReachAndFriends)

@@ -137,6 +137,37 @@ TEST_F(StructureWork, AbandonedFreeSitesDecayAndUnstartedSitesGo)
 	objmemProcessDestroyedList();
 }
 
+// A target only taken off its list (a unit aboard a transporter) is still alive: the tick keeps it in its slot and
+// it may be set again; a destroyed one is dropped and refused.
+TEST_F(StructureWork, OnlyADestroyedTargetLeavesItsSlot)
+{
+	STRUCTURE *site = place(TOWER, 8, 8, 1, false); // not built: the targets are not chosen again this tick
+	site->currentBuildPts = 10;
+	struct Case
+	{
+		const char *name;
+		uint32_t died;
+		bool kept;
+	};
+	const Case cases[] = {{"alive", 0, true}, {"off its list", 1, true}, {"destroyed", 900, false}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		DROID *unit = makeDroid(0);
+		unit->died = c.died;
+		site->psTarget[0] = nullptr;
+		_setStructureTarget(site, unit, 0, 3);
+		EXPECT_EQ(site->psTarget[0] == unit, c.kept) << "set";
+		site->psTarget[2] = unit;
+		tick();
+		site->buildRate = 1;
+		structureUpdate(site, false);
+		EXPECT_EQ(site->psTarget[2] == unit, c.kept) << "kept by the tick";
+		site->psTarget[0] = site->psTarget[2] = nullptr;
+		unit->died = 0;
+	}
+}
+
 // A damaged building puffs smoke over its footprint, the more often the less body it has left: at a tenth of its
 // body every 800 ms, at nine tenths every 4 s; an undamaged building, a wall and a building the local player does
 // not see stay clear.
