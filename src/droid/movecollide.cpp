@@ -140,6 +140,8 @@ void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::v
 	bool stopped = false;
 	for (BASE_OBJECT *psObj : neighbours)
 	{
+		// A unit taken aboard a transporter since the grid was made is passed like a destroyed one: it no longer
+		// stands there, and shoving it aside would set a unit inside a transporter shuffling out of its formation.
 		if (psObj->died != 0)
 		{
 			ASSERT(int(psObj->type) <= 3, "Bad pointer! type=%u", unsigned(psObj->type));
@@ -364,6 +366,7 @@ void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY)
 	}
 	for (BASE_OBJECT *psObj : gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, 192))
 	{
+		// Nor does a unit taken aboard since the grid was made close a side.
 		if (psObj == psDroid || psObj->died != 0 || psObj->type != OBJ_DROID)
 		{
 			continue;

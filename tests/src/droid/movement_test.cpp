@@ -147,6 +147,38 @@ TEST_F(Movement, AUnitCaughtBetweenTwoStopsEvenWhenItShufflesTheFirst)
 		}
 	}
 }
+
+// A unit taken aboard a transporter after this tick's grid was made no longer stands where it stood: a unit driving
+// into that spot neither slides round it nor shoves it aside, and a unit stepping aside may step there.
+TEST_F(Movement, AUnitTakenAboardNeitherBlocksNorIsShoved)
+{
+	DROID *a = unitAt(8, 8);
+	DROID *aboard = unitAt(8, 8);
+	const int32_t r = moveObjRadius(a) + moveObjRadius(aboard);
+	aboard->pos.x = a->pos.x + r - 10; // straight ahead, idle
+	a->sMove.Status = MOVEPOINTTOPOINT;
+	a->sMove.moveTarget = {a->pos.x + 1000, a->pos.y + 300};
+	gridReset();
+	aboard->died = 1;
+	int32_t vx = 256 * 200, vy = 256 * 60;
+	moveCalcDroidSlide(a, &vx, &vy, moveNeighbours(a));
+	EXPECT_EQ(vx, 256 * 200);
+	EXPECT_EQ(vy, 256 * 60);
+	EXPECT_EQ(aboard->sMove.Status, MOVEINACTIVE) << "not shoved";
+	EXPECT_EQ(a->sMove.bumpTime, 0u);
+
+	DROID *stepper = unitAt(14, 14);
+	aboard->pos = {stepper->pos.x, stepper->pos.y - 100, 0}; // on the side that closes its left step
+	aboard->died = 0;
+	gridReset();
+	aboard->died = 1;
+	moveShuffleDroid(stepper, 128, 0);
+	EXPECT_EQ(stepper->sMove.moveTarget.y, stepper->pos.y + 128) << "steps to its left";
+	aboard->died = 0;
+	killDroid(stepper);
+	killDroid(aboard);
+	killDroid(a);
+}
 } // namespace
 
 // A unit paused by a bump on the last stretch of its route, whose bump record a neighbour's steering then judged
