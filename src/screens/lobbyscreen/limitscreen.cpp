@@ -115,7 +115,7 @@ void VxMultiLimitTitleUI::start()
 	list->setChildSpacing(5, 5);
 	list->setCalcLayout([](WIDGET *psWidget) { psWidget->setGeometry(50, 10, 530 - 50, 380 - 10); });
 	uint32_t rowId = IDLIMITS_ENTRIES_START;
-	for (size_t i = 0; i < asStructureStats.size() && rowId + 1 < IDLIMITS_ENTRIES_END; ++i)
+	for (size_t i = 0; i < asStructureStats.size(); ++i)
 	{
 		const STRUCTURE_STATS &kind = asStructureStats[i];
 		if (kind.base.limit == uint32_t(-1))

@@ -13,6 +13,9 @@
 #include "src/multiplay/multiplay.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/chatbox.h"
+#include "src/screens/lobbyscreen/limitscreen.h"
+#include "src/multiplay/limits.h"
+#include "src/structure/structurestats.h"
 #include "src/screens/lobbyscreen/roommessages.h"
 
 #include <gtest/gtest.h>
@@ -253,4 +256,32 @@ TEST_F(SkirmishLobby, ATestLaunchWithoutItsSettingsFileGoesOnInTheLobby)
 	EXPECT_EQ(currentTitleUI, fresh);
 	EXPECT_NE(widgGetFromID(psWScreen, MULTIOP_CHATBOX), nullptr);
 	EXPECT_TRUE(widgGetFromID(psWScreen, MULTIOP_PNAME) != nullptr);
+}
+
+// Every building kind that can be limited gets its row and slider on the limits screen, however many a mod brings:
+// past the 47th the rows go on (only their sliders' changes are not acted upon).
+TEST_F(SkirmishLobby, TheLimitsScreenGivesEveryLimitableKindItsRow)
+{
+	std::vector<STRUCTURE_STATS> kindsBefore;
+	kindsBefore.swap(asStructureStats);
+	const bool limiterBefore = limiterDataLoaded();
+	asStructureStats.resize(51);
+	for (size_t i = 0; i < asStructureStats.size(); ++i)
+	{
+		STRUCTURE_STATS &kind = asStructureStats[i];
+		kind.base.limit = i == 3 ? UINT32_MAX : 5; // the fourth kind has no limit
+		kind.maxLimit = 10;
+		kind.upgrade[0].limit = 5;
+	}
+	setLimiterDataLoaded(true);
+	switchTitleUI(std::make_shared<VxMultiLimitTitleUI>(lobby));
+	const uint32_t lastRow = IDLIMITS_ENTRIES_START + 2 * 49; // 50 limitable kinds
+	const WIDGET *row = widgGetFromID(psWScreen, lastRow);
+	ASSERT_NE(row, nullptr);
+	EXPECT_EQ(row->userData2, 50u) << "the last kind";
+	EXPECT_NE(widgGetFromID(psWScreen, lastRow + 1), nullptr) << "its slider";
+	EXPECT_EQ(widgGetFromID(psWScreen, lastRow + 2), nullptr) << "no row beyond the kinds";
+	switchTitleUI(lobby);
+	setLimiterDataLoaded(limiterBefore);
+	asStructureStats.swap(kindsBefore);
 }
