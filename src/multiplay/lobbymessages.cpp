@@ -197,7 +197,7 @@ void handlePlayerDropped(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue)
 	debug(LOG_INFO, "** player %u has dropped!", player);
 	MultiPlayerLeave(player);
 	NET_InitPlayer(player, false, false, false);
-	clearSlotChatPermission(player);
+	clearSlotChatState(player);
 	NETrecordPlayerConnectionEvent(0, player);
 	if (player < NET_MAX_PLAYERS)
 		resetLobbyChangePlayerVote(player);
@@ -348,14 +348,19 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				notHandled(queue, type);
 				break;
 			}
-			if (recvMapFileData(queue) && hostMapUnusable())
+			if (recvMapFileData(queue))
 			{
-				NETpopCurrentMessage(queue);
-				leaveForUnusableMap(parentTitleUI);
-				return 1;
+				if (hostMapUnusable())
+				{
+					NETpopCurrentMessage(queue);
+					leaveForUnusableMap(parentTitleUI);
+					return 1;
+				}
+				// Only a finished file changes what the options show; the rows draw a download's progress
+				// themselves.
+				if (currentTitleUI.get() == this)
+					updateGameOptions();
 			}
-			if (currentTitleUI.get() == this)
-				updateGameOptions();
 			refreshSpectatorReadyStatus();
 			break;
 		case NET_HOST_CONFIG:

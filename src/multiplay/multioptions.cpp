@@ -370,14 +370,16 @@ void releaseDroppedSlot(uint32_t player)
 {
 	MultiPlayerLeave(player);
 	NET_InitPlayer(player, false, false, false);
-	clearSlotChatPermission(player);
+	clearSlotChatState(player);
 	resetMultiOptionPrefValues(player);
 }
 
-void clearSlotChatPermission(uint32_t player)
+void clearSlotChatState(uint32_t player)
 {
-	if (player < MAX_CONNECTED_PLAYERS)
-		ingame.hostChatPermissions[player] = false;
+	if (player >= MAX_CONNECTED_PLAYERS)
+		return;
+	ingame.hostChatPermissions[player] = false;
+	ingame.localChatMute[player] = 0;
 }
 
 void MultiPlayerLeave(uint32_t player)

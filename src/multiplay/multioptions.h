@@ -38,8 +38,9 @@ void MultiPlayerLeave(uint32_t player);
 // A slot whose player left the lobby (said goodbye, was kicked or dropped): the leave handled, the slot's record and
 // option preferences cleared. Host and clients do the same, so that every machine starts the game from one state.
 void releaseDroppedSlot(uint32_t player);
-// An emptied slot may not send free chat until a player takes it again.
-void clearSlotChatPermission(uint32_t player);
+// An emptied slot may not send free chat until a player takes it again, and the local mute set against the player
+// who left does not fall on whoever takes it next.
+void clearSlotChatState(uint32_t player);
 
 // The local mute of a slot, or the host's refusal of free chat for it.
 bool isPlayerMuted(uint32_t sender);

@@ -407,7 +407,7 @@ TEST_F(LobbyStats, AJoinerAndNewlySetUpSlotsStartWithoutTheSlotsChatFloodHistory
 }
 
 // A newcomer is not muted for its slot's last occupant, gets the hosting default, and an emptied slot may not chat.
-TEST_F(LobbyStats, AJoinedSlotTakesTheChatDefaultUnmutedAndAReleasedSlotLosesFreeChat)
+TEST_F(LobbyStats, AJoinedSlotTakesTheChatDefaultUnmutedAndAReleasedSlotLosesFreeChatAndItsMute)
 {
 	host();
 	const bool savedDefault = NETgetHostingChatDefault();
@@ -419,8 +419,12 @@ TEST_F(LobbyStats, AJoinedSlotTakesTheChatDefaultUnmutedAndAReleasedSlotLosesFre
 	EXPECT_EQ(ingame.localChatMute[1], 0);
 	EXPECT_TRUE(ingame.hostChatPermissions[1]);
 	EXPECT_FALSE(isPlayerMuted(1));
+	// Muted here, Alice leaves: whoever takes the slot next is not muted for her (a client's lobby releases the
+	// slot of a dropped player the same way).
+	setPlayerMuted(1, true);
 	releaseDroppedSlot(1);
 	EXPECT_FALSE(ingame.hostChatPermissions[1]);
+	EXPECT_EQ(ingame.localChatMute[1], 0);
 	NETsetHostingChatDefault(savedDefault);
 }
 
