@@ -268,7 +268,8 @@ public:
 		const Clock::time_point now = Clock::now();
 		if (lastUpdate && now - *lastUpdate < kUpdateInterval)
 			return;
-		statusLabel->setString(VxString::fromUtf8(blindWaitingRoomStatus()));
+		statusText = VxString::fromUtf8(blindWaitingRoomStatus());
+		statusLabel->setString(statusText);
 		lastUpdate = now;
 	}
 	void geometryChanged() override
@@ -287,6 +288,7 @@ public:
 private:
 	std::shared_ptr<W_LABEL> statusLabel;
 	std::shared_ptr<VxJoiningIndeterminateIndicatorWidget> busyIndicator;
+	VxString statusText;
 	std::optional<Clock::time_point> lastUpdate;
 };
 

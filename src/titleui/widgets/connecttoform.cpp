@@ -19,13 +19,6 @@
 
 namespace
 {
-constexpr int kMinContentHeight = 16;
-constexpr int kEditBoxInset = 6;
-constexpr int kVerticalPadding = 5;
-constexpr int kJoinAreaPadding = 8;
-constexpr int kMaxJoinTextWidth = 100;
-constexpr int kJoinImageSize = 12;
-constexpr int kJoinTextSpacing = 6;
 constexpr uint16_t kJoinOptionsImage = 243;
 
 bool isSpace(char c)
@@ -129,21 +122,21 @@ void ConnectToForm::initialize(const OnSubmit &submitFunc)
 
 int ConnectToForm::joinAreaWidth()
 {
-	return kJoinAreaPadding + std::min(kMaxJoinTextWidth, joinButtonTextCache.width()) + kJoinTextSpacing +
-	       kJoinImageSize + kJoinAreaPadding;
+	return joinAreaPadding + std::min(maxJoinTextWidth, joinButtonTextCache.width()) + joinTextSpacing +
+	       joinImageSize + joinAreaPadding;
 }
 
 int32_t ConnectToForm::idealHeight()
 {
-	return std::max(kMinContentHeight, iV_FontLineHeight(font_regular)) + 2 * kVerticalPadding;
+	return std::max(minContentHeight, iV_FontLineHeight(font_regular)) + 2 * verticalPadding;
 }
 
 void ConnectToForm::geometryChanged()
 {
-	const int room = width() - (joinAreaWidth() + 2 * kEditBoxInset);
+	const int room = width() - (joinAreaWidth() + 2 * editBoxInset);
 	if (room < 1)
 		return;
-	editBox->setGeometry(kEditBoxInset, 0, room, height());
+	editBox->setGeometry(editBoxInset, 0, room, height());
 }
 
 std::shared_ptr<WIDGET> ConnectToForm::findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed)
@@ -157,7 +150,7 @@ std::shared_ptr<WIDGET> ConnectToForm::findMouseTargetRecursive(W_CONTEXT *psCon
 
 void ConnectToForm::highlight(W_CONTEXT *psContext)
 {
-	if (psContext->mx - x() > kEditBoxInset)
+	if (psContext->mx - x() > editBoxInset)
 		W_BUTTON::highlight(psContext);
 }
 
@@ -168,7 +161,7 @@ void ConnectToForm::clicked(W_CONTEXT *psContext, WIDGET_KEY key)
 	{
 		W_BUTTON::clicked(psContext, key);
 	}
-	else if (mx <= kEditBoxInset)
+	else if (mx <= editBoxInset)
 	{
 		std::weak_ptr<W_EDITBOX> weakBox = editBox;
 		widgDeferTask([weakBox] {
@@ -205,9 +198,9 @@ void ConnectToForm::display(int xOffset, int yOffset)
 	}
 
 	const PIELIGHT captionColour = halvedIfDisabled(pal_Colours[highlighted ? 16 : 17], disabled);
-	const int right = x1 - (kJoinAreaPadding + kJoinImageSize + kJoinTextSpacing / 2);
+	const int right = x1 - (joinAreaPadding + joinImageSize + joinTextSpacing / 2);
 	if (joinOptionsImage)
-		drawFrontendImage(*joinOptionsImage, right + 3, y0 + (height() - kJoinImageSize) / 2, kJoinImageSize,
+		drawFrontendImage(*joinOptionsImage, right + 3, y0 + (height() - joinImageSize) / 2, joinImageSize,
 		                  captionColour);
 	const int tw = joinButtonTextCache.width();
 	const int tx = std::max(right - tw, x0 + 8);

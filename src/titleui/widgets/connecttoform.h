@@ -53,6 +53,15 @@ private:
 	std::shared_ptr<PopoverWidget> joinOptionsPopover;
 	uint32_t lastMouseOverFrame = 0;
 	bool isMouseOver = false;
+
+	// Layout, in pixels.
+	static constexpr int minContentHeight = 16;
+	static constexpr int editBoxInset = 6;
+	static constexpr int verticalPadding = 5;
+	static constexpr int joinAreaPadding = 8;
+	static constexpr int maxJoinTextWidth = 100;
+	static constexpr int joinImageSize = 12;
+	static constexpr int joinTextSpacing = 6;
 };
 
 // What a paste into the connect field becomes: line breaks turned to spaces and trimmed, and of "label: value" only
