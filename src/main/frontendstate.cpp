@@ -23,13 +23,13 @@
 #include "src/main/clparse.h"
 #include "src/mission/gamestatetable.h"
 #include "src/mission/gamestory.h"
-#include "src/mission/missionresult.h"
 #include "src/mission/missiontimer.h"
 #include "src/multiplay/hosting.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/screens/cmdinterface.h"
+#include "src/screens/missionresult.h"
 #include "src/titleui/frontend.h"
 
 #include <algorithm>

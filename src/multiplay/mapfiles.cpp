@@ -11,8 +11,8 @@
 #include "src/data/maplist.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
-#include "src/multiplay/lobbymappreview.h"
 #include "src/multiplay/multiplay.h"
+#include "src/screens/lobbyscreen/lobbymappreview.h"
 
 #include <physfs.h>
 

@@ -2,7 +2,7 @@
 // belongs to it, and the automatic saves with their bounded count.
 #include "src/save/saveload.h"
 #include "src/scene/display3d.h"
-#include "src/save/loadsavedialog.h"
+#include "src/screens/loadsavedialog.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
@@ -24,12 +24,12 @@
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
 #include "src/mission/scores.h"
-#include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/gamemode.h"
 #include "src/save/jsonsave.h"
 #include "src/save/savegame.h"
 #include "src/save/savename.h"
+#include "src/screens/lobbyscreen/mapchooser.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/frontendwidgets.h"
 

@@ -15,7 +15,7 @@
 #include "lib/widget/scrollablelist.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
-#include "src/multiplay/multibutton.h"
+#include "src/hci/multibutton.h"
 #include "src/objects/baseobject.h"
 #include "src/titleui/campaignmods.h"
 #include "src/titleui/campaignstart.h"

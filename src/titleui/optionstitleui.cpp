@@ -5,7 +5,7 @@
 #include "lib/framework/i18n.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/wrappers.h"
-#include "src/multiplay/multibutton.h"
+#include "src/hci/multibutton.h"
 #include "src/objects/baseobject.h"
 #include "src/titleui/frontendwidgets.h"
 #include "src/titleui/options/optionsforms.h"

@@ -5,7 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imagefile.h"
 #include "src/data/init.h"
-#include "src/multiplay/multibutton.h"
+#include "src/hci/multibutton.h"
 
 namespace
 {

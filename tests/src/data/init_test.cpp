@@ -12,7 +12,7 @@
 #include "src/main/loop.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/gamesettings.h"
-#include "src/save/loadsavedialog.h"
+#include "src/screens/loadsavedialog.h"
 #include "src/structure/factory.h"
 #include "src/structure/structuredef.h"
 

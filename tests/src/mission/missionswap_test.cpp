@@ -1,17 +1,17 @@
 // Exchanging the map in play with the one kept in the mission record.
 #include "../objects/objects_fixture.h"
 
-#include "lib/gamelib/gtime.h"
-#include "lib/ivis_opengl/screen.h"
 #include "hci/deliverymove.h"
 #include "hci/worldmouse.h"
+#include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/screen.h"
 #include "map/gateway.h"
 #include "map/mapgrid.h"
 #include "mission/mission.h"
-#include "objects/missionlists.h"
-#include "mission/missionresult.h"
 #include "mission/missiontimer.h"
+#include "objects/missionlists.h"
 #include "objects/offworld.h"
+#include "screens/missionresult.h"
 
 #include <cstdint>
 #include <string>

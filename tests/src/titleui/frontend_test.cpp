@@ -3,21 +3,21 @@
 
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/screen.h"
-#include "lib/sdl/displayscale.h"
 #include "lib/netplay/netplay.h"
+#include "lib/sdl/displayscale.h"
 #include "lib/settings/vexmoorconfig.h"
-#include "tests/framework/log_capture.h"
-#include "tests/netplay/loopback.h"
 #include "src/comms/notifications_local.h"
 #include "src/data/levels.h"
 #include "src/main/clparse.h"
-#include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multiplay.h"
-#include "src/save/loadsavedialog.h"
 #include "src/musicmanager/musicmanagertitleui.h"
+#include "src/screens/loadsavedialog.h"
+#include "src/screens/lobbyscreen/mapchooser.h"
 #include "src/titleui/gamebrowsertitleui.h"
 #include "src/titleui/options/optionsforms.h"
 #include "src/titleui/optionstitleui.h"
+#include "tests/framework/log_capture.h"
+#include "tests/netplay/loopback.h"
 
 #include <SDL3/SDL.h>
 

@@ -5,7 +5,7 @@
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/widget/screen.h"
 #include "src/hci/interfacescreen.h"
-#include "src/save/loadsavedialog.h"
+#include "src/screens/loadsavedialog.h"
 #include "src/titleui/challenge.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/frontendwidgets.h"

@@ -4,9 +4,9 @@
 #include "lib/netplay/netplayer.h"
 #include "src/data/levels.h"
 #include "src/display/playercolour.h"
-#include "src/multiplay/lobbymappreview.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
+#include "src/screens/lobbyscreen/lobbymappreview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The load/save dialog and its helpers. The folder is read once when the dialog opens; each slot keeps its laid-out
 // caption and lays it out again only when the caption changes.
-#include "src/save/loadsavedialog.h"
+#include "src/screens/loadsavedialog.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"

@@ -13,8 +13,8 @@
 #include "lib/widget/screen.h"
 #include "src/objects/gamemode.h"
 #include "src/objects/gamesettings.h"
-#include "src/save/loadsavedialog.h"
 #include "src/save/saveload.h"
+#include "src/screens/loadsavedialog.h"
 #include "tests/src/hci/formframes.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The lobby's map preview, built from the map's own data by the map library and shown as the screen's backdrop.
-#include "src/multiplay/lobbymappreview.h"
+#include "src/screens/lobbyscreen/lobbymappreview.h"
 
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"

@@ -1,7 +1,7 @@
 // The mission result screen: built when a mission ends or the game is over, run each frame while it is up, and
 // closed when the next level starts or the player goes on.
-#include "src/mission/missionresult.h"
-#include "src/mission/missionresult_local.h"
+#include "src/screens/missionresult.h"
+#include "src/screens/missionresult_local.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -30,10 +30,10 @@
 #include "src/mission/transportertimer.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/consolekinds.h"
-#include "src/save/loadsavedialog.h"
-#include "src/save/saveload.h"
 #include "src/save/savegame.h"
+#include "src/save/saveload.h"
 #include "src/screens/guidetopics.h"
+#include "src/screens/loadsavedialog.h"
 #include "src/services/activity.h"
 #include "src/titleui/frontendwidgets.h"
 

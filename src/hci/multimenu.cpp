@@ -1,7 +1,7 @@
 // The in-game multiplayer menu and its players grid: a row per player with a unit picture, position and name,
 // channel, alliance and gift buttons, score, kills, units, a fifth figure (power, ping or structures) and a mute
 // button; texts, colours and the gift buttons follow the game every frame.
-#include "src/multiplay/multimenu.h"
+#include "src/hci/multimenu.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"

@@ -1,5 +1,5 @@
 // The lobby's image button: the picture laid over it while the mouse is over it.
-#include "src/multiplay/multibutton.h"
+#include "src/hci/multibutton.h"
 
 #include "lib/ivis_opengl/imagefile.h"
 #include "src/data/init.h"

@@ -1,7 +1,7 @@
 // The statistics chart of the result screen: losses, force and ranks as bars that grow over three seconds.
 #include "src/mission/mission_local.h"
-#include "src/mission/missionresult.h"
-#include "src/mission/missionresult_local.h"
+#include "src/screens/missionresult.h"
+#include "src/screens/missionresult_local.h"
 
 #include "lib/framework/i18n.h"
 #include "lib/framework/vxstring.h"

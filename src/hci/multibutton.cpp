@@ -1,5 +1,5 @@
 // Image buttons of the lobby and the front end.
-#include "src/multiplay/multibutton.h"
+#include "src/hci/multibutton.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/trig.h"

@@ -1,11 +1,11 @@
 // The lobby's map chooser: the fuzzy search score, the list ranked by it, the player-count filter and a choice.
+#include "lib/framework/vxstring.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
-#include "lib/framework/vxstring.h"
 #include "lib/widget/screen.h"
 #include "src/data/levels.h"
-#include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multiplay.h"
+#include "src/screens/lobbyscreen/mapchooser.h"
 
 #include <gtest/gtest.h>
 
