@@ -212,6 +212,8 @@ void MemoryPool::deallocate(void *block, size_t size, size_t alignment)
 		pool->chunks.erase(it);
 		return;
 	}
+	// Counted free only once it is taken back: a block freed twice would otherwise leave the count above the blocks
+	// the free lists hold, and allocation would look for one that is not there.
 	ASSERT_OR_RETURN(, !chunk.ringFull(), "Free list is full");
 	++pool->totalFreeBlocks;
 	chunk.ring[chunk.tail] = block;

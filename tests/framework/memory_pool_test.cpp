@@ -123,6 +123,27 @@ TEST(MemoryPool, ForeignAndOffsetPointersChangeNothing)
 	other.deallocate(foreign, 16, 8);
 }
 
+// Every block of the one chunk given back, then one of them again: the full free list refuses it, and a block not
+// taken back is not counted free (the count would promise a block that no free list holds).
+TEST(MemoryPool, ABlockFreedTwiceIntoAFullFreeListIsNotCounted)
+{
+	MemoryPool pool(netOptions());
+	const size_t capacity = pool.subPoolInfo(1).totalFreeBlocks;
+	std::vector<void *> blocks;
+	for (size_t i = 0; i < capacity; ++i)
+	{
+		blocks.push_back(pool.allocate(16, 8));
+	}
+	ASSERT_EQ(pool.subPoolInfo(1).totalFreeBlocks, 0u);
+	for (void *block : blocks)
+	{
+		pool.deallocate(block, 16, 8);
+	}
+	ASSERT_EQ(pool.subPoolInfo(1).totalFreeBlocks, capacity);
+	pool.deallocate(blocks[0], 16, 8);
+	EXPECT_EQ(pool.subPoolInfo(1).totalFreeBlocks, capacity);
+}
+
 TEST(MemoryPool, BadOptionsAreFixedUp)
 {
 	MemoryPool pool(MemoryPoolOptions{5, 100, 2, 0});
