@@ -147,8 +147,14 @@ TileSizeChoice texChooseTileSize(int dataSize, int maxTextureSize, int sizeSetti
 		      maxTextureSize, maxTextureSize, choice.tileSize, choice.tileSize);
 		if (choice.mipmap_levels <= 0)
 		{
-			choice.tooLow = true;
-			return choice;
+			ASSERT(false, "Supported texture size %d is too low to load any mipmap levels!", maxTextureSize);
+			// Tiles already below 16 pixels have no level to lose and go on at a smaller size; only a size
+			// that falls to nothing cannot be loaded (and a card answering no size at all would halve it for ever).
+			if (choice.mipmap_levels == 0 || choice.tileSize == 0)
+			{
+				choice.tooLow = true;
+				return choice;
+			}
 		}
 	}
 	while (sizeSetting < choice.tileSize)
@@ -177,7 +183,6 @@ bool texLoad(const char *fileName)
 	const TileSizeChoice choice = texChooseTileSize(dataSize, maxTextureSize, textureSizeSetting);
 	if (choice.tooLow)
 	{
-		ASSERT(false, "Supported texture size %d is too low to load any mipmap levels!", maxTextureSize);
 		debug(LOG_FATAL, "Supported texture size %d is too low to load any mipmap levels!: %s", maxTextureSize,
 		      fileName);
 		exit(1);

@@ -22,7 +22,7 @@ struct TileSizeChoice
 {
 	int tileSize;      // size of the layers
 	int mipmap_levels; // the mipmap levels the size allows
-	bool tooLow;       // the card's maximum took away every mipmap level: the tiles cannot be loaded
+	bool tooLow;       // the card's maximum took away the last mipmap level (or every pixel): the tiles cannot load
 };
 // Reduces the size found in the data to what the card's maximum texture size and the user's setting allow.
 TileSizeChoice texChooseTileSize(int dataSize, int maxTextureSize, int sizeSetting);

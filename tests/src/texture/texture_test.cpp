@@ -40,18 +40,27 @@ TEST(TerrainTextureSize, TileSizeFollowsTheCardAndTheSetting)
 	const struct
 	{
 		int data, maxTexture, setting, size, mipmaps;
+		bool tooLow;
 	} cases[] = {
-	    {512, 16384, 2048, 512, 6}, {512, 4096, 2048, 256, 5}, {512, 2048, 2048, 128, 4},
-	    {256, 16384, 128, 128, 4},  {16, 4096, 2048, 16, 1},   {512, 64, 2048, 8, 0},
+	    {512, 16384, 2048, 512, 6, false}, {512, 4096, 2048, 256, 5, false}, {512, 2048, 2048, 128, 4, false},
+	    {256, 16384, 128, 128, 4, false},  {16, 4096, 2048, 16, 1, false},   {512, 64, 2048, 8, 0, true},
+	    // Tiles under 16 pixels start without a level to lose: the card's limit is reported and they go on smaller,
+	    // unless nothing of them is left.
+	    {8, 64, 2048, 4, -1, false}, {8, 8, 2048, 0, -4, true},
 	};
+	bool reductionLogged = false;
 	for (const auto &c : cases)
 	{
+		log.lines.clear();
 		const TileSizeChoice choice = texChooseTileSize(c.data, c.maxTexture, c.setting);
 		EXPECT_EQ(choice.tileSize, c.size) << c.data << " " << c.maxTexture << " " << c.setting;
 		EXPECT_EQ(choice.mipmap_levels, c.mipmaps) << c.data << " " << c.maxTexture << " " << c.setting;
-		EXPECT_EQ(choice.tooLow, c.mipmaps == 0) << c.data << " " << c.maxTexture << " " << c.setting;
+		EXPECT_EQ(choice.tooLow, c.tooLow) << c.data << " " << c.maxTexture << " " << c.setting;
+		EXPECT_EQ(log.contains("is too low to load any mipmap levels!"), c.mipmaps <= 0) << c.data << " " << c.maxTexture;
+		reductionLogged = reductionLogged ||
+		                  log.contains("Max supported texture size 4096x4096 is too low - reducing texture detail to 256x256.");
 	}
-	EXPECT_TRUE(log.contains("Max supported texture size 4096x4096 is too low - reducing texture detail to 256x256."));
+	EXPECT_TRUE(reductionLogged);
 }
 
 class TileLoadTest : public testing::Test
