@@ -94,6 +94,7 @@ void setBarGraphValue(W_BARGRAPH *barGraph, const RESEARCH &research, const std:
 	{
 		barGraph->text = VxString::number(minPower);
 		barGraph->textColour = pal_Colours[COLOUR_POWER_TEXT];
+		// A topic that costs nothing has no price to take a share of: the share done stands.
 		if (powerRange != 0)
 		{
 			barGraph->majorSize = static_cast<uint16_t>(barSize(powerRange - minPower, powerRange));

@@ -224,11 +224,8 @@ STRUCTURE *commanderAssignedFactory(const DROID *commander)
 
 BASE_OBJECT *CommanderController::getObjectAt(size_t index) const
 {
-	if (index >= commanders.size())
-	{
-		debug(LOG_ERROR, "Invalid object index (%zu); max: (%zu)", index, commanders.size());
-		return nullptr;
-	}
+	ASSERT_OR_RETURN(nullptr, index < commanders.size(), "Invalid object index (%zu); max: (%zu)", index,
+	                 commanders.size());
 	return commanders[index];
 }
 

@@ -504,6 +504,7 @@ void intObjectSelected(BASE_OBJECT *psObj)
 		{
 			intResetInterface(false, false);
 		}
+		// A panel that could not be made leaves the normal mode standing: no order mode without its panel.
 		if (intAddOrder(psObj) && !wasUp)
 		{
 			intMode = INT_ORDER;

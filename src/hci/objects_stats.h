@@ -331,21 +331,14 @@ std::shared_ptr<BaseObjectsController> makeCommanderController();
 template <typename Object, typename Stats>
 BASE_STATS *ListedObjectsStatsController<Object, Stats>::getStatsAt(size_t index) const
 {
-	if (index >= stats.size())
-	{
-		debug(LOG_ERROR, "Invalid stats index (%zu); max: (%zu)", index, stats.size());
-		return nullptr;
-	}
+	ASSERT_OR_RETURN(nullptr, index < stats.size(), "Invalid stats index (%zu); max: (%zu)", index, stats.size());
 	return stats[index];
 }
 
 template <typename Object, typename Stats>
 BASE_OBJECT *ListedObjectsStatsController<Object, Stats>::getObjectAt(size_t index) const
 {
-	if (index >= objects.size())
-	{
-		debug(LOG_ERROR, "Invalid object index (%zu); max: (%zu)", index, objects.size());
-		return nullptr;
-	}
+	ASSERT_OR_RETURN(nullptr, index < objects.size(), "Invalid object index (%zu); max: (%zu)", index,
+	                 objects.size());
 	return objects[index];
 }

@@ -106,5 +106,11 @@ TEST_F(BarGraphs, AlliesProgressTakesTheFurthestAllysColourAndTheQuickestTime)
 	EXPECT_EQ(bar->text.toUtf8(), "50");
 	EXPECT_EQ(bar->textColour.rgba, pal_Colours[87].rgba);
 	EXPECT_EQ(bar->majorSize, 75);
+
+	// A free topic has no price to take a share of: the bar keeps the share done (0) instead of dividing by it.
+	topic.researchPower = 0;
+	setBarGraphValue(bar.get(), topic, {{1, 0, 0, -1, true}});
+	EXPECT_EQ(bar->text.toUtf8(), "0");
+	EXPECT_EQ(bar->majorSize, 0);
 }
 } // namespace

@@ -132,6 +132,7 @@ protected:
 			debugInputManager().setPlayerWantsDebugMappings(slot, false);
 		selectedPlayer = realSelectedPlayer = 0;
 		resetAlliances();
+		resetFactoryNumbers(); // as a level start does: the factories of earlier tests are gone
 		psWScreen = W_SCREEN::make();
 		intMode = INT_NORMAL;
 		objMode = IOBJ_NONE;
@@ -782,6 +783,47 @@ void refreshFancyButtons(WIDGET &root)
 	              });
 }
 
+// A design's picture is made for a face 60 by 46 pixels wide: at the buttons' 72 percent a unit whose body and
+// tracks reach 78 model units across the ground fills it. A wider unit is drawn smaller, so that it does not spill
+// over the buttons beside it; one that fits keeps 72.
+TEST_F(Interface, AUnitReachingPastItsButtonFaceIsDrawnSmallEnoughToStayInsideIt)
+{
+	designs.push_back(makeTemplate(R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})"));
+	DROID_TEMPLATE *design = &designs.back();
+	BODY_STATS &body = asBodyStats[design->asParts[COMP_BODY]];
+	const size_t propulsion = design->asParts[COMP_PROPULSION];
+	const auto shape = [](int halfX, int halfZ)
+	{
+		auto level = std::make_unique<iIMDShape>();
+		level->boundsMin = {-halfX, 0, -halfZ};
+		level->boundsMax = {halfX, 10, halfZ};
+		return std::make_unique<iIMDBaseShape>(std::move(level), "", "");
+	};
+	iIMDBaseShape *const oldBody = body.pIMD;
+	const std::vector<iIMDBaseShape *> oldSides = body.propulsionSideModels;
+	auto hull = shape(40, 40), narrowTrack = shape(45, 40), wideTrack = shape(70, 60);
+	body.pIMD = hull.get();
+	body.propulsionSideModels.assign(2 * propulsion + 2, nullptr);
+	const struct
+	{
+		iIMDBaseShape *track;
+		int reach; // half the width across the ground, turned by 45 degrees
+	} cases[] = {{nullptr, 56}, {narrowTrack.get(), 60}, {wideTrack.get(), 91}};
+	for (const auto &c : cases)
+	{
+		body.propulsionSideModels[2 * propulsion] = body.propulsionSideModels[2 * propulsion + 1] = c.track;
+		IntFancyButton button;
+		button.displayIMD(AtlasImage(), ImdObject{IMDTYPE_DROIDTEMPLATE, design}, 0, 0);
+		EXPECT_LE(c.reach * button.modelScale, 78 * 72) << c.reach << ": the picture stays inside the face";
+		if (c.reach <= 78)
+			EXPECT_EQ(button.modelScale, 72) << c.reach;
+		else
+			EXPECT_LT(button.modelScale, 72) << c.reach << ": at 72 this unit spills over its neighbours";
+	}
+	body.pIMD = oldBody;
+	body.propulsionSideModels = oldSides;
+}
+
 // Over a factory: its number and the group its units join; above it: how many of the run are still to come and
 // the progress with the time left at the factory's rate, with no time while it is on hold.
 TEST_F(Interface, AFactorysButtonsShowItsNumberTheRunStillToComeAndItsProgress)
@@ -1160,6 +1202,9 @@ TEST_F(Interface, TheBuildPanelListsTrucksInReverseAndAnOptionStartsThePlacement
 	LogCapture log;
 	EXPECT_EQ(controller->getObjectAt(2), nullptr);
 	EXPECT_TRUE(log.contains("Invalid object index (2); max: (2)"));
+	EXPECT_TRUE(log.contains("(index < objects.size())")) << "reported as a failed assertion";
+	EXPECT_EQ(controller->getStatsAt(0), nullptr);
+	EXPECT_TRUE(log.contains("(index < stats.size())"));
 
 	// The first selected builder in list order is highlighted; else the previous one while it is listed.
 	first->selected = true;
@@ -1876,6 +1921,30 @@ TEST_F(Interface, TheOrderPanelClosesOnTheFrameAfterItsUnitsDie)
 	removeDroidBase(a);
 	intRunWidgets();
 	EXPECT_FALSE(intOrderPanelUp());
+}
+
+// A unit's order panel that cannot be made leaves the interface in its normal mode, not in the order mode with
+// no panel; the next click on the unit opens it.
+TEST_F(Interface, AUnitWhoseOrderPanelCannotBeMadeLeavesTheNormalMode)
+{
+	DROID *a = unitAt(4, 4, 0, false);
+	a->selected = true;
+	W_BUTINIT stray;
+	stray.formID = 0;
+	stray.id = 8010; // the panel's first order button cannot be added beside it
+	stray.width = stray.height = 4;
+	ASSERT_TRUE(widgAddButton(psWScreen, &stray));
+	{
+		LogCapture log;
+		intObjectSelected(a);
+		EXPECT_TRUE(log.contains("ID number has already been used"));
+	}
+	EXPECT_FALSE(intOrderPanelUp());
+	EXPECT_EQ(intMode, INT_NORMAL);
+	widgDelete(psWScreen, 8010);
+	intObjectSelected(a);
+	EXPECT_TRUE(intOrderPanelUp());
+	EXPECT_EQ(intMode, INT_ORDER);
 }
 
 TEST_F(Interface, TheOrdersMenuKeyOpensTheFirstSelectedUnitsOrdersAndClosesThemAgain)
