@@ -194,7 +194,7 @@ public:
 		const bool pSpectator = NetPlay.players[p].isSpectator;
 		// Column 0: the unit picture over the position and name.
 		auto nameGrid = std::make_shared<GridLayout>();
-		nameGrid->place({0}, {0, 1, false}, std::make_shared<MultiMenuDroidView>(p));
+		nameGrid->place({0}, {0, 1, false}, makeMultiMenuDroidView(p));
 		char name[128];
 		snprintf(name, sizeof(name), "%d: %s", NetPlay.players[p].position, getPlayerName(p));
 		auto nameLabel = makeMultiMenuLabel(name);
@@ -621,6 +621,11 @@ void intRemoveMultiMenuAtOnce()
 bool isMultiMenuOpen()
 {
 	return multiMenuOpen;
+}
+
+std::shared_ptr<MultiMenuDroidView> makeMultiMenuDroidView(unsigned player)
+{
+	return std::make_shared<MultiMenuDroidView>(player);
 }
 
 MultiMenuDroidView::MultiMenuDroidView(unsigned p) : WIDGET(WIDG_UNSPECIFIED), player(p)

@@ -29,3 +29,4 @@ public:
 
 	unsigned player;
 };
+std::shared_ptr<MultiMenuDroidView> makeMultiMenuDroidView(unsigned player);
