@@ -50,8 +50,12 @@ bool writeTerrainTypeMapFile(const char *fileName)
 	VxMap::TerrainTypeData types;
 	for (size_t i = 0; i < SAVED_TERRAIN_TYPES; ++i)
 	{
-		types.terrainTypes.push_back(
-		    static_cast<VxMap::TYPE_OF_TERRAIN>(i < TILE_TYPE_COUNT ? tileTerrainTypes[i] : 0));
+		const uint8_t type = i < TILE_TYPE_COUNT ? tileTerrainTypes[i] : 0;
+		if (type >= TER_MAX)
+		{
+			debug(LOG_ERROR, "Terrain type exceeds TER_MAX: %hhu", type);
+		}
+		types.terrainTypes.push_back(static_cast<VxMap::TYPE_OF_TERRAIN>(type));
 	}
 	return writeReplacing(fileName, [&types](const std::string &path, VxMapPhysFSIO &io, VxMapDebugLogger &logger)
 	                      { return VxMap::writeTerrainTypes(types, path, io, VxMap::OutputFormat::VER3, &logger); });

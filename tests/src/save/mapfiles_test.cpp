@@ -33,6 +33,23 @@ TEST_F(LevelStartTest, MapAndTerrainTypesReadBackAsTheRunningMap)
 	ASSERT_GT(types->terrainTypes.size(), 3u);
 	EXPECT_EQ(types->terrainTypes[3], 7);
 
+	// A type past the last one is said once and written as it is.
+	tileTerrainTypes[4] = TER_MAX;
+	{
+		datatest::LogCapture log;
+		ASSERT_TRUE(writeTerrainTypeMapFile("save/ttypes.ttp"));
+		EXPECT_TRUE(log.contains(LOG_ERROR, "Terrain type exceeds TER_MAX: 13"));
+		EXPECT_EQ(log.count("Terrain type exceeds TER_MAX"), 1u);
+	}
+	PHYSFS_File *file = PHYSFS_openRead("save/ttypes.ttp");
+	ASSERT_NE(file, nullptr);
+	std::vector<uint8_t> bytes(size_t(PHYSFS_fileLength(file)));
+	PHYSFS_readBytes(file, bytes.data(), bytes.size());
+	PHYSFS_close(file);
+	ASSERT_EQ(bytes.size(), 12u + 255u * 2u);
+	EXPECT_EQ(bytes[12 + 4 * 2], TER_MAX);
+	tileTerrainTypes[4] = 0;
+
 	// A folder in the way of the file's temporary name: the old file stays.
 	std::filesystem::create_directories(writeDir / "save/game.map.part/blocker");
 	const auto before = std::filesystem::file_size(writeDir / "save/game.map");
