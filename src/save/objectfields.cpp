@@ -255,14 +255,25 @@ BASE_OBJECT *getIniBaseObject(const json &record, const std::string &prefix)
 	const int64_t id = recordInt(record, (prefix + "/id").c_str(), -1);
 	const int64_t player = recordInt(record, (prefix + "/player").c_str(), -1);
 	const int64_t kind = recordInt(record, (prefix + "/type").c_str(), 0);
-	// A feature belongs to the features' own slot, past the players'; the lookup finds features by id alone.
-	if (!debugAssert(id >= 0 && player >= 0 && (player < MAX_PLAYERS || kind == OBJ_FEATURE), "Bad ID"))
+	if (!debugAssert(id >= 0 && player >= 0, "Bad ID"))
 	{
 		return nullptr;
 	}
-	BASE_OBJECT *object = getBaseObjFromData(unsigned(id), unsigned(player), static_cast<OBJECT_TYPE>(kind));
+	BASE_OBJECT *object = savedObjectLookup(id, player, kind);
 	ASSERT(object != nullptr, "Failed to find target");
 	return object;
+}
+
+BASE_OBJECT *savedObjectLookup(int64_t id, int64_t player, int64_t kind)
+{
+	// Values past 32 bits name nothing; cut, they would name another object. The lookup itself refuses a player
+	// past the slots, except for a feature, which it finds by id alone.
+	if (id > int64_t(UINT32_MAX))
+	{
+		return nullptr;
+	}
+	return getBaseObjFromData(unsigned(id), unsigned(std::min<int64_t>(player, UINT32_MAX)),
+	                          static_cast<OBJECT_TYPE>(kind));
 }
 
 STRUCTURE_STATS *getIniStructureStats(const json &record, const std::string &prefix)

@@ -26,6 +26,8 @@ void setPlayerJSON(nlohmann::json &record, int player);
 void setIniBaseObject(nlohmann::json &record, const std::string &prefix, const BASE_OBJECT *psObj);
 // The referenced object, or null (with a message when the reference is present but cannot be resolved).
 BASE_OBJECT *getIniBaseObject(const nlohmann::json &record, const std::string &prefix);
+// The object a saved reference names by id, player and kind; null when there is none.
+BASE_OBJECT *savedObjectLookup(int64_t id, int64_t player, int64_t kind);
 struct STRUCTURE_STATS;
 // The structure stats named under "<prefix>/stats", or null (with a message when the name is unknown).
 STRUCTURE_STATS *getIniStructureStats(const nlohmann::json &record, const std::string &prefix);

@@ -513,12 +513,11 @@ void loadSaveStructurePointers(const char *fileName, PerPlayerStructureLists &li
 			const int64_t targetId = recordInt(*record, (prefix + "/id").c_str(), -1);
 			const int64_t targetPlayer = recordInt(*record, (prefix + "/player").c_str(), -1);
 			const int64_t targetType = recordInt(*record, (prefix + "/type").c_str(), 0);
-			if (!debugAssert(targetId >= 0 && targetPlayer >= 0 && targetPlayer < MAX_PLAYERS, "Bad ID"))
+			if (!debugAssert(targetId >= 0 && targetPlayer >= 0, "Bad ID"))
 			{
 				continue;
 			}
-			BASE_OBJECT *target =
-			    getBaseObjFromData(unsigned(targetId), unsigned(targetPlayer), static_cast<OBJECT_TYPE>(targetType));
+			BASE_OBJECT *target = savedObjectLookup(targetId, targetPlayer, targetType);
 			if (!debugAssert(target == nullptr || target->died == 0, "setStructureTarget set dead target"))
 			{
 				continue;
@@ -534,12 +533,11 @@ void loadSaveStructurePointers(const char *fileName, PerPlayerStructureLists &li
 		{
 			const int64_t commanderId = recordInt(*record, "Factory/commander/id", -1);
 			const int64_t commanderPlayer = recordInt(*record, "Factory/commander/player", -1);
-			if (debugAssert(commanderId >= 0 && commanderPlayer >= 0 && commanderPlayer < MAX_PLAYERS,
+			if (debugAssert(commanderId >= 0 && commanderPlayer >= 0,
 			                "Bad commander ID %d for player %d for building %u", int(commanderId), int(commanderPlayer),
 			                psStruct->id))
 			{
-				auto *commander = static_cast<DROID *>(
-				    getBaseObjFromData(unsigned(commanderId), unsigned(commanderPlayer), OBJ_DROID));
+				auto *commander = static_cast<DROID *>(savedObjectLookup(commanderId, commanderPlayer, OBJ_DROID));
 				ASSERT(commander != nullptr, "Commander %d not found for building %u", int(commanderId), psStruct->id);
 				if (missionLists)
 				{
@@ -558,12 +556,11 @@ void loadSaveStructurePointers(const char *fileName, PerPlayerStructureLists &li
 			const int64_t targetId = recordInt(*record, "Repair/target/id", -1);
 			const int64_t targetPlayer = recordInt(*record, "Repair/target/player", -1);
 			psFunction->repairFacility.psObj = nullptr;
-			if (debugAssert(targetId >= 0 && targetPlayer >= 0 && targetPlayer < MAX_PLAYERS,
+			if (debugAssert(targetId >= 0 && targetPlayer >= 0,
 			                "Bad repair ID %d for player %d for building %u", int(targetId), int(targetPlayer),
 			                psStruct->id))
 			{
-				psFunction->repairFacility.psObj =
-				    getBaseObjFromData(unsigned(targetId), unsigned(targetPlayer), static_cast<OBJECT_TYPE>(kind));
+				psFunction->repairFacility.psObj = savedObjectLookup(targetId, targetPlayer, kind);
 				ASSERT(psFunction->repairFacility.psObj != nullptr, "Repair target %d not found for building %u",
 				       int(targetId), psStruct->id);
 			}
@@ -574,11 +571,11 @@ void loadSaveStructurePointers(const char *fileName, PerPlayerStructureLists &li
 			const int64_t targetId = recordInt(*record, "Rearm/target/id", -1);
 			const int64_t targetPlayer = recordInt(*record, "Rearm/target/player", -1);
 			psFunction->rearmPad.psObj = nullptr;
-			if (debugAssert(targetId >= 0 && targetPlayer >= 0 && targetPlayer < MAX_PLAYERS,
+			if (debugAssert(targetId >= 0 && targetPlayer >= 0,
 			                "Bad rearm ID %d for player %d for building %u", int(targetId), int(targetPlayer),
 			                psStruct->id))
 			{
-				psFunction->rearmPad.psObj = getBaseObjFromData(unsigned(targetId), unsigned(targetPlayer), OBJ_DROID);
+				psFunction->rearmPad.psObj = savedObjectLookup(targetId, targetPlayer, OBJ_DROID);
 				ASSERT(psFunction->rearmPad.psObj != nullptr, "Rearm target %d not found for building %u",
 				       int(targetId), psStruct->id);
 			}

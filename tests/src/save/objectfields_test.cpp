@@ -104,8 +104,11 @@ TEST(ObjectFields, AReferenceToAMissingObjectIsNull)
 	datatest::LogCapture log;
 	EXPECT_EQ(getIniBaseObject(json{{"target/id", 5}, {"target/type", 0}}, "target"), nullptr);
 	EXPECT_TRUE(log.contains("Bad ID"));
+	// A player past the slots is the lookup's to refuse: only a feature is found by its id alone.
 	EXPECT_EQ(getIniBaseObject(json{{"target/id", 5}, {"target/player", 40}}, "target"), nullptr);
-	EXPECT_EQ(log.count("Bad ID"), 2u);
+	EXPECT_EQ(log.count("Bad ID"), 1u);
+	EXPECT_TRUE(log.contains("Invalid player: 40"));
+	EXPECT_EQ(log.count("Failed to find target"), 1u);
 	EXPECT_EQ(getIniBaseObject(json{{"target/id", 123456}, {"target/player", 1}}, "target"), nullptr);
 	EXPECT_TRUE(log.contains("Failed to find target"));
 	const size_t lines = log.lines.size();

@@ -4,6 +4,7 @@
 
 #include "src/map/mapgrid.h"
 #include "src/objects/droid.h"
+#include "src/objects/feature.h"
 #include "src/objects/objmem.h"
 #include "src/save/structfile.h"
 #include "src/script/scriptmanager.h"
@@ -232,5 +233,26 @@ TEST_F(StructFileTest, ASavedGamesBuildingsGiveTheScriptsTheirStartAndOilPositio
 	ASSERT_NE(hq, nullptr);
 	EXPECT_EQ(scriptGetStartPos(1), Vector2i(hq->pos.x, hq->pos.y));
 	EXPECT_EQ(scripting_engine::constructDerrickPositions(), json::parse(R"([{"type": 4, "x": 9, "y": 3}])"));
+}
+
+// A weapon's target comes back by its kind, also a feature, whose owner is no player slot.
+TEST_F(StructFileTest, AWeaponAimedAtAFeatureKeepsItsTarget)
+{
+	STRUCTURE *tower = ofKind(1, REF_DEFENSE);
+	ASSERT_NE(tower, nullptr);
+	const int stats = featureStatsIndexById("BoulderLarge");
+	ASSERT_GE(stats, 0);
+	FEATURE *boulder = buildFeatureNewId(&asFeatureStats[size_t(stats)], 13 * 128 + 64, 4 * 128 + 64, false);
+	ASSERT_NE(boulder, nullptr);
+	tower->psTarget[0] = boulder;
+	ASSERT_TRUE(writeStructFile("struct.json"));
+	freeStructures();
+	ASSERT_TRUE(loadSaveStructure2("struct.json"));
+	tower = ofKind(1, REF_DEFENSE);
+	ASSERT_NE(tower, nullptr);
+	LogCapture log;
+	loadSaveStructurePointers("struct.json", apsStructLists);
+	EXPECT_EQ(tower->psTarget[0], boulder);
+	EXPECT_FALSE(log.contains("Bad ID"));
 }
 } // namespace
