@@ -151,10 +151,14 @@ void intAddTransporterTimer()
 		timer.displayFunction = displayTransporterTimerLabel;
 		W_LABINIT capacity = missionLabelInit(IDTRANS_TIMERFORM, IDTRANS_CAPACITY, 0, 70, 1, 16, 16, "00/10");
 		capacity.callback = updateCapacityLabel;
-		if (widgAddLabel(psWScreen, &timer) == nullptr || widgAddLabel(psWScreen, &capacity) == nullptr)
+		W_LABEL *load = nullptr;
+		if (widgAddLabel(psWScreen, &timer) == nullptr || (load = widgAddLabel(psWScreen, &capacity)) == nullptr)
 		{
 			return;
 		}
+		// The count lets the pointer through to the form: a click on it opens the loading screen, and the form's
+		// tooltip shows over it.
+		load->setTransparentToMouse(true);
 	}
 	widgSetUserData(psWScreen, IDTRANS_TIMERLABEL, psTransporter);
 	if (transporterFlying(psTransporter) && widgGetFromID(psWScreen, IDTRANS_TIMERFORM) != nullptr)

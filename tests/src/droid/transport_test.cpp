@@ -228,6 +228,17 @@ TEST_F(TransportRun, TheTimerCountsDownAndSendsTheWaitingTransporterTenSecondsBe
 	WIDGET *label = widgGetFromID(psWScreen, IDTRANS_TIMERLABEL);
 	ASSERT_NE(label, nullptr);
 	EXPECT_EQ(label->userData, t);
+	// The pointer over the load count finds the clickable form under it (the form at its picture's size, which
+	// this test does not load).
+	widgGetFromID(psWScreen, IDTRANS_TIMERFORM)->setGeometry(6, 22, 100, 20);
+	WIDGET *load = widgGetFromID(psWScreen, IDTRANS_CAPACITY);
+	ASSERT_NE(load, nullptr);
+	W_CONTEXT over;
+	over.mx = load->absolutePosX() + 4;
+	over.my = load->absolutePosY() + 4;
+	const auto target = psWScreen->psForm->findMouseTargetRecursive(&over, WKEY_PRIMARY, false);
+	ASSERT_NE(target, nullptr);
+	EXPECT_EQ(target->id, IDTRANS_TIMERFORM);
 
 	struct Case
 	{
