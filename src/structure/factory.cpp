@@ -760,7 +760,7 @@ void factoryProductionStep(STRUCTURE *psStructure, bool offWorld)
 {
 	ASSERT_OR_RETURN(, isFactoryStructure(psStructure), "structure not a factory");
 	auto &factory = psStructure->pFunctionality->factory;
-	if (factory.psCommander != nullptr && factory.psCommander->died != 0)
+	if (factory.psCommander != nullptr && isDead(factory.psCommander))
 	{
 		syncLogLine(__func__, "Factory %u commander %u died", psStructure->id, factory.psCommander->id);
 		assignFactoryCommandDroid(psStructure, nullptr);

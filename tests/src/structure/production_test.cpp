@@ -11,6 +11,7 @@
 #include "src/stats/researchcontrol.h"
 #include "src/stats/researchresult.h"
 #include "src/stats/templaterules.h"
+#include "src/structure/structuredamage.h"
 #include "src/structure/structureupdate.h"
 #include "tests/src/data/datatest.h"
 
@@ -152,6 +153,32 @@ TEST_F(Production, AFactoryWorkingWhileItsOwnerIsAwayPutsTheUnitInTheOffWorldLis
 	EXPECT_EQ(unit->secondaryOrder & 0x1234, 0x1234u);
 	EXPECT_EQ(factory->pFunctionality->factory.psSubject, nullptr);
 	mission.apsDroidLists[1].clear();
+}
+
+// A factory keeps feeding a commander that is only off the map (aboard a transporter, away on a mission) and lets go
+// of a destroyed one.
+TEST_F(Production, AFactoryLetsGoOnlyOfADestroyedCommander)
+{
+	struct Case
+	{
+		const char *name;
+		uint32_t died;
+		bool kept;
+	};
+	const Case cases[] = {{"off the map", 1, true}, {"destroyed", 500, false}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		STRUCTURE *factory = place(FACTORY, 14, 14, 0);
+		DROID *commander = makeDroid(0, DROID_COMMAND);
+		factory->pFunctionality->factory.psCommander = commander;
+		commander->died = c.died;
+		run(factory, 1);
+		EXPECT_EQ(factory->pFunctionality->factory.psCommander == commander, c.kept);
+		factory->pFunctionality->factory.psCommander = nullptr;
+		commander->died = 0;
+		removeStruct(factory, true);
+	}
 }
 
 TEST_F(Production, UnitLimitHaltsProductionAndTellsThePlayerAtMostEveryFortySeconds)
