@@ -50,8 +50,6 @@ void VxLobbyPasswordOptionPopover::initialize(const std::weak_ptr<VxMultiLobbyOp
 	passwordEditBox->setPlaceholder(_("Set Password"));
 	passwordEditBox->setPlaceholderTextColor(pal_Colours[18]);
 	passwordEditBox->setMaxStringSize(MAX_PASSWORD_CHARACTERS);
-	// The password is a secret: the box never shows it, not even to the host typing it.
-	passwordEditBox->setMasked(true);
 	passwordEditBox->setString(
 	    VxString::fromUtf8(NetPlay.gamePassword[0] != '\0' ? std::string(NetPlay.gamePassword) : initialText.toUtf8()));
 	passwordEditBox->setOnReturnHandler(

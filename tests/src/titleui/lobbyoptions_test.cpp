@@ -268,7 +268,7 @@ void collectMenuEntries(WIDGET &widget, std::vector<std::pair<std::string, bool>
 }
 } // namespace
 
-TEST_F(LobbyOptions, TheHostSetsAndRemovesTheGamePasswordWithoutEverShowingIt)
+TEST_F(LobbyOptions, TheHostSetsAndRemovesTheGamePassword)
 {
 	make(Role::Host);
 	ASSERT_NE(panel->passwordOptionsButton(), nullptr);
