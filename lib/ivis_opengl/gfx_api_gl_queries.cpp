@@ -181,9 +181,10 @@ void gl_context::debugPerfEnd(PERF_POINT pp)
 
 uint64_t gl_context::debugGetPerfValue(PERF_POINT pp)
 {
-	// A point never measured reads 0 rather than whatever the driver leaves there.
+	// A point never measured reads 0: GL leaves the value as it was. Without the timer queries there are no names
+	// to ask and no entry point to call.
 	GLuint64 value = 0;
-	if (perfQueriesMade && pp >= 0 && pp < PERF_COUNT && glIsQuery && glIsQuery(perfQueries[pp]))
+	if (perfQueriesMade && pp >= 0 && pp < PERF_COUNT)
 		glGetQueryObjectui64v(perfQueries[pp], GL_QUERY_RESULT, &value);
 	return value;
 }
