@@ -51,26 +51,13 @@ void PendingWritesManager::deinitialize()
 	{
 		return;
 	}
-	// Connections closed while bytes were still queued go with their unsent bytes, once the thread has ended.
-	std::vector<IClientConnection *> closed;
 	vxLockMutex(mutex_);
 	stopRequested_ = true;
-	for (auto &entry : pendingWrites_)
-	{
-		if (entry.first->deleteLaterRequested_)
-		{
-			closed.push_back(entry.first);
-		}
-	}
 	pendingWrites_.clear();
 	vxUnlockMutex(mutex_);
 	vxPostSemaphore(semaphore_);
 	vxJoinThread(thread_);
 	thread_ = nullptr;
-	for (IClientConnection *conn : closed)
-	{
-		delete conn;
-	}
 	writableSet_.reset();
 	vxDestroyMutex(mutex_);
 	vxDestroySemaphore(semaphore_);
@@ -80,10 +67,6 @@ void PendingWritesManager::deinitialize()
 
 void PendingWritesManager::append(IClientConnection *conn, const uint8_t *data, size_t size)
 {
-	if (conn->hasWriteError_)
-	{
-		return;
-	}
 	auto it = pendingWrites_.find(conn);
 	const size_t queued = it == pendingWrites_.end() ? 0 : it->second.size();
 	if (queued + size > kMaxPendingBytesPerConnection)

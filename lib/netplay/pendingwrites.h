@@ -17,7 +17,8 @@ public:
 	~PendingWritesManager();
 	// Starts the writer thread "VxPendingWrites" once.
 	void initialize(VxConnectionProvider &provider);
-	// Discards what is queued and waits for the thread to end.
+	// Discards what is queued and waits for the thread to end. It runs as the process ends, so a connection closed
+	// with bytes still queued is left as it is.
 	void deinitialize();
 	// Deletes the connection now, or once its queued bytes are sent or failed.
 	void safeDispose(IClientConnection *conn);

@@ -247,6 +247,46 @@ TEST_F(TcpPair, WriteErrorOfTheWriterThreadReachesTheNextWrite)
 	    << again.error().message();
 }
 
+// Bytes that writeAll accepts are sent, also once a recorded write error has been cleared.
+TEST_F(TcpPair, WritesAcceptedAfterAClearedWriteErrorAreSent)
+{
+	client->setWriteErrorCode(make_network_error_code(ECONNRESET));
+	auto refused = client->writeAll("lost", 4, nullptr);
+	ASSERT_FALSE(refused.has_value());
+	EXPECT_EQ(refused.error(), std::errc::connection_reset);
+	client->setWriteErrorCode(std::nullopt);
+	ASSERT_EQ(client->writeAll("hello", 5, nullptr).value(), 5);
+	const auto got = readAll(server, 5);
+	EXPECT_EQ(std::string(got.begin(), got.end()), "hello");
+}
+
+// Stopping the writer while a peer that does not read holds bytes back: what is still queued is dropped, what the
+// sockets took arrives, and the stop ends at once and only once.
+TEST_F(TcpPair, StoppingTheWriterDropsWhatIsStillQueued)
+{
+	const std::vector<uint8_t> payload = randomBytes(4 << 20, 4);
+	ASSERT_TRUE(client->writeAll(payload.data(), payload.size(), nullptr).has_value());
+	PendingWritesManager &writer = PendingWritesManagerMap::instance().get(ConnectionProviderType::TCP_DIRECT);
+	size_t queued = payload.size();
+	for (int i = 0; i < 50; ++i)
+	{
+		std::this_thread::sleep_for(20ms);
+		const size_t now = writer.queuedBytes(client);
+		if (now == queued)
+			break; // the sockets take no more
+		queued = now;
+	}
+	ASSERT_GT(queued, 0u);
+	const auto started = std::chrono::steady_clock::now();
+	writer.deinitialize();
+	EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+	writer.deinitialize();
+	EXPECT_EQ(writer.queuedBytes(client), 0u);
+	const size_t sent = payload.size() - queued;
+	const auto got = readAll(server, sent);
+	EXPECT_EQ(got, std::vector<uint8_t>(payload.begin(), payload.begin() + ssize_t(sent)));
+}
+
 TEST_F(TcpPair, DescriptorSetRefusesTheSameConnectionTwice)
 {
 	auto set = provider->newDescriptorSet(PollEventType::Readable);
