@@ -212,13 +212,6 @@ void ActivityManager::_initializeDB()
 	const char *writeDir = PHYSFS_getWriteDir();
 	ASSERT_OR_RETURN(, writeDir != nullptr, "PHYSFS_getWriteDir returned null");
 	const std::string path = std::string(writeDir) + "/stats.db";
-	// A database is read page by page: its size is not bounded, only its kind. The tracker works on without it.
-	if (!vxRealFileIsReadable(path, UINT64_MAX))
-	{
-		debug(LOG_ERROR, "Unable to load or initialize SQLite3 database (%s); error: %s", path.c_str(),
-		      "not a regular file");
-		return;
-	}
 	try
 	{
 		activityDatabase = std::make_shared<ActivityDatabase>(path);

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace
 {
 using Mode = ActivitySink::GameMode;
@@ -267,7 +269,8 @@ TEST_F(ActivityTest, TheLoggingSinkWritesOneLinePerEventOnlyWhenTheActivityPartI
 }
 
 // Start-up opens the statistics database in the write folder. One that cannot be opened (its name taken by a
-// folder) is logged once and leaves the tracker working without it.
+// folder, or by a named pipe that would block the first read for ever) is logged once and leaves the tracker
+// working without it.
 TEST_F(ActivityTest, TheStatisticsDatabaseOpensInTheWriteFolderOrIsLoggedAndLeftOut)
 {
 	const bool ownFileSystem = !PHYSFS_isInit();
@@ -276,13 +279,26 @@ TEST_F(ActivityTest, TheStatisticsDatabaseOpensInTheWriteFolderOrIsLoggedAndLeft
 		ASSERT_TRUE(PHYSFS_init(nullptr));
 	}
 	const std::string previousWriteDir = PHYSFS_getWriteDir() ? PHYSFS_getWriteDir() : "";
-	for (const bool blocked : {false, true})
+	enum class Taken
 	{
-		SCOPED_TRACE(blocked ? "stats.db is a folder" : "a fresh write folder");
+		No,
+		ByAFolder,
+		ByAPipe
+	};
+	for (const Taken taken : {Taken::No, Taken::ByAFolder, Taken::ByAPipe})
+	{
+		const bool blocked = taken != Taken::No;
+		SCOPED_TRACE(taken == Taken::ByAFolder ? "stats.db is a folder"
+		             : taken == Taken::ByAPipe ? "stats.db is a named pipe"
+		                                       : "a fresh write folder");
 		char pattern[] = "/tmp/vx-activitydb-XXXXXX";
 		const std::string dir = mkdtemp(pattern);
-		if (blocked)
+		if (taken == Taken::ByAFolder)
 			std::filesystem::create_directory(dir + "/stats.db");
+		if (taken == Taken::ByAPipe)
+		{
+			ASSERT_EQ(mkfifo((dir + "/stats.db").c_str(), 0600), 0);
+		}
 		ASSERT_TRUE(PHYSFS_setWriteDir(dir.c_str()));
 		manager().shutdown();
 		LogCapture log;
