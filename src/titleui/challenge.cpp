@@ -220,15 +220,13 @@ void addChallenges()
 	label->setString("Challenge");
 	banner->attach(label);
 
-	auto close = std::make_shared<W_BUTTON>();
-	close->id = CHALLENGE_CLOSE;
+	W_BUTINIT closeInit;
+	closeInit.id = CHALLENGE_CLOSE;
+	closeInit.displayFunction = intDisplayImageHighlight;
+	closeInit.userData2 = packImageIds(0, 224, 224);
+	auto close = std::make_shared<W_BUTTON>(&closeInit);
 	banner->attach(close);
 	close->setGeometry(8, 8, int(intImageWidth(224)), int(intImageHeight(224)));
-	if (IntImages != nullptr && 224 < IntImages->imageDefs.size())
-	{
-		const AtlasImage image{IntImages, 224};
-		close->setImages(W_BUTTON::Images{image, image, image, AtlasImage()});
-	}
 	close->setTip(_("Close"));
 
 	for (int n = 0; n < CHALLENGE_SLOTS; ++n)
