@@ -206,6 +206,8 @@ std::error_condition GNSGeneralErrorCategory::default_error_condition(int value)
 	case 20:
 	case 22:
 	case 80:
+		// A busy or pending library call asks to try again, whichever of the two names of EAGAIN a caller tests.
+		static_assert(std::errc::resource_unavailable_try_again == std::errc::operation_would_block);
 		return std::errc::resource_unavailable_try_again;
 	case 16:
 		return std::errc::timed_out;
