@@ -285,3 +285,33 @@ TEST_F(SkirmishLobby, TheLimitsScreenGivesEveryLimitableKindItsRow)
 	setLimiterDataLoaded(limiterBefore);
 	asStructureStats.swap(kindsBefore);
 }
+
+// Under the tab strip of a network lobby every one of an eleven-player map's rows lies below the tabs and ends inside
+// the player box, where its clicks reach it: at 38 pixels apart from the box's top the tabs were covered by the
+// first row and the last row hung below the box.
+TEST_F(SkirmishLobby, ACrowdedNetworkLobbyKeepsEveryRowBetweenTheTabsAndTheBoxBottom)
+{
+	NetPlay.bComms = true;
+	NetPlay.isHost = true;
+	game.maxPlayers = 11;
+	ingame.localOptionsReceived = true;
+	for (unsigned slot = 0; slot < 11; ++slot)
+	{
+		NetPlay.players[slot].position = static_cast<int32_t>(slot);
+		NetPlay.players[slot].isSpectator = false;
+	}
+	lobby->addPlayerBox(true);
+	const WIDGET *box = widgGetFromID(psWScreen, MULTIOP_PLAYERS);
+	const WIDGET *tabs = widgGetFromID(psWScreen, MULTIOP_PLAYERS_TABS);
+	ASSERT_NE(box, nullptr);
+	ASSERT_NE(tabs, nullptr);
+	ASSERT_GE(lobby->playerRows.size(), 11u);
+	for (unsigned slot = 0; slot < 11; ++slot)
+	{
+		const WIDGET &row = *lobby->playerRows[slot];
+		EXPECT_TRUE(row.visible()) << slot;
+		EXPECT_GE(row.y(), tabs->y() + tabs->height()) << slot;
+		EXPECT_LE(row.y() + row.height(), box->height()) << slot;
+	}
+	NetPlay.bComms = false;
+}
