@@ -14,6 +14,7 @@
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/chatbox.h"
 #include "src/screens/lobbyscreen/limitscreen.h"
+#include "src/screens/lobbyscreen/playerrow.h"
 #include "src/multiplay/limits.h"
 #include "src/structure/structurestats.h"
 #include "src/screens/lobbyscreen/roommessages.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <vector>
 
@@ -313,5 +315,35 @@ TEST_F(SkirmishLobby, ACrowdedNetworkLobbyKeepsEveryRowBetweenTheTabsAndTheBoxBo
 		EXPECT_GE(row.y(), tabs->y() + tabs->height()) << slot;
 		EXPECT_LE(row.y() + row.height(), box->height()) << slot;
 	}
+	NetPlay.bComms = false;
+}
+
+// A client of a blind game with the simple lobby gets the waiting room over the whole player box, so that its own
+// row, which sits below the room's title and host lines, lies inside the room and takes clicks; a room 24 pixels
+// high held nothing but its title bar.
+TEST_F(SkirmishLobby, TheWaitingRoomHoldsTheClientsOwnRowWhereItTakesClicks)
+{
+	NetPlay.bComms = true;
+	NetPlay.isHost = false;
+	game.blindMode = BLIND_LOBBY_SIMPLE_LOBBY;
+	ingame.localOptionsReceived = true;
+	lobby->addPlayerBox(true);
+	WIDGET *room = widgGetFromID(psWScreen, MULTIOP_BLIND_WAITING_ROOM);
+	ASSERT_NE(room, nullptr);
+	const WIDGET *row = nullptr;
+	std::function<void(const WIDGET &)> find = [&](const WIDGET &w)
+	{
+		for (const auto &child : w.children())
+		{
+			if (dynamic_cast<const VxPlayerRow *>(child.get()))
+				row = child.get();
+			find(*child);
+		}
+	};
+	find(*room);
+	ASSERT_NE(row, nullptr);
+	EXPECT_GE(row->absolutePosY(), room->absolutePosY());
+	EXPECT_LE(row->absolutePosY() + row->height(), room->absolutePosY() + room->height());
+	game.blindMode = BLIND_MODE_NONE;
 	NetPlay.bComms = false;
 }
