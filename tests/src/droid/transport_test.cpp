@@ -228,8 +228,8 @@ TEST_F(TransportRun, TheTimerCountsDownAndSendsTheWaitingTransporterTenSecondsBe
 	WIDGET *label = widgGetFromID(psWScreen, IDTRANS_TIMERLABEL);
 	ASSERT_NE(label, nullptr);
 	EXPECT_EQ(label->userData, t);
-	// The pointer over the load count finds the clickable form under it (the form at its picture's size, which
-	// this test does not load).
+	// The pointer over the load count finds the clickable form under it (here a form wide enough to hold the count;
+	// this test loads no picture to size it by).
 	widgGetFromID(psWScreen, IDTRANS_TIMERFORM)->setGeometry(6, 22, 100, 20);
 	WIDGET *load = widgGetFromID(psWScreen, IDTRANS_CAPACITY);
 	ASSERT_NE(load, nullptr);
