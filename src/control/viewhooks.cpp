@@ -33,6 +33,30 @@ ViewHooks &viewHooks()
 namespace view
 {
 // The front end and start-up.
+void switchToTitleMode(tMode mode)
+{
+	tell(viewHooks().switchToTitleMode, mode);
+}
+
+void showLoadingScreen(bool drawBackdrop)
+{
+	tell(viewHooks().showLoadingScreen, drawBackdrop);
+}
+
+bool displayGameOver(bool won, bool showBackdrop)
+{
+	return ask(viewHooks().displayGameOver, false, won, showBackdrop);
+}
+
+void reloadMPConfig()
+{
+	tell(viewHooks().reloadMPConfig);
+}
+
+bool commandInterfaceActive()
+{
+	return ask(viewHooks().commandInterfaceActive, false);
+}
 
 // The interface: panels, the reticule, the radar, the mouse's world actions.
 

@@ -6,11 +6,20 @@
 // a hook does never changes the game's state that every player simulates alike.
 #pragma once
 
+#include "src/control/launchstate.h"
+
 #include <functional>
 
 struct ViewHooks
 {
 	// The front end and start-up.
+	// The title screens: the mode to switch to, the loading screen, the game-over screen.
+	std::function<void(tMode)> switchToTitleMode;
+	std::function<void(bool drawBackdrop)> showLoadingScreen;
+	std::function<bool(bool won, bool showBackdrop)> displayGameOver;
+	// The settings file's multiplayer options read again, and whether the command interface runs.
+	std::function<void()> reloadMPConfig;
+	std::function<bool()> commandInterfaceActive;
 
 	// The interface: panels, the reticule, the radar, the mouse's world actions.
 
@@ -23,6 +32,13 @@ ViewHooks &viewHooks();
 namespace view
 {
 // The front end and start-up.
+void switchToTitleMode(tMode mode);
+void showLoadingScreen(bool drawBackdrop);
+// False with no front end.
+bool displayGameOver(bool won, bool showBackdrop);
+void reloadMPConfig();
+// False: a headless host without the hook has no command interface.
+bool commandInterfaceActive();
 
 // The interface: panels, the reticule, the radar, the mouse's world actions.
 

@@ -1,12 +1,9 @@
-// Bringing modules up and down in order: the process, the front end and the three stages of a level.
+// Bringing modules up and down in order: the three stages of a level (the process and the front end are
+// start-up's: main/systemstages.h).
 #pragma once
 
-bool systemInitialise(float horizScaleFactor, float vertScaleFactor);
-bool systemShutdown();
-bool frontendInitialise(const char *resourceFile);
-// The front end from its own resource file; without it nothing can be shown, so a failure ends the process.
-void frontendInitialiseOrExit();
-bool frontendShutdown();
+// The game state every level and the front end start from; forLevel adds the units and groups of a level.
+bool initialiseGameState(bool forLevel);
 // The local player's state every game starts from (the front end's start and the end of a level reset it): seat 0,
 // no god mode, the radar shown and permitted, design allowed, no redundant designs offered, the console shown and
 // nobody asking for debug key bindings.

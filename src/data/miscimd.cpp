@@ -3,7 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imd.h"
-#include "src/main/frontendstate.h"
+#include "src/control/launchstate.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 
 #include "lib/framework/localizedstring.h"
 #include "src/droid/difficultylevel.h"
-#include "src/titleui/campaignfile.h"
+#include "src/mission/campaignfile.h"
 
 #include <nlohmann/json_fwd.hpp>
 #include <optional>

@@ -38,7 +38,7 @@
 #include "src/scene/sceneswitches.h"
 #include "src/scene/tilelevels.h"
 #include "src/scene/vexcam.h"
-#include "src/titleui/campaigninfo.h"
+#include "src/mission/campaigninfo.h"
 
 #include <algorithm>
 #include <array>

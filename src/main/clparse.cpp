@@ -38,11 +38,6 @@
 #include <strings.h>
 #include <vector>
 
-char aLevelName[257] = {};
-char requestedSaveGamePath[256] = {};
-char SaveGamePath[1024] = "savegames/";
-char ReplayPath[1024] = "replay/";
-
 namespace
 {
 struct CommandLineOption
@@ -230,20 +225,21 @@ struct CommandLineScanner
 };
 CommandLineScanner scan;
 
-// Values kept for other parts of the program.
-std::string configDir;
-std::string dataDir;
-bool debugfileGiven = false;
-bool gamePortSet = false;
-bool autogame = false;
-std::string saveAndQuitPath;
-std::string testKey;
-bool spectatorMinUi = false;
-bool lobbySlashCommands = false;
-int startPlayers = 0;
-std::string lobbyGameId;
-std::string joinAddress;
-bool joinSpectator = false;
+// Values kept for other parts of the program, in the store game control reads them from.
+CommandLineChoices &choices = commandLineChoices();
+std::string &configDir = choices.configDir;
+std::string &dataDir = choices.dataDir;
+bool &debugfileGiven = choices.debugfileGiven;
+bool &gamePortSet = choices.gamePortSet;
+bool &autogame = choices.autogame;
+std::string &saveAndQuitPath = choices.saveAndQuitPath;
+std::string &testKey = choices.testKey;
+bool &spectatorMinUi = choices.spectatorMinUi;
+bool &lobbySlashCommands = choices.lobbySlashCommands;
+int &startPlayers = choices.startPlayers;
+std::string &lobbyGameId = choices.lobbyGameId;
+std::string &joinAddress = choices.joinAddress;
+bool &joinSpectator = choices.joinSpectator;
 
 void buildCommandLineOptionTable()
 {
@@ -928,84 +924,3 @@ bool ParseCommandLine(int argc, const char *const *argv)
 	return true;
 }
 
-const std::string &configDirOverride()
-{
-	return configDir;
-}
-
-const std::string &dataDirOverride()
-{
-	return dataDir;
-}
-
-bool customDebugfileGiven()
-{
-	return debugfileGiven;
-}
-
-bool gamePortGiven()
-{
-	return gamePortSet;
-}
-
-bool isAutogameEnabled()
-{
-	return autogame;
-}
-
-const std::string &saveAndQuitTarget()
-{
-	return saveAndQuitPath;
-}
-
-const std::string &testSettingsKey()
-{
-	return testKey;
-}
-
-bool spectatorMinimalUi()
-{
-	return spectatorMinUi;
-}
-
-bool lobbySlashCommandsEnabled()
-{
-	return lobbySlashCommands;
-}
-
-int autoStartPlayerCount()
-{
-	return startPlayers;
-}
-
-const std::string &lobbyGameIdToJoin()
-{
-	return lobbyGameId;
-}
-
-const std::string &directJoinAddress()
-{
-	return joinAddress;
-}
-
-bool joinAsSpectator()
-{
-	return joinSpectator;
-}
-
-void resetCommandLineState()
-{
-	configDir.clear();
-	dataDir.clear();
-	debugfileGiven = false;
-	gamePortSet = false;
-	autogame = false;
-	saveAndQuitPath.clear();
-	testKey.clear();
-	spectatorMinUi = false;
-	lobbySlashCommands = false;
-	startPlayers = 0;
-	lobbyGameId.clear();
-	joinAddress.clear();
-	joinSpectator = false;
-}

@@ -40,14 +40,7 @@
 
 namespace
 {
-HostLaunch hostLaunch = HostLaunch::Normal;
-bool headlessRequested = false;
-bool headless = false;
-bool startNotReady = false;
 bool titleFirstFrame = false;
-bool playerWon = false;
-bool playerLost = false;
-uint8_t PendingGameOverResult = 0;
 
 struct LoadingStar
 {
@@ -59,12 +52,6 @@ std::vector<LoadingStar> stars;
 bool starsAllocated = false;
 LoadingScreenLayout layout;
 uint64_t lastStep = 0;
-
-void recomputeHeadless()
-{
-	headless = headlessRequested && (hostLaunch == HostLaunch::Skirmish || hostLaunch == HostLaunch::Autohost ||
-	                                 hostLaunch == HostLaunch::LoadReplay || isAutogameEnabled());
-}
 
 // Loading-screen stars draw from the C library generator: the game random generator is synchronised state.
 void newStarSpeedAndColour(LoadingStar &star, unsigned w)
@@ -82,57 +69,6 @@ void initStar(LoadingStar &star, unsigned w, int d)
 }
 }
 
-void setHostLaunch(HostLaunch mode)
-{
-	hostLaunch = mode;
-	recomputeHeadless();
-}
-
-void resetHostLaunch()
-{
-	hostLaunch = HostLaunch::Normal;
-	startNotReady = false;
-	recomputeHeadless();
-}
-
-HostLaunch getHostLaunch()
-{
-	return hostLaunch;
-}
-
-void setHeadlessRequested(bool requested)
-{
-	headlessRequested = requested;
-	recomputeHeadless();
-}
-
-bool headlessRequestedFlag()
-{
-	return headlessRequested;
-}
-
-bool isHeadlessGameMode()
-{
-	return headless;
-}
-
-void setHostLaunchStartNotReady(bool notReady)
-{
-	startNotReady = notReady;
-}
-
-bool getHostLaunchStartNotReady()
-{
-	if (startNotReady && headless && !cmdInterfaceIsActive())
-	{
-		debug(LOG_ERROR, "--autohost-not-ready specified while in headless mode without --enablecmdinterface "
-		                 "specified. No way to start the host. Ignoring.");
-		startNotReady = false;
-		return false;
-	}
-	return startNotReady;
-}
-
 bool setTitleLoopFirstFrame(bool first)
 {
 	titleFirstFrame = first;
@@ -142,13 +78,13 @@ bool setTitleLoopFirstFrame(bool first)
 TITLECODE titleLoop()
 {
 	pie_SetFogActive(false);
-	if (!headless && screen_EnableBackdrop())
+	if (!isHeadlessGameMode() && screen_EnableBackdrop())
 		screen_DrawBackdrop();
 	vxShowCursor(true);
 	if (titleFirstFrame)
 	{
 		titleFirstFrame = false;
-		switch (hostLaunch)
+		switch (getHostLaunch())
 		{
 		case HostLaunch::Normal:
 			if (!directJoinAddress().empty() || !lobbyGameIdToJoin().empty())
@@ -164,7 +100,7 @@ TITLECODE titleLoop()
 			initSinglePlayerGameState(SKIRMISH);
 			[[fallthrough]];
 		default:
-			if (hostLaunch != HostLaunch::Skirmish)
+			if (getHostLaunch() != HostLaunch::Skirmish)
 			{
 				NetPlay.bComms = true;
 				bMultiMessages = true;
@@ -241,7 +177,7 @@ void showLoadingScreen(bool drawBackdrop)
 	vxShowCursor(false);
 	pie_SetFogActive(false);
 	resSetProgressCallback(loadingScreenCallback);
-	if (drawBackdrop && !headless)
+	if (drawBackdrop && !isHeadlessGameMode())
 	{
 		if (!screen_IsBackdropEnabled())
 			pie_ChooseBackdrop(0);
@@ -289,7 +225,7 @@ void hideLoadingScreen()
 
 bool displayGameOver(bool won, bool showBackdrop)
 {
-	const bool alreadyOver = playerWon || playerLost;
+	const bool alreadyOver = hasPlayerWon() || hasPlayerLost();
 	const bool spectator = selectedPlayer < NetPlay.players.size() && NetPlay.players[selectedPlayer].isSpectator;
 	if (bMultiPlayer && (spectator || won) && !ingame.endTime)
 	{
@@ -309,14 +245,14 @@ bool displayGameOver(bool won, bool showBackdrop)
 	}
 	if (won)
 	{
-		playerWon = true;
+		setPlayerHasWon(true);
 		multiplayerWinSequence(true);
 		if (bMultiPlayer && !alreadyOver)
 			countWonGame();
 	}
 	else
 	{
-		playerLost = true;
+		setPlayerHasLost(true);
 		if (bMultiPlayer && !alreadyOver)
 			countLostGame();
 	}
@@ -338,60 +274,4 @@ bool displayGameOver(bool won, bool showBackdrop)
 		_intAddMissionResult(won, true, showBackdrop);
 	}
 	return true;
-}
-
-void endAutomaticGameAfterGameOver()
-{
-	GameStoryLogger::instance().logGameOver();
-	if (isAutogameEnabled())
-	{
-		debug(LOG_WARNING, "Autogame completed successfully!");
-		if (headless)
-			printGameStateTable(0, true);
-		vxQuit(0);
-	}
-	else if (headless)
-	{
-		debug(LOG_WARNING, "Headless game completed successfully!");
-		vxQuit(0);
-	}
-}
-
-void endFailedAutomaticLaunch(const char *reason)
-{
-	if (headless && (isAutogameEnabled() || hostLaunch != HostLaunch::Normal))
-	{
-		debug(LOG_ERROR, "%s; ending this automatic game", reason);
-		vxQuit(1);
-	}
-}
-
-bool hasPlayerWon()
-{
-	return playerWon;
-}
-
-bool hasPlayerLost()
-{
-	return playerLost;
-}
-
-void setPlayerHasWon(bool won)
-{
-	playerWon = won;
-}
-
-void setPlayerHasLost(bool lost)
-{
-	playerLost = lost;
-}
-
-void setPendingGameOverResult(uint8_t result)
-{
-	PendingGameOverResult = result;
-}
-
-uint8_t getPendingGameOverResult()
-{
-	return PendingGameOverResult;
 }

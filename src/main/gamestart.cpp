@@ -22,6 +22,7 @@
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
+#include "src/main/systemstages.h"
 #include "src/mission/gamestory.h"
 #include "src/mission/missiontimer.h"
 #include "src/multiplay/multiplay.h"
@@ -38,7 +39,6 @@
 
 #include <cstdlib>
 
-bool gameInitialised = false;
 
 void startTitleLoop(bool firstState)
 {

@@ -1,7 +1,7 @@
 // Entering and leaving the title screens, a level and a saved game.
 #pragma once
 
-extern bool gameInitialised;
+#include "src/control/launchstate.h"
 
 void startTitleLoop(bool firstState);
 bool startGameLoop();

@@ -80,7 +80,6 @@
 #include <numeric>
 #include <optional>
 
-uint32_t loopMissionState = 0;
 size_t loopPieCount = 0;
 size_t loopPolyCount = 0;
 
@@ -112,10 +111,11 @@ constexpr uint32_t kHostGoneGraceMs = 2000;
 uint64_t maxForcedTicksPerFrame = 1;
 bool forcedTicksNeedDueTick = true;
 
-bool updatePaused = false;
-bool scriptPaused = false;
-bool scrollPaused = false;
-bool consolePaused = false;
+// The held parts of a frame, as game control sets them.
+bool &updatePaused = gameLoopPauses().update;
+bool &scriptPaused = gameLoopPauses().script;
+bool &scrollPaused = gameLoopPauses().scroll;
+bool &consolePaused = gameLoopPauses().console;
 
 int32_t videoMode = 0;
 bool videoPlaying = false;
@@ -482,36 +482,6 @@ int32_t loop_GetVideoMode()
 bool isVideoPlaying()
 {
 	return videoPlaying;
-}
-
-bool gameUpdatePaused()
-{
-	return updatePaused;
-}
-
-void setGameUpdatePaused(bool value)
-{
-	updatePaused = value;
-}
-
-void setScriptPaused(bool value)
-{
-	scriptPaused = value;
-}
-
-void setScrollPaused(bool value)
-{
-	scrollPaused = value;
-}
-
-void setConsolePaused(bool value)
-{
-	consolePaused = value;
-}
-
-void setAllSubPauses(bool value)
-{
-	updatePaused = scriptPaused = scrollPaused = consolePaused = value;
 }
 
 void setGameLoopTickLimits(uint64_t maximum, bool apply, bool needDueTick)

@@ -2,6 +2,7 @@
 // after they were asked for; and the ordered shutdown after the last frame.
 #include "lib/netplay/netsettings.h"
 #include "src/main/mainloop.h"
+#include "src/main/systemstages.h"
 #include "src/services/updatemanager.h"
 
 #include "lib/framework/debug.h"

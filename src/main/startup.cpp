@@ -1,4 +1,5 @@
 // The start-up sequence: every service in its order, the first state, the event loop, and the exit code.
+#include "src/hci/hci.h"
 #include "src/main/startup.h"
 
 #include "lib/framework/crc.h"
@@ -37,15 +38,19 @@
 #include "src/main/gamestart.h"
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
+#include "src/main/systemstages.h"
 #include "src/main/viewhooks.h"
 #include "src/main/viewnotifications.h"
+#include "src/multiplay/mapchooser.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/gamerandom.h"
 #include "src/save/jsonsave.h"
+#include "src/save/loadsavedialog.h"
 #include "src/save/saveload.h"
+#include "src/scene/display3d.h"
 #include "src/scene/terrainquality.h"
 #include "src/screens/cmdinterface.h"
 #include "src/services/activity.h"
@@ -55,6 +60,7 @@
 #include "src/structure/favoritestructs.h"
 #include "src/structure/structuredef.h"
 #include "src/titleui/frontend.h"
+#include "src/titleui/frontendwidgets.h"
 
 #include <nlohmann/json.hpp>
 #include <physfs.h>
@@ -67,9 +73,6 @@
 #include <ctime>
 #include <strings.h>
 
-char ScreenDumpPath[1024] = {};
-char MultiCustomMapsPath[1024] = {};
-char MultiPlayersPath[1024] = {};
 char rulesettag[40] = {};
 const char *favoriteStructs = nullptr;
 
@@ -547,14 +550,23 @@ bool osSpecificPostInit()
 	return true;
 }
 
-std::string SaveGamePath_t::toPath(int extension) const
+void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight)
 {
-	static const char *const folders[] = {"savegames/campaign", "savegames/campaign/auto", "savegames/skirmish",
-	                                      "savegames/skirmish/auto"};
-	const char *ext = extension == GAM ? ".gam" : (extension == JSON ? ".json" : nullptr);
-	if (!ext || loc < 0 || loc > 3)
-		return {};
-	return std::string(folders[loc]) + "/" + gameName + ext;
+	if (getMainGameStatus() == GS_NORMAL && !isGamePaused())
+	{
+		shouldTrapCursor() ? vxGrabMouse() : vxReleaseMouse();
+	}
+	const int ow = static_cast<int>(oldWidth), oh = static_cast<int>(oldHeight);
+	const int nw = static_cast<int>(newWidth), nh = static_cast<int>(newHeight);
+	intScreenSizeDidChange(ow, oh, nw, nh);
+	resizeLoadSaveScreen(ow, oh, nw, nh);
+	challengeListScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
+	requesterScreenSizeChanged(oldWidth, oldHeight, newWidth, newHeight);
+	// The radar is rebuilt after every screen above has its new layout.
+	resizeRadarIfInGame();
+	consoleScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
+	frontendScreenSizeDidChange(ow, oh, nw, nh);
+	widgOverlaysScreenSizeDidChange(ow, oh, nw, nh);
 }
 
 int realmain(int argc, char *argv[])

@@ -19,8 +19,10 @@
 #include "src/hci/interfacescreen.h"
 #include "src/hci/transporterforms.h"
 #include "src/input/keybind.h"
-#include "src/main/frontendstate.h"
-#include "src/main/loop.h"
+#include "src/control/launchstate.h"
+#include "src/control/gameloopstate.h"
+#include "src/objects/gamesettings.h"
+#include "src/objects/unitcounts.h"
 #include "src/map/gateway.h"
 #include "src/map/visibility.h"
 #include "src/mission/limbo.h"
@@ -46,8 +48,10 @@
 #include "src/structure/structuredamage.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/transporter.h"
-#include "src/titleui/campaigninfo.h"
-#include "src/titleui/frontend.h"
+#include "src/data/init.h"
+#include "src/data/levels.h"
+#include "src/mission/campaigninfo.h"
+#include "src/mission/challengestate.h"
 
 #include <algorithm>
 #include <vector>

@@ -15,7 +15,11 @@
 #include "objects/missionlists.h"
 #include "objects/objmem.h"
 #include "structure/transporter.h"
-#include "titleui/frontend.h"
+#include "src/control/launchstate.h"
+#include "src/data/init.h"
+#include "src/data/levels.h"
+#include "src/objects/gamesettings.h"
+#include "src/mission/challengestate.h"
 
 #include <algorithm>
 

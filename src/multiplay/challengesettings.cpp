@@ -12,13 +12,15 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "src/data/levels.h"
 #include "src/display/playercolour.h"
-#include "src/main/clparse.h"
-#include "src/main/frontendstate.h"
+#include "src/control/commandline.h"
+#include "src/control/launchstate.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/screens/cmdinterface.h"
-#include "src/titleui/frontend.h"
+#include "src/data/init.h"
+#include "src/objects/gamesettings.h"
+#include "src/mission/challengestate.h"
 
 #include <algorithm>
 #include <physfs.h>

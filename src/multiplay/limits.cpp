@@ -16,7 +16,11 @@
 #include "src/stats/researchcontrol.h"
 #include "src/structure/structuredamage.h"
 #include "src/structure/structurestats.h"
-#include "src/titleui/frontend.h"
+#include "src/control/launchstate.h"
+#include "src/data/init.h"
+#include "src/data/levels.h"
+#include "src/objects/gamesettings.h"
+#include "src/mission/challengestate.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // The lobby's start path: apply the settings file, host or take the joined game's options, ready, start the game,
 // and leave. The message loop is in lobbymessages.cpp.
+#include "src/control/viewhooks.h"
 #include "src/multiplay/lobby.h"
 #include "src/screens/lobbyscreen/lobbymappreview.h"
 
@@ -30,12 +31,11 @@
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
 #include "src/data/modding.h"
+#include "src/control/commandline.h"
+#include "src/control/launchstate.h"
 #include "src/data/searchpath.h"
 #include "src/hci/interfacescreen.h"
-#include "src/main/clparse.h"
-#include "src/main/configuration.h"
-#include "src/main/frontendstate.h"
-#include "src/main/startup.h"
+#include "src/save/savegamelocation.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/hosting.h"
@@ -58,7 +58,9 @@
 #include "src/screens/lobbyscreen/mapchooser.h"
 #include "src/screens/lobbyscreen/roommessages.h"
 #include "src/services/activity.h"
-#include "src/titleui/frontend.h"
+#include "src/data/init.h"
+#include "src/objects/gamesettings.h"
+#include "src/mission/challengestate.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -417,7 +419,7 @@ void startMultiplayerGame()
 	bMultiPlayer = true;
 	bMultiMessages = true;
 	NETrecordPlayerConnectionEvent(4, 255);
-	showLoadingScreen(true);
+	view::showLoadingScreen(true);
 	if (!limiterDataLoaded())
 	{
 		debug(LOG_NET, "limiter was NOT activated, setting defaults");
@@ -447,7 +449,7 @@ void startMultiplayerGame()
 	printSearchPath();
 	gameSRand(seed);
 	debug(LOG_NET, "title mode STARTGAME is set--Starting Game!");
-	switchToTitleMode(STARTGAME);
+	view::switchToTitleMode(STARTGAME);
 	sendRoomSystemMessage(_("Host is Starting Game"));
 }
 
@@ -552,7 +554,7 @@ void setDefaultLobbyMap()
 void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 {
 	setLobbyActive(false);
-	reloadMPConfig();
+	view::reloadMPConfig();
 	cancelVoteNotifications();
 	dismissLobbyNotifications(false);
 	debug(LOG_NET, "player %u (Host is %s) stopping.", selectedPlayer, NetPlay.isHost ? "true" : "false");
@@ -613,7 +615,7 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 		if (next)
 			switchTitleUI(next);
 		else
-			switchToTitleMode(MULTIPLAYER);
+			view::switchToTitleMode(MULTIPLAYER);
 		selectedPlayer = realSelectedPlayer = 0;
 		return;
 	}

@@ -12,11 +12,12 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netstatus.h"
 #include "lib/sound/audio.h"
+#include "src/control/viewhooks.h"
 #include "src/comms/chatspam.h"
 #include "src/comms/notifications.h"
 #include "src/comms/quickchat.h"
 #include "src/data/datahash.h"
-#include "src/main/clparse.h"
+#include "src/control/commandline.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/hostlobbyops.h"
@@ -163,7 +164,7 @@ bool handleFireUp(NETQUEUE queue)
 	bMultiPlayer = true;
 	bMultiMessages = true;
 	NETpopCurrentMessage(queue);
-	switchToTitleMode(STARTGAME);
+	view::switchToTitleMode(STARTGAME);
 	return true;
 }
 

@@ -16,7 +16,7 @@
 #include "lib/gamelib/gtime.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfaceflags.h"
-#include "src/main/frontendstate.h"
+#include "src/control/launchstate.h"
 #include "src/multiplay/multioptions.h"
 #include "src/screens/cmdinterface.h"
 #include "src/screens/netpregamescreen/netpregamescreen.h"

@@ -24,7 +24,7 @@
 #include "src/objects/gamemode.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/data/modding.h"
-#include "src/main/frontendstate.h"
+#include "src/control/launchstate.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/kick.h"
 #include "src/multiplay/limits.h"

@@ -5,7 +5,7 @@
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
 #include "src/input/debugmappings.h"
-#include "src/main/frontendstate.h"
+#include "src/control/launchstate.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/objmem.h"
 #include "src/stats/research.h"

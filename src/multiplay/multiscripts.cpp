@@ -7,12 +7,14 @@
 #include "lib/framework/vxconfig.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/levels.h"
-#include "src/main/clparse.h"
-#include "src/main/frontendstate.h"
+#include "src/control/commandline.h"
+#include "src/control/launchstate.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/script/scriptmanager.h"
-#include "src/titleui/frontend.h"
+#include "src/data/init.h"
+#include "src/objects/gamesettings.h"
+#include "src/mission/challengestate.h"
 
 #include <physfs.h>
 

@@ -5,7 +5,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/input/keybind.h"
-#include "src/main/clparse.h"
+#include "src/control/commandline.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/objmem.h"

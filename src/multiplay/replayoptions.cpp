@@ -23,7 +23,7 @@
 #include "src/objects/gamerandom.h"
 #include "src/objects/gamesettings.h"
 #include "src/save/mainfile.h"
-#include "src/titleui/campaigninfo.h"
+#include "src/mission/campaigninfo.h"
 #include "src/services/activity.h"
 
 #include <physfs.h>

@@ -15,7 +15,7 @@
 #include "lib/widget/screen.h"
 #include "src/comms/chatspam.h"
 #include "src/comms/notifications.h"
-#include "src/main/frontendstate.h"
+#include "src/control/launchstate.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/lobby.h"
@@ -29,7 +29,10 @@
 #include "src/screens/cmdinterface.h"
 #include "src/screens/lobbyscreen/roommessages.h"
 #include "src/services/activity.h"
-#include "src/titleui/frontend.h"
+#include "src/data/init.h"
+#include "src/data/levels.h"
+#include "src/objects/gamesettings.h"
+#include "src/mission/challengestate.h"
 
 #include <array>
 #include <string>

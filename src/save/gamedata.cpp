@@ -9,8 +9,8 @@
 #include "src/hci/interfaceflags.h"
 #include "src/hci/radarzoom.h"
 #include "src/stats/templatevalidation.h"
-#include "src/main/clparse.h"
-#include "src/main/frontendstate.h"
+#include "src/control/commandline.h"
+#include "src/control/launchstate.h"
 #include "src/objects/missionlists.h"
 #include "src/mission/missiontimer.h"
 #include "src/objects/offworld.h"
@@ -22,8 +22,11 @@
 #include "src/scene/cameraview.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
-#include "src/titleui/campaigninfo.h"
-#include "src/titleui/frontend.h"
+#include "src/mission/campaigninfo.h"
+#include "src/data/init.h"
+#include "src/data/levels.h"
+#include "src/objects/gamesettings.h"
+#include "src/mission/challengestate.h"
 
 #include <nlohmann/json.hpp>
 

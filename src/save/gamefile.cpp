@@ -15,8 +15,8 @@
 #include "src/hci/interfaceflags.h"
 #include "src/hci/radarzoom.h"
 #include "src/stats/templatevalidation.h"
-#include "src/main/clparse.h"
-#include "src/main/frontendstate.h"
+#include "src/control/commandline.h"
+#include "src/control/launchstate.h"
 #include "src/map/maplibraryio.h"
 #include "src/objects/missionlists.h"
 #include "src/mission/missiontimer.h"
@@ -40,7 +40,9 @@
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
 
-#include "src/titleui/frontend.h"
+#include "src/data/init.h"
+#include "src/objects/gamesettings.h"
+#include "src/mission/challengestate.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,6 @@
 // Load details and the first step of every load: map packages, replays and game files.
 #include "src/save/gameload.h"
+#include "src/control/viewhooks.h"
 #include "src/save/messagefile.h"
 
 #include "lib/framework/debug.h"
@@ -20,7 +21,11 @@
 #include "src/save/loadstate.h"
 #include "src/stats/ruleset.h"
 #include "src/script/scriptmanager.h"
-#include "src/titleui/frontend.h"
+#include "src/control/launchstate.h"
+#include "src/data/init.h"
+#include "src/data/levels.h"
+#include "src/objects/gamesettings.h"
+#include "src/mission/challengestate.h"
 
 #include <cstring>
 
@@ -185,7 +190,7 @@ bool startReplay(const GameLoadDetails &details)
 	}
 	bMultiPlayer = true;
 	bMultiMessages = true;
-	switchToTitleMode(STARTGAME);
+	view::switchToTitleMode(STARTGAME);
 	return true;
 }
 } // namespace

@@ -10,7 +10,7 @@
 #include "src/objects/droidlife.h"
 #include "src/save/gamedata.h"
 #include "src/save/legacybytes.h"
-#include "src/titleui/challenge.h"
+#include "src/mission/challengestate.h"
 
 #include <physfs.h>
 

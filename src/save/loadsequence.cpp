@@ -11,7 +11,7 @@
 #include "src/droid/move.h"
 #include "src/droid/projectile.h"
 #include "src/hci/reticule.h"
-#include "src/main/frontendstate.h"
+#include "src/control/launchstate.h"
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"

@@ -8,8 +8,8 @@
 #include "src/display/playercolour.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/radarzoom.h"
-#include "src/main/clparse.h"
-#include "src/main/frontendstate.h"
+#include "src/control/commandline.h"
+#include "src/control/launchstate.h"
 #include "src/map/danger.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
@@ -34,8 +34,11 @@
 #include "src/stats/research.h"
 #include "src/stats/templaterules.h"
 #include "src/stats/templatevalidation.h"
-#include "src/titleui/campaigninfo.h"
-#include "src/titleui/frontend.h"
+#include "src/mission/campaigninfo.h"
+#include "src/data/init.h"
+#include "src/data/levels.h"
+#include "src/objects/gamesettings.h"
+#include "src/mission/challengestate.h"
 
 #include <nlohmann/json.hpp>
 

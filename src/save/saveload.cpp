@@ -20,18 +20,21 @@
 #include "src/hci/interfaceflags.h"
 #include "src/input/debugmappings.h"
 #include "src/input/keybind.h"
-#include "src/main/clparse.h"
-#include "src/main/gamestart.h"
-#include "src/main/loop.h"
+#include "src/control/commandline.h"
+#include "src/control/launchstate.h"
+#include "src/control/gameloopstate.h"
+#include "src/objects/gamesettings.h"
+#include "src/objects/unitcounts.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/gamemode.h"
 #include "src/save/jsonsave.h"
 #include "src/save/savegame.h"
 #include "src/save/savename.h"
+#include "src/data/init.h"
+#include "src/data/levels.h"
+#include "src/mission/challengestate.h"
 #include "src/screens/lobbyscreen/mapchooser.h"
-#include "src/titleui/frontend.h"
-#include "src/titleui/frontendwidgets.h"
 
 #include <physfs.h>
 
@@ -280,25 +283,6 @@ bool autoSave(bool force)
 	return true;
 }
 
-void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight)
-{
-	if (getMainGameStatus() == GS_NORMAL && !isGamePaused())
-	{
-		shouldTrapCursor() ? vxGrabMouse() : vxReleaseMouse();
-	}
-	const int ow = static_cast<int>(oldWidth), oh = static_cast<int>(oldHeight);
-	const int nw = static_cast<int>(newWidth), nh = static_cast<int>(newHeight);
-	intScreenSizeDidChange(ow, oh, nw, nh);
-	resizeLoadSaveScreen(ow, oh, nw, nh);
-	challengeListScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
-	requesterScreenSizeChanged(oldWidth, oldHeight, newWidth, newHeight);
-	// The radar is rebuilt after every screen above has its new layout.
-	resizeRadarIfInGame();
-	consoleScreenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
-	frontendScreenSizeDidChange(ow, oh, nw, nh);
-	widgOverlaysScreenSizeDidChange(ow, oh, nw, nh);
-}
-
 void drawFramedBox(int x, int y, int width, int height)
 {
 	pie_FillBoxOpaque(x - 1, y - 1, x + width + 1, y + height + 1, pal_Colours[11]);
@@ -310,4 +294,14 @@ void handleGameDisplayScaleChange(float)
 	unsigned horizontal = 0, vertical = 0;
 	vxGetRenderedDisplayScale(&horizontal, &vertical);
 	iV_TextUpdateScaleFactor(horizontal, vertical);
+}
+
+std::string SaveGamePath_t::toPath(int extension) const
+{
+	static const char *const folders[] = {"savegames/campaign", "savegames/campaign/auto", "savegames/skirmish",
+	                                      "savegames/skirmish/auto"};
+	const char *ext = extension == GAM ? ".gam" : (extension == JSON ? ".json" : nullptr);
+	if (!ext || loc < 0 || loc > 3)
+		return {};
+	return std::string(folders[loc]) + "/" + gameName + ext;
 }

@@ -1,7 +1,7 @@
 // Where saved games live, finding the newest, deleting one, and the automatic saves.
 #pragma once
 
-#include "src/main/startup.h"
+#include "src/save/savegamelocation.h"
 
 #include <string>
 
@@ -30,5 +30,4 @@ bool autoSave(bool force);
 // Fills the rectangle one pixel larger on every side with palette colour 11, then the rectangle with colour 10.
 void drawFramedBox(int x, int y, int width, int height);
 
-void handleGameScreenSizeChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight);
 void handleGameDisplayScaleChange(float scale);

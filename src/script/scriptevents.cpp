@@ -6,7 +6,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/sdl/vxwindow.h"
 #include "script/scriptmanager.h"
-#include "src/main/clparse.h"
+#include "src/control/commandline.h"
 #include "src/map/visibility.h"
 #include "src/mission/gamestory.h"
 #include "src/multiplay/multistats.h"

@@ -29,7 +29,10 @@
 #include "src/structure/structuredef.h"
 #include "lib/netplay/netconstants.h"
 #include "src/objects/baseobject.h"
-#include "src/titleui/frontend.h"
+#include "src/control/launchstate.h"
+#include "src/data/init.h"
+#include "src/objects/gamesettings.h"
+#include "src/mission/challengestate.h"
 
 #include <cinttypes>
 #include <deque>

@@ -9,8 +9,8 @@
 #include "lib/online/activitydb.h"
 #include "src/data/modding.h"
 #include "src/multiplay/multiplay.h"
-#include "src/titleui/campaigninfo.h"
-#include "src/titleui/challenge.h"
+#include "src/mission/campaigninfo.h"
+#include "src/mission/challengestate.h"
 
 #include <physfs.h>
 

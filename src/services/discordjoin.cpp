@@ -1,6 +1,7 @@
 // Joining through the presence client: the join codes a host publishes (a listed game's lobby and id, or the host's
 // public addresses), following a friend's code after the player trusts it, and the join requests of other users,
 // shown with their avatar for the host to allow or refuse.
+#include "src/control/viewhooks.h"
 #include "src/services/discordrpc.h"
 
 #include <discord_rpc.h>
@@ -21,7 +22,11 @@
 #include "src/multiplay/hosting.h"
 #include "src/multiplay/multiplay.h"
 #include "src/services/activity.h"
-#include "src/titleui/frontend.h"
+#include "src/control/launchstate.h"
+#include "src/data/init.h"
+#include "src/data/levels.h"
+#include "src/objects/gamesettings.h"
+#include "src/mission/challengestate.h"
 
 #include <sodium.h>
 
@@ -103,7 +108,7 @@ void joinGameImpl(const std::vector<JoinConnectionDescription> &connections)
 		return;
 	}
 	NetPlay.bComms = true;
-	switchToTitleMode(MAINMENU);
+	view::switchToTitleMode(MAINMENU);
 	joinGame(connections, false);
 	cancelOrDismissNotificationsWithTag("joinNotify::findandconnect", NotificationScope::DISPLAYED_AND_QUEUED);
 }

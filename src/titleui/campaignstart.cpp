@@ -19,7 +19,7 @@
 #include "src/droid/difficulty.h"
 #include "src/main/clparse.h"
 #include "src/titleui/campaignbanner.h"
-#include "src/titleui/campaigninfo.h"
+#include "src/mission/campaigninfo.h"
 #include "src/titleui/campaignmods.h"
 #include "src/titleui/campaignwidgets.h"
 #include "src/titleui/frontend.h"

@@ -6,7 +6,7 @@
 #include "lib/widget/widget.h"
 #include "src/data/modinfo.h"
 #include "src/droid/difficultylevel.h"
-#include "src/titleui/campaignfile.h"
+#include "src/mission/campaignfile.h"
 #include "src/titleui/campaigntweaks.h"
 
 #include <functional>

@@ -34,14 +34,10 @@
 namespace
 {
 constexpr const char *kChallengeFolder = "challenges";
-constexpr const char *kScoresFile = "scores.json";
 constexpr int kButtonWidth = 176, kButtonHeight = 24;
 
 std::shared_ptr<W_SCREEN> challengeScreen;
 bool challengesUp = false;
-bool challengeIsActive = false;
-std::string challengeFile;
-std::string challengeName;
 
 // The buttons point at these texts, so they outlive every list.
 using SlotTexts = std::array<std::array<char, 256>, CHALLENGE_SLOTS>;
@@ -172,16 +168,16 @@ void releaseList()
 void closeFromInput()
 {
 	releaseList();
-	challengeIsActive = false;
+	setChallengeActive(false);
 }
 
 void startChallenge(const W_BUTTON &button, const ChallengeButtonData &data)
 {
 	sRequestResult = data.file;
-	challengeFile = data.file;
-	challengeName = button.getString().toStdString();
+	setChallengeFileName(data.file);
+	setChallengeName(button.getString().toStdString());
 	releaseList();
-	challengeIsActive = true;
+	setChallengeActive(true);
 	ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
 	switchTitleUI(std::make_shared<VxMultiplayerOptionsTitleUI>(currentTitleUI));
 }
@@ -300,71 +296,8 @@ void challengeListScreenSizeDidChange(unsigned oldWidth, unsigned oldHeight, uns
 		challengeScreen->screenSizeDidChange(oldWidth, oldHeight, newWidth, newHeight);
 }
 
-void updateChallenge(bool gameWon)
-{
-	const uint32_t elapsed = (gameTime - uint32_t(mission.startTime)) / 1000;
-	VxConfig scores(VxString::fromUtf8(kScoresFile), VxConfig::OpenReadWrite);
-	const std::string &fullName = challengeFile;
-	if (fullName.empty())
-	{
-		ASSERT(fullName.length() > 0, "Empty challengeFileName");
-		return;
-	}
-	const size_t slash = fullName.find('/');
-	std::string key = slash == std::string::npos ? fullName : fullName.substr(slash + 1);
-	if (key.empty())
-	{
-		debug(LOG_ERROR, "Bad path to challenge file (%s)", key.c_str());
-		return;
-	}
-	if (key.size() >= 5 && key.compare(key.size() - 5, 5, ".json") == 0)
-		key.resize(key.size() - 5);
-	// A group opened for writing starts empty, so the stored result is read from the document first.
-	const nlohmann::json stored = scores.json(VxString::fromUtf8(key), nlohmann::json::object());
-	const bool storedVictory = stored.is_object() && stored.contains("victory") && stored["victory"].is_boolean() &&
-	                           stored["victory"].get<bool>();
-	const int64_t storedSeconds =
-	    stored.is_object() && stored.contains("seconds") && stored["seconds"].is_number() ? stored["seconds"].get<int64_t>()
-	                                                                                       : 0;
-	const bool record = storedVictory ? gameWon && int64_t(elapsed) < storedSeconds
-	                                  : gameWon || int64_t(elapsed) > storedSeconds;
-	if (!record)
-		return;
-	scores.beginGroup(VxString::fromUtf8(key));
-	scores.setValue("seconds", elapsed);
-	scores.setValue("victory", gameWon);
-	scores.setValue("player", std::string(selectedPlayer < NetPlay.players.size() ? NetPlay.players[selectedPlayer].name
-	                                                                             : ""));
-	scores.endGroup();
-}
-
-const char *currentChallengeName()
-{
-	return challengeIsActive ? challengeName.c_str() : nullptr;
-}
-
-bool challengeActive()
-{
-	return challengeIsActive;
-}
-
-void setChallengeActive(bool active)
-{
-	challengeIsActive = active;
-}
-
-const std::string &challengeFileName()
-{
-	return challengeFile;
-}
-
-void setChallengeFileName(const std::string &fileName)
-{
-	challengeFile = fileName;
-}
-
 void challengeGameShutdown()
 {
 	challengesUp = false;
-	challengeIsActive = false;
+	setChallengeActive(false);
 }

@@ -2,6 +2,8 @@
 // set up or played, and the best results kept in "scores.json".
 #pragma once
 
+#include "src/mission/challengestate.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,15 +32,5 @@ bool challengeListUp();
 // The open list's screen; null while closed.
 const std::shared_ptr<W_SCREEN> &challengeListScreen();
 void challengeListScreenSizeDidChange(unsigned oldWidth, unsigned oldHeight, unsigned newWidth, unsigned newHeight);
-// Records the active challenge's result when it beats the stored one.
-void updateChallenge(bool gameWon);
-// The active challenge's name, or null outside challenges.
-const char *currentChallengeName();
-
-bool challengeActive();
-void setChallengeActive(bool active);
-// The file of the active challenge ("challenges/<name>.json"); empty outside challenges.
-const std::string &challengeFileName();
-void setChallengeFileName(const std::string &fileName);
 // The third stage of game shutdown closes the list state and ends the challenge.
 void challengeGameShutdown();

@@ -30,18 +30,6 @@ extern std::shared_ptr<VxTitleUI> currentTitleUI;
 extern const char *const productSite;
 extern const char *const productSiteDomain;
 
-enum tMode : int32_t
-{
-	MAINMENU = 0,
-	SINGLEPLAYER = 1,
-	MULTIPLAYER = 2,
-	TUTORIALS = 3,
-	STARTGAME = 6,
-	PLAYINTRO = 7,
-	QUITGAME = 8,
-	LOADGAME = 9,
-};
-
 // Widget ids of the menus.
 enum : uint32_t
 {

@@ -3,7 +3,9 @@
 
 #include "lib/framework/trig.h"
 #include "script/api/scriptcheck.h"
-#include "src/main/loop.h"
+#include "src/control/gameloopstate.h"
+#include "src/objects/gamesettings.h"
+#include "src/objects/unitcounts.h"
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
 #include "src/map/objectgrid.h"

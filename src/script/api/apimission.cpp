@@ -9,14 +9,17 @@
 #include "lib/sequence/sequence.h"
 #include "script/api/scriptcheck.h"
 #include "src/comms/console.h"
+#include "src/control/viewhooks.h"
 #include "src/data/levels.h"
 #include "src/hci/intelscreen.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/radar.h"
 #include "src/hci/reticule.h"
-#include "src/main/clparse.h"
-#include "src/main/frontendstate.h"
-#include "src/main/loop.h"
+#include "src/control/commandline.h"
+#include "src/control/launchstate.h"
+#include "src/control/gameloopstate.h"
+#include "src/objects/gamesettings.h"
+#include "src/objects/unitcounts.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/limbo.h"
@@ -37,8 +40,9 @@
 #include "src/script/scriptmanager.h"
 #include "src/structure/transporter.h"
 #include "src/hci/transporterforms.h"
-#include "src/titleui/campaigninfo.h"
-#include "src/titleui/frontend.h"
+#include "src/mission/campaigninfo.h"
+#include "src/data/init.h"
+#include "src/mission/challengestate.h"
 
 #include <algorithm>
 
@@ -89,7 +93,7 @@ bool gameOverMessage(const execution_context &context, bool gameWon, std::option
 			}
 		}
 	}
-	displayGameOver(gameWon, showBackdrop);
+	view::displayGameOver(gameWon, showBackdrop);
 	if (challengeActive())
 	{
 		updateChallenge(gameWon);

@@ -10,6 +10,7 @@
 #include "src/data/searchpath.h"
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
+#include "src/main/systemstages.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/gamesettings.h"
 #include "src/screens/loadsavedialog.h"

@@ -10,7 +10,7 @@
 #include "src/multiplay/artefacts.h"
 #include "src/multiplay/multiplay.h"
 #include "src/script/startpositions.h"
-#include "src/titleui/campaigninfo.h"
+#include "src/mission/campaigninfo.h"
 #include "stats/power.h"
 #include "stats/research.h"
 

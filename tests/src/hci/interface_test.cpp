@@ -22,6 +22,7 @@
 #include "lib/sdl/displayscale.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/listwidget.h"
+#include "src/main/startup.h"
 #include "lib/widget/multibutton.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/scrollablelist.h"

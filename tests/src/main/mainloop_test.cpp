@@ -10,6 +10,7 @@
 #include "src/main/frontendstate.h"
 #include "src/main/mainloop.h"
 #include "src/main/startup.h"
+#include "src/main/systemstages.h"
 #include "src/multiplay/multistats.h"
 #include "src/titleui/frontend.h"
 

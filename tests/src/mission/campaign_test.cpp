@@ -25,6 +25,7 @@
 #include "src/hci/radar.h"
 #include "src/hci/reticule.h"
 #include "src/input/keybind.h"
+#include "src/main/systemstages.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/main/gamestart.h"
@@ -53,7 +54,7 @@
 #include "src/structure/structurequeries.h"
 #include "src/structure/structurestats.h"
 #include "src/structure/transporter.h"
-#include "src/titleui/campaignfile.h"
+#include "src/mission/campaignfile.h"
 #include "src/titleui/frontend.h"
 #include <SDL3/SDL.h>
 

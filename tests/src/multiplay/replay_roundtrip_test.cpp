@@ -15,7 +15,7 @@
 #include "src/map/mapgrid.h"
 #include "src/objects/gamerandom.h"
 #include "src/objects/gamesettings.h"
-#include "src/titleui/campaigninfo.h"
+#include "src/mission/campaigninfo.h"
 #include "tests/framework/log_capture.h"
 #include "tests/framework/vfs_fixture.h"
 

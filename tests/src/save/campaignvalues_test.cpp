@@ -16,7 +16,7 @@
 #include "src/save/savegame.h"
 #include "src/scene/camera.h"
 #include "src/stats/template.h"
-#include "src/titleui/campaigninfo.h"
+#include "src/mission/campaigninfo.h"
 #include "src/titleui/frontend.h"
 
 #include <algorithm>

@@ -15,6 +15,7 @@
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
 #include "src/main/clparse.h"
+#include "src/main/systemstages.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objmem.h"
 #include "src/structure/construction.h"

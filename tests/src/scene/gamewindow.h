@@ -18,6 +18,7 @@
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
+#include "src/main/systemstages.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "tests/ivis_opengl/vk_validation.h"

@@ -11,6 +11,7 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
+#include "src/main/startup.h"
 #include "src/objects/gamemode.h"
 #include "src/objects/gamesettings.h"
 #include "src/save/saveload.h"

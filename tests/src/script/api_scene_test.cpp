@@ -21,7 +21,7 @@
 #include "src/scene/skybox.h"
 #include "src/scene/tilelevels.h"
 #include "src/scene/vexcam.h"
-#include "src/titleui/campaigninfo.h"
+#include "src/mission/campaigninfo.h"
 
 #include "lib/framework/trig.h"
 

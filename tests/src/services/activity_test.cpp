@@ -5,7 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/online/activitydb.h"
 #include "src/multiplay/multiplay.h"
-#include "src/titleui/campaigninfo.h"
+#include "src/mission/campaigninfo.h"
 #include "tests/framework/log_capture.h"
 
 #include <gtest/gtest.h>

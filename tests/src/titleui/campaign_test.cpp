@@ -8,7 +8,7 @@
 #include "src/data/modding.h"
 #include "src/droid/difficulty.h"
 #include "src/main/clparse.h"
-#include "src/titleui/campaigninfo.h"
+#include "src/mission/campaigninfo.h"
 #include "src/titleui/campaignmods.h"
 #include "src/titleui/campaignselector.h"
 #include "src/titleui/campaignstart.h"

@@ -3,8 +3,8 @@
 
 #include "src/hci/interfaceflags.h"
 #include "src/multiplay/multiplay.h"
-#include "src/titleui/campaignfile.h"
-#include "src/titleui/campaigninfo.h"
+#include "src/mission/campaignfile.h"
+#include "src/mission/campaigninfo.h"
 #include "tests/framework/log_capture.h"
 
 #include <nlohmann/json.hpp>

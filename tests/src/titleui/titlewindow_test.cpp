@@ -21,7 +21,7 @@
 #include "src/objects/gamemode.h"
 #include "src/main/startup.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
-#include "src/titleui/campaigninfo.h"
+#include "src/mission/campaigninfo.h"
 #include "src/titleui/campaignselector.h"
 #include "src/titleui/campaignstart.h"
 #include "src/titleui/campaignwidgets.h"

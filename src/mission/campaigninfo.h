@@ -2,7 +2,7 @@
 #pragma once
 
 #include "src/objects/gamesettings.h" // getCampaignNumber
-#include "src/titleui/campaignfile.h"
+#include "src/mission/campaignfile.h"
 
 #include <string>
 #include <vector>

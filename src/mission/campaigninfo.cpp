@@ -1,10 +1,9 @@
 // The campaign number and name, and the campaign list.
-#include "src/titleui/campaigninfo.h"
+#include "src/mission/campaigninfo.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
 #include "lib/framework/jsonfile.h"
-#include "src/hci/interfaceflags.h"
 #include "src/objects/gamesettings.h"
 #include "src/multiplay/multiplay.h"
 
