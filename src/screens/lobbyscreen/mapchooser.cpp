@@ -1,5 +1,6 @@
 // The lobby's requester: a paged list of map or profile buttons on a screen of its own over the lobby, with the map
 // chooser's player-count filter, search box and hover preview.
+#include "src/control/commandline.h"
 #include "src/screens/lobbyscreen/mapchooser.h"
 
 #include "lib/framework/debug.h"
