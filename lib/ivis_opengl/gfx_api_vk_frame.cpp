@@ -37,6 +37,14 @@ template <typename Step> void logVulkanFailureOf(const char *what, Step &&step)
 
 const vk::CommandBufferBeginInfo oneTimeSubmit(vk::CommandBufferUsageFlagBits::eOneTimeSubmit);
 
+// Milliseconds of a monotonic clock, wrapping at 32 bits: only differences are used.
+uint32_t monotonicTicks()
+{
+	return static_cast<uint32_t>(
+	    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+	        .count());
+}
+
 // Failures of a swapchain rebuild that a later frame may get past: the window changed again meanwhile, or its
 // surface went away and a new one could not be made yet.
 bool swapchainFailureMayPass(vk::Result code)
@@ -1415,11 +1423,13 @@ void VkRoot::endRenderPass()
 	if (!drawn)
 	{
 		// Frames that show nothing (a minimised window) end at most once every 8 ms instead of spinning.
-		const auto now = std::chrono::steady_clock::now();
-		const auto next = lastSkippedFrameEnd + std::chrono::milliseconds(8);
-		if (now < next)
-			std::this_thread::sleep_until(next);
-		lastSkippedFrameEnd = std::chrono::steady_clock::now();
+		uint32_t now = monotonicTicks();
+		if (now - lastFrameEndTicks <= 7)
+		{
+			std::this_thread::sleep_for(std::chrono::milliseconds(8 - (now - lastFrameEndTicks)));
+			now = monotonicTicks();
+		}
+		lastFrameEndTicks = now;
 	}
 }
 

@@ -559,7 +559,7 @@ public:
 	bool debugUtils = false;
 	bool startedRenderPass = false;
 	bool imageAcquired = false; // currentSwapchainIndex holds an image whose acquisition the next submission waits for
-	std::chrono::steady_clock::time_point lastSkippedFrameEnd;
+	uint32_t lastFrameEndTicks = 0; // when the last frame that was not presented ended, in ms
 	size_t recreateSwapchainRecursionLimit = 10;
 	std::vector<vk::Result> recreateSwapchainReasons;
 	uint64_t frameNum = 0;
