@@ -309,7 +309,7 @@ void VkhInfo::Output_InstanceLayerProperties(PFN_vkGetInstanceProcAddr getInstan
 
 void VkhInfo::Output_PhysicalDevices(const vk::Instance &instance, const vk::ApplicationInfo &appInfo,
                                      std::vector<const char *> enabledInstanceExtensions,
-                                     const VULKAN_HPP_DEFAULT_DISPATCHER_TYPE &dispatcher)
+                                     const vk::DispatchLoaderDynamic &dispatcher)
 {
 	bool properties2Extension = false;
 	for (const char *name : enabledInstanceExtensions)
@@ -416,7 +416,7 @@ void VkhInfo::Output_PhysicalDevices(const vk::Instance &instance, const vk::App
 }
 
 void VkhInfo::Output_SurfaceInformation(const vk::PhysicalDevice &physicalDevice, const vk::SurfaceKHR &surface,
-                                        const VULKAN_HPP_DEFAULT_DISPATCHER_TYPE &dispatcher)
+                                        const vk::DispatchLoaderDynamic &dispatcher)
 {
 	std::ostringstream out;
 	out << "Surface Information:\n"

@@ -22,10 +22,10 @@ public:
 	// Lets vk::SystemError of a device-extension enumeration through (nothing is handed over then).
 	void Output_PhysicalDevices(const vk::Instance &instance, const vk::ApplicationInfo &appInfo,
 	                            std::vector<const char *> enabledInstanceExtensions,
-	                            const VULKAN_HPP_DEFAULT_DISPATCHER_TYPE &dispatcher);
+	                            const vk::DispatchLoaderDynamic &dispatcher);
 	// Lets vk::SystemError of the surface queries through (nothing is handed over then).
 	void Output_SurfaceInformation(const vk::PhysicalDevice &physicalDevice, const vk::SurfaceKHR &surface,
-	                               const VULKAN_HPP_DEFAULT_DISPATCHER_TYPE &dispatcher);
+	                               const vk::DispatchLoaderDynamic &dispatcher);
 
 private:
 	void output(const std::string &text) const;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -76,7 +77,7 @@ std::string joined(const std::vector<const char *> &names)
 }
 
 // Two-call enumeration, repeated while the driver answers "incomplete".
-template <typename T, typename F> std::vector<T> enumerateVk(F function, T initial)
+template <typename T, typename F> std::vector<T> GetVectorFromVKFuncWithExplicitInit(F function, T initial)
 {
 	std::vector<T> results;
 	uint32_t count = 0;
@@ -454,7 +455,7 @@ bool VkRoot::getSupportedInstanceExtensions(std::vector<VkExtensionProperties> &
 			debug(LOG_ERROR, "Could not find symbol: vkEnumerateInstanceExtensionProperties\n");
 			return false;
 		}
-		supportedInstanceExtensionProperties = enumerateVk<VkExtensionProperties>(enumerate, VkExtensionProperties{});
+		supportedInstanceExtensionProperties = GetVectorFromVKFuncWithExplicitInit<VkExtensionProperties>(enumerate, VkExtensionProperties{});
 	}
 	if (&out != &supportedInstanceExtensionProperties)
 		out = supportedInstanceExtensionProperties;
@@ -482,24 +483,33 @@ bool VkRoot::findSupportedInstanceExtensions(std::vector<const char *> wanted, s
 	return true;
 }
 
-static bool checkValidationLayerSupport(PFN_vkGetInstanceProcAddr gipa)
+// The layers the loader offers; nothing when its entry point cannot be found.
+static std::optional<std::vector<VkLayerProperties>> getInstanceLayerProperties(PFN_vkGetInstanceProcAddr gipa)
 {
 	if (!gipa)
 	{
 		ASSERT(false, "_vkGetInstanceProcAddr must be valid");
-		return false;
+		return std::nullopt;
 	}
 	auto enumerate = reinterpret_cast<PFN_vkEnumerateInstanceLayerProperties>(
 	    gipa(VK_NULL_HANDLE, "vkEnumerateInstanceLayerProperties"));
 	if (!enumerate)
 	{
 		debug(LOG_ERROR, "Could not find symbol: vkEnumerateInstanceLayerProperties\n");
-		return false;
+		return std::nullopt;
 	}
 	auto wrapped = [enumerate](const char *, uint32_t *count, VkLayerProperties *props) {
 		return enumerate(count, props);
 	};
-	const auto offered = enumerateVk<VkLayerProperties>(wrapped, VkLayerProperties{});
+	return GetVectorFromVKFuncWithExplicitInit<VkLayerProperties>(wrapped, VkLayerProperties{});
+}
+
+static bool checkValidationLayerSupport(PFN_vkGetInstanceProcAddr gipa)
+{
+	const auto properties = getInstanceLayerProperties(gipa);
+	if (!properties)
+		return false;
+	const std::vector<VkLayerProperties> &offered = *properties;
 	for (const char *layer : validationLayers)
 	{
 		const bool found = std::any_of(offered.begin(), offered.end(), [layer](const VkLayerProperties &p) {
@@ -515,19 +525,15 @@ bool VkRoot::createVulkanInstance(uint32_t apiVersion, const std::vector<const c
                                   const std::vector<const char *> &layerList, PFN_vkGetInstanceProcAddr gipa)
 {
 	appInfo = vk::ApplicationInfo("Vexmoor", 1, "Vexmoor", 1, apiVersion);
-	VkInstanceCreateInfo create{};
-	create.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
-	create.pApplicationInfo = reinterpret_cast<const VkApplicationInfo *>(&appInfo);
-	create.enabledLayerCount = static_cast<uint32_t>(layerList.size());
-	create.ppEnabledLayerNames = layerList.data();
-	create.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
-	create.ppEnabledExtensionNames = extensions.data();
-	const VkDebugUtilsMessengerCreateInfoEXT messenger = messengerInfo();
+	instanceCreateInfo = vk::InstanceCreateInfo({}, &appInfo, layerList, extensions);
 	debugUtils = contains(extensions, VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
 	if (debugUtils)
-		create.pNext = &messenger;
+	{
+		debugUtilsMessengerCreateInfo = messengerInfo();
+		instanceCreateInfo.pNext = &debugUtilsMessengerCreateInfo;
+	}
 	if (contains(extensions, "VK_KHR_portability_enumeration"))
-		create.flags = 1; // enumerate portability devices
+		instanceCreateInfo.flags = vk::InstanceCreateFlags(1); // enumerate portability devices
 	auto createInstance = reinterpret_cast<PFN_vkCreateInstance>(gipa(VK_NULL_HANDLE, "vkCreateInstance"));
 	if (!createInstance)
 	{
@@ -544,7 +550,8 @@ bool VkRoot::createVulkanInstance(uint32_t apiVersion, const std::vector<const c
 		VX_NOT_BUILT_YET("Vulkan layer settings");
 	}
 	VkInstance created = VK_NULL_HANDLE;
-	const VkResult result = createInstance(&create, nullptr, &created);
+	const VkResult result =
+	    createInstance(reinterpret_cast<const VkInstanceCreateInfo *>(&instanceCreateInfo), nullptr, &created);
 	if (result != VK_SUCCESS)
 	{
 		debug(LOG_ERROR, "vkCreateInstance failed with error: %s", vk::to_string(vk::Result(result)).c_str());
@@ -579,8 +586,9 @@ bool VkRoot::setupDebugUtilsCallbacks(const std::vector<const char *> &extension
 		debug(LOG_INFO, "Could not find symbol: vkDestroyDebugUtilsMessengerEXT\n");
 		return false;
 	}
-	const VkDebugUtilsMessengerCreateInfoEXT info = messengerInfo();
-	const VkResult result = vkCreateDebugUtilsMessengerEXT_(inst, &info, nullptr, &debugUtilsCallback);
+	debugUtilsMessengerCreateInfo = messengerInfo();
+	const VkResult result =
+	    vkCreateDebugUtilsMessengerEXT_(inst, &debugUtilsMessengerCreateInfo, nullptr, &debugUtilsCallback);
 	if (result != VK_SUCCESS)
 		debug(LOG_ERROR, "vkCreateDebugUtilsMessengerEXT failed with error: %d", static_cast<int>(result));
 	return result == VK_SUCCESS;
@@ -724,7 +732,7 @@ bool VkRoot::createAllocator()
 	if (contains(enabledDeviceExtensions, "VK_KHR_get_memory_requirements2") &&
 	    contains(enabledDeviceExtensions, "VK_KHR_dedicated_allocation"))
 		info.flags |= VMA_ALLOCATOR_CREATE_KHR_DEDICATED_ALLOCATION_BIT;
-	info.vulkanApiVersion = std::min(physDeviceProperties.apiVersion, appInfo.apiVersion);
+	info.vulkanApiVersion = std::min(physDeviceProperties.apiVersion, instanceCreateInfo.pApplicationInfo->apiVersion);
 	debug(LOG_3D, "Using VMA allocator vulkanApiVersion: %s", vulkanVersionString(info.vulkanApiVersion).c_str());
 	info.physicalDevice = physicalDevice;
 	info.device = dev;

@@ -485,6 +485,8 @@ public:
 	std::vector<VkExtensionProperties> supportedInstanceExtensionProperties;
 	std::vector<const char *> instanceExtensions;
 	vk::ApplicationInfo appInfo;
+	vk::InstanceCreateInfo instanceCreateInfo;
+	VkDebugUtilsMessengerCreateInfoEXT debugUtilsMessengerCreateInfo{};
 	vk::Instance inst;
 	std::vector<const char *> layers;
 	vk::PhysicalDevice physicalDevice;
