@@ -44,6 +44,7 @@ public:
 	int belowBase();
 	int lineSize();
 	bool hasTexture() const { return texture != nullptr; }
+	const VxString &getText() const { return text; }
 
 	// A maximum of 0 or less is no limit; the rotation is in degrees.
 	void render(float x, float y, PIELIGHT colour, float rotation = 0.f, int maxWidth = -1, int maxHeight = -1);

@@ -82,29 +82,65 @@ std::shared_ptr<Lobby> lockLobby(const std::weak_ptr<Lobby> &weak)
 	return lobby;
 }
 
-// A framed text button of a chooser; the text is kept in the button.
-void displayChooserText(WIDGET *widget, int xOffset, int yOffset)
+// A difficulty row: the level's picture and its name, both read from the level the row stands for (its user data).
+void displayDifficulty(WIDGET *widget, int xOffset, int yOffset)
 {
+	const uint32_t j = widget->userData2;
+	if (j >= 5)
+	{
+		debug(LOG_ERROR, "Bad difficulty found: %d", static_cast<int>(j));
+		ASSERT(false, "j < difficultyList.size()");
+		return;
+	}
 	const int x = xOffset + widget->x(), y = yOffset + widget->y();
 	drawFramedBox(x, y, widget->width(), widget->height());
+	iV_DrawAtlasImage(static_cast<const IMAGEFILE *>(frontEndImages), static_cast<uint16_t>(j >= 1 ? 205 + j : 34),
+	                  x + 5, y + 5, pie_ScreenOrthoMatrix());
 	auto *text = static_cast<VxText *>(widget->userData);
 	if (text == nullptr)
 		return;
-	if (widget->userData2 < 1000)
-		iV_DrawAtlasImage(static_cast<const IMAGEFILE *>(frontEndImages), static_cast<uint16_t>(widget->userData2),
-		                  x + 5, y + 5, pie_ScreenOrthoMatrix());
-	text->render(x + (widget->userData2 < 1000 ? 42 : 10), y + 22, pal_Colours[60]);
+	text->setText(VxString::fromUtf8(_(getDifficultyListStr(j))), font_regular);
+	text->render(x + 42, y + 22, pal_Colours[60]);
 }
 
-std::shared_ptr<W_BUTTON> chooserTextButton(uint32_t id, const std::string &label, unsigned image, int x, int y, int w,
-                                            int h)
+// A row of the computer-player chooser: open, closed or spectator by its id when its user data is negative, else
+// the computer player its user data names.
+void displayAi(WIDGET *widget, int xOffset, int yOffset)
+{
+	const int x = xOffset + widget->x(), y = yOffset + widget->y();
+	drawFramedBox(x, y, widget->width(), widget->height());
+	const int32_t j = static_cast<int32_t>(widget->userData2);
+	std::string label;
+	if (j < 0)
+	{
+		switch (widget->id)
+		{
+		case MULTIOP_AI_OPEN_BUTTON: label = _("Open"); break;
+		case MULTIOP_AI_SPECTATOR_BUTTON: label = _("Spectator"); break;
+		case MULTIOP_AI_CLOSED_BUTTON: label = _("Closed"); break;
+		default: debug(LOG_ERROR, "Unexpected button id: %d", static_cast<int>(widget->id)); break;
+		}
+	}
+	else if (static_cast<size_t>(j) < getAIData().size())
+		label = getAIData()[static_cast<size_t>(j)].name;
+	else
+		debug(LOG_ERROR, "Invalid aidata index: %d; (num AIs: %zu)", j, getAIData().size());
+	auto *text = static_cast<VxText *>(widget->userData);
+	if (text == nullptr)
+		return;
+	text->setText(VxString::fromUtf8(label), font_regular);
+	text->render(x + 10, y + 22, pal_Colours[60]);
+}
+
+// A chooser row drawn by one of the two functions above from its user data.
+std::shared_ptr<W_BUTTON> chooserRow(uint32_t id, int32_t userData, WIDGET_DISPLAY draw, int x, int y)
 {
 	auto button = std::make_shared<W_BUTTON>();
 	button->id = id;
-	button->setGeometry(x, y, w, h);
-	button->displayFunction = displayChooserText;
-	attachTextCache(*button, label);
-	button->userData2 = image;
+	button->setGeometry(x, y, 283, 38);
+	button->displayFunction = draw;
+	attachTextCache(*button, "");
+	button->userData2 = static_cast<uint32_t>(userData);
 	return button;
 }
 
@@ -361,7 +397,7 @@ void VxMultiplayerOptionsTitleUI::openAiChooser(unsigned player)
 	const bool withOpen = network && !spectatorOnly;
 	if (withOpen)
 	{
-		auto open = chooserTextButton(MULTIOP_AI_OPEN_BUTTON, _("Open"), 1000, 7, 3, 283, 38);
+		auto open = chooserRow(MULTIOP_AI_OPEN_BUTTON, AI_OPEN, displayAi, 7, 3);
 		open->setTip(_("Allow human players to join in this slot"));
 		open->addOnClickHandler(fixedClick);
 		chooser->attach(open);
@@ -369,14 +405,14 @@ void VxMultiplayerOptionsTitleUI::openAiChooser(unsigned player)
 	// Offline the closed button heads the list; in a network game it stands a row below where the open button is
 	// (or would be).
 	const int closedY = network ? (withOpen ? 3 : 0) + 38 : 3;
-	auto closed = chooserTextButton(MULTIOP_AI_CLOSED_BUTTON, _("Closed"), 1000, 7, closedY, 283, 38);
+	auto closed = chooserRow(MULTIOP_AI_CLOSED_BUTTON, AI_CLOSED, displayAi, 7, closedY);
 	closed->setTip(_("Leave this slot unused"));
 	closed->addOnClickHandler(fixedClick);
 	chooser->attach(closed);
 	if (network && spectatorOnly)
 	{
 		auto spectator =
-		    chooserTextButton(MULTIOP_AI_SPECTATOR_BUTTON, _("Spectator"), 1000, 7, closedY + 38, 283, 38);
+		    chooserRow(MULTIOP_AI_SPECTATOR_BUTTON, AI_OPEN, displayAi, 7, closedY + 38);
 		spectator->setTip(_("Allow spectators to join in this slot"));
 		spectator->addOnClickHandler(fixedClick);
 		chooser->attach(spectator);
@@ -392,7 +428,7 @@ void VxMultiplayerOptionsTitleUI::openAiChooser(unsigned player)
 		list->setCalcLayout([top, height](WIDGET *psWidget) { psWidget->setGeometry(7, top, 283, height); });
 		for (size_t j = 0; j < getAIData().size(); ++j)
 		{
-			auto button = chooserTextButton(0, getAIData()[j].name, 1000, 0, 0, 283, 38);
+			auto button = chooserRow(0, static_cast<int32_t>(j), displayAi, 0, 0);
 			button->setTip(getAIData()[j].tip);
 			button->addOnClickHandler(
 			    [weak, player, j](W_BUTTON &)
@@ -444,8 +480,7 @@ void VxMultiplayerOptionsTitleUI::openDifficultyChooser(unsigned player)
 	const int ai = NetPlay.players[player].ai;
 	for (int d = 1; d <= 4; ++d)
 	{
-		auto button = chooserTextButton(0, _(getDifficultyListStr(static_cast<size_t>(d))), 205 + d, 7, 43 * d - 39,
-		                                283, 38);
+		auto button = chooserRow(0, d, displayDifficulty, 7, 43 * d - 39);
 		std::string tip = _(difficultyTips[d]);
 		if (static_cast<size_t>(static_cast<int64_t>(ai)) < getAIData().size())
 		{

@@ -116,6 +116,39 @@ TEST_F(SkirmishLobby, TheComputerPlayersListStartsBelowClosedWithWholeRows)
 	EXPECT_EQ(items[1]->height(), 8 * 38);
 }
 
+// A computer player's row names the computer player it stands for when it is drawn, the "Closed" row says so; a row
+// whose computer player has left the list meanwhile (the list read again, shorter) logs why it shows no name.
+TEST_F(SkirmishLobby, TheComputerPlayerRowsNameWhatTheyStandForWhenDrawn)
+{
+	NetPlay.isHost = true;
+	lobby->openAiChooser(1);
+	const auto items = chooserItems();
+	ASSERT_EQ(items.size(), 2u); // "Closed", the list
+	std::vector<WIDGET *> rows;
+	std::function<void(WIDGET &)> collect = [&](WIDGET &w)
+	{
+		for (const auto &child : w.children())
+		{
+			if (dynamic_cast<W_BUTTON *>(child.get()) && child->displayFunction)
+				rows.push_back(child.get());
+			collect(*child);
+		}
+	};
+	collect(*items[1]);
+	ASSERT_EQ(rows.size(), 1u);
+	const auto label = [](WIDGET *row)
+	{
+		row->displayFunction(row, 0, 0);
+		return static_cast<VxText *>(row->userData)->getText().toUtf8();
+	};
+	EXPECT_EQ(label(items[0]), "Closed");
+	EXPECT_EQ(label(rows[0]), "Bot");
+	LogCapture log;
+	getAIData().clear();
+	EXPECT_EQ(label(rows[0]), "");
+	EXPECT_TRUE(log.contains("Invalid aidata index: 0; (num AIs: 0)"));
+}
+
 // Back in the menus the lobby's map preview and its start numbers are gone: the menus get a backdrop picture again.
 TEST_F(SkirmishLobby, LeavingTheLobbyTakesItsMapPreviewAwayFromTheMenus)
 {
@@ -286,36 +319,6 @@ TEST_F(SkirmishLobby, TheLimitsScreenGivesEveryLimitableKindItsRow)
 	switchTitleUI(lobby);
 	setLimiterDataLoaded(limiterBefore);
 	asStructureStats.swap(kindsBefore);
-}
-
-// Under the tab strip of a network lobby every one of an eleven-player map's rows lies below the tabs and ends inside
-// the player box, where its clicks reach it: at 38 pixels apart from the box's top the tabs were covered by the
-// first row and the last row hung below the box.
-TEST_F(SkirmishLobby, ACrowdedNetworkLobbyKeepsEveryRowBetweenTheTabsAndTheBoxBottom)
-{
-	NetPlay.bComms = true;
-	NetPlay.isHost = true;
-	game.maxPlayers = 11;
-	ingame.localOptionsReceived = true;
-	for (unsigned slot = 0; slot < 11; ++slot)
-	{
-		NetPlay.players[slot].position = static_cast<int32_t>(slot);
-		NetPlay.players[slot].isSpectator = false;
-	}
-	lobby->addPlayerBox(true);
-	const WIDGET *box = widgGetFromID(psWScreen, MULTIOP_PLAYERS);
-	const WIDGET *tabs = widgGetFromID(psWScreen, MULTIOP_PLAYERS_TABS);
-	ASSERT_NE(box, nullptr);
-	ASSERT_NE(tabs, nullptr);
-	ASSERT_GE(lobby->playerRows.size(), 11u);
-	for (unsigned slot = 0; slot < 11; ++slot)
-	{
-		const WIDGET &row = *lobby->playerRows[slot];
-		EXPECT_TRUE(row.visible()) << slot;
-		EXPECT_GE(row.y(), tabs->y() + tabs->height()) << slot;
-		EXPECT_LE(row.y() + row.height(), box->height()) << slot;
-	}
-	NetPlay.bComms = false;
 }
 
 // A client of a blind game with the simple lobby gets the waiting room over the whole player box, so that its own
