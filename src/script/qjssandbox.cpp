@@ -29,7 +29,8 @@ enum class Tok
 	Number,
 	String,
 	Regex,
-	Template,
+	Template,     // a whole template, or its last part after a substitution
+	TemplateHead, // a template's text up to a substitution's "${": an expression follows
 	Punct,
 	Slash, // a '/' that may start a division or a regular expression: the reader chooses (Lexer::chooseSlash)
 };
@@ -55,6 +56,12 @@ bool isIdentPart(unsigned char c)
 bool isPunct(const Token &token, const char *text)
 {
 	return token.kind == Tok::Punct && token.text == text;
+}
+
+// Whether a word after `before` names a property (`o.if`) or a private member (`this.#if`): never a keyword.
+bool namesMember(const Token &before)
+{
+	return isPunct(before, ".") || isPunct(before, "#");
 }
 
 bool isOneOf(const std::string &word, std::initializer_list<const char *> words)
@@ -110,8 +117,7 @@ public:
 		{
 			templateDepth.pop_back();
 			++p;
-			token.kind = Tok::Template;
-			readTemplateRest();
+			token.kind = readTemplateRest() ? Tok::TemplateHead : Tok::Template;
 			return finish(token);
 		}
 		if (isIdentStart(c))
@@ -145,13 +151,12 @@ public:
 		if (c == '`')
 		{
 			++p;
-			readTemplateRest();
-			token.kind = Tok::Template;
+			token.kind = readTemplateRest() ? Tok::TemplateHead : Tok::Template;
 			return finish(token);
 		}
 		if (c == '/')
 		{
-			const SlashIs slash = slashAfterPrevious();
+			const SlashIs slash = slashAfterPrevious(token.newlineBefore);
 			if (slash == SlashIs::Either && !chosenRegex)
 			{
 				p = start; // read again once the reader has chosen
@@ -215,7 +220,7 @@ private:
 	// expression: `if (...) /re/.test(s)`. After any other ')' it divides.
 	bool opensCondition() const
 	{
-		if (previous.kind != Tok::Ident || isPunct(beforePrevious, "."))
+		if (previous.kind != Tok::Ident || namesMember(beforePrevious))
 		{
 			return false;
 		}
@@ -224,27 +229,32 @@ private:
 	}
 
 	// What a '/' after the previous token is. Where both are valid code (after a '}' that may end a block or an
-	// object, a "++" that may be postfix or prefix, or a word that is a keyword in some functions and a name in
-	// others) the reader reads the script both ways.
-	SlashIs slashAfterPrevious() const
+	// object, a "++" that may be postfix or prefix, a word that is a keyword in some functions and a name in
+	// others, or a name that may end a statement at a line break: `var x`, `break label`) the reader reads the
+	// script both ways.
+	SlashIs slashAfterPrevious(bool newlineBefore) const
 	{
 		switch (previous.kind)
 		{
 		case Tok::None:
 			return SlashIs::Regex;
 		case Tok::Ident:
-			if (isPunct(beforePrevious, "."))
+			if (namesMember(beforePrevious))
 			{
-				return SlashIs::Division; // a property's name
+				return SlashIs::Division; // a member's name
 			}
 			if (isOneOf(previous.text, {"yield", "await", "of"}))
 			{
 				return SlashIs::Either;
 			}
-			return isOneOf(previous.text, {"return", "typeof", "instanceof", "in", "new", "delete", "void", "throw",
-			                               "case", "do", "else", "extends", "break", "continue", "default"})
-			           ? SlashIs::Regex
-			           : SlashIs::Division;
+			if (isOneOf(previous.text, {"return", "typeof", "instanceof", "in", "new", "delete", "void", "throw",
+			                            "case", "do", "else", "extends", "break", "continue", "default", "debugger"}))
+			{
+				return SlashIs::Regex;
+			}
+			return newlineBefore ? SlashIs::Either : SlashIs::Division;
+		case Tok::TemplateHead:
+			return SlashIs::Regex;
 		case Tok::Punct:
 			if (previous.text == "}" || previous.text == "++" || previous.text == "--")
 			{
@@ -290,7 +300,7 @@ private:
 			}
 			else if (lineCommentAt(newline))
 			{
-				while (p < end && *p != '\n' && *p != '\r')
+				while (p < end && *p != '\n' && *p != '\r' && !unicodeLineBreakAt(p, end))
 				{
 					++p;
 				}
@@ -324,14 +334,15 @@ private:
 		++p;
 		while (p < end && *p != quote && *p != '\n')
 		{
-			p += *p == '\\' ? 2 : 1;
+			// A backslash before "\r\n" continues the text on the next line, as before either alone.
+			p += *p != '\\' ? 1 : end - p > 2 && p[1] == '\r' && p[2] == '\n' ? 3 : 2;
 		}
 		p = std::min(end, p + 1);
 	}
 
 	// After the opening back-quote or the '}' closing a substitution: up to the closing back-quote, or into
-	// the next substitution.
-	void readTemplateRest()
+	// the next substitution (then true).
+	bool readTemplateRest()
 	{
 		while (p < end)
 		{
@@ -342,13 +353,13 @@ private:
 			else if (*p == '`')
 			{
 				++p;
-				return;
+				return false;
 			}
 			else if (*p == '$' && p + 1 < end && p[1] == '{')
 			{
 				p += 2;
 				templateDepth.push_back(0);
-				return;
+				return true;
 			}
 			else
 			{
@@ -356,6 +367,7 @@ private:
 			}
 		}
 		p = std::min(p, end);
+		return false;
 	}
 
 	void readRegex()
@@ -403,129 +415,154 @@ private:
 
 namespace
 {
-// The index just past the bracket that closes the one at `open` ('(' or '['), or the end of the tokens.
-size_t pastClosing(const std::vector<Token> &tokens, size_t open)
+// The tokens of one reading, with the bracket each '(' and '[' closes at, found once: the checks below look
+// past brackets at every `async` and `import`, and a scan per look would take time growing with the square of
+// a script's length.
+class ReadingCheck
 {
-	const std::string opening = tokens[open].text, closing = opening == "(" ? ")" : "]";
-	int depth = 0;
-	for (size_t i = open; i < tokens.size(); ++i)
+public:
+	explicit ReadingCheck(const std::vector<Token> &tokens) : tokens(tokens), past(tokens.size(), tokens.size())
 	{
-		if (tokens[i].kind != Tok::Punct)
+		std::vector<size_t> openRound, openSquare;
+		for (size_t i = 0; i < tokens.size(); ++i)
 		{
-			continue;
-		}
-		depth += tokens[i].text == opening ? 1 : tokens[i].text == closing ? -1 : 0;
-		if (depth == 0)
-		{
-			return i + 1;
+			const Token &token = tokens[i];
+			std::vector<size_t> *open = isPunct(token, "(") || isPunct(token, ")") ? &openRound
+			                            : isPunct(token, "[") || isPunct(token, "]") ? &openSquare
+			                                                                         : nullptr;
+			if (!open)
+			{
+				continue;
+			}
+			if (token.text == "(" || token.text == "[")
+			{
+				open->push_back(i);
+			}
+			else if (!open->empty())
+			{
+				past[open->back()] = i + 1;
+				open->pop_back();
+			}
 		}
 	}
-	return tokens.size();
-}
 
-// Whether a method's name, parameters and body start at `i`: a name (identifier, string, number, private name or
-// computed), then "(...)", then '{'.
-bool methodAt(const std::vector<Token> &tokens, size_t i)
-{
-	if (i >= tokens.size())
+	// What of the refused features the reading holds: an empty text when none.
+	std::string refusedFeature() const
 	{
-		return false;
-	}
-	const Token &name = tokens[i];
-	if (isPunct(name, "#"))
-	{
-		return methodAt(tokens, i + 1);
-	}
-	size_t params = i + 1;
-	if (isPunct(name, "["))
-	{
-		params = pastClosing(tokens, i);
-	}
-	else if (name.kind != Tok::Ident && name.kind != Tok::EscIdent && name.kind != Tok::String &&
-	         name.kind != Tok::Number)
-	{
-		return false;
-	}
-	if (params >= tokens.size() || !isPunct(tokens[params], "("))
-	{
-		return false;
-	}
-	const size_t body = pastClosing(tokens, params);
-	return body < tokens.size() && isPunct(tokens[body], "{");
-}
-
-// Whether the `import` at `i` can only be a method's name: `import(...) {` with no line break before the '{'. With
-// one, the same tokens are also a dynamic import whose statement ends at the break, followed by a block.
-bool importMethodAt(const std::vector<Token> &tokens, size_t i)
-{
-	if (!methodAt(tokens, i))
-	{
-		return false;
-	}
-	const size_t body = pastClosing(tokens, i + 1);
-	return !tokens[body].newlineBefore;
-}
-
-// Whether the `async` at `i` starts what the engine runs as an async function: `async function`, an async arrow
-// (`async x =>`, `async (...) =>`) or an async method (`async name(...) {`, `async *name(...) {`). Anything else is
-// the plain name: a call `async(f)`, `async in o`, `async * 2`, a property `o.async`, a function named async.
-bool asyncFunctionAt(const std::vector<Token> &tokens, size_t i)
-{
-	if (i + 1 >= tokens.size() || tokens[i + 1].newlineBefore)
-	{
-		return false;
-	}
-	const Token &next = tokens[i + 1];
-	if (isPunct(next, "("))
-	{
-		const size_t after = pastClosing(tokens, i + 1);
-		return after < tokens.size() && isPunct(tokens[after], "=>");
-	}
-	if (isPunct(next, "*"))
-	{
-		return methodAt(tokens, i + 2);
-	}
-	if (next.kind == Tok::Ident && (next.text == "in" || next.text == "instanceof"))
-	{
-		return methodAt(tokens, i + 1); // a method named so; otherwise the operator
-	}
-	if (next.kind == Tok::Ident && next.text == "of")
-	{
-		// `for (var async of xs)` names a variable; `async of => ...` and a method `async of() {}` are functions.
-		return (i + 2 < tokens.size() && isPunct(tokens[i + 2], "=>")) || methodAt(tokens, i + 1);
-	}
-	if (next.kind == Tok::Ident || next.kind == Tok::EscIdent)
-	{
-		// `async function`, `async x =>` or `async name(...) {}`: no other identifier can follow a plain name.
-		return true;
-	}
-	return methodAt(tokens, i + 1);
-}
-
-// What of the refused features the tokens of one reading of a script hold: an empty text when none.
-std::string refusedFeatureIn(const std::vector<Token> &tokens)
-{
-	for (size_t i = 0; i < tokens.size(); ++i)
-	{
-		const Token &current = tokens[i];
-		if (current.kind != Tok::Ident || (i > 0 && isPunct(tokens[i - 1], ".")))
+		for (size_t i = 0; i < tokens.size(); ++i)
 		{
-			continue; // not a word, or a property's name
+			const Token &current = tokens[i];
+			if (current.kind != Tok::Ident || (i > 0 && namesMember(tokens[i - 1])))
+			{
+				continue; // not a word, or a member's name
+			}
+			if (current.text == "async" && asyncFunctionAt(i))
+			{
+				return "async functions and async generators are not available";
+			}
+			// `import(...)` loads a module and `import.meta` names one. A method named import is `import(...) {` with
+			// the brace on the line of the ')': across a line break the same tokens are a call and a block.
+			if (current.text == "import" && i + 1 < tokens.size() &&
+			    (isPunct(tokens[i + 1], ".") || (isPunct(tokens[i + 1], "(") && !importMethodAt(i))))
+			{
+				return "import() is not available";
+			}
 		}
-		if (current.text == "async" && asyncFunctionAt(tokens, i))
-		{
-			return "async functions and async generators are not available";
-		}
-		// `import(...)` loads a module and `import.meta` names one. A method named import is `import(...) {` with
-		// the brace on the line of the ')': across a line break the same tokens are a call and a block.
-		if (current.text == "import" && i + 1 < tokens.size() &&
-		    (isPunct(tokens[i + 1], ".") || (isPunct(tokens[i + 1], "(") && !importMethodAt(tokens, i))))
-		{
-			return "import() is not available";
-		}
+		return {};
 	}
-	return {};
-}
+
+private:
+	// The index just past the bracket that closes the one at `open` ('(' or '['), or the end of the tokens.
+	size_t pastClosing(size_t open) const { return past[open]; }
+
+	// Whether a method's name, parameters and body start at `i`: a name (identifier, string, number, private name
+	// or computed), then "(...)", then '{'.
+	bool methodAt(size_t i) const
+	{
+		if (i < tokens.size() && isPunct(tokens[i], "#"))
+		{
+			++i; // a private name: one word follows
+			if (i >= tokens.size() || (tokens[i].kind != Tok::Ident && tokens[i].kind != Tok::EscIdent))
+			{
+				return false;
+			}
+		}
+		if (i >= tokens.size())
+		{
+			return false;
+		}
+		const Token &name = tokens[i];
+		size_t params = i + 1;
+		if (isPunct(name, "["))
+		{
+			params = pastClosing(i);
+		}
+		else if (name.kind != Tok::Ident && name.kind != Tok::EscIdent && name.kind != Tok::String &&
+		         name.kind != Tok::Number)
+		{
+			return false;
+		}
+		if (params >= tokens.size() || !isPunct(tokens[params], "("))
+		{
+			return false;
+		}
+		const size_t body = pastClosing(params);
+		return body < tokens.size() && isPunct(tokens[body], "{");
+	}
+
+	// Whether the `import` at `i` can only be a method's name: `import(...) {` with no line break before the '{'.
+	// With one, the same tokens are also a dynamic import whose statement ends at the break, followed by a block.
+	bool importMethodAt(size_t i) const
+	{
+		if (!methodAt(i))
+		{
+			return false;
+		}
+		const size_t body = pastClosing(i + 1);
+		return !tokens[body].newlineBefore;
+	}
+
+	// Whether the `async` at `i` starts what the engine runs as an async function: `async function`, an async
+	// arrow (`async x =>`, `async (...) =>`) or an async method (`async name(...) {`, `async *name(...) {`).
+	// Anything else is the plain name: a call `async(f)`, `async in o`, `async * 2`, a property `o.async`, a
+	// function named async.
+	bool asyncFunctionAt(size_t i) const
+	{
+		if (i + 1 >= tokens.size() || tokens[i + 1].newlineBefore)
+		{
+			return false;
+		}
+		const Token &next = tokens[i + 1];
+		if (isPunct(next, "("))
+		{
+			const size_t after = pastClosing(i + 1);
+			return after < tokens.size() && isPunct(tokens[after], "=>");
+		}
+		if (isPunct(next, "*"))
+		{
+			return methodAt(i + 2);
+		}
+		if (next.kind == Tok::Ident && (next.text == "in" || next.text == "instanceof"))
+		{
+			return methodAt(i + 1); // a method named so; otherwise the operator
+		}
+		if (next.kind == Tok::Ident && next.text == "of")
+		{
+			// `for (var async of xs)` names a variable; `async of => ...` and a method `async of() {}` are
+			// functions.
+			return (i + 2 < tokens.size() && isPunct(tokens[i + 2], "=>")) || methodAt(i + 1);
+		}
+		if (next.kind == Tok::Ident || next.kind == Tok::EscIdent)
+		{
+			// `async function`, `async x =>` or `async name(...) {}`: no other identifier can follow a plain name.
+			return true;
+		}
+		return methodAt(i + 1);
+	}
+
+	const std::vector<Token> &tokens;
+	std::vector<size_t> past; // per '(' and '[': the index just past its closing bracket
+};
 } // namespace
 
 std::string refusedScriptFeature(const char *text, size_t length)
@@ -572,7 +609,7 @@ std::string refusedScriptFeature(const char *text, size_t length)
 			}
 			reading.tokens.push_back(std::move(token));
 		}
-		if (std::string refused = refusedFeatureIn(reading.tokens); !refused.empty())
+		if (std::string refused = ReadingCheck(reading.tokens).refusedFeature(); !refused.empty())
 		{
 			return refused;
 		}

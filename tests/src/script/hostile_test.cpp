@@ -4,6 +4,9 @@
 
 #include "src/input/keybind.h"
 #include "src/map/visibility.h"
+#include "src/script/qjssandbox.h"
+
+#include <chrono>
 
 namespace
 {
@@ -43,6 +46,18 @@ TEST_F(ScriptTest, AsyncFunctionsAndImportAreRefusedBeforeTheScriptRuns)
 	    "var await = 1; await / 1; var p = import('x.js'); // /",
 	    "var of = 1; of / 1; var p = import('x.js'); // /",
 	    "try { class A extends /'/ {} } catch (e) {} var p = import('x.js'); //'/",
+	    "var t = `${/'/}`; var p = import('x.js'); //'",
+	    "var t = `${1}${/'/}`; var p = import('x.js'); //'",
+	    "class A { #if(x) { return x; } m() { return this.#if(1) / 2; } } var p = import('x.js'); // /",
+	    "class A { #return = 4; m() { return this.#return / 2; } } var p = import('x.js'); // /",
+	    // A statement that ends at a line break, so that a '/' opening the next line begins a regular expression.
+	    "var x\n/'/; var p = import('x.js'); //'/",
+	    "debugger\n/'/; var p = import('x.js'); //'/",
+	    "a: for (;;) { break a\n/'/; var p = import('x.js'); //'/\n}",
+	    // Line breaks the engine knows: after a backslash inside a text, and ending a comment.
+	    "var s = 'a\\\r\n'; var p = import('x.js'); //'",
+	    "var a = 1; // \u2028var p = import('x.js');",
+	    "var a = 1; // \u2029var p = import('x.js');",
 	    // Comments the engine knows: a first line "#!", "<!--" and a line beginning "-->".
 	    "#! `\nvar p = import('x.js');\n// `",
 	    "<!-- `\nvar p = import('x.js');\n// `",
@@ -78,10 +93,14 @@ TEST_F(ScriptTest, AsyncFunctionsAndImportAreRefusedBeforeTheScriptRuns)
 	                               "  (function () { var async = [1, 2]; return async[1]; })(), async.length,\n"
 	                               "  (function () { var s = 0; for (var async of [3, 4]) { s += async; } return s; })(),\n"
 	                               "  { import(a) { return a; } }.import(6),\n"
-	                               "  [1].map(function (x) { return x; })[0] / 2, /import('x')/.source.length];\n"
+	                               "  [1].map(function (x) { return x; })[0] / 2, /import('x')/.source.length,\n"
+	                               "  new (class { #import(a) { return a; } #async(a) { return a + 1; }\n"
+	                               "    m() { return this.#import(2) + this.#async(3); } })().m(), `${/'/.source}`,\n"
+	                               "  (function () { var h = 6\n    / 3; return h; })(), 'a\\\r\nb'];\n"
 	                               "if (r) /async function () {}/.test('');\n");
 	ASSERT_NE(names, nullptr) << (log.lines.empty() ? "" : log.lines.back().text);
-	EXPECT_EQ(globals(names)["r"], nlohmann::json::parse(R"([5, 2, false, "number", 7, 8, 9, 2, 1, 7, 6, 0.5, 11])"));
+	EXPECT_EQ(globals(names)["r"],
+	          nlohmann::json::parse(R"([5, 2, false, "number", 7, 8, 9, 2, 1, 7, 6, 0.5, 11, 6, "'", 2, "ab"])"));
 
 	// An include is checked as the script is, and so is the debugger's command.
 	writeFile("lib.js", "async function f() {}");
@@ -90,6 +109,38 @@ TEST_F(ScriptTest, AsyncFunctionsAndImportAreRefusedBeforeTheScriptRuns)
 	EXPECT_EQ(globals(includer)["included"], false);
 	EXPECT_TRUE(log.contains("Syntax error in include file lib.js"));
 	EXPECT_FALSE(includer->debugEvaluateCommand("import('x')"));
+}
+
+// The check before a script runs takes time in proportion to the script's length however its brackets nest,
+// and no nesting of names exhausts the stack.
+TEST(ScriptCheckTest, CheckingAScriptTakesTimeInProportionToItsLength)
+{
+	struct Shape
+	{
+		const char *start, *repeated;
+	};
+	const Shape shapes[] = {{"", "async("}, {"", "async["}, {"var o = { m: ", "async *["}};
+	for (const Shape &shape : shapes)
+	{
+		SCOPED_TRACE(shape.repeated);
+		const auto seconds = [&shape](int times)
+		{
+			std::string text = shape.start;
+			for (int i = 0; i < times; ++i)
+			{
+				text += shape.repeated;
+			}
+			const auto start = std::chrono::steady_clock::now();
+			EXPECT_EQ(refusedScriptFeature(text.data(), text.size()), "");
+			return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		};
+		// The best of three runs of each, so that a busy machine's pauses do not decide it.
+		const double small = std::min({seconds(5000), seconds(5000), seconds(5000)});
+		const double large = std::min({seconds(50000), seconds(50000), seconds(50000)});
+		EXPECT_LT(large, 20 * small + 0.01) << small << " s for 5,000, " << large << " s for 50,000";
+	}
+	std::string deep = "async " + std::string(2000000, '#');
+	EXPECT_EQ(refusedScriptFeature(deep.data(), deep.size()), "");
 }
 
 // Outside a campaign no script compiles code at run time, and none may block.
