@@ -108,6 +108,7 @@ void multiGameShutdown()
 	ingame.playerLeftGameTime.fill(std::nullopt);
 	ingame.joiningInProgress.fill(false);
 	ingame.pendingLeave.fill(false);
+	closeGameStartOverlayScreen();
 	allPlayersLoading = false;
 	resetAlliances();
 	// No game is set up any more: local actions happen at once again.
@@ -146,6 +147,8 @@ void multiPlayerLoop()
 bool multiShutdown()
 {
 	debug(LOG_MAIN, "shutting down multiplayer");
+	// A game that ends while its players still load takes the waiting overlay with it.
+	closeGameStartOverlayScreen();
 	allPlayersLoading = false;
 	return true;
 }

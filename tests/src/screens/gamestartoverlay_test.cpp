@@ -197,3 +197,17 @@ TEST_F(GameStartOverlay, TheHostsKickMenuOpensBesideALoadingRowAndStaysOnTheScre
 	NetPlay.isHost = wasHost;
 	NetPlay.hostPlayer = hostWas;
 }
+
+TEST_F(GameStartOverlay, AGameThatEndsWhilePlayersLoadTakesTheOverlayWithIt)
+{
+	NetPlay.bComms = false;
+	for (const auto &shutdown : {+[] { multiShutdown(); }, +[] { multiGameShutdown(); }})
+	{
+		bool closedByItself = false;
+		showGameStartOverlayScreen([&closedByItself] { closedByItself = true; });
+		ASSERT_NE(gameStartOverlayRoot(), nullptr);
+		shutdown();
+		EXPECT_EQ(gameStartOverlayRoot(), nullptr);
+		EXPECT_FALSE(closedByItself) << "the game is gone: no interface to show again, no game time to resume";
+	}
+}
