@@ -15,7 +15,6 @@
 #include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/tip.h"
-#include "src/comms/console.h"
 #include "src/comms/quickchat.h"
 #include "src/hci/build.h"
 #include "src/hci/buildplacement.h"
@@ -216,7 +215,6 @@ bool intInitialise()
 		                        }
 	                        },
 	                        2000, 0});
-	initConsoleMessages();
 	// Each game starts with its own team quick chat recipients and no one held back by the spam limit.
 	quickChatInitialise();
 	return true;

@@ -4,6 +4,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/textfonts.h"
 #include "lib/sound/audio.h"
+#include "src/comms/console.h"
 #include "src/data/init.h"
 #include "src/data/levels.h"
 #include "src/data/modding.h"
@@ -92,8 +93,17 @@ TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
 	factoryProductionRun(&factory, true)->push_back({2, 0, nullptr});
 
 	LogCapture log;
+	// As at process start, the console files nothing before the first game: only its listeners hear a message.
+	shutdownConsoleMessages();
+	std::vector<std::string> heard;
+	auto listener = std::make_shared<std::function<void(const ConsoleMessage &)>>(
+	    [&heard](const ConsoleMessage &message) { heard.push_back(message.text); });
+	addConsoleMessageListener(listener);
 	ASSERT_TRUE(frontendInitialise("vrf/frontend.vrf"));
 	EXPECT_TRUE(log.contains(LOG_VX, "== Initializing frontend == : vrf/frontend.vrf"));
+	EXPECT_FALSE(addConsoleMessage("in the front end", CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM));
+	EXPECT_EQ(activeConsoleMessageCount(), 0u);
+	EXPECT_EQ(heard, std::vector<std::string>{"in the front end"});
 	// The menu music starts here; without a sound device there is no music to start, and no error about it.
 	EXPECT_FALSE(log.contains(LOG_ERROR, "Failed creating audio stream")) << "audio " << !audio_Disabled();
 	EXPECT_EQ(factoryProductionRun(&factory, false), nullptr);
@@ -114,6 +124,7 @@ TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
 	EXPECT_TRUE(stageOneInitialise());
 	ASSERT_TRUE(resLoad("vrf/frontend.vrf", 0));
 	EXPECT_TRUE(stageTwoInitialise());
+	EXPECT_FALSE(addConsoleMessage("before the world view", CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM));
 	// A model whose texture page is missing is found when the level starts, not when it is first drawn, so the
 	// loading-error report of that start counts it.
 	auto broken = std::make_unique<iIMDShape>();
@@ -124,6 +135,9 @@ TEST_F(InitTest, BundledDataStartsAndStopsTheFrontEnd)
 	EXPECT_TRUE(stageThreeInitialise());
 	EXPECT_EQ(modelTextureLoadFailureCount(), failedBefore + 1);
 	EXPECT_TRUE(log.contains("Failure to load textures for"));
+	EXPECT_TRUE(addConsoleMessage("in the level", CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM));
+	EXPECT_EQ(activeConsoleMessageCount(), 1u);
+	removeConsoleMessageListener(listener);
 	EXPECT_TRUE(stageThreeShutDown());
 	EXPECT_TRUE(stageTwoShutDown());
 	resReleaseBlockData(0);
