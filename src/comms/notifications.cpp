@@ -449,9 +449,6 @@ void shutdownNotifications()
 		psNotificationOverlayScreen.reset();
 	}
 	currentNotification.reset();
-	// A restarted notification system shows nothing queued for the one before it.
-	notificationQueue.clear();
-	lastNotificationClosed = 0;
 	dragStartMousePos = {-1, -1};
 }
 

@@ -215,3 +215,17 @@ TEST_F(Notifications, APullDownIsARubberBandThatSpringsBackAndAPlainClickDismiss
 	runUntil([] { return !shown(); });
 	EXPECT_FALSE(shown());
 }
+
+// Shutting the notification system down saves its preferences and takes its panel down; what is still queued waits
+// there until the process ends.
+TEST_F(Notifications, ShutdownKeepsWhatIsQueued)
+{
+	start();
+	VX_Notification later = make("Later", 0);
+	later.tag = "later";
+	addNotification(later, VX_Notification_Trigger(60000));
+	stop();
+	EXPECT_EQ(notificationOverlayScreen(), nullptr);
+	EXPECT_EQ(notificationPreferences(), nullptr);
+	EXPECT_TRUE(isNotificationTagPresent("later", NotificationScope::QUEUED_ONLY));
+}

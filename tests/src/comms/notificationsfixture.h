@@ -41,8 +41,10 @@ protected:
 	void start(const std::string &prefs = {})
 	{
 		// Notices that tests without the notification system queued, and tasks they posted for the main thread
-		// and never ran, belong to none of these tests; a system another test left running saves its
-		// preferences here on the way out, and they are not this test's either.
+		// and never ran, belong to none of these tests (the queue outlives a shut-down notification system);
+		// a system another test left running saves its preferences here on the way out, and they are not this
+		// test's either.
+		cancelOrDismissNotificationIfTag([](const std::string &) { return true; }, NotificationScope::QUEUED_ONLY);
 		shutdownNotifications();
 		vxDiscardMainThreadTasks();
 		std::filesystem::remove(dir / "notifications.json");

@@ -94,7 +94,8 @@ public:
 		screen_Startup();
 		pal_Init();
 		// Notices that tests before queued (a campaign's missing videos) belong to no game of this window: one
-		// would slide in over it in the middle of a test.
+		// would slide in over it in the middle of a test. The queue outlives a shut-down notification system.
+		cancelOrDismissNotificationIfTag([](const std::string &) { return true; }, NotificationScope::QUEUED_ONLY);
 		shutdownNotifications();
 		if (!systemInitialise(100, 100))
 			return false;

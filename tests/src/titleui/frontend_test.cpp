@@ -313,7 +313,8 @@ TEST_F(TitleFixture, TheDisplayScalePromptIsOfferedOnceWhenTheWindowGrowsLarge)
 TEST_F(TitleFixture, ThePromptsButtonKeepsTheSettingWhenTheScaleCannotBeAppliedAndTheVideoNoticeIsQueuedOnce)
 {
 	// A notification system an earlier test left running may still show its notice, closing or not, and saves its
-	// preferences into this test's folder on the way out: neither is this test's.
+	// preferences into this test's folder on the way out, and what it queued outlives it: none of it is this test's.
+	dropAllNotifications();
 	shutdownNotifications();
 	std::filesystem::remove(writeDir / "notifications.json");
 	ASSERT_TRUE(initNotifications());
@@ -354,6 +355,7 @@ TEST_F(TitleFixture, ThePromptsButtonKeepsTheSettingWhenTheScaleCannotBeAppliedA
 // a notice of anything else stays.
 TEST_F(TitleFixture, TheTitlesNoticesGiveWayToAGame)
 {
+	dropAllNotifications();
 	shutdownNotifications();
 	std::filesystem::remove(writeDir / "notifications.json");
 	ASSERT_TRUE(initNotifications());
