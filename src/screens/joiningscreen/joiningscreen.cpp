@@ -92,11 +92,6 @@ void endJoinWhenHeadless()
 	if (isHeadlessGameMode())
 		vxQuit(1);
 }
-
-const std::shared_ptr<W_SCREEN> &interfaceScreen()
-{
-	return psWScreen ? psWScreen : frontendScreen();
-}
 } // namespace
 
 bool prepareForJoiningAttemptInternal()
@@ -155,7 +150,7 @@ bool startJoiningAttemptInternal(const char *playerName, const std::vector<JoinC
 	};
 	auto screen = VxJoiningGameScreen::make(connections, VxString::fromUtf8(playerName ? playerName : ""),
 	                                        profile.identity, asSpectator, expected, onSuccess, endJoinWhenHeadless);
-	widgDeferTask([screen] { widgRegisterOverlayScreenAbove(screen, interfaceScreen()); });
+	widgDeferTask([screen] { widgRegisterOverlayScreenAbove(screen, psWScreen); });
 	currentJoiningAttemptScreen = screen;
 	return true;
 }
@@ -208,7 +203,7 @@ bool startLobbyJoiningAttemptInternal(const char *playerName, const std::string 
 	                                                     VxString::fromUtf8(playerName ? playerName : ""),
 	                                                     profile.identity, asSpectator, expected, connectionTypes,
 	                                                     onSuccess, endJoinWhenHeadless);
-	widgDeferTask([screen] { widgRegisterOverlayScreenAbove(screen, interfaceScreen()); });
+	widgDeferTask([screen] { widgRegisterOverlayScreenAbove(screen, psWScreen); });
 	currentJoiningAttemptScreen = screen;
 	return true;
 }
