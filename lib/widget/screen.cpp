@@ -335,6 +335,12 @@ uint32_t widgGetMouseOver(const std::shared_ptr<W_SCREEN> &psScreen)
 	return psOver != nullptr ? psOver->id : 0;
 }
 
+bool widgScreenHasHighlight(const std::shared_ptr<W_SCREEN> &psScreen)
+{
+	auto psOver = widget_local::mouseOverWidget().lock();
+	return psScreen != nullptr && psOver != nullptr && psOver->screenPointer() == psScreen;
+}
+
 bool widgMouseOverNonRootWidget(const std::shared_ptr<W_SCREEN> &psScreen)
 {
 	ASSERT_OR_RETURN(false, psScreen != nullptr, "Invalid screen pointer");

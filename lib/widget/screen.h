@@ -82,6 +82,8 @@ const char *widgGetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id
 const VxString &widgGetVxString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id);
 void widgSetString(const std::shared_ptr<W_SCREEN> &psScreen, uint32_t id, const char *text);
 uint32_t widgGetMouseOver(const std::shared_ptr<W_SCREEN> &psScreen);
+// Whether the widget under the mouse (the one holding the highlight) belongs to this screen.
+bool widgScreenHasHighlight(const std::shared_ptr<W_SCREEN> &psScreen);
 bool widgMouseOverNonRootWidget(const std::shared_ptr<W_SCREEN> &psScreen);
 unsigned widgGetButtonKey_DEPRECATED(const std::shared_ptr<W_SCREEN> &psScreen);
 

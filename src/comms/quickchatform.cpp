@@ -258,9 +258,8 @@ void VxQuickChatSection::run(W_CONTEXT *psContext)
 	bool overMe = isHighlighted;
 	if (!overMe && psContext)
 	{
-		auto psScreen = screenPointer();
-		overMe = hitTest(psContext->mx - psContext->xOffset, psContext->my - psContext->yOffset) && psScreen &&
-		         psScreen->lastHighlight.lock() != nullptr;
+		overMe = hitTest(psContext->mx - psContext->xOffset, psContext->my - psContext->yOffset) &&
+		         widgScreenHasHighlight(screenPointer());
 	}
 	if (overMe)
 	{

@@ -59,6 +59,26 @@ TEST_F(WidgetPass, AButtonClicksOncePerPressAndReleaseOverItAndNotWhenPressedOut
 	EXPECT_EQ(button->getOnClickButtonPressed(), WKEY_NONE);
 }
 
+// The screen holding the mouse highlight is the one whose widget is under the mouse now: a screen whose widget had
+// it before an overlay came over it holds it no longer.
+TEST_F(WidgetPass, TheHighlightBelongsToTheScreenOfTheWidgetUnderTheMouse)
+{
+	auto screen = W_SCREEN::make();
+	addButton(screen->psForm, 1, 0, 0, 100, 100);
+	frame(screen, [&] { move(50, 50); });
+	EXPECT_TRUE(widgScreenHasHighlight(screen));
+	auto overlay = W_SCREEN::make();
+	addButton(overlay->psForm, 2, 0, 0, 100, 100);
+	widgRegisterOverlayScreen(overlay, 10);
+	frame(screen, [&] { move(51, 51); });
+	EXPECT_FALSE(widgScreenHasHighlight(screen));
+	EXPECT_TRUE(widgScreenHasHighlight(overlay));
+	EXPECT_FALSE(widgScreenHasHighlight(nullptr));
+	widgUnregisterOverlayScreen(overlay);
+	frame(screen, [&] { move(50, 50); });
+	EXPECT_TRUE(widgScreenHasHighlight(screen));
+}
+
 TEST_F(WidgetPass, OverlaysTakeTheMouseInZOrderAndShieldTheScreenBelow)
 {
 	auto screen = W_SCREEN::make();
