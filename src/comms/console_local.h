@@ -34,6 +34,8 @@ struct ConsoleState
 ConsoleState &consoleState();
 // History box state kept by the drawing file; initConsoleMessages hides the box.
 void consoleHideHistory();
+// The history box's scroll offset: 0 shows the newest lines, each step below one line further back.
+int32_t consoleHistoryScrollOffset();
 // The lines [first, end) of a list of n lines that the four-line history box shows at the scroll offset, which is
 // pulled back into range.
 std::pair<int, int> consoleHistoryWindow(int n, int32_t &offset);

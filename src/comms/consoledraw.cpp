@@ -48,6 +48,11 @@ void consoleHideHistory()
 	historyShown = false;
 }
 
+int32_t consoleHistoryScrollOffset()
+{
+	return historyOffset;
+}
+
 PIELIGHT consoleSenderColour(int sender)
 {
 	switch (sender)

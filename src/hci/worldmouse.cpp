@@ -518,10 +518,11 @@ void processWorldInput()
 	overConsole = false;
 	if (!overOverlay)
 	{
-		// The console's history box takes the wheel; over the panel column the wheel turns the list's pages.
-		// Only an overlay screen's widget stops this: the column is always covered by the panel's own forms
-		// while a panel is up, so any widget under the pointer would leave the wheel never paging at all.
-		overConsole = handleConsoleHistoryMouse();
+		// The console's history box takes the wheel where no widget is under the pointer; over the panel column
+		// the wheel turns the list's pages. Only an overlay screen's widget stops the paging: the column is always
+		// covered by the panel's own forms while a panel is up, so any widget under the pointer would leave the
+		// wheel never paging at all.
+		overConsole = !pointerOverWidget() && handleConsoleHistoryMouse();
 		if (overPanelColumn && mouseButtonPressed(MOUSE_WUP))
 		{
 			kf_BuildPrevPage();

@@ -726,6 +726,44 @@ TEST_F(Interface, AClickOnTheConsolesActiveLinesDismissesThemAndNotOneOnTheHisto
 	initConsoleMessages();
 }
 
+// The wheel over the open history box scrolls it back, but not while a widget of the interface lies under the
+// pointer there.
+TEST_F(Interface, TheWheelScrollsTheConsoleHistoryOnlyWhereNoWidgetIsUnderThePointer)
+{
+	const int renderWidth = pie_GetRenderWidth(), renderHeight = pie_GetRenderHeight();
+	pie_SetRenderWidth(640);
+	pie_SetRenderHeight(480);
+	initConsoleMessages();
+	for (int i = 0; i < 8; ++i)
+		ASSERT_TRUE(addConsoleMessage("line " + std::to_string(i), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM));
+	toggleConsoleHistory();
+	const int x = 40, y = consoleState().historyBoxArea.top + 2;
+	const auto wheelUp = [&]
+	{
+		SyntheticInput::move(x, y);
+		SDL_MouseWheelEvent e{};
+		e.type = SDL_EVENT_MOUSE_WHEEL;
+		e.y = 1;
+		inputHandleMouseWheelEvent(e);
+		widgRunScreen(psWScreen);
+		processWorldInput();
+		inputNewFrame();
+	};
+	const int32_t before = consoleHistoryScrollOffset();
+	wheelUp();
+	EXPECT_EQ(consoleHistoryScrollOffset(), before - 1);
+	auto cover = std::make_shared<W_BUTTON>();
+	cover->setGeometry(x - 20, y - 10, 60, 30);
+	psWScreen->psForm->attach(cover);
+	wheelUp();
+	EXPECT_EQ(consoleHistoryScrollOffset(), before - 1) << "the widget under the pointer keeps the history where it was";
+	psWScreen->psForm->detach(cover);
+	toggleConsoleHistory();
+	pie_SetRenderWidth(renderWidth);
+	pie_SetRenderHeight(renderHeight);
+	initConsoleMessages();
+}
+
 TEST_F(Interface, TheManufactureKeyOpensThePanelOnceAndNotForASpectator)
 {
 	STRUCTURE *factory = place(0, 6, 6);
