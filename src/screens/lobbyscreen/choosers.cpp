@@ -273,7 +273,8 @@ void VxMultiplayerOptionsTitleUI::openTeamChooser(unsigned player)
 			           ERROR_KICKED, ban);
 			sendRoomSystemMessage(line);
 			clearAllReadyStatus(true, false);
-			closeChooserLater(weak);
+			// The player box follows the leave itself, once the slot is released.
+			closeChooserLater(weak, false);
 		};
 		const int kickWidth = frontendImageWidth(123), banWidth = frontendImageWidth(124);
 		addMultiButWithClickHandler(form, MULTIOP_KICK, static_cast<unsigned>(294 - kickWidth), 8,
