@@ -12,6 +12,7 @@
 #include "src/droid/orderdef.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intorder.h"
+#include "src/hci/reticule.h"
 #include "lib/widget/screen.h"
 
 #include <nlohmann/json.hpp>
@@ -493,5 +494,40 @@ TEST(GuideVisuals, AUnitOrderVisualIsAStripOfThePanelsButtonPictures)
 	visual.secondaryUnitOrderButtons = SECORDER_PATROL;
 	EXPECT_EQ(makeGuideVisualWidget(visual), nullptr);
 	EXPECT_TRUE(log.contains("ImageFile is null"));
+	IntImages = savedImages;
+}
+
+// A picture whose image cannot be found is still made, takes no room, and is not drawn: drawing it would report
+// the missing image again on every frame the guide is open.
+TEST(GuideVisuals, APictureWhoseImageIsMissingTakesNoRoomAndIsNotDrawnEachFrame)
+{
+	IMAGEFILE sheet;
+	sheet.imageDefs.resize(4);
+	IMAGEFILE *const savedImages = IntImages;
+	IntImages = &sheet;
+	setReticuleStats(0, "", "image-not-in-any-sheet.png", "", nullptr);
+	VxGuideVisual reticuleButton;
+	reticuleButton.retButId = 0;
+	LogCapture log; // making the strip reports its bad id once
+	const struct
+	{
+		const char *what;
+		std::shared_ptr<WIDGET> picture;
+		int width; // a strip keeps its 2-pixel gap after each image
+	} cases[] = {
+	    {"a reticule button whose image is in no loaded sheet", makeGuideVisualWidget(reticuleButton), 0},
+	    {"a strip whose only image id lies past the sheet", W_ATLASIMAGE::make(&sheet, {999}), 2},
+	};
+	for (const auto &c : cases)
+	{
+		ASSERT_NE(c.picture, nullptr) << c.what;
+		EXPECT_EQ(c.picture->idealWidth(), c.width) << c.what;
+		EXPECT_EQ(c.picture->idealHeight(), 0) << c.what;
+		log.lines.clear();
+		for (int frame = 0; frame < 3; ++frame)
+			c.picture->display(0, 0);
+		EXPECT_TRUE(log.lines.empty()) << c.what << ": " << (log.lines.empty() ? std::string() : log.lines.front().text);
+	}
+	setReticuleStats(0, "", "", "", nullptr);
 	IntImages = savedImages;
 }
