@@ -1121,7 +1121,7 @@ void VkRoot::handleSurfaceLost()
 		debug(LOG_FATAL, "createSurface() failed");
 		throw vk::InitializationFailedError("createSurface() failed");
 	}
-	debugInfo.Output_SurfaceInformation(physicalDevice, surface, VULKAN_HPP_DEFAULT_DISPATCHER);
+	debugInfo.Output_SurfaceInformation(physicalDevice, surface, vkDynLoader);
 	const QueueFamilyIndices indices = findQueueFamilies(physicalDevice, surface);
 	if (!indices.isComplete())
 	{

@@ -558,7 +558,7 @@ bool VkRoot::createVulkanInstance(uint32_t apiVersion, const std::vector<const c
 		return false;
 	}
 	inst = created;
-	VULKAN_HPP_DEFAULT_DISPATCHER.init(inst);
+	vkDynLoader.init(inst);
 	if (debugCallbacks && !setupDebugUtilsCallbacks(extensions, gipa))
 	{
 		debug(LOG_3D, "Failed to initialize VK_EXT_debug_utils callbacks");
@@ -714,8 +714,8 @@ bool VkRoot::createLogicalDevice()
 		debug(LOG_ERROR, "Empty device!");
 		return false;
 	}
-	VULKAN_HPP_DEFAULT_DISPATCHER.init(inst);
-	VULKAN_HPP_DEFAULT_DISPATCHER.init(dev);
+	vkDynLoader.init(inst);
+	vkDynLoader.init(dev);
 	return true;
 }
 
@@ -723,7 +723,7 @@ bool VkRoot::createAllocator()
 {
 	ASSERT(physicalDevice, "Physical device is null");
 	ASSERT(dev, "Logical device is null");
-	auto &d = VULKAN_HPP_DEFAULT_DISPATCHER;
+	auto &d = vkDynLoader;
 	VmaVulkanFunctions functions{};
 	functions.vkGetInstanceProcAddr = d.vkGetInstanceProcAddr;
 	functions.vkGetDeviceProcAddr = d.vkGetDeviceProcAddr;
@@ -917,7 +917,7 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 		debug(LOG_ERROR, "backend_impl->getVkGetInstanceProcAddr() failed\n");
 		return false;
 	}
-	VULKAN_HPP_DEFAULT_DISPATCHER.init(gipa);
+	vkDynLoader.init(gipa);
 	uint32_t instanceVersion = VK_MAKE_API_VERSION(0, 1, 0, 0);
 	auto enumerateVersion =
 	    reinterpret_cast<PFN_vkEnumerateInstanceVersion>(gipa(VK_NULL_HANDLE, "vkEnumerateInstanceVersion"));
@@ -1006,12 +1006,12 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 		debug(LOG_ERROR, "createVulkanInstance failed");
 		return false;
 	}
-	ASSERT(VULKAN_HPP_DEFAULT_DISPATCHER.vkGetInstanceProcAddr, "vkDynLoader does not appear to be initialized");
-	ASSERT(!debugUtils || VULKAN_HPP_DEFAULT_DISPATCHER.vkSetDebugUtilsObjectNameEXT,
+	ASSERT(vkDynLoader.vkGetInstanceProcAddr, "vkDynLoader does not appear to be initialized");
+	ASSERT(!debugUtils || vkDynLoader.vkSetDebugUtilsObjectNameEXT,
 	       "VK_EXT_debug_utils is enabled, but vkSetDebugUtilsObjectNameEXT is null??");
 	try
 	{
-		debugInfo.Output_PhysicalDevices(inst, appInfo, instanceExtensions, VULKAN_HPP_DEFAULT_DISPATCHER);
+		debugInfo.Output_PhysicalDevices(inst, appInfo, instanceExtensions, vkDynLoader);
 	}
 	catch (const vk::SystemError &e)
 	{
@@ -1053,7 +1053,7 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 	debug(LOG_3D, "Using sample count: %u", static_cast<unsigned>(msaaSamples));
 	try
 	{
-		debugInfo.Output_SurfaceInformation(physicalDevice, surface, VULKAN_HPP_DEFAULT_DISPATCHER);
+		debugInfo.Output_SurfaceInformation(physicalDevice, surface, vkDynLoader);
 	}
 	catch (const vk::SystemError &e)
 	{

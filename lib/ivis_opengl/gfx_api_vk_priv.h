@@ -484,6 +484,8 @@ public:
 	lighting_constants shadowConstants;
 	std::vector<VkExtensionProperties> supportedInstanceExtensionProperties;
 	std::vector<const char *> instanceExtensions;
+	// The dispatch table every Vulkan call of the backend goes through (the wrapper's default one).
+	vk::DispatchLoaderDynamic &vkDynLoader = VULKAN_HPP_DEFAULT_DISPATCHER;
 	vk::ApplicationInfo appInfo;
 	vk::InstanceCreateInfo instanceCreateInfo;
 	VkDebugUtilsMessengerCreateInfoEXT debugUtilsMessengerCreateInfo{};

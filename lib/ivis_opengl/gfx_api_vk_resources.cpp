@@ -662,7 +662,7 @@ buffer *VkRoot::create_buffer_object(const buffer::usage &usage, const buffer_st
 
 void VkRoot::setName(vk::ObjectType type, uint64_t handle, const std::string &name)
 {
-	if (!debugUtils || name.empty() || !VULKAN_HPP_DEFAULT_DISPATCHER.vkSetDebugUtilsObjectNameEXT)
+	if (!debugUtils || name.empty() || !vkDynLoader.vkSetDebugUtilsObjectNameEXT)
 		return;
 	dev.setDebugUtilsObjectNameEXT(vk::DebugUtilsObjectNameInfoEXT(type, handle, name.c_str()));
 }
