@@ -390,6 +390,8 @@ void MultiPlayerLeave(uint32_t player)
 		p.vxFiles->clear();
 	ingame.joiningInProgress[player] = false;
 	multiClearHostRequestMoveToPlayer(player);
+	// Chat lines keep showing the player who left, not whoever takes the slot next.
+	NETrenewPlayerReference(player);
 	// During a game everybody is told, once, whether the player said goodbye or the connection was lost; the
 	// scripts hear it too, so that the rules and computer players can react.
 	if (getMainGameStatus() == GS_NORMAL && !ingame.playerLeftGameTime[player])

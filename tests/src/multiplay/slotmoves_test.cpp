@@ -1,13 +1,16 @@
 // Moves between player and spectator slots as the lobby sees them: whose request to play is remembered and where
-// it goes, and a client's side of the host's exchange of two slots.
+// it goes, a client's side of the host's exchange of two slots, and what chat lines keep of a player who left.
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "src/multiplay/lobby.h"
+#include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/slotmoves.h"
+#include "src/objects/gamemode.h"
+#include "src/screens/lobbyscreen/roommessages.h"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +189,29 @@ TEST_F(SlotMoves, AClientSwitchesSlotsOnlyWhenTheHostExchangesItsOwn)
 	EXPECT_EQ(multiStatsOf(2).wins, 7u);
 	EXPECT_FALSE(requestedMoveToPlayers());
 	EXPECT_EQ(firstSent(0), std::make_pair(uint8_t(NET_PLAYER_SWAP_INDEX_ACK), std::vector<uint32_t>{13, 2}));
+}
+
+// A player who leaves takes his chat lines' name with him: they keep showing him after the next joiner takes the
+// slot, in the lobby and during a game alike.
+TEST_F(SlotMoves, ChatLinesOfAPlayerWhoLeftKeepHisNameWhenTheSlotIsTakenAgain)
+{
+	for (const int mode : {GS_TITLE_SCREEN, GS_NORMAL})
+	{
+		SCOPED_TRACE(mode);
+		SetGameMode(mode);
+		seat(1, false);
+		NetPlay.players[1].setName("Ana");
+		const RoomMessage line = RoomMessage::makePlayer(1, "gg");
+		if (mode == GS_NORMAL)
+			MultiPlayerLeave(1);
+		else
+			releaseDroppedSlot(1);
+		seat(1, false);
+		NetPlay.players[1].setName("Bo");
+		ASSERT_TRUE(line.sender);
+		EXPECT_EQ(line.sender->player().name, std::string("Ana"));
+		EXPECT_TRUE(line.sender->isDetached()) << "the line's menu offers no mute for a player who left";
+		EXPECT_EQ(RoomMessage::makePlayer(1, "hi").sender->player().name, std::string("Bo"));
+	}
+	SetGameMode(GS_TITLE_SCREEN);
 }
