@@ -98,11 +98,13 @@ std::string getAIName(int player)
 	if (ai > 126)
 		return _("Commander");
 	const auto &list = getAIData();
-	if (ai >= list.size())
-	{
-		ASSERT(false, "Invalid AI (index: %hhi, num AIs: %zu)", static_cast<signed char>(ai), list.size());
-		return _("Commander");
-	}
+	const auto &aidata = list;
+	// The assertion names the rule as written; a negative index has been turned away above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
+	ASSERT_OR_RETURN(_("Commander"), NetPlay.players[player].ai < aidata.size(), "Invalid AI (index: %hhi, num AIs: %zu)",
+	                 static_cast<signed char>(ai), aidata.size());
+#pragma GCC diagnostic pop
 	return list[ai].name;
 }
 
@@ -166,10 +168,6 @@ std::vector<VxString> getAIScriptNames()
 
 const char *getDifficultyListStr(size_t idx)
 {
-	if (idx >= difficultyList.size())
-	{
-		ASSERT(false, "Invalid idx: %zu", idx);
-		return "";
-	}
+	ASSERT_OR_RETURN("", idx < difficultyList.size(), "Invalid idx: %zu", idx);
 	return difficultyList[idx];
 }

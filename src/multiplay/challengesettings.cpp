@@ -15,6 +15,7 @@
 #include "src/control/commandline.h"
 #include "src/control/launchstate.h"
 #include "src/multiplay/aidata.h"
+#include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
 #include "src/screens/cmdinterface.h"
@@ -185,10 +186,7 @@ void resetPlayerSlotsForLobby(bool resetLocalPlayer)
 	for (unsigned slot = 0; slot < 10; ++slot)
 	{
 		setPlayerColour(slot, slot);
-		const unsigned other = static_cast<unsigned>(rand()) % (slot + 1);
-		const uint8_t colour = playerColourIndex(slot);
-		setPlayerColour(slot, playerColourIndex(other));
-		setPlayerColour(other, colour);
+		swapPlayerColours(slot, static_cast<unsigned>(rand()) % (slot + 1));
 	}
 	// Every player slot, the eleventh of an eleven-player map included: left without its computer player's name,
 	// its saved name and its player name would differ, and a loaded game saved again would not be the same.
@@ -257,18 +255,12 @@ bool loadMapChallengeAndPlayerSettings(bool forceLoadPlayers)
 	}
 	else
 	{
-		LEVEL_DATASET *level = levFindDataSet(game.map, &game.hash);
-		if (!level)
-		{
-			ASSERT(false, "No level found for %s", game.map);
-			return false;
-		}
-		if (level->game < 0 || level->game >= LEVEL_MAXFILES)
-		{
-			ASSERT(false, "Invalid psLevel->game: %hi - may be a corrupt level load (%s; hash: %s)", level->game,
-			       game.map, game.hash.toString().c_str());
-			return false;
-		}
+		LEVEL_DATASET *psLevel = levFindDataSet(game.map, &game.hash);
+		ASSERT_OR_RETURN(false, psLevel, "No level found for %s", game.map);
+		ASSERT_OR_RETURN(false, psLevel->game >= 0 && psLevel->game < LEVEL_MAXFILES,
+		                 "Invalid psLevel->game: %hi - may be a corrupt level load (%s; hash: %s)", psLevel->game, game.map,
+		                 game.hash.toString().c_str());
+		LEVEL_DATASET *level = psLevel;
 		const std::string &gameFile = level->apDataFiles[level->game];
 		path = (gameFile.size() < 5 ? std::string() : gameFile.substr(0, gameFile.size() - 4)) + ".json";
 	}
@@ -332,12 +324,10 @@ bool loadMapChallengeSettings(VxConfig &ini)
 	unsigned maxPlayers = ini.value("maxPlayers", game.maxPlayers).toUInt();
 	if (getHostLaunch() == HostLaunch::Autohost)
 	{
-		if (maxPlayers >= static_cast<unsigned>(MAX_PLAYERS))
-		{
-			ASSERT(false, "Configured maxPlayers (%hhu) exceeds MAX_PLAYERS (%d)", static_cast<uint8_t>(maxPlayers),
-			       MAX_PLAYERS);
+		const unsigned configuredMaxPlayers = maxPlayers;
+		if (!debugAssert(configuredMaxPlayers < 11, "Configured maxPlayers (%hhu) exceeds MAX_PLAYERS (%d)",
+		                 static_cast<uint8_t>(configuredMaxPlayers), MAX_PLAYERS))
 			maxPlayers = static_cast<unsigned>(MAX_PLAYERS);
-		}
 		maxPlayers = std::max(maxPlayers, 1u);
 	}
 	else

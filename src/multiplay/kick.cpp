@@ -43,8 +43,7 @@ bool hostOnly()
 {
 	if (NetPlay.isHost)
 		return true;
-	debug(LOG_INFO, "Host only routine detected for client!");
-	ASSERT(false, "false");
+	ASSERT(false, "Host only routine detected for client!");
 	return false;
 }
 
@@ -67,16 +66,9 @@ bool kickRedirectPlayer(unsigned player, const KickRedirectInfo &redirectInfo)
 {
 	if (!hostOnly())
 		return false;
-	if (player >= NetPlay.players.size())
-	{
-		ASSERT(false, "Invalid player_id: %u", player);
-		return false;
-	}
-	if (!ingame.localJoiningInProgress)
-	{
-		ASSERT(false, "Only if the game hasn't started yet");
-		return false;
-	}
+	const unsigned player_id = player;
+	ASSERT_OR_RETURN(false, player_id < NetPlay.players.size(), "Invalid player_id: %u", player_id);
+	ASSERT_OR_RETURN(false, ingame.localJoiningInProgress, "Only if the game hasn't started yet");
 	std::string text;
 	try
 	{

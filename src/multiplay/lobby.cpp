@@ -154,6 +154,8 @@ void VxMultiplayerOptionsTitleUI::start()
 		// a later spectator's move to the players as the host's own choice, which no refusal stops.
 		resetSlotMoveRequests();
 		initKnownPlayers();
+		// Leaving a lobby hosted from a spectator seat restarts this screen with the local player still in that
+		// seat; hosting the next game as a playing host would then put it among the spectators.
 		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
 			seatLocalPlayerAmongPlayers();
 		resetPlayerSlotsForLobby(true);
@@ -408,8 +410,7 @@ void startMultiplayerGame()
 {
 	if (!NetPlay.isHost)
 	{
-		debug(LOG_INFO, "Host only routine detected for client!");
-		ASSERT(false, "false");
+		ASSERT(false, "Host only routine detected for client!");
 		return;
 	}
 	cmdInterfaceOutputf("VXEVENT: startMultiplayerGame\n");

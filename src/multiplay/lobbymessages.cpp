@@ -457,16 +457,8 @@ bool startGameIfLobbyReady()
 
 void VxMultiplayerOptionsTitleUI::handleKickRedirect(uint8_t kickerPlayerIdx, const std::string &redirectString)
 {
-	if (NetPlay.isHost)
-	{
-		ASSERT(false, "Host shouldn't be processing kick redirect");
-		return;
-	}
-	if (getMainGameStatus() == 1)
-	{
-		ASSERT(false, "Game must not be started");
-		return;
-	}
+	ASSERT_OR_RETURN(, !NetPlay.isHost, "Host shouldn't be processing kick redirect");
+	ASSERT_OR_RETURN(, (GetGameMode() != GS_NORMAL), "Game must not be started");
 	if (kickerPlayerIdx < NetPlay.players.size())
 		ActivityManager::instance().wasKickedByPlayer(NetPlay.players[kickerPlayerIdx], ERROR_REDIRECT, redirectString);
 	const std::optional<std::string> hostAddress = NETgetCurrentHostAddress();

@@ -156,11 +156,7 @@ bool hasOpenPlayerSlot()
 
 bool isPlayerHostOrAdmin(unsigned playerIdx)
 {
-	if (playerIdx >= MAX_CONNECTED_PLAYERS)
-	{
-		ASSERT(false, "Invalid player idx: %u", playerIdx);
-		return false;
-	}
+	ASSERT_OR_RETURN(false, playerIdx < MAX_CONNECTED_PLAYERS, "Invalid player idx: %u", playerIdx);
 	return playerIdx == NetPlay.hostPlayer || NetPlay.players[playerIdx].isAdmin;
 }
 
@@ -354,11 +350,7 @@ bool changePosition(uint8_t player, uint8_t position, unsigned responsibleIdx)
 {
 	if (!hostOnly())
 		return false;
-	if (player >= MAX_PLAYERS)
-	{
-		ASSERT(false, "Invalid player idx: %hhu", player);
-		return false;
-	}
+	ASSERT_OR_RETURN(false, player < MAX_PLAYERS, "Invalid player idx: %hhu", player);
 	PLAYER &p = NetPlay.players[player];
 	if (p.position == position)
 		return false;
@@ -459,7 +451,6 @@ bool canChangeMapOrRandomize()
 {
 	if (!NetPlay.isHost)
 	{
-		debug(LOG_INFO, "Host only routine detected for client!");
 		ASSERT(false, "Host only routine detected for client!");
 		return false;
 	}
@@ -517,7 +508,9 @@ bool playersCanCheckReady()
 
 int soleTeamExcept(unsigned excludedPlayer)
 {
-	int common = MAX_PLAYERS;
+	// The smallest side starts above every real one and the largest at 0: a lone side below 0 (a team of -1) is
+	// no common side.
+	int smallest = MAX_PLAYERS, largest = 0;
 	const bool teams = game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED;
 	for (unsigned slot = 0; slot < game.maxPlayers && slot < NetPlay.players.size(); ++slot)
 	{
@@ -525,12 +518,10 @@ int soleTeamExcept(unsigned excludedPlayer)
 		if (slot == excludedPlayer || p.isSpectator || !(p.allocated || p.ai >= 0))
 			continue;
 		const int side = teams ? p.team : static_cast<int>(slot);
-		if (common == MAX_PLAYERS)
-			common = side;
-		else if (side != common)
-			return -1;
+		smallest = std::min(smallest, side);
+		largest = std::max(largest, side);
 	}
-	return common;
+	return smallest == largest || smallest == MAX_PLAYERS ? smallest : -1;
 }
 
 bool playersShouldCheckReadyNow()

@@ -30,18 +30,11 @@ void failedAutomaticGame()
 
 void loadMultiScripts()
 {
-	LEVEL_DATASET *level = levFindDataSet(game.map, &game.hash);
-	if (!level)
-	{
-		ASSERT(false, "No level found for %s", game.map);
-		return;
-	}
-	if (level->game < 0 || level->game >= LEVEL_MAXFILES)
-	{
-		ASSERT(false, "Invalid psLevel->game: %hi - may be a corrupt level load (%s; hash: %s)", level->game,
-		       game.map, game.hash.toString().c_str());
-		return;
-	}
+	LEVEL_DATASET *psLevel = levFindDataSet(game.map, &game.hash);
+	ASSERT_OR_RETURN(, psLevel, "No level found for %s", game.map);
+	ASSERT_OR_RETURN(, psLevel->game >= 0 && psLevel->game < LEVEL_MAXFILES,
+	                 "Invalid psLevel->game: %hi - may be a corrupt level load (%s; hash: %s)", psLevel->game, game.map,
+	                 game.hash.toString().c_str());
 	std::string file, folder;
 	if (!challengeFileName().empty())
 	{

@@ -302,11 +302,12 @@ bool processChatLobbySlashCommands(const NetworkTextMessage &message, HostLobbyO
 {
 	if (message.sender < 0 || !startsWith(message.text, "/") || !NetPlay.isHost)
 		return false;
-	if (message.sender >= static_cast<int32_t>(MAX_CONNECTED_PLAYERS))
-	{
-		ASSERT(false, "Out of bounds message sender?: %i", message.sender);
-		return false;
-	}
+	// The assertion names the rule as written; the sender is known not to be negative here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
+	ASSERT_OR_RETURN(false, message.sender < MAX_CONNECTED_PLAYERS, "Out of bounds message sender?: %i",
+	                 message.sender);
+#pragma GCC diagnostic pop
 	const unsigned sender = static_cast<unsigned>(message.sender);
 	const EcKey identity = playerRealIdentity(sender);
 	const std::string hash = identity.empty() ? std::string() : identity.publicHashString();

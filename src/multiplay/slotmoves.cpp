@@ -104,21 +104,14 @@ void offerSlotSwapToHost(uint32_t slot)
 	std::weak_ptr<VxMultiplayerOptionsTitleUI> weak = lobby;
 	notice.action.onAction = [weak, slot](const VX_Notification &)
 	{
-		if (!weak.lock())
-		{
-			ASSERT(false, "Expected Title UI is gone");
-			return;
-		}
+		const auto strongTitleUI = weak.lock();
+		ASSERT_OR_RETURN(, strongTitleUI != nullptr, "Expected Title UI is gone");
 		widgDeferTask(
 		    [weak, slot]
 		    {
-			    auto strong = weak.lock();
-			    if (!strong)
-			    {
-				    ASSERT(false, "Expected Title UI is gone");
-				    return;
-			    }
-			    strong->openPlayerSlotSwapChooser(slot);
+			    auto strongTitleUI = weak.lock();
+			    ASSERT_OR_RETURN(, strongTitleUI != nullptr, "Expected Title UI is gone");
+			    strongTitleUI->openPlayerSlotSwapChooser(slot);
 		    });
 	};
 	notice.onDismissed = [slot](const VX_Notification &, VX_Notification_Dismissal_Reason reason)
@@ -244,12 +237,7 @@ void SendPlayerSlotTypeRequest(unsigned player, bool wantSpectator)
 
 void multiClearHostRequestMoveToPlayer(unsigned playerIdx)
 {
-	if (playerIdx >= MAX_CONNECTED_PLAYERS)
-	{
-		debug(LOG_ERROR, "Invalid playerIdx: %u", playerIdx);
-		ASSERT(false, "playerIdx < MAX_CONNECTED_PLAYERS");
-		return;
-	}
+	ASSERT_OR_RETURN(, playerIdx < MAX_CONNECTED_PLAYERS, "Invalid playerIdx: %u", playerIdx);
 	if (NetPlay.isHost)
 		hostAskedToPlay[playerIdx] = false;
 }

@@ -73,13 +73,9 @@ void closeChooserLater(const std::weak_ptr<Lobby> &weak, bool rebuildPlayerBox =
 
 std::shared_ptr<Lobby> lockLobby(const std::weak_ptr<Lobby> &weak)
 {
-	auto lobby = weak.lock();
-	if (!lobby)
-	{
-		debug(LOG_ERROR, "VxMultiplayerOptionsTitleUI no longer exists");
-		ASSERT(false, "pStrongPtr.operator bool()");
-	}
-	return lobby;
+	auto pStrongPtr = weak.lock();
+	ASSERT(pStrongPtr.operator bool(), "VxMultiplayerOptionsTitleUI no longer exists");
+	return pStrongPtr;
 }
 
 // A difficulty row: the level's picture and its name, both read from the level the row stands for (its user data).
@@ -219,9 +215,10 @@ void VxMultiplayerOptionsTitleUI::openTeamChooser(unsigned player)
 	if (!teams && !kickBan && !moveToSpectators && !askToPlay)
 		return;
 	debug(LOG_NET, "Opened team chooser for %d, current team: %d", player, slot.team);
-	auto form = openInlineChooser(*this, MULTIOP_TEAMCHOOSER_FORM, player);
-	if (!form)
-		return;
+	// Without its form every button below fails on its own and the chooser still counts as open.
+	auto psInlineChooserForm = openInlineChooser(*this, MULTIOP_TEAMCHOOSER_FORM, player);
+	ASSERT(psInlineChooserForm != nullptr, "Failed to create form");
+	auto &form = psInlineChooserForm;
 	std::weak_ptr<Lobby> weak = shared_from_this();
 	if (teams)
 	{
@@ -331,13 +328,9 @@ void VxMultiplayerOptionsTitleUI::openTeamChooser(unsigned player)
 			    closeChooserLater(weak, false);
 		    },
 		    11);
-		if (auto *multi = dynamic_cast<VxMultiButton *>(ask.get()))
-			multi->framedBackground = false;
-		else
-		{
-			debug(LOG_ERROR, "Null button??");
-			ASSERT(false, "psButton != nullptr");
-		}
+		auto *psButton = dynamic_cast<VxMultiButton *>(ask.get());
+		if (debugAssert(psButton != nullptr, "Null button??"))
+			psButton->framedBackground = false;
 	}
 	inlineChooserUp = static_cast<int8_t>(player);
 }
@@ -346,8 +339,7 @@ void VxMultiplayerOptionsTitleUI::openAiChooser(unsigned player)
 {
 	if (!NetPlay.isHost)
 	{
-		debug(LOG_INFO, "Host only routine detected for client!");
-		ASSERT(false, "false");
+		ASSERT(false, "Host only routine detected for client!");
 		return;
 	}
 	auto chooser = initRightSideChooser(_("CHOOSE AI"));
@@ -464,8 +456,7 @@ void VxMultiplayerOptionsTitleUI::openDifficultyChooser(unsigned player)
 {
 	if (!NetPlay.isHost)
 	{
-		debug(LOG_INFO, "Host only routine detected for client!");
-		ASSERT(false, "false");
+		ASSERT(false, "Host only routine detected for client!");
 		return;
 	}
 	auto chooser = initRightSideChooser(_("DIFFICULTY"));
@@ -509,18 +500,10 @@ void VxMultiplayerOptionsTitleUI::openDifficultyChooser(unsigned player)
 
 void VxMultiplayerOptionsTitleUI::openColourChooser(unsigned player)
 {
-	if (player >= MAX_PLAYERS)
-	{
-		debug(LOG_ERROR, "Invalid player number");
-		ASSERT(false, "player < MAX_PLAYERS");
-		return;
-	}
-	auto form = openInlineChooser(*this, MULTIOP_COLCHOOSER_FORM, player, 68, 7);
-	if (!form)
-	{
-		debug(LOG_ERROR, "Failed to create form");
-		ASSERT(false, "psInlineChooserForm != nullptr");
-	}
+	ASSERT_OR_RETURN(, player < MAX_PLAYERS, "Invalid player number");
+	auto psInlineChooserForm = openInlineChooser(*this, MULTIOP_COLCHOOSER_FORM, player, 68, 7);
+	ASSERT(psInlineChooserForm != nullptr, "Failed to create form");
+	auto &form = psInlineChooserForm;
 	std::weak_ptr<Lobby> weak = shared_from_this();
 	// One button per slot 0 to 9, each in the colour that slot holds; a plain client may not take a colour another
 	// human holds.
@@ -582,12 +565,8 @@ void VxMultiplayerOptionsTitleUI::openPositionChooser(unsigned player)
 	closeAllChoosers();
 	widgRegisterOverlayScreen(inlineChooserOverlayScreen, 1);
 	auto backdrop = widgFormGetFromID(frontendScreen()->psForm, FRONTEND_BACKDROP);
-	if (!backdrop)
-	{
-		debug(LOG_ERROR, "Could not find root form");
-		ASSERT(false, "psParent != nullptr");
-		return;
-	}
+	const auto &psParent = backdrop;
+	ASSERT_OR_RETURN(, psParent != nullptr, "Could not find root form");
 	auto root = widgFormGetFromID(inlineChooserOverlayScreen->psForm, CHOOSER_OVERLAY_CLICKFORM);
 	if (!root)
 		return;
@@ -613,27 +592,15 @@ void VxMultiplayerOptionsTitleUI::openPlayerSlotSwapChooser(unsigned player)
 	addPlayerBox(true);
 	widgRegisterOverlayScreen(inlineChooserOverlayScreen, 1);
 	auto backdrop = widgFormGetFromID(screen->psForm, FRONTEND_BACKDROP);
-	if (!backdrop)
-	{
-		debug(LOG_ERROR, "Could not find root form");
-		ASSERT(false, "psParent != nullptr");
-		return;
-	}
+	const auto &psParent = backdrop;
+	ASSERT_OR_RETURN(, psParent != nullptr, "Could not find root form");
 	auto overlayRoot = std::dynamic_pointer_cast<W_FULLSCREENOVERLAY_CLICKFORM>(
 	    widgFormGetFromID(inlineChooserOverlayScreen->psForm, CHOOSER_OVERLAY_CLICKFORM));
-	if (!overlayRoot)
-	{
-		debug(LOG_ERROR, "Could not find overlay root form");
-		ASSERT(false, "psInlineChooserOverlayRootForm != nullptr");
-		return;
-	}
+	const auto &psInlineChooserOverlayRootForm = overlayRoot;
+	ASSERT_OR_RETURN(, psInlineChooserOverlayRootForm != nullptr, "Could not find overlay root form");
 	auto playersForm = widgFormGetFromID(screen->psForm, MULTIOP_PLAYERS);
-	if (!playersForm)
-	{
-		debug(LOG_ERROR, "Could not find players form?");
-		ASSERT(false, "psParentPlayersForm != nullptr");
-		return;
-	}
+	const auto &psParentPlayersForm = playersForm;
+	ASSERT_OR_RETURN(, psParentPlayersForm != nullptr, "Could not find players form?");
 	overlayRoot->unshadedWidget = playersForm;
 	const int lineHeight = iV_FontLineHeight(font_regular);
 	std::weak_ptr<WIDGET> weakBackdrop = backdrop;

@@ -101,9 +101,8 @@ unsigned numSlotsToBeDisplayed()
 {
 	if (NetPlay.players.size() < kDisplayedSlots)
 	{
-		debug(LOG_ERROR, "Insufficient array size: %zu versus %zu", NetPlay.players.size(),
-		      static_cast<size_t>(kDisplayedSlots));
-		ASSERT(false, "static_cast<size_t>(((11 + 2) + 10)) <= NetPlay.players.size()");
+		ASSERT(static_cast<size_t>(((11 + 2) + 10)) <= NetPlay.players.size(), "Insufficient array size: %zu versus %zu",
+		       NetPlay.players.size(), static_cast<size_t>(kDisplayedSlots));
 	}
 	unsigned count = 0;
 	for (unsigned j = 0; j < kDisplayedSlots; ++j)
@@ -172,17 +171,12 @@ void distributeComputerPlayerChoice(unsigned playerIdx, const std::weak_ptr<VxMu
 std::shared_ptr<W_FORM> addInlineChooserBlueForm(const std::shared_ptr<W_SCREEN> &screen, WIDGET *anchor, unsigned id,
                                                  unsigned x, unsigned y, unsigned height)
 {
-	auto root = screen ? widgFormGetFromID(screen->psForm, CHOOSER_OVERLAY_CLICKFORM) : nullptr;
-	if (!root)
-	{
-		debug(LOG_ERROR, "widgAddForm failed");
-		ASSERT(false, "psForm != nullptr");
-		return nullptr;
-	}
+	auto psForm = screen ? widgFormGetFromID(screen->psForm, CHOOSER_OVERLAY_CLICKFORM) : nullptr;
+	ASSERT_OR_RETURN(nullptr, psForm != nullptr, "widgAddForm failed");
 	auto form = std::make_shared<W_FORM>();
 	form->id = id;
 	form->displayFunction = displayFramedBoxWidget;
-	root->attach(form);
+	psForm->attach(form);
 	std::weak_ptr<WIDGET> weakAnchor = anchor ? anchor->shared_from_this() : nullptr;
 	form->setCalcLayout(
 	    [weakAnchor, x, y, height](WIDGET *psWidget)
@@ -202,12 +196,7 @@ std::shared_ptr<W_BUTTON> addMultiButWithClickHandler(const std::shared_ptr<W_FO
                                                       unsigned highlightImage,
                                                       std::function<void(W_BUTTON &)> onClick, unsigned teamColour)
 {
-	if (!parent)
-	{
-		debug(LOG_ERROR, "Null parent");
-		ASSERT(false, "parent != nullptr");
-		return nullptr;
-	}
+	ASSERT_OR_RETURN(nullptr, parent != nullptr, "Null parent");
 	auto button = addMultiBut(*parent, id, static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
 	                          static_cast<int>(height), tip, normalImage, downImage,
 	                          static_cast<int32_t>(highlightImage), static_cast<int32_t>(teamColour), 255);
@@ -290,9 +279,8 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 	const unsigned view = tabs ? static_cast<unsigned>(tabs->getDisplayView()) : 0;
 	if (NetPlay.players.size() < kDisplayedSlots)
 	{
-		debug(LOG_ERROR, "Insufficient array size: %zu versus %zu", NetPlay.players.size(),
-		      static_cast<size_t>(kDisplayedSlots));
-		ASSERT(false, "static_cast<size_t>(((11 + 2) + 10)) <= NetPlay.players.size()");
+		ASSERT(static_cast<size_t>(((11 + 2) + 10)) <= NetPlay.players.size(), "Insufficient array size: %zu versus %zu",
+		       NetPlay.players.size(), static_cast<size_t>(kDisplayedSlots));
 		// Laying out would read slot records past the end of the table.
 		return;
 	}
@@ -326,12 +314,8 @@ void VxMultiplayerOptionsTitleUI::addPlayerBox(bool updatePlayers)
 	}
 	for (unsigned i = 0; i < kDisplayedSlots && ingame.localOptionsReceived; ++i)
 	{
-		if (i >= playerRows.size())
-		{
-			debug(LOG_ERROR, "Row widget does not currently exist");
-			ASSERT(false, "i < playerRows.size()");
+		if (!debugAssert(i < playerRows.size(), "Row widget does not currently exist"))
 			continue;
-		}
 		auto &row = playerRows[i];
 		if (!rowVisible(i))
 		{

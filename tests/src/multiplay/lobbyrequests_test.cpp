@@ -236,6 +236,10 @@ TEST_F(LobbyRequests, TheSoleTeamOfTheOccupiedSlotsLeavesOutTheExcludedOne)
 	NetPlay.players[2].team = 0;
 	EXPECT_EQ(soleTeamExcept(unsigned(-1)), -1);
 	EXPECT_EQ(soleTeamExcept(2), 1);
+	// Sides are compared as the smallest against the largest, the largest starting at 0: slots that share a team
+	// below 0 share no side.
+	NetPlay.players[0].team = NetPlay.players[1].team = NetPlay.players[2].team = -2;
+	EXPECT_EQ(soleTeamExcept(unsigned(-1)), -1);
 	game.alliance = NO_ALLIANCES;
 	NetPlay.players[0].allocated = NetPlay.players[1].allocated = false;
 	NetPlay.players[0].ai = NetPlay.players[1].ai = AI_OPEN;

@@ -159,6 +159,7 @@ TEST_F(SlashCommands, OnlyTheHostAndAdminsRunAdminCommandsAndOnlyOnTheHost)
 		LogCapture log;
 		EXPECT_FALSE(run(int(MAX_CONNECTED_PLAYERS), "/kick 2", ops));
 		EXPECT_TRUE(log.contains("Out of bounds message sender?: 23"));
+		EXPECT_TRUE(log.contains("(message.sender < MAX_CONNECTED_PLAYERS)")) << "the assertion names its rule";
 	}
 	NetPlay.isHost = false;
 	EXPECT_FALSE(run(0, "/kick 2", ops));
