@@ -167,11 +167,7 @@ std::shared_ptr<W_FORM> openInlineChooser(Lobby &lobby, uint32_t formId, unsigne
 
 void changeAI(unsigned player, int8_t ai)
 {
-	if (player >= MAX_CONNECTED_PLAYERS)
-	{
-		ASSERT(false, "Invalid player: %u", player);
-		return;
-	}
+	ASSERT_OR_RETURN(, player < MAX_CONNECTED_PLAYERS, "Invalid player: %u", player);
 	const bool before = playersShouldCheckReadyNow();
 	NetPlay.players[player].ai = ai;
 	if (ingame.localJoiningInProgress)
@@ -181,11 +177,7 @@ void changeAI(unsigned player, int8_t ai)
 
 void VxMultiplayerOptionsTitleUI::openTeamChooser(unsigned player)
 {
-	if (player >= MAX_CONNECTED_PLAYERS)
-	{
-		ASSERT(false, "Invalid player: %u", player);
-		return;
-	}
+	ASSERT_OR_RETURN(, player < MAX_CONNECTED_PLAYERS, "Invalid player: %u", player);
 	const PLAYER &slot = NetPlay.players[player];
 	int smallest = 11, largest = 0;
 	for (unsigned j = 0; j < game.maxPlayers; ++j)
