@@ -58,6 +58,201 @@ bool commandInterfaceActive()
 	return ask(viewHooks().commandInterfaceActive, false);
 }
 
+bool intInitialise()
+{
+	return ask(viewHooks().intInitialise, true);
+}
+
+void interfaceShutDown()
+{
+	tell(viewHooks().interfaceShutDown);
+}
+
+bool interfaceScreenUp()
+{
+	return ask(viewHooks().interfaceScreenUp, false);
+}
+
+void intAddReticule()
+{
+	tell(viewHooks().intAddReticule);
+}
+
+void intRemoveReticule()
+{
+	tell(viewHooks().intRemoveReticule);
+}
+
+void intAddRadarWidget()
+{
+	tell(viewHooks().intAddRadarWidget);
+}
+
+void intNotifyGroupsChanged()
+{
+	tell(viewHooks().intNotifyGroupsChanged);
+}
+
+void setFormAudioIds(int openId, int closeId)
+{
+	tell(viewHooks().setFormAudioIds, openId, closeId);
+}
+
+void setGroupsMenuEnabled(bool enabled)
+{
+	tell(viewHooks().setGroupsMenuEnabled, enabled);
+}
+
+void clearInGameMenuFlags()
+{
+	tell(viewHooks().clearInGameMenuFlags);
+}
+
+void radarInitVars()
+{
+	tell(viewHooks().radarInitVars);
+}
+
+bool InitRadar()
+{
+	return ask(viewHooks().InitRadar, true);
+}
+
+bool shutdownRadar()
+{
+	return ask(viewHooks().shutdownRadar, true);
+}
+
+void showAndPermitRadar()
+{
+	tell(viewHooks().showAndPermitRadar);
+}
+
+void cancelPlacement()
+{
+	tell(viewHooks().cancelPlacement);
+}
+
+void initPlacementModule()
+{
+	tell(viewHooks().initPlacementModule);
+}
+
+void cancelDeliveryReposition()
+{
+	tell(viewHooks().cancelDeliveryReposition);
+}
+
+void startScreenFadeIn()
+{
+	tell(viewHooks().startScreenFadeIn);
+}
+
+void resetScrollState()
+{
+	tell(viewHooks().resetScrollState);
+}
+
+bool initSceneView()
+{
+	return ask(viewHooks().initSceneView, true);
+}
+
+void shutdownSceneView()
+{
+	tell(viewHooks().shutdownSceneView);
+}
+
+void releaseSceneGpuObjects()
+{
+	tell(viewHooks().releaseSceneGpuObjects);
+}
+
+void shutdownTerrain()
+{
+	tell(viewHooks().shutdownTerrain);
+}
+
+void shutdownTileLevels()
+{
+	tell(viewHooks().shutdownTileLevels);
+}
+
+void resetStructureEffectTimes()
+{
+	tell(viewHooks().resetStructureEffectTimes);
+}
+
+void hideWeaponRanges()
+{
+	tell(viewHooks().hideWeaponRanges);
+}
+
+void resetFactions()
+{
+	tell(viewHooks().resetFactions);
+}
+
+void loadFactionModels()
+{
+	tell(viewHooks().loadFactionModels);
+}
+
+void initConsoleMessages()
+{
+	tell(viewHooks().initConsoleMessages);
+}
+
+void setConsoleDisplayEnabled(bool enabled)
+{
+	tell(viewHooks().setConsoleDisplayEnabled, enabled);
+}
+
+void resetTeamStrategyPlans()
+{
+	tell(viewHooks().resetTeamStrategyPlans);
+}
+
+void shutdownGameGuide()
+{
+	tell(viewHooks().shutdownGameGuide);
+}
+
+void specLayerRemove()
+{
+	tell(viewHooks().specLayerRemove);
+}
+
+void intCloseMissionResult()
+{
+	tell(viewHooks().intCloseMissionResult);
+}
+
+void resetInputContexts()
+{
+	tell(viewHooks().resetInputContexts);
+}
+
+void resetKeyMappings()
+{
+	tell(viewHooks().resetKeyMappings);
+}
+
+void activateDebugKeyContext()
+{
+	tell(viewHooks().activateDebugKeyContext);
+}
+
+void setTitleLoopFirstFrame()
+{
+	tell(viewHooks().setTitleLoopFirstFrame);
+}
+
+void challengeGameShutdown()
+{
+	tell(viewHooks().challengeGameShutdown);
+}
+
 // The interface: panels, the reticule, the radar, the mouse's world actions.
 
 // Messages, screens and the world view.

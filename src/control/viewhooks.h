@@ -20,6 +20,48 @@ struct ViewHooks
 	// The settings file's multiplayer options read again, and whether the command interface runs.
 	std::function<void()> reloadMPConfig;
 	std::function<bool()> commandInterfaceActive;
+	// The stages of a level, the interface: set-up and release, reticule, radar, form sounds, placement, the mouse.
+	std::function<bool()> intInitialise;
+	std::function<void()> interfaceShutDown;
+	std::function<bool()> interfaceScreenUp;
+	std::function<void()> intAddReticule;
+	std::function<void()> intRemoveReticule;
+	std::function<void()> intAddRadarWidget;
+	std::function<void()> intNotifyGroupsChanged;
+	std::function<void(int openId, int closeId)> setFormAudioIds;
+	std::function<void(bool enabled)> setGroupsMenuEnabled;
+	std::function<void()> clearInGameMenuFlags;
+	std::function<void()> radarInitVars;
+	std::function<bool()> InitRadar;
+	std::function<bool()> shutdownRadar;
+	std::function<void()> showAndPermitRadar;
+	std::function<void()> cancelPlacement;
+	std::function<void()> initPlacementModule;
+	std::function<void()> cancelDeliveryReposition;
+	std::function<void()> startScreenFadeIn;
+	std::function<void()> resetScrollState;
+	// The stages of a level, the world view: set-up and release, the ground, effect times, ranges, faction models.
+	std::function<bool()> initSceneView;
+	std::function<void()> shutdownSceneView;
+	std::function<void()> releaseSceneGpuObjects;
+	std::function<void()> shutdownTerrain;
+	std::function<void()> shutdownTileLevels;
+	std::function<void()> resetStructureEffectTimes;
+	std::function<void()> hideWeaponRanges;
+	std::function<void()> resetFactions;
+	std::function<void()> loadFactionModels;
+	// The stages of a level, the rest: console, team plans, guide, spectators, result screen, keys, title, challenges.
+	std::function<void()> initConsoleMessages;
+	std::function<void(bool enabled)> setConsoleDisplayEnabled;
+	std::function<void()> resetTeamStrategyPlans;
+	std::function<void()> shutdownGameGuide;
+	std::function<void()> specLayerRemove;
+	std::function<void()> intCloseMissionResult;
+	std::function<void()> resetInputContexts;
+	std::function<void()> resetKeyMappings;
+	std::function<void()> activateDebugKeyContext;
+	std::function<void()> setTitleLoopFirstFrame;
+	std::function<void()> challengeGameShutdown;
 
 	// The interface: panels, the reticule, the radar, the mouse's world actions.
 
@@ -39,6 +81,48 @@ bool displayGameOver(bool won, bool showBackdrop);
 void reloadMPConfig();
 // False: a headless host without the hook has no command interface.
 bool commandInterfaceActive();
+// The stages of a level, the interface: set-up and release, reticule, radar, form sounds, placement, the mouse.
+bool intInitialise(); // true without a view
+void interfaceShutDown();
+bool interfaceScreenUp(); // false without a view
+void intAddReticule();
+void intRemoveReticule();
+void intAddRadarWidget();
+void intNotifyGroupsChanged();
+void setFormAudioIds(int openId, int closeId);
+void setGroupsMenuEnabled(bool enabled);
+void clearInGameMenuFlags();
+void radarInitVars();
+bool InitRadar(); // true without a view
+bool shutdownRadar(); // true without a view
+void showAndPermitRadar();
+void cancelPlacement();
+void initPlacementModule();
+void cancelDeliveryReposition();
+void startScreenFadeIn();
+void resetScrollState();
+// The stages of a level, the world view: set-up and release, the ground, effect times, ranges, faction models.
+bool initSceneView(); // true without a view
+void shutdownSceneView();
+void releaseSceneGpuObjects();
+void shutdownTerrain();
+void shutdownTileLevels();
+void resetStructureEffectTimes();
+void hideWeaponRanges();
+void resetFactions();
+void loadFactionModels();
+// The stages of a level, the rest: console, team plans, guide, spectators, result screen, keys, title, challenges.
+void initConsoleMessages();
+void setConsoleDisplayEnabled(bool enabled);
+void resetTeamStrategyPlans();
+void shutdownGameGuide();
+void specLayerRemove();
+void intCloseMissionResult();
+void resetInputContexts();
+void resetKeyMappings();
+void activateDebugKeyContext();
+void setTitleLoopFirstFrame();
+void challengeGameShutdown();
 
 // The interface: panels, the reticule, the radar, the mouse's world actions.
 

@@ -34,9 +34,9 @@
 #include "lib/sound/track.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/scrollablelist.h"
-#include "src/comms/console.h"
-#include "src/comms/notifications.h"
-#include "src/comms/teamstrategy.h"
+#include "src/control/gameloopstate.h"
+#include "src/control/launchstate.h"
+#include "src/control/viewhooks.h"
 #include "src/data/datatypes.h"
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
@@ -44,27 +44,14 @@
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
 #include "src/display/effects.h"
-#include "src/display/faction.h"
 #include "src/droid/cmddroid.h"
 #include "src/droid/difficulty.h"
 #include "src/droid/projectile.h"
-#include "src/hci/buildplacement.h"
-#include "src/hci/camerainput.h"
-#include "src/hci/deliverymove.h"
 #include "src/hci/hci.h"
-#include "src/hci/hcisettings.h"
-#include "src/hci/ingameop.h"
-#include "src/hci/interfaceflags.h"
-#include "src/hci/interfacescreen.h"
-#include "src/hci/intforms.h"
 #include "src/hci/radar.h"
 #include "src/hci/reticule.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/debugmappings.h"
-#include "src/input/inputmanager.h"
-#include "src/main/configuration.h"
-#include "src/main/frontendstate.h"
-#include "src/main/loop.h"
 #include "src/map/danger.h"
 #include "src/map/formation.h"
 #include "src/map/gateway.h"
@@ -73,6 +60,7 @@
 #include "src/map/objectgrid.h"
 #include "src/map/pathfinding.h"
 #include "src/map/visibility.h"
+#include "src/mission/challengestate.h"
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
 #include "src/mission/scores.h"
@@ -95,16 +83,7 @@
 #include "src/objects/offworld.h"
 #include "src/save/loadstate.h"
 #include "src/scene/atmos.h"
-#include "src/scene/camera.h"
-#include "src/scene/display3d.h"
-#include "src/scene/sceneswitches.h"
-#include "src/scene/terrain.h"
-#include "src/scene/terrainquality.h"
 #include "src/scene/tilelevels.h"
-#include "src/screens/guidetopics.h"
-#include "src/screens/loadsavedialog.h"
-#include "src/screens/missionresult.h"
-#include "src/screens/onlookerwidgets.h"
 #include "src/script/api/apiremoval.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
@@ -123,9 +102,6 @@
 #include "src/structure/structurequeries.h"
 #include "src/structure/transporter.h"
 #include "src/mission/campaigninfo.h"
-#include "src/titleui/challenge.h"
-#include "src/titleui/frontend.h"
-#include "src/titleui/frontendwidgets.h"
 
 #include <libintl.h>
 #include <physfs.h>
@@ -140,11 +116,10 @@ void resetLocalPlayerState()
 	godMode = false;
 	// A game that hid the radar or forbade design (a script, or god mode taken back without a headquarters)
 	// must not carry that into the next game, whose rules may never switch them on again.
-	radarOnScreen = true;
-	radarPermitted = true;
+	view::showAndPermitRadar();
 	allowDesign = true;
 	includeRedundantDesigns = false;
-	setConsoleDisplayEnabled(true);
+	view::setConsoleDisplayEnabled(true);
 	for (unsigned player = 0; player < NET_MAX_PLAYERS; ++player)
 	{
 		debugInputManager().setPlayerWantsDebugMappings(player, false);
@@ -154,7 +129,7 @@ void resetLocalPlayerState()
 // Stage one's own set-up, shared with the front end.
 bool initialiseGameState(bool forLevel)
 {
-	setTitleLoopFirstFrame();
+	view::setTitleLoopFirstFrame();
 	// Between games: the last game's production runs, factory numbers and unit limits must not reach the next one,
 	// and a level's runs belong to the player selected by then (a joiner's seat is known only in the lobby).
 	structureInitVars();
@@ -164,9 +139,9 @@ bool initialiseGameState(bool forLevel)
 	}
 	featureStatsShutdown();
 	// The zoom comes from the setting here, before a saved game's data loads and puts its own zoom in place.
-	radarInitVars();
-	cancelPlacement();
-	initPlacementModule();
+	view::radarInitVars();
+	view::cancelPlacement();
+	view::initPlacementModule();
 	// A table a string resource still holds is kept: replacing it would lose its texts and the table.
 	if ((!globalStringTable && !strresCreateGlobalTable()) || !objmemSetUp())
 	{
@@ -201,11 +176,11 @@ bool stageOneInitialise()
 	transporterReset();
 	scriptResetPositions();
 	resetGameTimeState();
-	startScreenFadeIn();
+	view::startScreenFadeIn();
 	cancelMouseInteraction();
-	cancelDeliveryReposition();
-	resetScrollState();
-	resetTeamStrategyPlans(); // every game starts with empty plans
+	view::cancelDeliveryReposition();
+	view::resetScrollState();
+	view::resetTeamStrategyPlans(); // every game starts with empty plans
 	return true;
 }
 
@@ -218,7 +193,7 @@ bool stageOneShutDown()
 	{
 		sound_CheckAllUnloaded();
 	}
-	shutdownGameGuide();
+	view::shutdownGameGuide();
 	projShutdown();
 	missionFreeOffWorldDroids();
 	if (!objmemTearDown())
@@ -229,13 +204,13 @@ bool stageOneShutDown()
 	formationShutDown();
 	researchReleaseAll();
 	gwFreeAllGateways();
-	shutdownTerrain();
+	view::shutdownTerrain();
 	if (!mapReleaseAll())
 	{
 		return false;
 	}
 	gridShutDown();
-	shutdownTileLevels();
+	view::shutdownTileLevels();
 	debug(LOG_TEXTURE, "== stageOneShutDown ==");
 	releaseMiscImds();
 	modelShutdown();
@@ -253,7 +228,7 @@ bool stageOneShutDown()
 	clearSpecialInMemoryMap();
 	pie_TexInit();
 	resetLocalPlayerState();
-	resetFactions();
+	view::resetFactions();
 	vxSceneEnd("Main game loop");
 	vxSceneBegin("Main menu loop");
 	return true;
@@ -263,24 +238,24 @@ bool stageTwoInitialise()
 {
 	debug(LOG_VX, "== stageTwoInitialise ==");
 	applyDifficultyForGame();
-	gInputManager().contexts().resetStates();
+	view::resetInputContexts();
 	if (!multiLoadMiscImds())
 	{
 		debug(LOG_FATAL, "Can't find all the explosions graphics?");
 		abort();
 	}
 	cmdDroidResetDesignators();
-	if (!intInitialise() || !initMessage() || !gwClearGateways())
+	if (!view::intInitialise() || !initMessage() || !gwClearGateways())
 	{
 		return false;
 	}
-	gInputManager().resetMappings(false, keyFunctionConfiguration());
+	view::resetKeyMappings();
 	if (NETisReplayPlayback())
 	{
-		gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
+		view::activateDebugKeyContext();
 	}
 	vxSetCursor(CURSOR_DEFAULT);
-	setFormAudioIds(1, 0);
+	view::setFormAudioIds(1, 0);
 	debug(LOG_MAIN, "Init game queues, I am %d.", static_cast<int>(selectedPlayer));
 	flushQueuedDroidInfo();
 	if (!NETisReplayPlayback())
@@ -309,7 +284,7 @@ bool stageTwoInitialise()
 bool stageTwoShutDown()
 {
 	debug(LOG_VX, "== stageTwoShutDown ==");
-	releaseSceneGpuObjects();
+	view::releaseSceneGpuObjects();
 	fpathStopThreads();
 	cdAudio_Stop();
 	objmemFreeAllStructures();
@@ -320,7 +295,7 @@ bool stageTwoShutDown()
 	{
 		return false;
 	}
-	interfaceShutDown();
+	view::interfaceShutDown();
 	cmdDroidShutdown();
 	gwFreeAllGateways();
 	if (!mapReleaseAll())
@@ -354,28 +329,28 @@ bool stageThreeInitialise()
 		    });
 	}
 	resDoLoadCallback();
-	if (!InitRadar())
+	if (!view::InitRadar())
 	{
 		return false;
 	}
 	resetGameTimeModifier();
 	// Without a renderer (tools, tests of the rules) there is no world view to prepare.
-	if (gfx_api::context::isInitialized() && !initSceneView())
+	if (gfx_api::context::isInitialized() && !view::initSceneView())
 	{
 		return false;
 	}
-	resetStructureEffectTimes();
+	view::resetStructureEffectTimes();
 	initLighting(0, 0, uint32_t(mapWidth), uint32_t(mapHeight));
 	pie_InitLighting();
 	pie_CurrentLightMap().reset(size_t(std::max(mapWidth, 0)), size_t(std::max(mapHeight, 0)));
 	// Part of preparing the world view, but headless games print to the console too.
-	initConsoleMessages();
+	view::initConsoleMessages();
 	// A saved game's scripts get no game-init event to show the interface with: the reticule and the in-game
 	// options button are put up here, and the scripts give the buttons their pictures when told of the load.
-	if (fromSave && psWScreen)
+	if (fromSave && view::interfaceScreenUp())
 	{
-		intRemoveReticule();
-		intAddReticule();
+		view::intRemoveReticule();
+		view::intAddReticule();
 	}
 	if (bMultiPlayer)
 	{
@@ -392,18 +367,18 @@ bool stageThreeInitialise()
 	gridReset();
 	if (missionResultScreenUp)
 	{
-		intCloseMissionResult();
+		view::intCloseMissionResult();
 	}
 	// Only a level's own script turns tutorial mode on; the last game's must not reach this one.
 	bInTutorial = false;
-	showWeaponRanges = false;
+	view::hideWeaponRanges();
 	if (fromSave && ActivityManager::instance().getCurrentGameMode() == ActivitySink::GameMode::CHALLENGE)
 	{
 		setChallengeActive(true);
 	}
-	if (psWScreen)
+	if (view::interfaceScreenUp())
 	{
-		intAddRadarWidget();
+		view::intAddRadarWidget();
 	}
 	resizeRadar();
 	setAllSubPauses(false);
@@ -419,14 +394,14 @@ bool stageThreeInitialise()
 		{
 			bCheated = true;
 			triggerEventCheatMode(true);
-			gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
+			view::activateDebugKeyContext();
 		}
 		executeFnAndProcessScriptQueuedRemovals([] { triggerEvent(TRIGGER_GAME_INIT); });
 		// A base that starts with its headquarters lets the factories offer combat designs from the start.
 		playerBuiltHQ = structureExists(selectedPlayer, REF_HQ, true, false);
 	}
 	cdAudio_PlayTrack(SongContext::InGame);
-	intNotifyGroupsChanged();
+	view::intNotifyGroupsChanged();
 	displayLoadingErrors();
 	if (bMultiPlayer)
 	{
@@ -453,21 +428,20 @@ bool stageThreeShutDown()
 	{
 		return false;
 	}
-	specLayerRemove();
-	challengeGameShutdown();
-	InGameOpUp = false;
-	isInGamePopupUp = false;
+	view::specLayerRemove();
+	view::challengeGameShutdown();
+	view::clearInGameMenuFlags();
 	bInTutorial = false;
 	// The tutorial menu switches the groups bar off for the tutorial; the games after it show it as the player's
 	// setting says.
-	setGroupsMenuEnabled(vex_getGroupMenu());
+	view::setGroupsMenuEnabled(vex_getGroupMenu());
 	templateShutDown();
 	widgReset();
-	if (!shutdownRadar())
+	if (!view::shutdownRadar())
 	{
 		debug(LOG_FATAL, "Failed to shutdown radar");
 	}
-	shutdownSceneView();
+	view::shutdownSceneView();
 	clearAllEffects();
 	audio_StopAllSamples();
 	if (bMultiPlayer)
@@ -487,9 +461,9 @@ bool campaignReset()
 	debug(LOG_MAIN, "campaignReset");
 	gwFreeAllGateways();
 	mapReleaseAll();
-	shutdownTerrain();
-	shutdownRadar();
-	InitRadar();
+	view::shutdownTerrain();
+	view::shutdownRadar();
+	view::InitRadar();
 	return true;
 }
 

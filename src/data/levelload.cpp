@@ -8,6 +8,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/control/commandline.h"
+#include "src/control/viewhooks.h"
 #include "src/objects/baseobject.h"
 #include "src/control/launchstate.h"
 #include "src/services/activity.h"
@@ -15,7 +16,6 @@
 #include "src/data/init.h"
 #include "src/data/searchpath.h"
 #include "src/display/effects.h"
-#include "src/display/faction.h"
 #include "lib/ivis_opengl/imd.h"
 #include "src/mission/mission.h"
 #include "src/mission/viewdata.h"
@@ -125,36 +125,6 @@ bool loadSavedGame(const char *saveGameName, GAME_TYPE saveType, int levelType, 
 		return false;
 	}
 	return true;
-}
-
-// The models that the factions in play draw in place of the loaded ones are loaded with the level's data.
-void loadFactionModels()
-{
-	const std::set<FactionID> factions = factionsInUse(true);
-	if (factions.empty())
-	{
-		return;
-	}
-	// Noted first: loading a model adds to the registry being walked.
-	std::vector<std::pair<std::string, std::string>> substitutes;
-	enumerateLoadedModels(
-	    [&](const std::string &modelName, iIMDBaseShape &)
-	    {
-		    for (const FactionID faction : factions)
-		    {
-			    if (const auto substitute = factionModelReplacementById(faction, modelName))
-			    {
-				    substitutes.emplace_back(*substitute, modelName);
-			    }
-		    }
-	    });
-	for (const auto &[substitute, normal] : substitutes)
-	{
-		const iIMDBaseShape *model = modelGet(substitute);
-		ASSERT(model != nullptr, "Cannot find the faction PIE model %s (for normal model: %s)", substitute.c_str(),
-		       normal.c_str());
-	}
-	resDoLoadCallback();
 }
 
 void releaseBaseBlocks(const LEVEL_DATASET *base)
@@ -463,7 +433,7 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 		}
 	}
 
-	loadFactionModels();
+	view::loadFactionModels();
 
 	if (newLevel->type == LDS_CAMCHANGE && !campaignReset())
 	{

@@ -1,11 +1,15 @@
 // The built-in faction table and the model look-ups drawing code makes through it.
 #include "src/display/faction.h"
 
+#include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
+#include "lib/framework/resource.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/netplay/netplayer.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -136,4 +140,33 @@ std::string factionDisplayName(uint8_t faction)
 	default:
 		return "";
 	}
+}
+
+void loadFactionModels()
+{
+	const std::set<FactionID> factions = factionsInUse(true);
+	if (factions.empty())
+	{
+		return;
+	}
+	// Noted first: loading a model adds to the registry being walked.
+	std::vector<std::pair<std::string, std::string>> substitutes;
+	enumerateLoadedModels(
+	    [&](const std::string &modelName, iIMDBaseShape &)
+	    {
+		    for (const FactionID faction : factions)
+		    {
+			    if (const auto substitute = factionModelReplacementById(faction, modelName))
+			    {
+				    substitutes.emplace_back(*substitute, modelName);
+			    }
+		    }
+	    });
+	for (const auto &[substitute, normal] : substitutes)
+	{
+		const iIMDBaseShape *model = modelGet(substitute);
+		ASSERT(model != nullptr, "Cannot find the faction PIE model %s (for normal model: %s)", substitute.c_str(),
+		       normal.c_str());
+	}
+	resDoLoadCallback();
 }

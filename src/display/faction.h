@@ -30,3 +30,5 @@ std::optional<std::string> factionModelReplacement(const FACTION &faction, const
 std::optional<std::string> factionModelReplacementById(FactionID id, const std::string &fileName);
 std::set<FactionID> factionsInUse(bool ignoreNormal);
 std::string factionDisplayName(uint8_t faction);
+// The models that the factions in play draw in place of the loaded ones, loaded with the level's data.
+void loadFactionModels();

@@ -1,10 +1,36 @@
 // Start-up subscribes the view, the interface and the front end to what game control tells and asks of them.
 #include "src/main/viewhooks.h"
 
+#include "src/comms/console.h"
+#include "src/comms/teamstrategy.h"
 #include "src/control/viewhooks.h"
+#include "src/display/effects.h"
+#include "src/display/faction.h"
+#include "src/hci/buildplacement.h"
+#include "src/hci/camerainput.h"
+#include "src/hci/deliverymove.h"
+#include "src/hci/hci.h"
+#include "src/hci/hcisettings.h"
+#include "src/hci/ingameop.h"
+#include "src/hci/interfaceflags.h"
+#include "src/hci/interfacescreen.h"
+#include "src/hci/intforms.h"
+#include "src/hci/radar.h"
+#include "src/hci/reticule.h"
+#include "src/input/context.h"
+#include "src/input/inputmanager.h"
+#include "src/input/keyfunctions.h"
 #include "src/main/configuration.h"
 #include "src/main/frontendstate.h"
+#include "src/scene/display3d.h"
+#include "src/scene/sceneswitches.h"
+#include "src/scene/terrain.h"
+#include "src/scene/tilelevels.h"
 #include "src/screens/cmdinterface.h"
+#include "src/screens/guidetopics.h"
+#include "src/screens/missionresult.h"
+#include "src/screens/onlookerwidgets.h"
+#include "src/titleui/challenge.h"
 #include "src/titleui/frontend.h"
 
 void installViewHooks()
@@ -16,6 +42,56 @@ void installViewHooks()
 	hooks.displayGameOver = displayGameOver;
 	hooks.reloadMPConfig = [] { reloadMPConfig(); };
 	hooks.commandInterfaceActive = cmdInterfaceIsActive;
+	hooks.intInitialise = intInitialise;
+	hooks.interfaceShutDown = interfaceShutDown;
+	hooks.interfaceScreenUp = [] { return psWScreen != nullptr; };
+	hooks.intAddReticule = [] { intAddReticule(); };
+	hooks.intRemoveReticule = intRemoveReticule;
+	hooks.intAddRadarWidget = [] { intAddRadarWidget(); };
+	hooks.intNotifyGroupsChanged = [] { intNotifyGroupsChanged(); };
+	hooks.setFormAudioIds = setFormAudioIds;
+	hooks.setGroupsMenuEnabled = setGroupsMenuEnabled;
+	hooks.clearInGameMenuFlags = []
+	{
+		InGameOpUp = false;
+		isInGamePopupUp = false;
+	};
+	hooks.radarInitVars = radarInitVars;
+	hooks.InitRadar = InitRadar;
+	hooks.shutdownRadar = shutdownRadar;
+	hooks.showAndPermitRadar = []
+	{
+		radarOnScreen = true;
+		radarPermitted = true;
+	};
+	hooks.cancelPlacement = cancelPlacement;
+	hooks.initPlacementModule = initPlacementModule;
+	hooks.cancelDeliveryReposition = cancelDeliveryReposition;
+	hooks.startScreenFadeIn = startScreenFadeIn;
+	hooks.resetScrollState = resetScrollState;
+	hooks.initSceneView = initSceneView;
+	hooks.shutdownSceneView = shutdownSceneView;
+	hooks.releaseSceneGpuObjects = releaseSceneGpuObjects;
+	hooks.shutdownTerrain = shutdownTerrain;
+	hooks.shutdownTileLevels = [] { shutdownTileLevels(); };
+	hooks.resetStructureEffectTimes = resetStructureEffectTimes;
+	hooks.hideWeaponRanges = [] { showWeaponRanges = false; };
+	hooks.resetFactions = resetFactions;
+	hooks.loadFactionModels = loadFactionModels;
+	hooks.initConsoleMessages = initConsoleMessages;
+	hooks.setConsoleDisplayEnabled = setConsoleDisplayEnabled;
+	hooks.resetTeamStrategyPlans = resetTeamStrategyPlans;
+	hooks.shutdownGameGuide = shutdownGameGuide;
+	hooks.specLayerRemove = [] { specLayerRemove(); };
+	hooks.intCloseMissionResult = intCloseMissionResult;
+	hooks.resetInputContexts = [] { gInputManager().contexts().resetStates(); };
+	hooks.resetKeyMappings = [] { gInputManager().resetMappings(false, keyFunctionConfiguration()); };
+	hooks.activateDebugKeyContext = []
+	{
+		gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
+	};
+	hooks.setTitleLoopFirstFrame = [] { setTitleLoopFirstFrame(); };
+	hooks.challengeGameShutdown = challengeGameShutdown;
 
 	// The interface: panels, the reticule, the radar, the mouse's world actions.
 
