@@ -194,6 +194,8 @@ void proj_radiusSweep(PROJECTILE *psProj, Vector3i centre, bool isEmp)
 	const bool noFriendlyFire = (psStats->flags & WEAPON_FLAG_NO_FRIENDLY_FIRE) != 0;
 	for (BASE_OBJECT *psObj : hit)
 	{
+		// A unit taken aboard a transporter since the grid was made (off its list, not destroyed) is spared too: it
+		// stands inside its transporter now, where no blast reaches it.
 		if (psObj->died != 0)
 		{
 			ASSERT(psObj->type < OBJ_NUM_TYPES, "Bad pointer! type=%u", unsigned(psObj->type));
@@ -257,6 +259,7 @@ void proj_checkPeriodicalDamage(PROJECTILE *psProj)
 	inFire.assign(found.begin(), found.end());
 	for (BASE_OBJECT *psObj : inFire)
 	{
+		// As in the blast: a unit boarded since the grid was made no longer stands in the fire.
 		if (psObj->died != 0)
 		{
 			syncDebugObject(psObj, '-');

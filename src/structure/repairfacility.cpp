@@ -75,7 +75,7 @@ RepairEvent aiUpdateRepair_obtainEvents(STRUCTURE *psStructure, DROID **psTarget
 	{
 		DROID *psDroid = unitOf(psStructure);
 		ASSERT_OR_RETURN(RepairEvent::UnitMovedAway, psDroid != nullptr, "repairing a null object??");
-		if (psDroid->died != 0)
+		if (isDead(psDroid))
 		{
 			return RepairEvent::UnitDestroyed;
 		}

@@ -58,10 +58,15 @@ protected:
 		return d;
 	}
 
-	// A tick in which only projectiles move: units stand where the test puts them.
-	static void flyTick()
+	// A tick in which only projectiles move: units stand where the test puts them. `afterGrid` runs once the
+	// tick's grid is made.
+	static void flyTick(void (*afterGrid)() = nullptr)
 	{
 		gridReset();
+		if (afterGrid)
+		{
+			afterGrid();
+		}
 		projUpdateAll();
 		gameTime += deltaGameTime;
 		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
@@ -650,6 +655,59 @@ TEST_F(Shots, BlastCentreReachAndFriends)
 		killDroid(shooter);
 		killDroid(target);
 		killDroid(bystander);
+	}
+}
+
+// A blast and a fire spare a unit taken aboard a transporter since the tick's grid was made: it stands inside the
+// transporter now. The same unit on the ground is hurt.
+TEST_F(Shots, ABlastAndAFireSpareAUnitTakenAboardSinceTheGridWasMade)
+{
+	struct Case
+	{
+		const char *name;
+		bool fire;
+		uint32_t died;
+		bool hurt;
+	};
+	const Case cases[] = {{"blast, on the ground", false, 0, true},
+	                      {"blast, aboard", false, 1, false},
+	                      {"fire, on the ground", true, 0, true},
+	                      {"fire, aboard", true, 1, false}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		for (WeaponUpgrade &up : gunStats().upgrade)
+		{
+			up.radius = c.fire ? 0 : 200;
+			up.radiusDamage = c.fire ? 0 : 20;
+			up.periodicalDamageRadius = c.fire ? 128 : 0;
+			up.periodicalDamageTime = c.fire ? 3000 : 0;
+			up.periodicalDamage = c.fire ? 20 : 0;
+		}
+		DROID *shooter = quietUnit(5, 5, 0, true);
+		DROID *target = quietUnit(12, 5, 1, false);
+		static DROID *bystander;
+		static uint32_t died;
+		bystander = quietUnit(12, 5, 1, false);
+		bystander->pos.y = target->pos.y + 40;
+		died = c.died;
+		const uint32_t body = bystander->body;
+		ASSERT_TRUE(projLaunch(&shooter->asWeaps[0], shooter, shooter->player, target->pos, target, false, 0));
+		for (int t = 0; t < 100 && projActiveCount() > 0; ++t)
+		{
+			// Each tick the unit is in the grid when it is made, then taken off its list before the shot moves.
+			bystander->died = 0;
+			flyTick([] { bystander->died = died; });
+		}
+		bystander->died = 0;
+		EXPECT_EQ(bystander->body < body, c.hurt);
+		killDroid(shooter);
+		killDroid(target);
+		killDroid(bystander);
+	}
+	for (WeaponUpgrade &up : gunStats().upgrade)
+	{
+		up.radius = up.radiusDamage = up.periodicalDamageRadius = up.periodicalDamageTime = up.periodicalDamage = 0;
 	}
 }
 

@@ -110,6 +110,33 @@ TEST_F(StructureWork, RepairFacilityRepairsItsUnitAndLetsGo)
 	EXPECT_EQ(unit->underRepair, 0);
 }
 
+// A facility drops its unit as destroyed only once it is destroyed; one only off its list is not.
+TEST_F(StructureWork, ARepairFacilityDropsItsUnitAsDestroyedOnlyOnceItIs)
+{
+	STRUCTURE facility(1, 0);
+	STRUCTURE_STATS repairStats;
+	repairStats.type = REF_REPAIR_FACILITY;
+	facility.pStructureType = &repairStats;
+	facility.pos = {1280, 1280, 0};
+	facility.pFunctionality = new FUNCTIONALITY();
+	facility.pFunctionality->repairFacility.state = int32_t(RepairState::Repairing);
+	DROID *unit = makeDroid(0);
+	unit->originalBody = 100;
+	unit->body = 50;
+	unit->pos = facility.pos;
+	facility.pFunctionality->repairFacility.psObj = unit;
+	const std::pair<uint32_t, RepairEvent> cases[] = {
+	    {0, RepairEvent::None}, {1, RepairEvent::None}, {900, RepairEvent::UnitDestroyed}};
+	for (const auto &[died, event] : cases)
+	{
+		unit->died = died;
+		DROID *found = nullptr;
+		EXPECT_EQ(aiUpdateRepair_obtainEvents(&facility, &found), event) << "died " << died;
+	}
+	unit->died = 0;
+	facility.pFunctionality->repairFacility.psObj = nullptr;
+}
+
 TEST_F(StructureWork, AbandonedFreeSitesDecayAndUnstartedSitesGo)
 {
 	stats(TOWER)->buildPower = 0;
