@@ -1331,6 +1331,22 @@ TEST_F(VulkanBackendTest, BlockAllocatorPiecesAndLearnedBlockSizes)
 		streamed.unmapAutomappedMemory();
 	}
 	{
+		// The frame being recorded holds its blocks mapped (clean maps them for it); when that frame is cleaned
+		// without a submission (the renderer's shutdown cleans it too) and its blocks go for a new size, they are
+		// unmapped first: nothing is reported and no mapping outlives its block.
+		BlockBufferAllocator streamed(vma, 131072, vertex, VMA_MEMORY_USAGE_CPU_TO_GPU, true);
+		streamed.alloc(131072 - 16, 16);
+		const auto second = streamed.alloc(64, 16);
+		ASSERT_EQ(streamed.blockCount(), 2u);
+		ASSERT_NE(second.block->pMappedMemory, nullptr);
+		log.lines.clear();
+		streamed.clean();
+		EXPECT_EQ(streamed.blockCount(), 0u);
+		EXPECT_EQ(streamed.preferredSize(), 2u * 131072u);
+		for (const auto &line : log.lines)
+			EXPECT_EQ(line.text.find("unmapAutomappedMemory"), std::string::npos) << line.text;
+	}
+	{
 		BlockBufferAllocator staging(vma, 1048576, vk::BufferUsageFlagBits::eTransferSrc, VMA_MEMORY_USAGE_CPU_ONLY,
 		                             false);
 		staging.clean();
