@@ -56,13 +56,13 @@ void VkRoot::bindCurrentPipelineForPass()
 	if (currentPipelineIndex >= createdPipelines.size() || !startedRenderPass)
 		return;
 	CreatedPipeline &created = createdPipelines[currentPipelineIndex];
-	auto &slot = created.perRenderPass[currentRenderPassId];
+	auto &slot = created.renderPassPSOs[currentRenderPassId];
 	if (!slot)
 	{
 		const RenderPassDetails &pass = renderPasses[currentRenderPassId];
 		if (!pass.rp)
 			return;
-		slot = buildPSO(created.info, currentRenderPassId);
+		slot = buildPSO(created.createInfo, currentRenderPassId);
 	}
 	if (slot->broken)
 		return;
@@ -74,7 +74,7 @@ bool VkRoot::pipelineAlreadyBound(size_t index) const
 {
 	// The same pipeline in the same pass: its binding and the descriptor sets bound since stay valid.
 	return currentPSO && index == currentPipelineIndex && index < createdPipelines.size() &&
-	       createdPipelines[index].perRenderPass[currentRenderPassId].get() == currentPSO;
+	       createdPipelines[index].renderPassPSOs[currentRenderPassId].get() == currentPSO;
 }
 
 void VkRoot::bind_pipeline(pipeline_state_object *pso, bool)

@@ -645,7 +645,7 @@ pipeline_state_object *VkRoot::build_pipeline(pipeline_state_object *existing, c
 		id->broken = failed;
 		if (built && !failed && id->psoID < createdPipelines.size())
 		{
-			auto &slot = createdPipelines[id->psoID].perRenderPass[passId];
+			auto &slot = createdPipelines[id->psoID].renderPassPSOs[passId];
 			if (slot.get() == currentPSO)
 				currentPSO = nullptr;
 			retirePSO(slot);
@@ -658,9 +658,9 @@ pipeline_state_object *VkRoot::build_pipeline(pipeline_state_object *existing, c
 	id->psoID = createdPipelines.size();
 	id->broken = failed;
 	createdPipelines.emplace_back();
-	createdPipelines.back().info = info;
+	createdPipelines.back().createInfo = info;
 	createdPipelines.back().broken = failed;
-	createdPipelines.back().perRenderPass[passId] = std::move(built);
+	createdPipelines.back().renderPassPSOs[passId] = std::move(built);
 	return id;
 }
 
@@ -670,11 +670,11 @@ bool VkRoot::debugRecompileAllPipelines()
 	{
 		for (size_t passId = 0; passId < renderPassCount; ++passId)
 		{
-			auto &pso = created.perRenderPass[passId];
+			auto &pso = created.renderPassPSOs[passId];
 			if (!pso)
 				continue;
 			ASSERT(pso->renderpass_compat, "Pipeline has no associated renderpass compat structure");
-			std::unique_ptr<VkPSO> rebuilt = buildPSO(created.info, passId);
+			std::unique_ptr<VkPSO> rebuilt = buildPSO(created.createInfo, passId);
 			// A build that failed keeps the pipeline in use.
 			if (rebuilt->broken)
 				continue;
@@ -696,14 +696,14 @@ bool VkRoot::setShadowConstants(lighting_constants values)
 	{
 		for (size_t passId = 0; passId < renderPassCount; ++passId)
 		{
-			auto &pso = created.perRenderPass[passId];
+			auto &pso = created.renderPassPSOs[passId];
 			if (!pso)
 				continue;
 			ASSERT(pso->renderpass_compat, "Pipeline has no associated renderpass compat structure");
 			if (!pso->usesShadowConstants && !pso->usesPointLightConstant)
 				continue;
 			// A build that failed keeps the pipeline in use, with the values it was built with.
-			std::unique_ptr<VkPSO> rebuilt = buildPSO(created.info, passId);
+			std::unique_ptr<VkPSO> rebuilt = buildPSO(created.createInfo, passId);
 			if (rebuilt->broken)
 				continue;
 			if (pso.get() == currentPSO)
@@ -724,14 +724,14 @@ void VkRoot::rebuildPipelinesIfNecessary()
 	{
 		for (size_t passId = 0; passId < renderPassCount; ++passId)
 		{
-			auto &pso = created.perRenderPass[passId];
+			auto &pso = created.renderPassPSOs[passId];
 			if (!pso)
 				continue;
 			ASSERT(pso->renderpass_compat, "Pipeline has no associated renderpass compat structure");
 			const auto &now = renderPasses[passId].rp_compat_info;
 			if (pso->renderpass_compat && now && now->isCompatibleWith(*pso->renderpass_compat))
 				continue;
-			std::unique_ptr<VkPSO> rebuilt = buildPSO(created.info, passId);
+			std::unique_ptr<VkPSO> rebuilt = buildPSO(created.createInfo, passId);
 			// A build that failed keeps the old pipeline and fails the swapchain's rebuild, which the next frame
 			// end tries again; a broken pipeline in its place would look fitted to the pass and never be rebuilt.
 			if (rebuilt->broken)

@@ -551,8 +551,8 @@ public:
 	// Pipeline descriptions and their built form per render pass.
 	struct CreatedPipeline
 	{
-		pipeline_create_info info;
-		std::array<std::unique_ptr<VkPSO>, renderPassCount> perRenderPass;
+		pipeline_create_info createInfo;
+		std::array<std::unique_ptr<VkPSO>, renderPassCount> renderPassPSOs;
 		bool broken = false;
 	};
 	std::vector<CreatedPipeline> createdPipelines;

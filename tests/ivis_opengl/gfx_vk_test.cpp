@@ -569,19 +569,19 @@ TEST_F(VulkanBackendTest, MissingTruncatedOrForeignSpirvFailsThatPipelineOnly)
 	ASSERT_FALSE(first->broken);
 	auto &root = static_cast<VkRoot &>(context::get());
 	const size_t entry = static_cast<VkPSOId *>(first.get())->psoID;
-	const VkPSO *before = root.createdPipelines[entry].perRenderPass[VkRoot::DEFAULT_RENDER_PASS_ID].get();
+	const VkPSO *before = root.createdPipelines[entry].renderPassPSOs[VkRoot::DEFAULT_RENDER_PASS_ID].get();
 	ASSERT_NE(before, nullptr);
-	EXPECT_EQ(root.createdPipelines[entry].perRenderPass[VkRoot::SCENE_RENDER_PASS_ID], nullptr);
+	EXPECT_EQ(root.createdPipelines[entry].renderPassPSOs[VkRoot::SCENE_RENDER_PASS_ID], nullptr);
 	std::unique_ptr<pipeline_state_object> again(context::get().build_pipeline(first.get(), info));
 	EXPECT_NE(again.get(), first.get());
 	EXPECT_FALSE(again->broken);
 	EXPECT_EQ(static_cast<VkPSOId *>(again.get())->psoID, entry);
-	const VkPSO *rebuilt = root.createdPipelines[entry].perRenderPass[VkRoot::DEFAULT_RENDER_PASS_ID].get();
+	const VkPSO *rebuilt = root.createdPipelines[entry].renderPassPSOs[VkRoot::DEFAULT_RENDER_PASS_ID].get();
 	EXPECT_NE(rebuilt, before);
 	std::ofstream(vk / "rect.vert.spv", std::ios::binary | std::ios::trunc) << "";
 	std::unique_ptr<pipeline_state_object> failed(context::get().build_pipeline(again.get(), info));
 	EXPECT_TRUE(failed->broken);
-	EXPECT_EQ(root.createdPipelines[entry].perRenderPass[VkRoot::DEFAULT_RENDER_PASS_ID].get(), rebuilt);
+	EXPECT_EQ(root.createdPipelines[entry].renderPassPSOs[VkRoot::DEFAULT_RENDER_PASS_ID].get(), rebuilt);
 	std::filesystem::remove(vk / "rect.vert.spv");
 	context::get().endRenderPass();
 }
@@ -1205,7 +1205,7 @@ TEST_F(VulkanBackendTest, AFailedRebuildForANewRenderPassKeepsThePipelineAndFail
 	ASSERT_FALSE(handle->broken);
 	VkRoot &root = vkContext();
 	auto &slot = root.createdPipelines[static_cast<VkPSOId *>(handle.get())->psoID]
-	                 .perRenderPass[VkRoot::DEFAULT_RENDER_PASS_ID];
+	                 .renderPassPSOs[VkRoot::DEFAULT_RENDER_PASS_ID];
 	const VkPSO *before = slot.get();
 	ASSERT_NE(before, nullptr);
 	// As if the default pass had been made again unlike the one the pipeline was built for.
@@ -1471,8 +1471,8 @@ TEST_F(VulkanBackendTest, NewShadowConstantsRebuildOnlyThePipelinesBuiltWithThem
 	auto built = [&root](SHADER_MODE mode) {
 		std::vector<const VkPSO *> psos;
 		for (const auto &created : root.createdPipelines)
-			if (created.info.shader == mode)
-				for (const auto &pso : created.perRenderPass)
+			if (created.createInfo.shader == mode)
+				for (const auto &pso : created.renderPassPSOs)
 					if (pso)
 						psos.push_back(pso.get());
 		return psos;
