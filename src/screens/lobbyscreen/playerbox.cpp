@@ -361,12 +361,15 @@ void VxMultiplayerOptionsTitleUI::addSpectatorSlotButton(W_FORM &box, bool visib
 		made->addOnClickHandler(
 		    [weak](W_BUTTON &)
 		    {
-			    ASSERT_OR_RETURN(, weak.lock() != nullptr, "VxMultiplayerOptionsTitleUI no longer exists");
+			    {
+				    const auto pStrongPtr = weak.lock();
+				    ASSERT_OR_RETURN(, pStrongPtr.operator bool(), "VxMultiplayerOptionsTitleUI no longer exists");
+			    }
 			    widgDeferTask(
 			        [weak]
 			        {
 				        auto pStrongPtr = weak.lock();
-				        ASSERT_OR_RETURN(, pStrongPtr != nullptr, "VxMultiplayerOptionsTitleUI no longer exists");
+				        ASSERT_OR_RETURN(, pStrongPtr.operator bool(), "VxMultiplayerOptionsTitleUI no longer exists");
 				        if (NETopenNewSpectatorSlot())
 					        pStrongPtr->addPlayerBox(true);
 			        });
