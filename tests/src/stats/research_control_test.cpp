@@ -262,4 +262,26 @@ TEST_F(ResearchControlTest, UpgradesRoundPerCalculationMode)
 	researchCalculationMode = ResearchCalculationMode::Unset;
 	releaseComponentStats();
 }
+
+// A modder's body stats with a number for the class: it is read as text, as every text value of the file is, so an
+// armour upgrade applies and its grade is kept under that text instead of stopping the game.
+TEST_F(ResearchControlTest, ABodyClassWrittenAsANumberIsReadAsText)
+{
+	ASSERT_TRUE(loadBodyStats(nlohmann::json::parse(R"({"ZNULLBODY": {"size": "LIGHT"},
+		"OddBody": {"name": "Odd", "size": "LIGHT", "armourKinetic": 20, "class": 1}})"),
+	                          "body.json"));
+	const nlohmann::json stats = vxapi::constructStatsObject();
+	ASSERT_EQ(stats["Body"]["Odd"]["BodyClass"], "1");
+	RESEARCH topic;
+	topic.id = "T";
+	topic.results = nlohmann::json::parse(R"([{"class":"Body","parameter":"Armour","value":10}])");
+	researchCalculationMode = ResearchCalculationMode::Compat;
+	vxapi::PerPlayerUpgrades upgrades = vxapi::getUpgradesObject();
+	EXPECT_NO_THROW(applyResearchUpgrades(&topic, 0, stats, upgrades));
+	EXPECT_EQ(asBodyStats[1].upgrade[0].armourKinetic, 22);
+	EXPECT_EQ(getNumBodyClassArmourUpgrades(0, BodyClass::Droids), 0u);
+	researchCalculationMode = ResearchCalculationMode::Unset;
+	researchResetResultState(true);
+	releaseComponentStats();
+}
 } // namespace
