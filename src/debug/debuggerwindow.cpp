@@ -13,6 +13,7 @@
 #include "src/hci/intforms.h"
 
 #include <algorithm>
+#include <utility>
 
 const PIELIGHT debugFillColour = pal_RGBA(25, 0, 110, 220);
 const PIELIGHT debugBorderColour = pal_RGBA(255, 255, 255, 80);
@@ -72,9 +73,11 @@ void jsDebugCreate(const std::shared_ptr<scripting_engine::DebugInterface> &debu
 
 bool jsDebugClose()
 {
-	if (debuggerOverlayScreen)
+	// Every module reference is dropped before the callback runs: a callback that closes or reopens the debugger
+	// would otherwise run itself again without end, or have the screen and callback of the new window wiped.
+	if (const auto screen = std::exchange(debuggerOverlayScreen, nullptr))
 	{
-		widgUnregisterOverlayScreen(debuggerOverlayScreen);
+		widgUnregisterOverlayScreen(screen);
 	}
 	if (openDebugger)
 	{
@@ -83,13 +86,10 @@ bool jsDebugClose()
 	}
 	if (debuggerOnClose)
 	{
-		// Emptied before the call: a callback that closes or reopens the debugger would otherwise run itself again
-		// without end, or have the callback it stored for the new window wiped.
 		auto onClose = std::move(debuggerOnClose);
 		debuggerOnClose = nullptr;
 		onClose();
 	}
-	debuggerOverlayScreen.reset();
 	return true;
 }
 

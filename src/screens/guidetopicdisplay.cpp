@@ -500,7 +500,7 @@ int32_t VxGuideLinkedTopicsWidget::idealHeight()
 
 void VxGuideLinkedTopicsWidget::geometryChanged()
 {
-	if (!m_seeAlsoLabel || !m_listView || width() <= 1 || height() <= 1)
+	if (!m_seeAlsoLabel || !m_listView || (width() <= 1 && height() <= 1))
 	{
 		return;
 	}

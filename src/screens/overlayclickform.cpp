@@ -131,7 +131,8 @@ void VxPausingOverlayScreen::closeScreen(bool force)
 	unpauseGameIfNeeded();
 	if (onCloseFunc)
 	{
-		// Emptied before the call: a callback that opens the screen again installs its own, which must survive.
+		// Emptied before the call: a callback that closes the screen again would otherwise run itself without end,
+		// and one that opens it again installs its own callback, which must survive.
 		const auto callback = std::move(onCloseFunc);
 		onCloseFunc = nullptr;
 		callback();

@@ -138,6 +138,33 @@ TEST_F(ScriptDebuggerTest, OpeningAgainClosesTheOpenWindowAndEachCloseCallbackRu
 	EXPECT_EQ(thirdClosed, 1);
 }
 
+// A close callback that reopens the debugger runs once, and the callback of the window it opened survives it.
+TEST_F(ScriptDebuggerTest, ACloseCallbackThatReopensTheDebuggerRunsOnceAndKeepsTheNewCallback)
+{
+	int firstClosed = 0, secondClosed = 0;
+	jsDebugCreate(
+	    std::make_shared<scripting_engine::DebugInterface>(),
+	    [&]
+	    {
+		    ++firstClosed;
+		    jsDebugCreate(
+		        std::make_shared<scripting_engine::DebugInterface>(), [&] { ++secondClosed; }, false);
+	    },
+	    false);
+	jsDebugClose();
+	EXPECT_EQ(firstClosed, 1);
+	EXPECT_EQ(secondClosed, 0);
+	EXPECT_TRUE(jsDebugIsOpen());
+	const auto reopened = scriptDebuggerScreen();
+	ASSERT_NE(reopened, nullptr);
+	EXPECT_TRUE(widgIsRegisteredOverlayScreen(reopened));
+	EXPECT_EQ(openScriptDebugger()->screenPointer(), reopened);
+	jsDebugClose();
+	EXPECT_EQ(firstClosed, 1);
+	EXPECT_EQ(secondClosed, 1);
+	EXPECT_FALSE(jsDebugIsOpen());
+}
+
 TEST_F(ScriptDebuggerTest, TheWindowIsAsHighAsTheScreenAllowsAndFollowsAShrinkingScreenOnlyAsFarAsItMust)
 {
 	load("rules.js", "");

@@ -14,6 +14,7 @@
 #include "src/hci/intorder.h"
 #include "src/hci/reticule.h"
 #include "lib/widget/screen.h"
+#include "lib/widget/scrollablelist.h"
 
 #include <nlohmann/json.hpp>
 #include <physfs.h>
@@ -417,6 +418,42 @@ TEST_F(GuideScreenTest, TheGuideShowsTopicsFollowsLinksAndKeepsItsHistory)
 	ASSERT_TRUE(showGameGuide([] {}, false));
 	EXPECT_EQ(form(), guide);
 	EXPECT_EQ(guide->shownTopicId(), "a");
+}
+
+// The links row places its list beside the caption whenever either side of the row is more than a pixel, and only
+// when the width leaves the list more than a pixel.
+TEST_F(GuideScreenTest, TheLinksRowLaysOutItsListUnlessTheRowIsAPointOrTooNarrow)
+{
+	struct Case
+	{
+		int width, height;
+		bool laidOut;
+	};
+	for (const Case &c : {Case{300, 1, true}, Case{300, 40, true}, Case{1, 1, false}})
+	{
+		auto row = VxGuideLinkedTopicsWidget::make({"z"}, *guideTopicsRegistry, nullptr);
+		ASSERT_NE(row->m_listView, nullptr);
+		const int left = row->m_seeAlsoLabel->x() + row->m_seeAlsoLabel->width() + 10;
+		row->setGeometry(0, 0, c.width, c.height);
+		EXPECT_EQ(row->m_listView->width(), c.laidOut ? c.width - left : 400) << c.width << "x" << c.height;
+		EXPECT_EQ(row->m_listView->height(), c.laidOut ? c.height : 45) << c.width << "x" << c.height;
+	}
+}
+
+// A close callback may close the guide once more (here through the interface's own close): it still runs once.
+TEST_F(GuideScreenTest, ACloseCallbackThatClosesTheGuideAgainRunsOnce)
+{
+	int closed = 0;
+	ASSERT_TRUE(showGameGuide(
+	    [&]
+	    {
+		    ++closed;
+		    closeGameGuide();
+	    },
+	    false));
+	closeGameGuide();
+	EXPECT_EQ(closed, 1);
+	EXPECT_FALSE(isGameTimeStopped());
 }
 
 TEST_F(GuideScreenTest, TopicsAddedWhileTheGuideIsOpenReachTheSidebarAndUnreadOnesPopUp)
