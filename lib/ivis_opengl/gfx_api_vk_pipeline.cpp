@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 namespace gfx_api
 {
@@ -467,14 +468,6 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 	pso->root = this;
 	pso->textures = info.texture_desc;
 	pso->uniformBlockCount = info.uniform_blocks.size();
-	const VkShaderProgramInfo *row = rowFor(info.shader);
-	if (!row)
-	{
-		debug(LOG_ERROR, "No Vulkan program for shader mode %u", static_cast<unsigned>(info.shader));
-		pso->broken = true;
-		pso->failure = vk::Result::eErrorInitializationFailed;
-		return pso;
-	}
 	try
 	{
 		std::vector<vk::DescriptorSetLayout> sets;
@@ -558,6 +551,9 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 		raster.lineWidth = 1.f;
 		raster.depthBiasEnable = info.state.offset == polygon_offset::offset_on;
 
+		const VkShaderProgramInfo *row = rowFor(info.shader);
+		if (!row)
+			throw std::out_of_range("map::at:  key not found");
 		const std::string vertexPath = row->vertexSpv;
 		const std::string fragmentPath = row->fragmentSpv;
 		pso->vertexShader = createShaderModule(dev, vertexPath, info);
@@ -624,6 +620,12 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 		debug(LOG_ERROR, "Failed to build pipeline, with error: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
 		pso->broken = true;
 		pso->failure = resultOf(e);
+	}
+	catch (const std::exception &e)
+	{
+		debug(LOG_ERROR, "Failed to build pipeline, with error: %s", e.what());
+		pso->broken = true;
+		pso->failure = vk::Result::eErrorUnknown;
 	}
 	return pso;
 }

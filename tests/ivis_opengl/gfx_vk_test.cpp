@@ -556,6 +556,11 @@ TEST_F(VulkanBackendTest, MissingTruncatedOrForeignSpirvFailsThatPipelineOnly)
 	EXPECT_TRUE(mismatched->broken);
 	EXPECT_TRUE(log.contains("Shader shaders/vk/tcmask.vert.spv uses set "));
 	EXPECT_TRUE(log.contains("which the pipeline does not provide"));
+	// A shader mode the table has no program for fails that build with the lookup's own words.
+	info.shader = SHADER_NONE;
+	std::unique_ptr<pipeline_state_object> unknown(context::get().build_pipeline(nullptr, info));
+	EXPECT_TRUE(unknown->broken);
+	EXPECT_TRUE(log.contains("Failed to build pipeline, with error: map::at:  key not found"));
 	// A broken pipeline draws nothing and the frame still ends.
 	context::get().bind_pipeline(mismatched.get(), false);
 	context::get().draw(0, 4, primitive_type::triangle_chain);
@@ -696,6 +701,8 @@ TEST_F(VulkanBackendTest, TexturesArraysAndBadUploads)
 	std::unique_ptr<buffer> buf(ctx.create_buffer_object(buffer::usage::vertex_buffer,
 	                                                     context::buffer_storage_hint::update_often, "buf"));
 	const std::vector<uint8_t> bytes(128, 7);
+	// Two writes of one range in a frame: the later must win, so its copy waits for the earlier one (the
+	// synchronisation checks report a write-after-write hazard when only a frame's first update has a barrier).
 	buf->upload(64, bytes.data());
 	buf->upload(64, bytes.data());
 	buf->upload(128, nullptr);
