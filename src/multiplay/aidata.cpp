@@ -11,10 +11,11 @@
 #include <cstring>
 #include <strings.h>
 
+const std::array<const char *, 5> difficultyList = {"Super Easy", "Easy", "Medium", "Hard", "Insane"};
+
 namespace
 {
 std::string defaultSkirmishAI = "nexus.js";
-const std::array<const char *, 5> difficultyList = {"Super Easy", "Easy", "Medium", "Hard", "Insane"};
 
 // The description record holds fixed-size, NUL-terminated buffers.
 std::string cut(std::string text, size_t bufferSize)

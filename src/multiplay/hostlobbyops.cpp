@@ -39,10 +39,10 @@ void gameSettingChanged(bool republishListing)
 }
 
 // A setting of the game within its range and not locked: stored, and everybody learns it and readies again.
-bool changeGameSetting(uint8_t &setting, uint8_t value, uint8_t highest, bool locked, const char *invalid,
-                       const char *lockedText, bool republishListing)
+bool changeGameSetting(uint8_t &setting, uint8_t value, bool valid, bool locked, const char *lockedText,
+                       bool republishListing)
 {
-	if (!hostOnly() || !debugAssert(value <= highest, invalid, value))
+	if (!hostOnly() || !valid)
 		return false;
 	if (locked)
 	{
@@ -99,22 +99,28 @@ bool VxHostLobbyOperationsInterface::changePosition(unsigned player, uint8_t pos
 
 bool VxHostLobbyOperationsInterface::changeBase(uint8_t baseValue)
 {
-	return changeGameSetting(game.base, baseValue, CAMP_WALLS, currentLockedOptions().bases, "Invalid baseValue: %hhu",
+	const bool valid = debugAssert(baseValue == CAMP_CLEAN || baseValue == CAMP_BASE || baseValue == CAMP_WALLS,
+	                               "Invalid baseValue: %hhu", baseValue);
+	return changeGameSetting(game.base, baseValue, valid, currentLockedOptions().bases,
 	                         "Unable to change bases to %hhu - bases are locked", true);
 }
 
 bool VxHostLobbyOperationsInterface::changeAlliances(uint8_t allianceValue)
 {
-	return changeGameSetting(game.alliance, allianceValue, ALLIANCES_UNSHARED, currentLockedOptions().alliances,
-	                         "Invalid allianceValue: %hhu", "Unable to change alliances to %hhu - alliances are locked",
-	                         true);
+	const bool valid = debugAssert(allianceValue == NO_ALLIANCES || allianceValue == ALLIANCES ||
+	                                   allianceValue == ALLIANCES_UNSHARED || allianceValue == ALLIANCES_TEAMS,
+	                               "Invalid allianceValue: %hhu", allianceValue);
+	return changeGameSetting(game.alliance, allianceValue, valid, currentLockedOptions().alliances,
+	                         "Unable to change alliances to %hhu - alliances are locked", true);
 }
 
 bool VxHostLobbyOperationsInterface::changeScavengers(uint8_t scavsValue)
 {
-	return changeGameSetting(game.scavengers, scavsValue, ULTIMATE_SCAVENGERS, currentLockedOptions().scavengers,
-	                         "Invalid scavsValue: %hhu", "Unable to change scavengers to %hhu - scavengers are locked",
-	                         false);
+	const bool valid = debugAssert(scavsValue == NO_SCAVENGERS || scavsValue == SCAVENGERS ||
+	                                   scavsValue == ULTIMATE_SCAVENGERS,
+	                               "Invalid scavsValue: %hhu", scavsValue);
+	return changeGameSetting(game.scavengers, scavsValue, valid, currentLockedOptions().scavengers,
+	                         "Unable to change scavengers to %hhu - scavengers are locked", false);
 }
 
 bool VxHostLobbyOperationsInterface::kickPlayer(unsigned player, const char *reason, bool ban, unsigned)

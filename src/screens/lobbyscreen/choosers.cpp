@@ -82,12 +82,7 @@ std::shared_ptr<Lobby> lockLobby(const std::weak_ptr<Lobby> &weak)
 void displayDifficulty(WIDGET *widget, int xOffset, int yOffset)
 {
 	const uint32_t j = widget->userData2;
-	if (j >= 5)
-	{
-		debug(LOG_ERROR, "Bad difficulty found: %d", static_cast<int>(j));
-		ASSERT(false, "j < difficultyList.size()");
-		return;
-	}
+	ASSERT_OR_RETURN(, j < difficultyList.size(), "Bad difficulty found: %d", static_cast<int>(j));
 	const int x = xOffset + widget->x(), y = yOffset + widget->y();
 	drawFramedBox(x, y, widget->width(), widget->height());
 	iV_DrawAtlasImage(static_cast<const IMAGEFILE *>(frontEndImages), static_cast<uint16_t>(j >= 1 ? 205 + j : 34),

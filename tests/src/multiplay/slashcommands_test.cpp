@@ -215,3 +215,35 @@ TEST_F(SlashCommands, TheHostsOperationsCheckRangesLocksAndSeats)
 	NetPlay.isHost = false;
 	EXPECT_FALSE(ops.changeBase(1)) << "host only";
 }
+
+// The host's game-setting operations refuse a value outside their setting, say which rule it broke and keep the
+// setting as it was.
+TEST_F(SlashCommands, TheHostsSettingOperationsRefuseAValueOutsideTheirSetting)
+{
+	VxHostLobbyOperationsInterface &ops = hostLobbyOperations();
+	const struct
+	{
+		bool (*change)(VxHostLobbyOperationsInterface &, uint8_t);
+		uint8_t value;
+		const char *message, *rule;
+	} cases[] = {
+	    {[](VxHostLobbyOperationsInterface &o, uint8_t v) { return o.changeBase(v); }, 3, "Invalid baseValue: 3",
+	     "baseValue == CAMP_CLEAN || baseValue == CAMP_BASE || baseValue == CAMP_WALLS"},
+	    {[](VxHostLobbyOperationsInterface &o, uint8_t v) { return o.changeAlliances(v); }, 4,
+	     "Invalid allianceValue: 4", "allianceValue == ALLIANCES_UNSHARED || allianceValue == ALLIANCES_TEAMS"},
+	    {[](VxHostLobbyOperationsInterface &o, uint8_t v) { return o.changeScavengers(v); }, 3, "Invalid scavsValue: 3",
+	     "scavsValue == SCAVENGERS || scavsValue == ULTIMATE_SCAVENGERS"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.message);
+		const MULTIPLAYERGAME before = game;
+		LogCapture log;
+		EXPECT_FALSE(c.change(ops, c.value));
+		EXPECT_TRUE(log.contains(c.message));
+		EXPECT_TRUE(log.contains(c.rule));
+		EXPECT_EQ(game.base, before.base);
+		EXPECT_EQ(game.alliance, before.alliance);
+		EXPECT_EQ(game.scavengers, before.scavengers);
+	}
+}
