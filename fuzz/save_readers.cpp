@@ -16,6 +16,7 @@
 #include "lib/vxmap/mapdata.h"
 #include "src/data/init.h"
 #include "src/data/levelload.h"
+#include "src/main/systemstages.h"
 #include "src/data/searchpath.h"
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
