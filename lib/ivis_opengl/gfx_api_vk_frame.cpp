@@ -1072,7 +1072,6 @@ bool VkRoot::createNewSwapchainAndSwapchainSpecificStuff(vk::Result reason)
 		std::vector<vk::Result> &reasons;
 		~PopReason() { reasons.pop_back(); }
 	} popReason{recreateSwapchainReasons};
-	debug(LOG_INFO, "Recreating swapchain: %s", vk::to_string(reason).c_str());
 	// The old swapchain is kept so that the new one can take over from it.
 	try
 	{

@@ -724,6 +724,7 @@ TEST_F(VulkanBackendTest, ResizingTheWindowRecreatesTheSwapchain)
 	ASSERT_TRUE(pie_LoadShaders(0, false));
 	context &ctx = context::get();
 	ctx.endRenderPass();
+	debugPartEnabled[LOG_3D] = true;
 	SDL_SetWindowSize(win.window, 160, 120);
 	SDL_SyncWindow(win.window);
 	std::unique_ptr<iV_Image> shot;
@@ -739,7 +740,9 @@ TEST_F(VulkanBackendTest, ResizingTheWindowRecreatesTheSwapchain)
 			shot = readBackendFrame([&ctx] { ctx.endRenderPass(); });
 	}
 	EXPECT_EQ(ctx.getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(160, 120)));
-	EXPECT_TRUE(log.contains("Recreating swapchain"));
+	debugPartEnabled[LOG_3D] = false;
+	EXPECT_TRUE(log.contains(
+	    "[1] Drawable size (160 x 120) does not match swapchainSize (96 x 64) - must re-create swapchain"));
 	// The new set: a scene framebuffer per frame in flight, a default one per swapchain image.
 	auto &root = static_cast<VkRoot &>(ctx);
 	EXPECT_EQ(root.renderPasses[VkRoot::SCENE_RENDER_PASS_ID].fbo.size(), ctx.maxFramesInFlight());
