@@ -4,9 +4,9 @@
 #pragma once
 
 #include "lib/gamelib/gtime.h"
-#include "src/comms/chatspam.h"
+#include "src/multiplay/chatspam.h"
 #include "src/comms/quickchat.h"
-#include "src/comms/teamstrategy.h"
+#include "src/multiplay/teamstrategy.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"

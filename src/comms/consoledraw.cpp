@@ -16,6 +16,7 @@
 #include "src/multiplay/multiplaydefs.h"
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
+#include "src/screens/screensize.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsecured.h"
 #include "lib/sound/audio.h"
-#include "src/comms/chatspam.h"
+#include "src/multiplay/chatspam.h"
 #include "src/comms/console.h"
 #include "src/hci/playerteam.h"
 #include "src/objects/gamemode.h"

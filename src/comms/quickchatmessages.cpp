@@ -6,7 +6,7 @@
 #include "lib/framework/strformat.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
-#include "src/display/faction.h"
+#include "src/multiplay/faction.h"
 #include "src/multiplay/colournames.h"
 #include "src/multiplay/multiplay.h"
 

@@ -4,7 +4,7 @@
 
 #include "lib/ivis_opengl/pietypes.h"
 #include "lib/widget/widget.h"
-#include "src/comms/teamstrategy.h"
+#include "src/multiplay/teamstrategy.h"
 
 #include "src/stats/statsdef.h"
 

@@ -256,4 +256,115 @@ void challengeGameShutdown()
 // The interface: panels, the reticule, the radar, the mouse's world actions.
 
 // Messages, screens and the world view.
+void consoleMessage(const std::string &text, int justification, int player, bool team, uint32_t duration)
+{
+	tell(viewHooks().consoleMessage, text, justification, player, team, duration);
+}
+
+void trimLobbyConsole()
+{
+	tell(viewHooks().trimLobbyConsole);
+}
+
+void clearConsoleLines()
+{
+	tell(viewHooks().clearConsoleLines);
+}
+
+void addNotification(const VX_Notification &notification, const VX_Notification_Trigger &trigger)
+{
+	tell(viewHooks().addNotification, notification, trigger);
+}
+
+bool isNotificationTagPresent(const std::string &tag, NotificationScope scope)
+{
+	return ask(viewHooks().isNotificationTagPresent, false, tag, scope);
+}
+
+bool cancelOrDismissNotificationIfTag(const std::function<bool(const std::string &tag)> &predicate,
+                                      NotificationScope scope)
+{
+	return ask(viewHooks().cancelOrDismissNotificationIfTag, false, predicate, scope);
+}
+
+bool cancelOrDismissNotificationsWithTag(const std::string &tag, NotificationScope scope)
+{
+	return ask(viewHooks().cancelOrDismissNotificationsWithTag, false, tag, scope);
+}
+
+bool removeNotificationPreferencesIf(
+    const std::function<bool(const std::string &uniqueNotificationIdentifier)> &predicate)
+{
+	return ask(viewHooks().removeNotificationPreferencesIf, false, predicate);
+}
+
+bool lobbyChatBoxShown()
+{
+	return ask(viewHooks().lobbyChatBoxShown, false);
+}
+
+void showRoomMessage(const RoomMessage &message)
+{
+	tell(viewHooks().showRoomMessage, message);
+}
+
+void getCameraState(CameraView &out)
+{
+	tell(viewHooks().getCameraState, out);
+}
+
+void setCameraState(const CameraView &in)
+{
+	tell(viewHooks().setCameraState, in);
+}
+
+void resetCameraDefaults()
+{
+	tell(viewHooks().resetCameraDefaults);
+}
+
+bool writeFXData(const char *fileName)
+{
+	return ask(viewHooks().writeFXData, true, fileName);
+}
+
+bool restoreEffectsFromJson(const char *fileName)
+{
+	return ask(viewHooks().restoreEffectsFromJson, true, fileName);
+}
+
+void clearAllEffects()
+{
+	tell(viewHooks().clearAllEffects);
+}
+
+void centreViewOnTile(int32_t tileX, int32_t tileY)
+{
+	tell(viewHooks().centreViewOnTile, tileX, tileY);
+}
+
+void camAnimateToPosition(int32_t x, int32_t y)
+{
+	tell(viewHooks().camAnimateToPosition, x, y);
+}
+
+void setVexCamActive(bool on)
+{
+	tell(viewHooks().setVexCamActive, on);
+}
+
+void changeWeather(WT_CLASS type)
+{
+	tell(viewHooks().changeWeather, type);
+}
+
+void setSkyBox(const char *texture, float windSpeed, float scale)
+{
+	tell(viewHooks().setSkyBox, texture, windSpeed, scale);
+}
+
+void resetTileLevels()
+{
+	tell(viewHooks().resetTileLevels);
+}
 } // namespace view

@@ -6,9 +6,16 @@
 // a hook does never changes the game's state that every player simulates alike.
 #pragma once
 
+#include "src/control/cameraview.h"
 #include "src/control/launchstate.h"
+#include "src/control/notificationtypes.h"
+#include "src/control/weathertypes.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
+
+struct RoomMessage;
 
 struct ViewHooks
 {
@@ -66,6 +73,40 @@ struct ViewHooks
 	// The interface: panels, the reticule, the radar, the mouse's world actions.
 
 	// Messages, screens and the world view.
+
+	// Console lines the simulation's plain line does not carry: a team's chat line, a line shown for a given time (ms,
+	// 0 the default); the lobby keeps its console short and expires old lines each frame; a script empties every list.
+	std::function<void(const std::string &text, int justification, int player, bool team, uint32_t duration)>
+	    consoleMessage;
+	std::function<void()> trimLobbyConsole;
+	std::function<void()> clearConsoleLines;
+	// The pop-up notifications: queue one, find, cancel or dismiss them by tag, forget stored display wishes.
+	std::function<void(const VX_Notification &notification, const VX_Notification_Trigger &trigger)> addNotification;
+	std::function<bool(const std::string &tag, NotificationScope scope)> isNotificationTagPresent;
+	std::function<bool(const std::function<bool(const std::string &tag)> &predicate, NotificationScope scope)>
+	    cancelOrDismissNotificationIfTag;
+	std::function<bool(const std::string &tag, NotificationScope scope)> cancelOrDismissNotificationsWithTag;
+	std::function<bool(const std::function<bool(const std::string &uniqueNotificationIdentifier)> &predicate)>
+	    removeNotificationPreferencesIf;
+	// The lobby's chat box: whether one is up, and a room line it shows.
+	std::function<bool()> lobbyChatBoxShown;
+	std::function<void(const RoomMessage &message)> showRoomMessage;
+	// The camera and the effects a save keeps: read for a save, set from one (or the camera to its defaults); the
+	// effects of the world view cleared for another map.
+	std::function<void(CameraView &out)> getCameraState;
+	std::function<void(const CameraView &in)> setCameraState;
+	std::function<void()> resetCameraDefaults;
+	std::function<bool(const char *fileName)> writeFXData;
+	std::function<bool(const char *fileName)> restoreEffectsFromJson;
+	std::function<void()> clearAllEffects;
+	// What scripts and the level start do to the world view: centre it on a tile, slide it to a place (world units),
+	// follow the selected unit, the weather, the sky, and the tiles' light levels started again.
+	std::function<void(int32_t tileX, int32_t tileY)> centreViewOnTile;
+	std::function<void(int32_t x, int32_t y)> camAnimateToPosition;
+	std::function<void(bool on)> setVexCamActive;
+	std::function<void(WT_CLASS type)> changeWeather;
+	std::function<void(const char *texture, float windSpeed, float scale)> setSkyBox;
+	std::function<void()> resetTileLevels;
 };
 
 ViewHooks &viewHooks();
@@ -127,4 +168,32 @@ void challengeGameShutdown();
 // The interface: panels, the reticule, the radar, the mouse's world actions.
 
 // Messages, screens and the world view.
+void consoleMessage(const std::string &text, int justification, int player, bool team = false, uint32_t duration = 0);
+void trimLobbyConsole();
+void clearConsoleLines();
+void addNotification(const VX_Notification &notification, const VX_Notification_Trigger &trigger);
+// The answers are false without a view.
+bool isNotificationTagPresent(const std::string &tag, NotificationScope scope = NotificationScope::DISPLAYED_AND_QUEUED);
+bool cancelOrDismissNotificationIfTag(const std::function<bool(const std::string &tag)> &predicate,
+                                      NotificationScope scope = NotificationScope::DISPLAYED_AND_QUEUED);
+bool cancelOrDismissNotificationsWithTag(const std::string &tag,
+                                         NotificationScope scope = NotificationScope::DISPLAYED_AND_QUEUED);
+bool removeNotificationPreferencesIf(
+    const std::function<bool(const std::string &uniqueNotificationIdentifier)> &predicate);
+bool lobbyChatBoxShown(); // false without a view
+void showRoomMessage(const RoomMessage &message);
+// Without a view the camera is left as it is.
+void getCameraState(CameraView &out);
+void setCameraState(const CameraView &in);
+void resetCameraDefaults();
+// Without a view there are no effects to keep: true, and no file is written or read.
+bool writeFXData(const char *fileName);
+bool restoreEffectsFromJson(const char *fileName);
+void clearAllEffects();
+void centreViewOnTile(int32_t tileX, int32_t tileY);
+void camAnimateToPosition(int32_t x, int32_t y);
+void setVexCamActive(bool on);
+void changeWeather(WT_CLASS type);
+void setSkyBox(const char *texture, float windSpeed, float scale);
+void resetTileLevels();
 } // namespace view

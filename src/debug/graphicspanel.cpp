@@ -13,7 +13,7 @@
 #include "lib/widget/dropdown.h"
 #include "lib/widget/screen.h"
 #include "src/display/component.h"
-#include "src/display/faction.h"
+#include "src/multiplay/faction.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/droid.h"

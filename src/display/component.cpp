@@ -12,7 +12,7 @@
 #include "src/structure/transporter.h"
 #include "src/data/miscimd.h"
 #include "src/display/effects.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/missionlists.h"

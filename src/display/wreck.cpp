@@ -6,7 +6,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "src/data/miscimd.h"
 #include "src/display/effects.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/droid.h"
 #include "src/stats/statsdef.h"

@@ -5,7 +5,7 @@
 #include "lib/framework/i18n.h"
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/widget/widget.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
 

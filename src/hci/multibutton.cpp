@@ -11,6 +11,7 @@
 #include "src/data/init.h"
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
+#include "src/screens/screensize.h"
 
 namespace
 {

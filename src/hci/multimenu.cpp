@@ -21,7 +21,7 @@
 #include "lib/widget/wrappers.h"
 #include "src/comms/teamstrategyview.h"
 #include "src/display/modelbuttons.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"

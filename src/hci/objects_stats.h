@@ -21,6 +21,7 @@
 
 struct BASE_OBJECT;
 struct BASE_STATS;
+struct STRUCTURE;
 class StatsForm;
 
 class BaseStatsController

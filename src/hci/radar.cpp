@@ -16,7 +16,7 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/hci/selectedorders.h"
 #include "src/hci/camerainput.h"
 #include "src/hci/hcisettings.h"

@@ -24,7 +24,7 @@
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
 #include "src/scene/sceneswitches.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/titleui/frontend.h"
 
 #include <physfs.h>

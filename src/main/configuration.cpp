@@ -17,7 +17,7 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/cdaudio.h"
 #include "lib/sound/track.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/droid/difficulty.h"
 #include "src/hci/hcisettings.h"
 #include "src/main/clparse.h"

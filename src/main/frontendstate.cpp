@@ -28,7 +28,7 @@
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/screens/missionresult.h"
 #include "src/titleui/frontend.h"
 

@@ -30,7 +30,7 @@
 #include "src/save/gameload.h"
 #include "src/save/saveload.h"
 #include "src/scene/sceneswitches.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/script/api/apiremoval.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"

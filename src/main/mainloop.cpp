@@ -30,7 +30,7 @@
 #include "src/main/startup.h"
 #include "src/save/saveload.h"
 #include "src/scene/terrainquality.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/services/activity.h"
 #include "src/services/crashhandling.h"
 #include "src/services/discordrpc.h"

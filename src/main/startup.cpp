@@ -1,5 +1,6 @@
 // The start-up sequence: every service in its order, the first state, the event loop, and the exit code.
 #include "src/hci/hci.h"
+#include "lib/widget/screen.h"
 #include "src/main/startup.h"
 
 #include "lib/framework/crc.h"
@@ -52,7 +53,8 @@
 #include "src/save/saveload.h"
 #include "src/scene/display3d.h"
 #include "src/scene/terrainquality.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
+#include "src/screens/screensize.h"
 #include "src/services/activity.h"
 #include "src/services/crashhandling.h"
 #include "src/services/discordrpc.h"

@@ -1,11 +1,12 @@
 // Start-up subscribes the view, the interface and the front end to what game control tells and asks of them.
 #include "src/main/viewhooks.h"
 
+#include "lib/widget/screen.h"
+
 #include "src/comms/console.h"
-#include "src/comms/teamstrategy.h"
+#include "src/comms/notifications.h"
 #include "src/control/viewhooks.h"
 #include "src/display/effects.h"
-#include "src/display/faction.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/camerainput.h"
 #include "src/hci/deliverymove.h"
@@ -22,12 +23,21 @@
 #include "src/input/keyfunctions.h"
 #include "src/main/configuration.h"
 #include "src/main/frontendstate.h"
+#include "src/multiplay/cmdinterface.h"
+#include "src/multiplay/faction.h"
+#include "src/multiplay/roommessages.h"
+#include "src/multiplay/teamstrategy.h"
+#include "src/scene/atmos.h"
+#include "src/scene/camera.h"
+#include "src/scene/cameraview.h"
 #include "src/scene/display3d.h"
 #include "src/scene/sceneswitches.h"
+#include "src/scene/skybox.h"
 #include "src/scene/terrain.h"
 #include "src/scene/tilelevels.h"
-#include "src/screens/cmdinterface.h"
+#include "src/scene/vexcam.h"
 #include "src/screens/guidetopics.h"
+#include "src/screens/lobbyscreen/chatbox.h"
 #include "src/screens/missionresult.h"
 #include "src/screens/onlookerwidgets.h"
 #include "src/titleui/challenge.h"
@@ -96,5 +106,41 @@ void installViewHooks()
 	// The interface: panels, the reticule, the radar, the mouse's world actions.
 
 	// Messages, screens and the world view.
-	(void)hooks;
+	hooks.consoleMessage = [](const std::string &text, int justification, int player, bool team, uint32_t duration)
+	{ addConsoleMessage(text, justification, player, team, duration); };
+	hooks.trimLobbyConsole = []
+	{
+		while (activeConsoleMessageCount() > maxLobbyConsoleMessages())
+		{
+			removeOldestConsoleMessage();
+		}
+		expireConsoleMessages();
+	};
+	hooks.clearConsoleLines = clearConsoleMessageLists;
+	hooks.addNotification = addNotification;
+	hooks.isNotificationTagPresent = isNotificationTagPresent;
+	hooks.cancelOrDismissNotificationIfTag = cancelOrDismissNotificationIfTag;
+	hooks.cancelOrDismissNotificationsWithTag = cancelOrDismissNotificationsWithTag;
+	hooks.removeNotificationPreferencesIf = removeNotificationPreferencesIf;
+	hooks.lobbyChatBoxShown = []
+	{ return psWScreen != nullptr && dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)) != nullptr; };
+	hooks.showRoomMessage = [](const RoomMessage &message)
+	{
+		if (auto *chatBox = psWScreen ? dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)) : nullptr)
+		{
+			chatBox->displayMessage(message);
+		}
+	};
+	hooks.getCameraState = getCameraState;
+	hooks.setCameraState = setCameraState;
+	hooks.resetCameraDefaults = resetCameraDefaults;
+	hooks.writeFXData = writeFXData;
+	hooks.restoreEffectsFromJson = restoreEffectsFromJson;
+	hooks.clearAllEffects = clearAllEffects;
+	hooks.centreViewOnTile = centreViewOnTile;
+	hooks.camAnimateToPosition = camAnimateToPosition;
+	hooks.setVexCamActive = setVexCamActive;
+	hooks.changeWeather = atmosChangeWeatherType;
+	hooks.setSkyBox = setSkyBox;
+	hooks.resetTileLevels = avResetTileLevels;
 }

@@ -433,3 +433,29 @@ void mapGridFinish()
 	afterMapLoad();
 	mapFloodFillContinents();
 }
+
+namespace
+{
+uint32_t waterTile = 17;
+uint32_t rubbleTile = 67;
+} // namespace
+
+void setWaterTile(uint32_t tileNum)
+{
+	waterTile = tileNum;
+}
+
+uint32_t getWaterTile()
+{
+	return waterTile;
+}
+
+void setRubbleTile(uint32_t tileNum)
+{
+	rubbleTile = tileNum;
+}
+
+uint32_t getRubbleTile()
+{
+	return rubbleTile;
+}

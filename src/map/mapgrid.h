@@ -156,3 +156,8 @@ void mapGridCreate(int32_t width, int32_t height);
 // Sets tile heights and textures directly, then redoes the load's derived state (water levels, block maps,
 // continents). For tools and tests that build maps in memory.
 void mapGridFinish();
+// The terrain texture numbers of water and of rubble tiles; a save keeps them.
+void setWaterTile(uint32_t tileNum);
+uint32_t getWaterTile();
+void setRubbleTile(uint32_t tileNum);
+uint32_t getRubbleTile();

@@ -19,7 +19,7 @@
 #include "src/multiplay/multistats.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/structure/structuredef.h"

@@ -2,13 +2,13 @@
 // loaded, bringing them back when the mission ends, and placing the units that come home.
 #include "src/mission/mission.h"
 #include "map/objectgrid.h"
+#include "src/control/viewhooks.h"
 #include "src/mission/mission_local.h"
 
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
-#include "src/display/effects.h"
 #include "src/droid/move.h"
 #include "src/droid/order.h"
 #include "src/droid/projectile.h"
@@ -26,7 +26,6 @@
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
 #include "src/objects/selection.h"
-#include "src/scene/camera.h"
 #include "src/stats/power.h"
 #include "src/structure/construction.h"
 #include "src/structure/deliverypoint.h"
@@ -284,14 +283,16 @@ void saveMissionData()
 	copyInto(mission.apsFeatureLists, apsFeatures);
 	mission.apsSensorList = apsSensorObjects;
 	mission.apsOilList = apsOilResources;
-	mission.playerX = playerCamera.p.x;
-	mission.playerY = playerCamera.p.z;
+	CameraView camera{};
+	view::getCameraState(camera);
+	mission.playerX = camera.p.x;
+	mission.playerY = camera.p.z;
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 	{
 		mission.power[player] = getPower(unsigned(player));
 	}
 	resetFactoryNumbers();
-	clearAllEffects();
+	view::clearAllEffects();
 	resizeRadar();
 	// A box, a drag or a delivery point held on the map being left would act on the other one.
 	cancelMouseInteraction();

@@ -7,11 +7,11 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/audio_id.h"
-#include "src/comms/console.h"
 #include "src/hci/proximity.h"
 #include "src/mission/viewdata.h"
 #include "src/objects/feature.h"
 #include "src/debug/scriptdebugger.h"
+#include "src/objects/viewnotify.h"
 
 #include <algorithm>
 
@@ -334,7 +334,7 @@ void displayProximityMessage(PROXIMITY_DISPLAY *psProxDisp)
 		{
 			for (const std::string &line : view->textMsg)
 			{
-				addConsoleMessage(line, 0, -1, false, 0);
+				notifyConsoleLine(line, 0, -1);
 			}
 		}
 		const auto *prox = dynamic_cast<const VIEW_PROXIMITY *>(view->pData.get());

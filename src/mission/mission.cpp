@@ -2,6 +2,7 @@
 // objects destroyed between levels and the mission clock.
 #include "src/mission/mission.h"
 #include "map/objectgrid.h"
+#include "src/control/viewhooks.h"
 #include "src/mission/mission_local.h"
 
 #include "lib/framework/debug.h"
@@ -11,7 +12,6 @@
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
 #include "src/data/levelload.h"
-#include "src/display/effects.h"
 #include "src/droid/action.h"
 #include "src/droid/order.h"
 #include "src/droid/projectile.h"
@@ -36,6 +36,7 @@
 #include "src/objects/droidlife.h"
 #include "src/objects/group.h"
 #include "src/objects/missionlists.h"
+#include "src/objects/multiplaystate.h"
 #include "src/objects/objmem.h"
 #include "src/objects/offworld.h"
 #include "src/save/gameload.h"
@@ -359,7 +360,7 @@ bool startMission(LEVEL_TYPE missionType, const GameLoadDetails &details)
 		debug(LOG_SAVE, "Already on a mission");
 		return true;
 	}
-	clearAllEffects();
+	view::clearAllEffects();
 	if (missionType == LDS_BETWEEN)
 	{
 		releaseAllProximityDisplays();

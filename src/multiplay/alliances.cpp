@@ -6,8 +6,8 @@
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/syncdebug.h"
-#include "src/comms/console.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/viewnotify.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
 
@@ -25,7 +25,7 @@ void tell(const char *format, const char *a, const char *b = nullptr)
 {
 	char text[256];
 	snprintf(text, sizeof(text), format, a, b);
-	addConsoleMessage(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
+	notifyConsoleLine(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
 }
 
 void setAllied(uint8_t p1, uint8_t p2, bool allied)

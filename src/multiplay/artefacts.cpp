@@ -5,8 +5,8 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/netplay/netplayer.h"
-#include "src/comms/console.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/viewnotify.h"
 #include "stats/research.h"
 #include "stats/researchresult.h"
 
@@ -30,7 +30,7 @@ bool pickupArtefact(unsigned toPlayer, unsigned fromPlayer)
 		{
 			char line[256];
 			snprintf(line, sizeof(line), _("You Discover Blueprints For %s"), _(asResearch[topic].name.c_str()));
-			addConsoleMessage(line, 0, -1);
+			notifyConsoleLine(line, 0, -1);
 		}
 		researchResult(uint32_t(topic), uint8_t(toPlayer), false, nullptr);
 	}

@@ -3,7 +3,7 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 
 namespace
 {

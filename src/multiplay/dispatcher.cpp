@@ -16,7 +16,7 @@
 #include "lib/netplay/replay.h"
 #include "src/comms/debugmode.h"
 #include "src/comms/quickchat.h"
-#include "src/comms/teamstrategy.h"
+#include "src/multiplay/teamstrategy.h"
 #include "src/droid/formationspeed.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/datacheck.h"

@@ -10,9 +10,9 @@
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/objmem.h"
-#include "src/comms/console.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/objectlookup.h"
+#include "src/objects/viewnotify.h"
 #include "src/stats/research.h"
 #include "src/stats/researchresult.h"
 #include "src/structure/electronic.h"
@@ -46,7 +46,7 @@ void applyPowerGift(uint8_t giver, uint8_t receiver, uint32_t amount)
 	{
 		char text[256];
 		snprintf(text, sizeof(text), _("%s Gives You %d Power"), getPlayerName(giver), given);
-		addConsoleMessage(text, 0, -1);
+		notifyConsoleLine(text, 0, -1);
 	}
 }
 // The receiver gets every topic the giver has researched and it has not.

@@ -9,7 +9,7 @@
 #include "src/data/levels.h"
 #include "src/data/modding.h"
 #include "src/multiplay/multiplay.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/screens/joiningscreen/joiningscreen.h"
 #include "src/services/activity.h"
 

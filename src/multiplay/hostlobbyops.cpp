@@ -18,8 +18,8 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/slotmoves.h"
 #include "src/objects/baseobject.h"
-#include "src/screens/cmdinterface.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/cmdinterface.h"
+#include "src/multiplay/roommessages.h"
 
 #include <cstdio>
 #include <string>

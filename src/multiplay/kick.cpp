@@ -10,7 +10,7 @@
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/netstatus.h"
 #include "lib/sdl/vxthreads.h"
-#include "src/comms/notifications.h"
+#include "src/control/viewhooks.h"
 #include "src/multiplay/kickredirect.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
@@ -100,7 +100,7 @@ void displayKickReasonNotification(const std::string &reason)
 	notification.contentText = reason;
 	notification.duration = 10000;
 	notification.tag = "kickReason";
-	addNotification(notification, VX_Notification_Trigger(1000));
+	view::addNotification(notification, VX_Notification_Trigger(1000));
 }
 
 std::optional<ReceivedKick> decodeKick(NETQUEUE queue)

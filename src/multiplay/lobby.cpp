@@ -2,6 +2,7 @@
 // and leave. The message loop is in lobbymessages.cpp.
 #include "src/control/viewhooks.h"
 #include "src/multiplay/lobby.h"
+#include "src/control/viewhooks.h"
 #include "src/screens/lobbyscreen/lobbymappreview.h"
 
 #include "lib/framework/debug.h"
@@ -25,8 +26,6 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
-#include "src/comms/console.h"
-#include "src/comms/notifications.h"
 #include "src/data/datahash.h"
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
@@ -52,11 +51,11 @@
 #include "src/multiplay/votes.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/gamerandom.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/screens/loadsavedialog.h"
 #include "src/screens/lobbyscreen/chatbox.h"
 #include "src/screens/lobbyscreen/mapchooser.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
 #include "src/services/activity.h"
 #include "src/data/init.h"
 #include "src/objects/gamesettings.h"
@@ -208,7 +207,7 @@ void VxMultiplayerOptionsTitleUI::start()
 		inlineChooserUp = aiChooserUp = difficultyChooserUp = -1;
 		playerSlotSwapChooserUp.reset();
 		// Each lobby asks again whether a player wants to move between players and spectators.
-		removeNotificationPreferencesIf([](const std::string &key) { return key.rfind("slotType::request::", 0) == 0; });
+		view::removeNotificationPreferencesIf([](const std::string &key) { return key.rfind("slotType::request::", 0) == 0; });
 		ingame.localOptionsReceived = false;
 		ingame.hostConfigReceived = false;
 		PLAYERSTATS stats;
@@ -290,9 +289,7 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 	}
 	if (!headless)
 		focusChatBox();
-	while (activeConsoleMessageCount() > maxLobbyConsoleMessages())
-		removeOldestConsoleMessage();
-	expireConsoleMessages();
+	view::trimLobbyConsole();
 	if (!headless && !runWidgets())
 		return TITLECODE_RUNNING;
 	// A headless client has no window to show the loss in; it still has to notice it, or it would wait forever.
@@ -367,7 +364,7 @@ std::shared_ptr<VxMsgBoxTitleUI> makeMessageBoxTitleUI(const std::string &title,
 
 void displayLobbyDisabledNotification()
 {
-	if (isNotificationTagPresent("lobbyDisabled", NotificationScope::DISPLAYED_AND_QUEUED))
+	if (view::isNotificationTagPresent("lobbyDisabled", NotificationScope::DISPLAYED_AND_QUEUED))
 		return;
 	VX_Notification notification;
 	notification.contentTitle = _("Multiplayer Lobby Support Unavailable");
@@ -385,7 +382,7 @@ void displayLobbyDisabledNotification()
 		        }));
 	    }};
 	notification.tag = "lobbyDisabled";
-	addNotification(notification, VX_Notification_Trigger(0));
+	view::addNotification(notification, VX_Notification_Trigger(0));
 }
 
 void decideVRF()
@@ -402,8 +399,8 @@ void decideVRF()
 void dismissLobbyNotifications(bool lobbyUnavailableToo)
 {
 	if (lobbyUnavailableToo)
-		cancelOrDismissNotificationsWithTag("lobbyDisabled");
-	cancelOrDismissNotificationIfTag([](const std::string &tag) { return tag.rfind("slotType", 0) == 0; });
+		view::cancelOrDismissNotificationsWithTag("lobbyDisabled");
+	view::cancelOrDismissNotificationIfTag([](const std::string &tag) { return tag.rfind("slotType", 0) == 0; });
 }
 
 void startMultiplayerGame()

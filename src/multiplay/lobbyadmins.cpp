@@ -6,7 +6,7 @@
 #include "lib/framework/i18n.h"
 #include "lib/netplay/netplayer.h"
 #include "src/multiplay/identity.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
 
 #include <set>
 

@@ -13,8 +13,8 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/comms/quickchat.h"
-#include "src/display/faction.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/faction.h"
+#include "src/multiplay/playercolour.h"
 #include "src/multiplay/colournames.h"
 #include "src/objects/gamemode.h"
 #include "src/multiplay/challengesettings.h"
@@ -23,8 +23,8 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/votes.h"
-#include "src/screens/cmdinterface.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/cmdinterface.h"
+#include "src/multiplay/roommessages.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,8 +8,8 @@
 #include "lib/netplay/netstatus.h"
 #include "objects/baseobject.h"
 #include "src/data/levels.h"
-#include "src/display/effects.h"
 #include "src/objects/objmem.h"
+#include "src/objects/viewnotify.h"
 #include "src/structure/structuredef.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/multistats.h"
@@ -18,7 +18,7 @@
 #include "src/hci/interfaceflags.h"
 #include "src/control/launchstate.h"
 #include "src/multiplay/multioptions.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/screens/netpregamescreen/netpregamescreen.h"
 
 #include <algorithm>
@@ -82,8 +82,8 @@ void multiplayerWinSequence(bool firstCall)
 			{
 				if (rockets++ == 8)
 					break;
-				addEffect(Vector3i{psStruct->pos.x, psStruct->pos.z, psStruct->pos.y}, EFFECT_FIREWORK, FIREWORK_ROCKET,
-				          false, nullptr, 0);
+				notifyEffect(SimEffect(Vector3i{psStruct->pos.x, psStruct->pos.z, psStruct->pos.y}, EFFECT_FIREWORK,
+				                       FIREWORK_ROCKET, false, nullptr, 0));
 			}
 		}
 	}

@@ -16,8 +16,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/netplay/vxfile.h"
-#include "src/comms/chatspam.h"
-#include "src/comms/console.h"
+#include "src/multiplay/chatspam.h"
 #include "src/comms/quickchat.h"
 #include "src/data/levels.h"
 #include "src/objects/baseobject.h"
@@ -36,7 +35,8 @@
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/replayoptions.h"
 #include "src/multiplay/slotmoves.h"
-#include "src/screens/cmdinterface.h"
+#include "src/objects/viewnotify.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/script/scriptevents.h"
 
 #include <nlohmann/json.hpp>
@@ -399,7 +399,7 @@ void MultiPlayerLeave(uint32_t player)
 		ingame.playerLeftGameTime[player] = gameTime;
 		char text[256];
 		snprintf(text, sizeof(text), _("%s has left the game"), getPlayerName(player, true));
-		addConsoleMessage(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
+		notifyConsoleLine(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
 		triggerEventPlayerLeft(int(player));
 	}
 	if (player != selectedPlayer)

@@ -13,9 +13,9 @@
 #include "lib/netplay/netstatus.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
-#include "src/comms/chatspam.h"
-#include "src/comms/notifications.h"
+#include "src/multiplay/chatspam.h"
 #include "src/control/launchstate.h"
+#include "src/control/viewhooks.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/lobby.h"
@@ -26,8 +26,8 @@
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/pings.h"
 #include "src/multiplay/votes.h"
-#include "src/screens/cmdinterface.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/cmdinterface.h"
+#include "src/multiplay/roommessages.h"
 #include "src/services/activity.h"
 #include "src/data/init.h"
 #include "src/data/levels.h"
@@ -51,7 +51,7 @@ const char *slotKindName(bool spectator)
 // The client's pop-up for the host's request; its answers go back to the host.
 void askClient(bool wantSpectator)
 {
-	if (isNotificationTagPresent("slotType::request"))
+	if (view::isNotificationTagPresent("slotType::request"))
 		return;
 	VX_Notification notice;
 	if (wantSpectator)
@@ -84,7 +84,7 @@ void askClient(bool wantSpectator)
 			decline();
 	};
 	notice.onIgnored = [decline](const VX_Notification &) { decline(); };
-	addNotification(notice, VX_Notification_Trigger::Immediate());
+	view::addNotification(notice, VX_Notification_Trigger::Immediate());
 }
 
 // The host's pop-up for a spectator who wants to play while every player slot is taken.
@@ -92,7 +92,7 @@ void offerSlotSwapToHost(uint32_t slot)
 {
 	const std::string tag = "slotType::request::" + std::to_string(slot);
 	auto lobby = currentLobbyScreen();
-	if (isNotificationTagPresent(tag) || (lobby && lobby->playerSlotSwapChooserUp == slot))
+	if (view::isNotificationTagPresent(tag) || (lobby && lobby->playerSlotSwapChooserUp == slot))
 		return;
 	VX_Notification notice;
 	notice.contentTitle = _("Spectator would like to become a Player");
@@ -120,7 +120,7 @@ void offerSlotSwapToHost(uint32_t slot)
 			SendPlayerSlotTypeRequest(slot, NetPlay.players[slot].isSpectator);
 	};
 	notice.tag = tag;
-	addNotification(notice, VX_Notification_Trigger::Immediate());
+	view::addNotification(notice, VX_Notification_Trigger::Immediate());
 }
 
 void hostDecides(uint32_t slot, bool wantSpectator)

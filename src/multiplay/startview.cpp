@@ -1,11 +1,10 @@
 // Where a player's game starts on screen; see startview.h.
 #include "multiplay/startview.h"
 
+#include "control/viewhooks.h"
 #include "map/mapgrid.h"
 #include "objects/droid.h"
 #include "objects/objmem.h"
-#include "scene/camera.h"
-#include "scene/vexcam.h"
 #include "structure/structuredef.h"
 
 Vector2i centreViewOnPlayerStart(unsigned player, bool animate, bool keepCamera)
@@ -39,11 +38,11 @@ Vector2i centreViewOnPlayerStart(unsigned player, bool animate, bool keepCamera)
 	}
 	if (animate)
 	{
-		camAnimateToPosition(pos.x, pos.y);
+		view::camAnimateToPosition(pos.x, pos.y);
 	}
 	else if (!keepCamera)
 	{
-		centreViewOnTile(map_coord(pos.x), map_coord(pos.y));
+		view::centreViewOnTile(map_coord(pos.x), map_coord(pos.y));
 	}
 	return pos;
 }

@@ -9,11 +9,11 @@
 #include "lib/framework/utf8decode.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
-#include "src/comms/chatspam.h"
-#include "src/comms/console.h"
+#include "src/multiplay/chatspam.h"
+#include "src/control/viewhooks.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/script/scriptevents.h"
 
 #include <cstring>
@@ -76,7 +76,7 @@ void displayTextMessageOnConsole(const NetworkTextMessage &message)
 			line = std::string("[") + stamp + "] " + line;
 		}
 	}
-	addConsoleMessage(line, 0, message.sender, message.teamSpecific);
+	view::consoleMessage(line, 0, message.sender, message.teamSpecific);
 }
 
 void broadcastSystemChatText(const char *text)

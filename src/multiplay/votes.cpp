@@ -9,7 +9,7 @@
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
-#include "src/comms/notifications.h"
+#include "src/control/viewhooks.h"
 #include "src/multiplay/kick.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
@@ -134,7 +134,7 @@ void showVoteNotification(VoteKind kind, uint32_t target)
 		if (reason == VX_Notification_Dismissal_Reason::USER_DISMISSED)
 			sendVote(kind, false, target);
 	};
-	addNotification(notification, VX_Notification_Trigger::Immediate());
+	view::addNotification(notification, VX_Notification_Trigger::Immediate());
 }
 
 // Host: asks every voter but `except` (the local player through a notification, the others by message).
@@ -262,7 +262,7 @@ void startLobbyChangeVote()
 
 void cancelVoteNotifications()
 {
-	cancelOrDismissNotificationsWithTag(kVotingTag);
+	view::cancelOrDismissNotificationsWithTag(kVotingTag);
 }
 
 bool startKickVote(uint32_t player, std::optional<uint32_t> requester)

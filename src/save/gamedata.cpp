@@ -5,7 +5,9 @@
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
-#include "src/display/playercolour.h"
+#include "src/control/viewhooks.h"
+#include "src/map/mapgrid.h"
+#include "src/multiplay/playercolour.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/radarzoom.h"
 #include "src/stats/templatevalidation.h"
@@ -18,8 +20,6 @@
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objmem.h"
-#include "src/scene/camera.h"
-#include "src/scene/cameraview.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/mission/campaigninfo.h"
@@ -119,10 +119,10 @@ bool fillSaveGameData(SAVE_GAME &record)
 	// The extra power values of players 0 and 1 carry the radar and design flags; the others are 0.
 	record.power[0].extractedPower = radarPermitted ? 1 : 0;
 	record.power[1].extractedPower = allowDesign ? 1 : 0;
-	CameraView view;
-	getCameraState(view);
-	record.viewDataP = SaveGameCoords{view.p.x, view.p.y, view.p.z};
-	record.viewDataR = SaveGameCoords{view.r.x, view.r.y, view.r.z};
+	CameraView camera{};
+	view::getCameraState(camera);
+	record.viewDataP = SaveGameCoords{camera.p.x, camera.p.y, camera.p.z};
+	record.viewDataR = SaveGameCoords{camera.r.x, camera.r.y, camera.r.z};
 	record.missionTime = uint32_t(mission.startTime);
 	record.saveKey = (getCampaignNumber() & 0xff) | (missionIsOffworld() ? 256 : 0);
 	record.missionOffTime = mission.time;

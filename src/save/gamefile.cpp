@@ -6,12 +6,14 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/vxmap/mappackage.h"
 #include "lib/ivis_opengl/piepalette.h"
+#include "src/control/viewhooks.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
 #include "src/data/searchpath.h"
 #include "src/data/modding.h"
-#include "src/display/playercolour.h"
+#include "src/map/mapgrid.h"
+#include "src/multiplay/playercolour.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/radarzoom.h"
 #include "src/stats/templatevalidation.h"
@@ -34,8 +36,6 @@
 #include "src/save/playerslots.h"
 #include "src/stats/ruleset.h"
 #include "src/save/savecheck.h"
-#include "src/scene/camera.h"
-#include "src/scene/cameraview.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/stats.h"
@@ -260,12 +260,12 @@ bool applySaveGameData(const std::string &fileName)
 	applyRecordScrollLimits(r);
 	if (version >= 11)
 	{
-		setCameraState({Vector3i{r.viewDataP.x, r.viewDataP.y, r.viewDataP.z},
-		               Vector3i{r.viewDataR.x, r.viewDataR.y, r.viewDataR.z}});
+		view::setCameraState({Vector3i{r.viewDataP.x, r.viewDataP.y, r.viewDataP.z},
+		                      Vector3i{r.viewDataR.x, r.viewDataR.y, r.viewDataR.z}});
 	}
 	else
 	{
-		resetCameraDefaults();
+		view::resetCameraDefaults();
 	}
 	applyMissionValues(r, version);
 	if (version >= 17)

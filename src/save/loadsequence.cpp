@@ -5,9 +5,9 @@
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
-#include "src/display/effects.h"
 #include "lib/sound/audio.h"
 #include "lib/vxmap/map.h"
+#include "src/control/viewhooks.h"
 #include "src/droid/move.h"
 #include "src/droid/projectile.h"
 #include "src/hci/reticule.h"
@@ -653,7 +653,7 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	{
 		if (saveType)
 		{
-			if (const std::string path = call.path("fxstate.json"); !restoreEffectsFromJson(path.c_str()))
+			if (const std::string path = call.path("fxstate.json"); !view::restoreEffectsFromJson(path.c_str()))
 			{
 				debug(LOG_ERROR, "Failed with: %s", path.c_str());
 				return fullFailure(call);

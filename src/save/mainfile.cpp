@@ -4,8 +4,9 @@
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "src/control/viewhooks.h"
 #include "src/data/modding.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/radarzoom.h"
 #include "src/control/commandline.h"
@@ -28,8 +29,6 @@
 #include "src/save/inflight.h"
 #include "src/save/jsonsave.h"
 #include "src/save/loadstate.h"
-#include "src/scene/camera.h"
-#include "src/scene/cameraview.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/templaterules.h"
@@ -306,10 +305,10 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 		players.push_back(playerEntry(i));
 	}
 	doc["players"] = players;
-	CameraView view;
-	getCameraState(view);
-	doc["camera_position"] = json::array({view.p.x, view.p.y, view.p.z});
-	doc["camera_rotation"] = json::array({view.r.x, view.r.y, view.r.z});
+	CameraView camera{};
+	view::getCameraState(camera);
+	doc["camera_position"] = json::array({camera.p.x, camera.p.y, camera.p.z});
+	doc["camera_rotation"] = json::array({camera.r.x, camera.r.y, camera.r.z});
 	json zones = json::array();
 	for (uint32_t i = 0; i < SAVE_LANDING_ZONES; ++i)
 	{

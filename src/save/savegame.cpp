@@ -1,11 +1,11 @@
 // The save sequence: stops game time, lets the scripts react, and writes the files of the save folder in order.
 #include "src/save/savegame.h"
+#include "src/control/viewhooks.h"
 #include "src/map/objectgrid.h"
 #include "src/save/messagefile.h"
 #include "src/save/researchfile.h"
 #include "src/save/savecheck.h"
 #include "src/save/structfile.h"
-#include "src/display/effects.h"
 #include "src/save/templatefile.h"
 
 #include "lib/framework/debug.h"
@@ -312,7 +312,7 @@ bool saveGame(const char *name, GAME_TYPE saveType, bool isAutoSave)
 	{
 		return abortSave("saveGame: writeVisibilityData(\"" + path("visstate.bjo") + "\") failed");
 	}
-	if (!writeFXData(path("fxstate.json").c_str()))
+	if (!view::writeFXData(path("fxstate.json").c_str()))
 	{
 		return abortSave("saveGame: writeFXData(\"" + path("fxstate.json") + "\") failed");
 	}

@@ -1,22 +1,13 @@
 // Where saved games live: the four save locations, finding the newest save, deleting a save with everything that
 // belongs to it, and the automatic saves with their bounded count.
 #include "src/save/saveload.h"
-#include "src/scene/display3d.h"
-#include "src/screens/loadsavedialog.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
 #include "lib/framework/i18n.h"
-#include "lib/ivis_opengl/pieblitfunc.h"
-#include "lib/ivis_opengl/piepalette.h"
-#include "lib/ivis_opengl/textfonts.h"
+#include "lib/framework/strformat.h"
 #include "lib/netplay/replay.h"
-#include "lib/sdl/displayscale.h"
 #include "lib/sdl/vxthreads.h"
-#include "lib/sdl/vxwindow.h"
-#include "lib/widget/screen.h"
-#include "src/comms/console.h"
-#include "src/hci/hci.h"
 #include "src/hci/interfaceflags.h"
 #include "src/input/debugmappings.h"
 #include "src/input/keybind.h"
@@ -28,13 +19,13 @@
 #include "src/mission/scores.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/gamemode.h"
+#include "src/objects/viewnotify.h"
 #include "src/save/jsonsave.h"
 #include "src/save/savegame.h"
 #include "src/save/savename.h"
 #include "src/data/init.h"
 #include "src/data/levels.h"
 #include "src/mission/challengestate.h"
-#include "src/screens/lobbyscreen/mapchooser.h"
 
 #include <physfs.h>
 
@@ -99,7 +90,8 @@ void autoSaveTask()
 	char path[1024];
 	snprintf(path, sizeof(path), "%s/%s_%s.gam", folder, suggestSaveName(folder).toUtf8().c_str(), when);
 	const bool saved = saveGame(path, GTYPE_SAVE_MIDMISSION, true);
-	consolePrintf(saved ? _("AutoSave %s") : _("AutoSave %s failed"), saveGameDisplayName(path));
+	notifyConsoleLine(vxFormatString(saved ? _("AutoSave %s") : _("AutoSave %s failed"), saveGameDisplayName(path)),
+	                  CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
 }
 } // namespace
 
@@ -278,22 +270,9 @@ bool autoSave(bool force)
 	{
 		return false;
 	}
-	consolePrintf("%s", _("AutoSaving..."));
+	notifyConsoleLine(_("AutoSaving..."), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
 	vxPostToMainThread(new VX_MAINTHREADEXECFUNC(autoSaveTask));
 	return true;
-}
-
-void drawFramedBox(int x, int y, int width, int height)
-{
-	pie_FillBoxOpaque(x - 1, y - 1, x + width + 1, y + height + 1, pal_Colours[11]);
-	pie_FillBoxOpaque(x, y, x + width, y + height, pal_Colours[10]);
-}
-
-void handleGameDisplayScaleChange(float)
-{
-	unsigned horizontal = 0, vertical = 0;
-	vxGetRenderedDisplayScale(&horizontal, &vertical);
-	iV_TextUpdateScaleFactor(horizontal, vertical);
 }
 
 std::string SaveGamePath_t::toPath(int extension) const

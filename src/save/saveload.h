@@ -26,8 +26,3 @@ int freeAutoSaveSlot_old(const char *folder);
 void freeAutoSaveSlot(SAVEGAME_LOC location);
 // Queues an autosave of the running game for the next event dispatch; false when refused.
 bool autoSave(bool force);
-
-// Fills the rectangle one pixel larger on every side with palette colour 11, then the rectangle with colour 10.
-void drawFramedBox(int x, int y, int width, int height);
-
-void handleGameDisplayScaleChange(float scale);

@@ -1,19 +1,14 @@
 // Weather: rain and snow particles falling around the camera.
 #pragma once
 
+#include "src/control/weathertypes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
-
-enum WT_CLASS : int32_t
-{
-	WT_RAIN = 0,
-	WT_SNOW = 1,
-	WT_NONE = 2,
-};
 
 // Allocates the particle pool unless it exists or there is no weather.
 void atmosInitSystem();

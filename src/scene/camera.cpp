@@ -120,32 +120,6 @@ void centreViewOnTile(int32_t tileX, int32_t tileY)
 	}
 }
 
-namespace
-{
-uint32_t waterTile = 17;
-uint32_t rubbleTile = 67;
-} // namespace
-
-void setWaterTile(uint32_t tileNum)
-{
-	waterTile = tileNum;
-}
-
-uint32_t getWaterTile()
-{
-	return waterTile;
-}
-
-void setRubbleTile(uint32_t tileNum)
-{
-	rubbleTile = tileNum;
-}
-
-uint32_t getRubbleTile()
-{
-	return rubbleTile;
-}
-
 void audioListenerPosition(float *pX, float *pY, float *pZ)
 {
 	*pX = static_cast<float>(playerCamera.p.x);

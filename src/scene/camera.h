@@ -1,13 +1,8 @@
 // The player's camera as other subsystems read it.
 #pragma once
 
+#include "src/control/cameraview.h"
 #include "src/objects/baseobject.h"
-
-struct CameraView
-{
-	Vector3i p; // x, height, z in world units; z is the map's y
-	Vector3i r; // angles (65536 a turn); y is the turn about the vertical axis
-};
 
 extern CameraView playerCamera;
 
@@ -32,11 +27,6 @@ Vector2i getPlayerPos();
 // Moves the camera over a tile, lifted above the ground when too low, and ends tracking.
 void centreViewOnTile(int32_t tileX, int32_t tileY);
 
-// The terrain texture numbers drawn for water and for rubble tiles; a save keeps them.
-void setWaterTile(uint32_t tileNum);
-uint32_t getWaterTile();
-void setRubbleTile(uint32_t tileNum);
-uint32_t getRubbleTile();
 
 // The listener of positional sound: the camera's position (sound coordinates) and its turn about the vertical
 // axis in radians.

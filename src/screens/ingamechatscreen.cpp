@@ -18,7 +18,7 @@
 #include "src/comms/chatoptions.h"
 #include "src/comms/cheatcodes.h"
 #include "src/comms/console.h"
-#include "src/comms/ingamechat.h"
+#include "src/multiplay/ingamechat.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
 #include "src/multiplay/multiplay.h"

@@ -29,6 +29,7 @@
 #include "src/save/jsonsave.h"
 #include "src/save/saveload.h"
 #include "src/save/savename.h"
+#include "src/screens/screensize.h"
 #include "src/titleui/frontendwidgets.h"
 
 #include <nlohmann/json.hpp>

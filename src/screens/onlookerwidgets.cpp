@@ -12,7 +12,7 @@
 #include "lib/widget/screen.h"
 #include "lib/widget/table.h"
 #include "src/comms/notifications.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
 #include "src/main/loop.h"

@@ -6,6 +6,7 @@
 #include "lib/framework/trig.h"
 #include "lib/framework/vxconfig.h"
 #include "lib/framework/vxstring.h"
+#include "src/control/viewhooks.h"
 #include "src/debug/scriptdebugger.h"
 #include "src/map/mapgrid.h"
 #include "src/map/objectgrid.h"
@@ -14,7 +15,6 @@
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
 #include "src/objects/objmem.h"
-#include "src/scene/camera.h"
 #include "src/structure/structuredef.h"
 
 #include <physfs.h>
@@ -484,7 +484,7 @@ void scripting_engine::showLabel(const std::string &label, bool clearOld, bool j
 	}
 	if (jump && jumpTile)
 	{
-		centreViewOnTile(jumpTile->first, jumpTile->second);
+		view::centreViewOnTile(jumpTile->first, jumpTile->second);
 	}
 }
 

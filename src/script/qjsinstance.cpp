@@ -10,10 +10,10 @@
 #include "lib/framework/file.h"
 #include "lib/framework/pathinfo.h"
 #include "lib/framework/vxstring.h"
-#include "src/comms/console.h"
 #include "src/data/datahash.h"
 #include "src/data/levels.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/viewnotify.h"
 
 #include <algorithm>
 #include <chrono>
@@ -538,7 +538,8 @@ bool quickjs_scripting_instance::debugEvaluateCommand(const std::string &text)
 	}
 	const std::string shown = QuickJS_ToStdString(ctx, result, "");
 	JS_FreeValue(ctx, result);
-	consolePrintf("%s", shown.c_str());
+	// The line is cut where the console cuts a formatted line.
+	notifyConsoleLine(shown.substr(0, 499), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
 	return true;
 }
 

@@ -11,10 +11,10 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "script/api/apiglobals.h"
+#include "src/objects/viewnotify.h"
 #include "stats/gameentityrules.h"
 #include "script/qjsinstance.h"
 #include "script/researchevents.h"
-#include "src/comms/console.h"
 #include "src/data/levels.h"
 #include "src/debug/debuggerwindow.h"
 #include "src/data/modding.h"
@@ -469,12 +469,12 @@ void loadSelectedAI(const VxString &path, int player, AIDifficulty difficulty)
 	vxapi::scripting_instance *instance = loadPlayerScript(path, player, difficulty);
 	if (!instance)
 	{
-		addConsoleMessage(_("Failed to load selected AI! Check your logs to see why."), 0, -1);
+		notifyConsoleLine(_("Failed to load selected AI! Check your logs to see why."), 0, -1);
 		return;
 	}
 	char message[512];
 	snprintf(message, sizeof(message), _("Loaded the %s AI script for current player!"), path.toUtf8().c_str());
-	addConsoleMessage(message, 0, -1);
+	notifyConsoleLine(message, 0, -1);
 	instance->handle_eventGameInit();
 	instance->handle_eventStartLevel();
 }

@@ -18,7 +18,7 @@
 #include "lib/online/publicaddress.h"
 #include "lib/online/urlrequest.h"
 #include "lib/sdl/vxthreads.h"
-#include "src/comms/notifications.h"
+#include "src/control/viewhooks.h"
 #include "src/multiplay/hosting.h"
 #include "src/multiplay/multiplay.h"
 #include "src/services/activity.h"
@@ -60,7 +60,7 @@ void notify(const std::string &title, const std::string &text, const std::string
 	if (icon)
 		notification.largeIcon = VX_Notification_Image(icon);
 	notification.action = std::move(action);
-	addNotification(notification, VX_Notification_Trigger(0));
+	view::addNotification(notification, VX_Notification_Trigger(0));
 }
 
 void showRefusal()
@@ -94,7 +94,7 @@ void findAndJoinLobbyGameImpl(const std::string &lobbyAddress, const std::string
 			    joinGameFromLobbyId(lobbyAddress.c_str(), gameId.c_str(), false);
 			    return;
 		    }
-		    cancelOrDismissNotificationsWithTag("joinNotify::findandconnect", NotificationScope::DISPLAYED_AND_QUEUED);
+		    view::cancelOrDismissNotificationsWithTag("joinNotify::findandconnect", NotificationScope::DISPLAYED_AND_QUEUED);
 		    showRefusal();
 	    }));
 }
@@ -103,14 +103,14 @@ void joinGameImpl(const std::vector<JoinConnectionDescription> &connections)
 {
 	if (!inMenus())
 	{
-		cancelOrDismissNotificationsWithTag("joinNotify::findandconnect", NotificationScope::DISPLAYED_AND_QUEUED);
+		view::cancelOrDismissNotificationsWithTag("joinNotify::findandconnect", NotificationScope::DISPLAYED_AND_QUEUED);
 		debug(LOG_ERROR, "Can't join a game while already in a game / lobby.");
 		return;
 	}
 	NetPlay.bComms = true;
 	view::switchToTitleMode(MAINMENU);
 	joinGame(connections, false);
-	cancelOrDismissNotificationsWithTag("joinNotify::findandconnect", NotificationScope::DISPLAYED_AND_QUEUED);
+	view::cancelOrDismissNotificationsWithTag("joinNotify::findandconnect", NotificationScope::DISPLAYED_AND_QUEUED);
 }
 
 VX_Notification_ButtonAction trustAndConnect(std::function<void()> then)
@@ -263,7 +263,7 @@ void joinGameFromSecret(const std::string &code)
 void showJoinRequest(const std::string &userId, const std::string &username, const std::string &discriminator,
                      const std::string &tag, std::optional<std::vector<unsigned char>> png)
 {
-	if (isNotificationTagPresent(tag, NotificationScope::DISPLAYED_AND_QUEUED))
+	if (view::isNotificationTagPresent(tag, NotificationScope::DISPLAYED_AND_QUEUED))
 	{
 		debug(LOG_INFO, "Duplicate join request received for user pending approval: %s#%s - ignoring",
 		      username.c_str(), discriminator.c_str());
@@ -292,7 +292,7 @@ void showJoinRequest(const std::string &userId, const std::string &username, con
 	if (png)
 		notification.largeIcon = VX_Notification_Image(std::move(*png));
 	notification.tag = tag;
-	addNotification(notification, VX_Notification_Trigger(0));
+	view::addNotification(notification, VX_Notification_Trigger(0));
 }
 
 URLDataRequest avatarRequest(const std::string &path)
@@ -439,7 +439,7 @@ void handleDiscordJoinRequest(const DiscordUser *request)
 		return;
 	}
 	const std::string tag = "joinNotify::join_request::" + user.userId;
-	if (isNotificationTagPresent(tag, NotificationScope::DISPLAYED_AND_QUEUED))
+	if (view::isNotificationTagPresent(tag, NotificationScope::DISPLAYED_AND_QUEUED))
 	{
 		debug(LOG_INFO, "Duplicate join request received for user pending approval: %s#%s - ignoring",
 		      user.username.c_str(), user.discriminator.c_str());

@@ -10,7 +10,7 @@
 #include "lib/framework/platformglue.h"
 #include "lib/framework/version.h"
 #include "lib/gamelib/gtime.h"
-#include "src/comms/notifications.h"
+#include "src/control/viewhooks.h"
 #include "src/services/activity.h"
 
 #include <chrono>
@@ -153,7 +153,7 @@ void DiscordRPCActivitySink::updateDiscordPresence()
 
 void DiscordRPCActivitySink::cancelOrDismissJoinNotifications()
 {
-	cancelOrDismissNotificationIfTag([](const std::string &tag) { return tag.rfind("joinNotify::", 0) == 0; },
+	view::cancelOrDismissNotificationIfTag([](const std::string &tag) { return tag.rfind("joinNotify::", 0) == 0; },
 	                                 NotificationScope::DISPLAYED_AND_QUEUED);
 }
 
@@ -241,7 +241,7 @@ void DiscordRPCActivitySink::hostingMultiplayerGame(const MultiplayerGameInfo &i
 
 void DiscordRPCActivitySink::joinedMultiplayerGame(const MultiplayerGameInfo &info)
 {
-	cancelOrDismissNotificationsWithTag("joinNotify::findandconnect", NotificationScope::DISPLAYED_AND_QUEUED);
+	view::cancelOrDismissNotificationsWithTag("joinNotify::findandconnect", NotificationScope::DISPLAYED_AND_QUEUED);
 	resetRecord(record);
 	record.state = _("In Multiplayer Lobby");
 	record.startTimestamp = now();

@@ -6,7 +6,7 @@
 #include "lib/online/updatefetch.h"
 #include "lib/online/urlrequest.h"
 #include "lib/sdl/vxthreads.h"
-#include "src/comms/notifications.h"
+#include "src/control/viewhooks.h"
 #include "src/services/propertyproviders.h"
 
 #include <nlohmann/json.hpp>
@@ -153,7 +153,7 @@ void showUpdateNotice(bool signatureValid, const std::string &channel, const std
 	notice.largeIcon = VX_Notification_Image("images/vexmoor.png");
 	if (notification.is_object())
 		applyBaseNotificationInfo(notice, notification);
-	addNotification(notice, VX_Notification_Trigger(0));
+	view::addNotification(notice, VX_Notification_Trigger(0));
 }
 
 void showCompatNotice(bool signatureValid, const std::string &channel, const std::string &id,
@@ -174,7 +174,7 @@ void showCompatNotice(bool signatureValid, const std::string &channel, const std
 	notice.largeIcon = VX_Notification_Image("images/notifications/exclamation_triangle.png");
 	if (notification.is_object())
 		applyBaseNotificationInfo(notice, notification);
-	addNotification(notice, VX_Notification_Trigger(0));
+	view::addNotification(notice, VX_Notification_Trigger(0));
 }
 } // namespace
 
@@ -191,7 +191,7 @@ void applyBaseNotificationInfo(VX_Notification &notification, const nlohmann::js
 			const std::string family = base->get<std::string>() + "::";
 			const std::string identifier = family + id->get<std::string>();
 			// Older notices of the same family lose their stored choices; this one keeps its own.
-			removeNotificationPreferencesIf([&](const std::string &stored)
+			view::removeNotificationPreferencesIf([&](const std::string &stored)
 			                                { return stored.rfind(family, 0) == 0 && stored != identifier; });
 			int count = 3;
 			const auto minShown = options.find("minShown");

@@ -23,6 +23,7 @@
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
+#include "src/screens/screensize.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/frontendwidgets.h"
 

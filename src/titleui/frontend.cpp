@@ -21,7 +21,7 @@
 #include "lib/widget/screen.h"
 #include "src/comms/notifications.h"
 #include "src/data/levels.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/multibutton.h"

@@ -17,7 +17,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/screens/joiningscreen/joiningwidgets.h"
 #include "src/screens/lobbyscreen/playerrow.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
 #include "src/titleui/widgets/frontendimagebutton.h"
 #include "src/titleui/widgets/gamebrowserform.h"
 

@@ -21,7 +21,7 @@
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
 
 #include <ctime>
 

@@ -10,7 +10,7 @@
 #include "lib/netplay/netplay.h"
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/hci/radar.h"
 #include "src/map/mapgrid.h"
 #include "src/map/maplibraryio.h"

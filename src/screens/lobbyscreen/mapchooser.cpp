@@ -26,6 +26,7 @@
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
+#include "src/screens/screensize.h"
 #include "src/titleui/frontendwidgets.h"
 
 #include <algorithm>

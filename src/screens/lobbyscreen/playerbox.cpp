@@ -23,7 +23,8 @@
 #include "src/screens/lobbyscreen/blindwaitingroom.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/playerrow.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
+#include "src/screens/screensize.h"
 #include "src/titleui/frontendwidgets.h"
 #include "src/titleui/widgets/playerboxtabs.h"
 

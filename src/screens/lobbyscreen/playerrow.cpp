@@ -18,7 +18,7 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/widget/screen.h"
 #include "src/data/init.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/hci/multibutton.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/challengesettings.h"
@@ -31,6 +31,7 @@
 #include "src/objects/baseobject.h"
 #include "src/save/saveload.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
+#include "src/screens/screensize.h"
 
 #include <cstdio>
 

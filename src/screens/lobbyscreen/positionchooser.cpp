@@ -14,7 +14,8 @@
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
+#include "src/screens/screensize.h"
 
 #include <cstdio>
 

@@ -5,13 +5,14 @@
 #include "lib/sound/cdaudio.h"
 #include "script/api/scriptcheck.h"
 #include "script/scriptmanager.h"
-#include "src/comms/console.h"
+#include "src/control/viewhooks.h"
 #include "src/hci/intelscreen.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"
 #include "src/mission/viewdata.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/viewnotify.h"
 
 #include <algorithm>
 
@@ -65,14 +66,14 @@ bool console(const execution_context &context, va_list_treat_as_strings texts)
 {
 	if (context.player() == static_cast<int>(selectedPlayer))
 	{
-		addConsoleMessage(joined(texts), 2, -1);
+		notifyConsoleLine(joined(texts), 2, -1);
 	}
 	return true;
 }
 
 bool clearConsole(const execution_context &)
 {
-	clearConsoleMessageLists();
+	view::clearConsoleLines();
 	return true;
 }
 

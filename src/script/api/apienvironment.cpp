@@ -9,7 +9,8 @@
 #include "lib/sound/audio.h"
 #include "script/api/apienum.h"
 #include "script/api/scriptcheck.h"
-#include "src/comms/ingamechat.h"
+#include "src/control/viewhooks.h"
+#include "src/multiplay/ingamechat.h"
 #include "src/comms/quickchat.h"
 #include "src/hci/viewzoom.h"
 #include "src/map/lighting.h"
@@ -21,10 +22,6 @@
 #include "src/multiplay/scriptmessages.h"
 #include "src/objects/objmem.h"
 #include "src/objects/selection.h"
-#include "src/scene/atmos.h"
-#include "src/scene/camera.h"
-#include "src/scene/skybox.h"
-#include "src/scene/vexcam.h"
 #include "src/screens/guidetopics.h"
 #include "src/script/scriptevents.h"
 
@@ -179,7 +176,7 @@ void setFogColour(const execution_context &, int r, int g, int b)
 bool setWeather(const execution_context &context, int weatherType)
 {
 	SCRIPT_CHECK(context, weatherType >= 0 && weatherType <= WT_NONE, false, "Bad weather type");
-	atmosChangeWeatherType(static_cast<WT_CLASS>(weatherType));
+	view::changeWeather(static_cast<WT_CLASS>(weatherType));
 	return true;
 }
 
@@ -187,7 +184,7 @@ bool setSky(const execution_context &context, const std::string &texture, float 
 {
 	SCRIPT_CHECK(context, !std::isnan(windSpeed), false, "windSpeed must not be nan");
 	SCRIPT_CHECK(context, !std::isnan(scale), false, "scale must not be nan");
-	setSkyBox(texture.c_str(), windSpeed, scale);
+	view::setSkyBox(texture.c_str(), windSpeed, scale);
 	return true;
 }
 
@@ -196,8 +193,8 @@ bool cameraSlide(const execution_context &context, float x, float y)
 	SCRIPT_CHECK(context, !std::isnan(x), false, "x must not be nan");
 	SCRIPT_CHECK(context, !std::isnan(y), false, "y must not be nan");
 	// Positions far outside any map are clamped before the conversion to world units.
-	camAnimateToPosition(static_cast<int32_t>(std::clamp(x, -1e9f, 1e9f)),
-	                     static_cast<int32_t>(std::clamp(y, -1e9f, 1e9f)));
+	view::camAnimateToPosition(static_cast<int32_t>(std::clamp(x, -1e9f, 1e9f)),
+	                           static_cast<int32_t>(std::clamp(y, -1e9f, 1e9f)));
 	return true;
 }
 
@@ -213,7 +210,7 @@ bool cameraTrack(const execution_context &context, std::optional<DROID *> target
 {
 	if (!targetDroid)
 	{
-		setVexCamActive(false);
+		view::setVexCamActive(false);
 		return true;
 	}
 	DROID *droid = *targetDroid;
@@ -231,7 +228,7 @@ bool cameraTrack(const execution_context &context, std::optional<DROID *> target
 			droidDeselect(psDroid);
 		}
 	}
-	setVexCamActive(true);
+	view::setVexCamActive(true);
 	return true;
 }
 
@@ -243,7 +240,7 @@ bool replaceTexture(const execution_context &, const std::string &oldFile, const
 bool centreView(const execution_context &context, int x, int y)
 {
 	SCRIPT_CHECK_MAP_BOUNDS(context, x, y, false);
-	centreViewOnTile(x, y);
+	view::centreViewOnTile(x, y);
 	return true;
 }
 

@@ -8,7 +8,6 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/sequence/sequence.h"
 #include "script/api/scriptcheck.h"
-#include "src/comms/console.h"
 #include "src/control/viewhooks.h"
 #include "src/data/levels.h"
 #include "src/hci/intelscreen.h"
@@ -22,6 +21,7 @@
 #include "src/objects/unitcounts.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
+#include "src/map/visibility.h"
 #include "src/mission/limbo.h"
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
@@ -34,8 +34,8 @@
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
+#include "src/objects/viewnotify.h"
 #include "src/save/saveload.h"
-#include "src/scene/tilelevels.h"
 #include "src/script/api/apienum.h"
 #include "src/script/scriptmanager.h"
 #include "src/structure/transporter.h"
@@ -63,11 +63,11 @@ bool gameOverMessage(const execution_context &context, bool gameWon, std::option
 	if (gameWon)
 	{
 		viewName = outro && !bMultiPlayer ? "END" : "WIN";
-		addConsoleMessage(_("YOU ARE VICTORIOUS!"), 2, -1);
+		notifyConsoleLine(_("YOU ARE VICTORIOUS!"), 2, -1);
 	}
 	else if (!hasPlayerLost())
 	{
-		addConsoleMessage(_("YOU WERE DEFEATED!"), 2, -1);
+		notifyConsoleLine(_("YOU WERE DEFEATED!"), 2, -1);
 	}
 	VIEW_DATA *psViewData = getViewData(viewName);
 	ASSERT(psViewData, "Viewdata not found");
@@ -215,7 +215,7 @@ bool getRevealStatus(const execution_context &)
 bool setRevealStatus(const execution_context &, bool status)
 {
 	::setRevealStatus(status);
-	avResetTileLevels();
+	view::resetTileLevels();
 	return true;
 }
 

@@ -6,7 +6,7 @@
 #include "src/stats/power.h"
 
 #include "lib/netplay/netplayer.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/droid/projectile.h"
 #include "src/multiplay/gifts.h"
 #include "src/multiplay/multiplay.h"

@@ -9,7 +9,8 @@
 #include "lib/widget/editbox.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
+#include "src/screens/screensize.h"
 #include "src/titleui/widgets/frontendimagebutton.h"
 #include "src/titleui/widgets/lobbyoptions.h"
 

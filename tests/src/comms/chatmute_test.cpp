@@ -9,12 +9,12 @@
 #include "lib/widget/table.h"
 #include "src/comms/chatoptions.h"
 #include "src/comms/chatoptionswidgets.h"
-#include "src/comms/chatspam.h"
+#include "src/multiplay/chatspam.h"
 #include "src/comms/console.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/textmessage.h"
 #include "src/objects/gamemode.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 #include "lib/framework/crypto.h"
 
 namespace

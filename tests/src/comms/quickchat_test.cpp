@@ -4,7 +4,7 @@
 
 #include "lib/netplay/netmessage.h"
 #include "src/comms/console.h"
-#include "src/comms/chatspam.h"
+#include "src/multiplay/chatspam.h"
 #include "src/comms/quickchat.h"
 #include "src/comms/quickchatmessages.h"
 #include "src/comms/quickchatform.h"

@@ -5,7 +5,7 @@
 #include "lib/netplay/netmessage.h"
 #include "lib/netplay/netsecured.h"
 #include "lib/widget/table.h"
-#include "src/comms/teamstrategy.h"
+#include "src/multiplay/teamstrategy.h"
 #include "src/comms/teamstrategyview.h"
 #include "src/multiplay/multiplaydefs.h"
 

@@ -7,7 +7,7 @@
 #include "src/data/levelload.h"
 #include "src/data/maplist.h"
 #include "src/data/searchpath.h"
-#include "src/display/faction.h"
+#include "src/multiplay/faction.h"
 #include "src/mission/viewdata.h"
 #include "tests/src/save/levelmap_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "lib/widget/screen.h"
 #include "lib/widget/table.h"
 #include "src/debug/debuggerpanels.h"
-#include "src/display/faction.h"
+#include "src/multiplay/faction.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/message.h"
 #include "src/stats/stats.h"

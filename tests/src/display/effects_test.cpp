@@ -5,7 +5,7 @@
 #include "lib/gamelib/gtime.h"
 #include "src/display/effects.h"
 #include "src/objects/baseobject.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"

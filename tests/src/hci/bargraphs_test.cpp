@@ -3,7 +3,7 @@
 
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/widget/widget.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/hci/bargraphs.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"

@@ -83,6 +83,7 @@
 #include "src/screens/helpoverlay.h"
 #include "src/screens/loadsavedialog.h"
 #include "src/screens/netpregamescreen/netpregamescreen.h"
+#include "src/screens/screensize.h"
 #include "src/stats/availability.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"

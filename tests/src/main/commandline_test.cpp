@@ -10,7 +10,7 @@
 #include "src/main/frontendstate.h"
 #include "src/objects/gamemode.h"
 #include "src/multiplay/multiplay.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 
 #include <gtest/gtest.h>
 

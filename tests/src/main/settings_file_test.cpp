@@ -7,7 +7,7 @@
 #include "lib/online/publicaddress.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/audio.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/droid/difficulty.h"
 #include "src/hci/hcisettings.h"
 #include "src/main/configuration.h"

@@ -3,7 +3,7 @@
 
 #include "../data/datatest.h"
 #include "lib/ivis_opengl/piepalette.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>

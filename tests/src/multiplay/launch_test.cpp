@@ -12,7 +12,7 @@
 #include "src/multiplay/lobby.h"
 #include "src/main/clparse.h"
 #include "src/multiplay/multiplay.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/stats/research.h"
 #include "src/titleui/challenge.h"
 #include "src/structure/structurestats.h"

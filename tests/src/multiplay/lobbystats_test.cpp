@@ -9,7 +9,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/netsettings.h"
-#include "src/comms/chatspam.h"
+#include "src/multiplay/chatspam.h"
 #include "src/main/frontendstate.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/identity.h"
@@ -17,7 +17,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/replayoptions.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 
 #include "tests/framework/log_capture.h"
 #include "tests/netplay/joiner.h"

@@ -10,7 +10,7 @@
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/slotmoves.h"
 #include "src/objects/gamemode.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
 
 #include <gtest/gtest.h>
 

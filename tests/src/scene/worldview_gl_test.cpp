@@ -33,7 +33,7 @@
 #include "src/data/miscimd.h"
 #include "src/data/searchpath.h"
 #include "src/display/effects.h"
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 #include "src/droid/droidsteps.h"
 #include "src/droid/orderdef.h"
 #include "src/droid/projectile.h"

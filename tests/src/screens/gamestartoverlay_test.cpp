@@ -5,7 +5,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
-#include "src/comms/teamstrategy.h"
+#include "src/multiplay/teamstrategy.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/netpregamescreen/netpregamescreen.h"
 

@@ -16,6 +16,7 @@
 #include "src/objects/gamesettings.h"
 #include "src/save/saveload.h"
 #include "src/screens/loadsavedialog.h"
+#include "src/screens/screensize.h"
 #include "tests/src/hci/formframes.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/lobbyscreen/chatbox.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "src/screens/lobbyscreen/lobbymappreview.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/mapchooser.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/structurestats.h"
 #include "src/titleui/frontend.h"

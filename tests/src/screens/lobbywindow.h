@@ -10,7 +10,7 @@
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/playerrow.h"
 #include "src/screens/lobbyscreen/positionchooser.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
 #include "src/titleui/frontend.h"
 #include "src/titleui/gamebrowsertitleui.h"
 #include "src/titleui/widgets/connecttoform.h"

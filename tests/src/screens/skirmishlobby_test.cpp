@@ -17,7 +17,7 @@
 #include "src/screens/lobbyscreen/playerrow.h"
 #include "src/multiplay/limits.h"
 #include "src/structure/structurestats.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
 #include "src/screens/lobbyscreen/chatbox.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
 #include "src/titleui/challenge.h"
 #include "src/titleui/frontend.h"
 

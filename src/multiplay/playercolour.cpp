@@ -1,5 +1,5 @@
 // Player colour indexes, kept in the players' slots; the drawing of units and buildings reads them.
-#include "src/display/playercolour.h"
+#include "src/multiplay/playercolour.h"
 
 #include "lib/framework/debug.h"
 #include "lib/netplay/netplayer.h"

@@ -1,21 +1,18 @@
 // The lobby room's chat lines and their senders; every line travels as NET_TEXTMSG.
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
-#include "lib/widget/screen.h"
-#include "src/comms/chatspam.h"
-#include "src/comms/console.h"
-#include "src/hci/interfacescreen.h"
+#include "src/control/viewhooks.h"
+#include "src/multiplay/chatspam.h"
 #include "src/multiplay/hostlobbyops.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/slashcommands.h"
 #include "src/multiplay/textmessage.h"
 #include "src/objects/baseobject.h"
-#include "src/screens/lobbyscreen/chatbox.h"
 
 #include <chrono>
 #include <cstring>
@@ -78,11 +75,10 @@ RoomMessage buildMessage(int sender, const char *text)
 
 void postRoomMessageLocally(const RoomMessage &message)
 {
-	auto *chatBox = psWScreen ? dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)) : nullptr;
-	if (chatBox == nullptr)
+	if (!view::lobbyChatBoxShown())
 		return;
 	roomMessageHistory().push_back(message);
-	chatBox->displayMessage(message);
+	view::showRoomMessage(message);
 }
 
 void postRoomSystemMessageLocally(const char *text)
@@ -194,8 +190,8 @@ void sendRoomPlayerMessage(const char *text, bool skipLocalDisplay)
 		{
 			const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
 			    *until - std::chrono::steady_clock::now());
-			addConsoleMessage("You have sent too many messages in the last few seconds. Please wait and try again.", 0,
-			                  -3, false, static_cast<unsigned>(std::max<int64_t>(0, left.count())));
+			view::consoleMessage("You have sent too many messages in the last few seconds. Please wait and try again.", 0,
+			                     -3, false, static_cast<uint32_t>(std::max<int64_t>(0, left.count())));
 			return;
 		}
 		playerSpamMuteRecordMessage(selectedPlayer);

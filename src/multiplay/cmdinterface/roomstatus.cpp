@@ -13,7 +13,7 @@
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/textmessage.h"
 #include "src/objects/baseobject.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 
 #include <nlohmann/json.hpp>
 

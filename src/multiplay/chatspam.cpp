@@ -1,5 +1,5 @@
 // The chat flood limit: eight messages within six seconds mute a slot until five seconds after the last.
-#include "src/comms/chatspam.h"
+#include "src/multiplay/chatspam.h"
 
 #include "lib/framework/debug.h"
 #include "lib/netplay/netconstants.h"

@@ -1,5 +1,5 @@
 // The built-in faction table and the model look-ups drawing code makes through it.
-#include "src/display/faction.h"
+#include "src/multiplay/faction.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"

@@ -17,9 +17,9 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/gamemode.h"
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/screens/lobbyscreen/chatbox.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/roommessages.h"
 #include "tests/online/onlinesuite.h"
 #include "tests/online/testlobby.h"
 

@@ -1,6 +1,6 @@
 // The team strategy table and its message: whole plans sent secured to each human teammate, and the checks a
 // received plan must pass before it is merged value by value.
-#include "src/comms/teamstrategy.h"
+#include "src/multiplay/teamstrategy.h"
 
 #include "lib/framework/debug.h"
 #include "lib/netplay/netcoder.h"

@@ -1,6 +1,6 @@
 // Free-text chat routing: the spam limit first, then humans over the network, computer players as script events and
 // spectators apart.
-#include "src/comms/ingamechat.h"
+#include "src/multiplay/ingamechat.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -9,8 +9,8 @@
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
-#include "src/comms/chatspam.h"
-#include "src/comms/console.h"
+#include "src/control/viewhooks.h"
+#include "src/multiplay/chatspam.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiplaydefs.h"
 #include "src/multiplay/textmessage.h"
@@ -120,8 +120,8 @@ void InGameChatMessage::send()
 		{
 			const auto left =
 			    std::chrono::duration_cast<std::chrono::milliseconds>(*muteEnd - std::chrono::steady_clock::now());
-			addConsoleMessage(_("You have sent too many messages in the last few seconds. Please wait and try again."),
-			                  0, -3, false, static_cast<unsigned>(std::max<int64_t>(left.count(), 0)));
+			view::consoleMessage(_("You have sent too many messages in the last few seconds. Please wait and try again."),
+			                     0, -3, false, static_cast<uint32_t>(std::max<int64_t>(left.count(), 0)));
 			return;
 		}
 		playerSpamMuteRecordMessage(sender);

@@ -20,8 +20,8 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/baseobject.h"
-#include "src/screens/cmdinterface.h"
-#include "src/screens/lobbyscreen/roommessages.h"
+#include "src/multiplay/cmdinterface.h"
+#include "src/multiplay/roommessages.h"
 
 #include <nlohmann/json.hpp>
 

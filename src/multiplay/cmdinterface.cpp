@@ -1,7 +1,7 @@
 // The host command interface's transport: standard input or one local-socket controller, the input thread that
 // splits lines and hands each to the command set (which posts one main-thread task per command), and the output
 // path (standard error, or a queue that the output thread sends to the socket).
-#include "src/screens/cmdinterface.h"
+#include "src/multiplay/cmdinterface.h"
 
 #include "lib/framework/debug.h"
 #include "lib/netplay/netsettings.h"
