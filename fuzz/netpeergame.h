@@ -5,14 +5,14 @@
 
 #include "lib/gamelib/gtime.h"
 #include "src/multiplay/chatspam.h"
-#include "src/comms/quickchat.h"
-#include "src/multiplay/teamstrategy.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/pings.h"
+#include "src/multiplay/quickchat.h"
+#include "src/multiplay/teamstrategy.h"
 #include "src/multiplay/votes.h"
 #include "src/objects/multiplaystate.h"
 

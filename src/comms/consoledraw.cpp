@@ -11,10 +11,10 @@
 #include "lib/sound/audio.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
-#include "src/objects/gamemode.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiplaydefs.h"
 #include "src/objects/baseobject.h"
+#include "src/objects/gamemode.h"
 #include "src/save/saveload.h"
 #include "src/screens/screensize.h"
 

@@ -12,10 +12,10 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
-#include "src/comms/quickchat.h"
 #include "src/comms/quickchatselector.h"
 #include "src/comms/quickchatwidgets.h"
 #include "src/hci/interfacescreen.h"
+#include "src/multiplay/quickchat.h"
 #include "src/objects/baseobject.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "lib/widget/multibutton.h"
 #include "lib/widget/widget.h"
-#include "src/comms/quickchatmessages.h"
+#include "src/multiplay/quickchatmessages.h"
 
 #include <functional>
 #include <memory>

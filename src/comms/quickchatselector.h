@@ -5,7 +5,7 @@
 #include "lib/ivis_opengl/textdraw.h"
 #include "lib/netplay/netconstants.h"
 #include "lib/widget/widget.h"
-#include "src/comms/quickchat.h"
+#include "src/multiplay/quickchat.h"
 
 #include <array>
 #include <memory>

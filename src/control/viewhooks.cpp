@@ -308,6 +308,89 @@ void showRoomMessage(const RoomMessage &message)
 	tell(viewHooks().showRoomMessage, message);
 }
 
+void lobbyChatOptionsChanged()
+{
+	tell(viewHooks().lobbyChatOptionsChanged);
+}
+
+void loadMapPreview(bool hideInterface)
+{
+	tell(viewHooks().loadMapPreview, hideInterface);
+}
+
+void closeRequester()
+{
+	tell(viewHooks().closeRequester);
+}
+
+bool startJoiningAttempt(const char *playerName, const std::vector<JoinConnectionDescription> &connections,
+                         bool asSpectator, const ExpectedHostProperties &expected)
+{
+	return ask(viewHooks().startJoiningAttempt, false, playerName, connections, asSpectator, expected);
+}
+
+bool startJoiningAttemptFromRedirect(const char *playerName, const std::vector<JoinConnectionDescription> &connections,
+                                     bool asSpectator, const ExpectedHostProperties &expected)
+{
+	return ask(viewHooks().startJoiningAttemptFromRedirect, false, playerName, connections, asSpectator, expected);
+}
+
+bool startLobbyJoiningAttempt(const char *playerName, const std::string &lobbyAddress, const std::string &gameId,
+                              bool asSpectator, const ExpectedHostProperties &expected)
+{
+	return ask(viewHooks().startLobbyJoiningAttempt, false, playerName, lobbyAddress, gameId, asSpectator, expected);
+}
+
+void showGameStartOverlayScreen(std::function<void()> onClose)
+{
+	tell(viewHooks().showGameStartOverlayScreen, std::move(onClose));
+}
+
+void runGameStartOverlayWithoutInterface()
+{
+	tell(viewHooks().runGameStartOverlayWithoutInterface);
+}
+
+void closeGameStartOverlayScreen()
+{
+	tell(viewHooks().closeGameStartOverlayScreen);
+}
+
+void specLayerInit(bool showButton)
+{
+	tell(viewHooks().specLayerInit, showButton);
+}
+
+bool addMissionResult(bool result, bool showSuccess, bool showBackdrop)
+{
+	return ask(viewHooks().addMissionResult, true, result, showSuccess, showBackdrop);
+}
+
+void addGuideTopic(const std::string &topicId, int showFlags, const std::unordered_set<std::string> &excluded)
+{
+	tell(viewHooks().addGuideTopic, topicId, showFlags, excluded);
+}
+
+std::vector<std::string> saveLoadedGuideTopics()
+{
+	return ask(viewHooks().saveLoadedGuideTopics, std::vector<std::string>{});
+}
+
+bool restoreLoadedGuideTopics(const std::vector<std::string> &topicIds)
+{
+	return ask(viewHooks().restoreLoadedGuideTopics, true, topicIds);
+}
+
+bool getDisableGuideTopicPopups()
+{
+	return ask(viewHooks().getDisableGuideTopicPopups, false);
+}
+
+void setDisableGuideTopicPopups(bool disabled)
+{
+	tell(viewHooks().setDisableGuideTopicPopups, disabled);
+}
+
 void getCameraState(CameraView &out)
 {
 	tell(viewHooks().getCameraState, out);

@@ -6,6 +6,7 @@
 // a hook does never changes the game's state that every player simulates alike.
 #pragma once
 
+#include "lib/netplay/joindescription.h"
 #include "src/control/cameraview.h"
 #include "src/control/launchstate.h"
 #include "src/control/notificationtypes.h"
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 struct RoomMessage;
 
@@ -88,9 +91,40 @@ struct ViewHooks
 	std::function<bool(const std::string &tag, NotificationScope scope)> cancelOrDismissNotificationsWithTag;
 	std::function<bool(const std::function<bool(const std::string &uniqueNotificationIdentifier)> &predicate)>
 	    removeNotificationPreferencesIf;
-	// The lobby's chat box: whether one is up, and a room line it shows.
+	// The lobby's chat box: whether one is up, a room line it shows, and its options button once the lobby's settings
+	// are in place; the map preview behind the lobby (hideInterface hides the lobby a moment to show all of it); the
+	// requester over the lobby closed.
 	std::function<bool()> lobbyChatBoxShown;
 	std::function<void(const RoomMessage &message)> showRoomMessage;
+	std::function<void()> lobbyChatOptionsChanged;
+	std::function<void(bool hideInterface)> loadMapPreview;
+	std::function<void()> closeRequester;
+	// Joining a game: the joining screen takes the attempt (by addresses, after a host's redirect, or by a game the
+	// lobby server lists) and answers whether it began.
+	std::function<bool(const char *playerName, const std::vector<JoinConnectionDescription> &connections,
+	                   bool asSpectator, const ExpectedHostProperties &expected)>
+	    startJoiningAttempt;
+	std::function<bool(const char *playerName, const std::vector<JoinConnectionDescription> &connections,
+	                   bool asSpectator, const ExpectedHostProperties &expected)>
+	    startJoiningAttemptFromRedirect;
+	std::function<bool(const char *playerName, const std::string &lobbyAddress, const std::string &gameId,
+	                   bool asSpectator, const ExpectedHostProperties &expected)>
+	    startLobbyJoiningAttempt;
+	// The overlay while every player loads (onClose when all have), its step in a game without an interface, and its
+	// end when the game ends first; the onlookers' layer for a player who now watches.
+	std::function<void(std::function<void()> onClose)> showGameStartOverlayScreen;
+	std::function<void()> closeGameStartOverlayScreen;
+	std::function<void()> runGameStartOverlayWithoutInterface;
+	std::function<void(bool showButton)> specLayerInit;
+	// The mission result screen; whether it could be built.
+	std::function<bool(bool result, bool showSuccess, bool showBackdrop)> addMissionResult;
+	// The guide's topics: a script adds one; a save keeps the loaded topics and the pop-up option.
+	std::function<void(const std::string &topicId, int showFlags, const std::unordered_set<std::string> &excluded)>
+	    addGuideTopic;
+	std::function<std::vector<std::string>()> saveLoadedGuideTopics;
+	std::function<bool(const std::vector<std::string> &topicIds)> restoreLoadedGuideTopics;
+	std::function<bool()> getDisableGuideTopicPopups;
+	std::function<void(bool disabled)> setDisableGuideTopicPopups;
 	// The camera and the effects a save keeps: read for a save, set from one (or the camera to its defaults); the
 	// effects of the world view cleared for another map.
 	std::function<void(CameraView &out)> getCameraState;
@@ -173,7 +207,8 @@ void trimLobbyConsole();
 void clearConsoleLines();
 void addNotification(const VX_Notification &notification, const VX_Notification_Trigger &trigger);
 // The answers are false without a view.
-bool isNotificationTagPresent(const std::string &tag, NotificationScope scope = NotificationScope::DISPLAYED_AND_QUEUED);
+bool isNotificationTagPresent(const std::string &tag,
+                              NotificationScope scope = NotificationScope::DISPLAYED_AND_QUEUED);
 bool cancelOrDismissNotificationIfTag(const std::function<bool(const std::string &tag)> &predicate,
                                       NotificationScope scope = NotificationScope::DISPLAYED_AND_QUEUED);
 bool cancelOrDismissNotificationsWithTag(const std::string &tag,
@@ -182,6 +217,28 @@ bool removeNotificationPreferencesIf(
     const std::function<bool(const std::string &uniqueNotificationIdentifier)> &predicate);
 bool lobbyChatBoxShown(); // false without a view
 void showRoomMessage(const RoomMessage &message);
+void lobbyChatOptionsChanged();
+void loadMapPreview(bool hideInterface);
+void closeRequester();
+// Without a view no attempt begins: false.
+bool startJoiningAttempt(const char *playerName, const std::vector<JoinConnectionDescription> &connections,
+                         bool asSpectator, const ExpectedHostProperties &expected);
+bool startJoiningAttemptFromRedirect(const char *playerName, const std::vector<JoinConnectionDescription> &connections,
+                                     bool asSpectator, const ExpectedHostProperties &expected);
+bool startLobbyJoiningAttempt(const char *playerName, const std::string &lobbyAddress, const std::string &gameId,
+                              bool asSpectator, const ExpectedHostProperties &expected);
+void showGameStartOverlayScreen(std::function<void()> onClose);
+void runGameStartOverlayWithoutInterface();
+void closeGameStartOverlayScreen();
+void specLayerInit(bool showButton);
+// Without a view there is no screen to build, and the mission goes on: true.
+bool addMissionResult(bool result, bool showSuccess, bool showBackdrop);
+void addGuideTopic(const std::string &topicId, int showFlags, const std::unordered_set<std::string> &excluded);
+// Without a view: no topics, nothing to restore (true), pop-ups not disabled.
+std::vector<std::string> saveLoadedGuideTopics();
+bool restoreLoadedGuideTopics(const std::vector<std::string> &topicIds);
+bool getDisableGuideTopicPopups();
+void setDisableGuideTopicPopups(bool disabled);
 // Without a view the camera is left as it is.
 void getCameraState(CameraView &out);
 void setCameraState(const CameraView &in);

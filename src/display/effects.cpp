@@ -6,10 +6,10 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
 #include "src/data/miscimd.h"
-#include "src/multiplay/playercolour.h"
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/mission/message.h"
+#include "src/multiplay/playercolour.h"
 #include "src/objects/baseobject.h"
 
 #include <array>

@@ -7,8 +7,8 @@
 #include "src/data/miscimd.h"
 #include "src/display/effects.h"
 #include "src/multiplay/playercolour.h"
-#include "src/objects/droidlife.h"
 #include "src/objects/droid.h"
+#include "src/objects/droidlife.h"
 #include "src/stats/statsdef.h"
 #include "src/structure/transporter.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "src/hci/objects_stats.h"
-#include "src/hci/playerteam.h"
+#include "src/multiplay/playerteam.h"
 
 struct RESEARCH;
 struct STRUCTURE;

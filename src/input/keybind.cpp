@@ -84,6 +84,7 @@
 #include "src/scene/vexcam.h"
 #include "src/screens/ingameoptions.h"
 #include "src/screens/onlookerwidgets.h"
+#include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
 #include "src/services/activity.h"
 #include "src/stats/availability.h"

@@ -17,14 +17,14 @@
 #include "src/hci/hcisettings.h"
 #include "src/input/keybind.h"
 #include "src/main/frontendstate.h"
-#include "src/objects/gamemode.h"
 #include "src/mission/gamestory.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/lobbyadmins.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
+#include "src/objects/gamemode.h"
 #include "src/save/saveload.h"
 #include "src/scene/sceneswitches.h"
-#include "src/multiplay/cmdinterface.h"
 #include "src/titleui/frontend.h"
 
 #include <physfs.h>

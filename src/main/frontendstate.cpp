@@ -24,11 +24,11 @@
 #include "src/mission/gamestatetable.h"
 #include "src/mission/gamestory.h"
 #include "src/mission/missiontimer.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/hosting.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
-#include "src/multiplay/cmdinterface.h"
 #include "src/screens/missionresult.h"
 #include "src/titleui/frontend.h"
 

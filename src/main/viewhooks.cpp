@@ -42,6 +42,13 @@
 #include "src/screens/onlookerwidgets.h"
 #include "src/titleui/challenge.h"
 #include "src/titleui/frontend.h"
+#include "src/screens/guidetopics.h"
+#include "src/screens/joiningscreen/joiningscreen.h"
+#include "src/screens/lobbyscreen/lobbymappreview.h"
+#include "src/screens/lobbyscreen/mapchooser.h"
+#include "src/screens/missionresult.h"
+#include "src/screens/netpregamescreen/netpregamescreen.h"
+#include "src/screens/onlookerwidgets.h"
 
 void installViewHooks()
 {
@@ -122,15 +129,48 @@ void installViewHooks()
 	hooks.cancelOrDismissNotificationIfTag = cancelOrDismissNotificationIfTag;
 	hooks.cancelOrDismissNotificationsWithTag = cancelOrDismissNotificationsWithTag;
 	hooks.removeNotificationPreferencesIf = removeNotificationPreferencesIf;
-	hooks.lobbyChatBoxShown = []
-	{ return psWScreen != nullptr && dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)) != nullptr; };
+	hooks.lobbyChatBoxShown = [] {
+		return psWScreen != nullptr &&
+		       dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)) != nullptr;
+	};
 	hooks.showRoomMessage = [](const RoomMessage &message)
 	{
-		if (auto *chatBox = psWScreen ? dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)) : nullptr)
+		if (auto *chatBox =
+		        psWScreen ? dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)) : nullptr)
 		{
 			chatBox->displayMessage(message);
 		}
 	};
+	hooks.lobbyChatOptionsChanged = []
+	{
+		if (psWScreen != nullptr)
+		{
+			if (auto *chat = dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)))
+			{
+				chat->updateOptionsButtonState();
+			}
+		}
+	};
+	hooks.loadMapPreview = loadMapPreview;
+	hooks.closeRequester = closeRequester;
+	hooks.startJoiningAttempt = startJoiningAttempt;
+	hooks.startJoiningAttemptFromRedirect = startJoiningAttemptFromRedirect;
+	hooks.startLobbyJoiningAttempt = [](const char *playerName, const std::string &lobbyAddress,
+	                                    const std::string &gameId, bool asSpectator,
+	                                    const ExpectedHostProperties &expected)
+	{ return startLobbyJoiningAttemptInternal(playerName, lobbyAddress, gameId, asSpectator, expected); };
+	hooks.showGameStartOverlayScreen = [](std::function<void()> onClose)
+	{ showGameStartOverlayScreen(std::move(onClose)); };
+	hooks.runGameStartOverlayWithoutInterface = runGameStartOverlayWithoutInterface;
+	hooks.closeGameStartOverlayScreen = closeGameStartOverlayScreen;
+	hooks.specLayerInit = [](bool showButton) { specLayerInit(showButton); };
+	hooks.addMissionResult = _intAddMissionResult;
+	hooks.addGuideTopic = [](const std::string &topicId, int showFlags, const std::unordered_set<std::string> &excluded)
+	{ addGuideTopic(topicId, showFlags, excluded); };
+	hooks.saveLoadedGuideTopics = saveLoadedGuideTopics;
+	hooks.restoreLoadedGuideTopics = restoreLoadedGuideTopics;
+	hooks.getDisableGuideTopicPopups = getDisableGuideTopicPopups;
+	hooks.setDisableGuideTopicPopups = setDisableGuideTopicPopups;
 	hooks.getCameraState = getCameraState;
 	hooks.setCameraState = setCameraState;
 	hooks.resetCameraDefaults = resetCameraDefaults;

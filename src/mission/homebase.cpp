@@ -1,8 +1,8 @@
 // The home base aside: moving the home map and its objects into the mission record before an off-world map is
 // loaded, bringing them back when the mission ends, and placing the units that come home.
-#include "src/mission/mission.h"
 #include "map/objectgrid.h"
 #include "src/control/viewhooks.h"
+#include "src/mission/mission.h"
 #include "src/mission/mission_local.h"
 
 #include "lib/framework/debug.h"

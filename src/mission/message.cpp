@@ -7,10 +7,10 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/audio_id.h"
+#include "src/debug/scriptdebugger.h"
 #include "src/hci/proximity.h"
 #include "src/mission/viewdata.h"
 #include "src/objects/feature.h"
-#include "src/debug/scriptdebugger.h"
 #include "src/objects/viewnotify.h"
 
 #include <algorithm>

@@ -40,7 +40,6 @@
 #include "src/objects/objmem.h"
 #include "src/objects/offworld.h"
 #include "src/save/gameload.h"
-#include "src/screens/missionresult.h"
 #include "src/script/api/apiremoval.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/power.h"
@@ -486,7 +485,7 @@ bool missionPrepareNext(LEVEL_TYPE nextType)
 	}
 	if (nextType == LDS_CAMSTART)
 	{
-		if (!_intAddMissionResult(true, getCampaignNumber() != 2, true))
+		if (!view::addMissionResult(true, getCampaignNumber() != 2, true))
 		{
 			return false;
 		}
@@ -499,7 +498,7 @@ bool missionPrepareNext(LEVEL_TYPE nextType)
 			widgSetInputEnabled(true);
 			intResetInterface();
 		}
-		if (!_intAddMissionResult(true, true, true))
+		if (!view::addMissionResult(true, true, true))
 		{
 			return false;
 		}

@@ -6,11 +6,11 @@
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
+#include "src/control/viewhooks.h"
 #include "src/data/levels.h"
 #include "src/data/modding.h"
-#include "src/multiplay/multiplay.h"
 #include "src/multiplay/cmdinterface.h"
-#include "src/screens/joiningscreen/joiningscreen.h"
+#include "src/multiplay/multiplay.h"
 #include "src/services/activity.h"
 
 #include <arpa/inet.h>
@@ -206,18 +206,18 @@ bool joinGameFromIPOrHostnameConnectionStr(const char *text, bool asSpectator)
 		debug(LOG_ERROR, "Cannot join \"%s\": not an address", text ? text : "");
 		return false;
 	}
-	return startJoiningAttempt(sPlayer, {*description}, asSpectator, ExpectedHostProperties());
+	return view::startJoiningAttempt(sPlayer, {*description}, asSpectator, ExpectedHostProperties());
 }
 
 bool joinGame(const std::vector<JoinConnectionDescription> &connections, bool asSpectator)
 {
-	return startJoiningAttempt(sPlayer, connections, asSpectator, ExpectedHostProperties());
+	return view::startJoiningAttempt(sPlayer, connections, asSpectator, ExpectedHostProperties());
 }
 
 bool joinGameFromLobbyId(const char *lobbyAddress, const char *gameId, bool asSpectator)
 {
-	return startLobbyJoiningAttemptInternal(sPlayer, lobbyAddress ? lobbyAddress : "", gameId ? gameId : "",
-	                                        asSpectator, ExpectedHostProperties());
+	return view::startLobbyJoiningAttempt(sPlayer, lobbyAddress ? lobbyAddress : "", gameId ? gameId : "", asSpectator,
+	                                      ExpectedHostProperties());
 }
 
 std::optional<bool> joinGameFromConnectionStrOrGameId(const std::string &text, bool asSpectator)
@@ -232,10 +232,47 @@ std::optional<bool> joinGameFromConnectionStrOrGameId(const std::string &text, b
 		if (inet_pton(AF_INET, description->host.c_str(), address) == 1 ||
 		    inet_pton(AF_INET6, description->host.c_str(), address) == 1)
 		{
-			startJoiningAttempt(sPlayer, {*description}, asSpectator, ExpectedHostProperties());
+			view::startJoiningAttempt(sPlayer, {*description}, asSpectator, ExpectedHostProperties());
 			return false;
 		}
 	}
-	startLobbyJoiningAttemptInternal(sPlayer, NETgetLobbyServerName(), text, asSpectator, ExpectedHostProperties());
+	view::startLobbyJoiningAttempt(sPlayer, NETgetLobbyServerName(), text, asSpectator, ExpectedHostProperties());
 	return true;
+}
+
+std::optional<JoinConnectionDescription> parseJoinAddress(const std::string &text)
+{
+	if (text.empty())
+		return std::nullopt;
+	std::string host = text;
+	uint32_t port = 0;
+	auto parsePort = [&port](const std::string &digits)
+	{
+		if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+			return false;
+		const unsigned long value = std::stoul(digits);
+		if (value == 0 || value > 65535)
+			return false;
+		port = static_cast<uint32_t>(value);
+		return true;
+	};
+	if (text.front() == '[')
+	{
+		const size_t close = text.find(']');
+		if (close == std::string::npos)
+			return std::nullopt;
+		host = text.substr(1, close - 1);
+		if (close + 1 < text.size() && (text[close + 1] != ':' || !parsePort(text.substr(close + 2))))
+			return std::nullopt;
+	}
+	else if (std::count(text.begin(), text.end(), ':') == 1)
+	{
+		const size_t colon = text.find(':');
+		host = text.substr(0, colon);
+		if (!parsePort(text.substr(colon + 1)))
+			return std::nullopt;
+	}
+	if (host.empty())
+		return std::nullopt;
+	return JoinConnectionDescription(JoinConnectionDescription::JoinConnectionType::TCP_DIRECT, host, port);
 }

@@ -30,3 +30,6 @@ std::optional<bool> joinGameFromConnectionStrOrGameId(const std::string &text, b
 // The map as the lobby server lists it: the name without its tech-level suffix, then the game's tech level and
 // player count, as in "Ridge (T2 4P)".
 VxString formatLobbyMapName(const VxString &mapName);
+
+// "host", "host:port", "[v6]:port" or a bare IPv6 address: one description, port 0 when none was given.
+std::optional<JoinConnectionDescription> parseJoinAddress(const std::string &text);

@@ -10,16 +10,16 @@
 #include "lib/netplay/netslotmoves.h"
 #include "lib/sdl/vxwindow.h"
 #include "src/multiplay/challengesettings.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/kick.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/roommessages.h"
 #include "src/multiplay/slotmoves.h"
 #include "src/objects/baseobject.h"
-#include "src/multiplay/cmdinterface.h"
-#include "src/multiplay/roommessages.h"
 
 #include <cstdio>
 #include <string>

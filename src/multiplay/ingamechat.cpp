@@ -120,8 +120,9 @@ void InGameChatMessage::send()
 		{
 			const auto left =
 			    std::chrono::duration_cast<std::chrono::milliseconds>(*muteEnd - std::chrono::steady_clock::now());
-			view::consoleMessage(_("You have sent too many messages in the last few seconds. Please wait and try again."),
-			                     0, -3, false, static_cast<uint32_t>(std::max<int64_t>(left.count(), 0)));
+			view::consoleMessage(
+			    _("You have sent too many messages in the last few seconds. Please wait and try again."), 0, -3, false,
+			    static_cast<uint32_t>(std::max<int64_t>(left.count(), 0)));
 			return;
 		}
 		playerSpamMuteRecordMessage(sender);

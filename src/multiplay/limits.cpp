@@ -12,7 +12,6 @@
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objmem.h"
-#include "src/screens/lobbyscreen/mapchooser.h"
 #include "src/stats/researchcontrol.h"
 #include "src/structure/structuredamage.h"
 #include "src/structure/structurestats.h"
@@ -26,6 +25,8 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
+
+uint32_t requesterPlayerFilter = 4;
 
 namespace
 {

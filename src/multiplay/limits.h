@@ -1,6 +1,7 @@
 // Structure limits: the limit set chosen before a game, sent with the options and applied when the game begins.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,3 +29,7 @@ void randomizeLimit();
 // when none differs, or when the set names kinds this machine does not know.
 void printStructureLimitsInfo(const std::vector<StructureLimitEntry> &limits,
                               const std::function<void(const std::string &)> &output);
+
+// The map chooser's player-count filter: 0 for any number, else 2 to 10. The positions a randomised lobby deals out
+// follow the count last looked at.
+extern uint32_t requesterPlayerFilter;

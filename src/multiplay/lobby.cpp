@@ -3,7 +3,7 @@
 #include "src/control/viewhooks.h"
 #include "src/multiplay/lobby.h"
 #include "src/control/viewhooks.h"
-#include "src/screens/lobbyscreen/lobbymappreview.h"
+#include "src/save/savename.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
@@ -36,6 +36,7 @@
 #include "src/hci/interfacescreen.h"
 #include "src/save/savegamelocation.h"
 #include "src/multiplay/challengesettings.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/hosting.h"
 #include "src/multiplay/identity.h"
@@ -47,15 +48,11 @@
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/pings.h"
+#include "src/multiplay/roommessages.h"
 #include "src/multiplay/slotmoves.h"
 #include "src/multiplay/votes.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/gamerandom.h"
-#include "src/multiplay/cmdinterface.h"
-#include "src/screens/loadsavedialog.h"
-#include "src/screens/lobbyscreen/chatbox.h"
-#include "src/screens/lobbyscreen/mapchooser.h"
-#include "src/multiplay/roommessages.h"
 #include "src/services/activity.h"
 #include "src/data/init.h"
 #include "src/objects/gamesettings.h"
@@ -96,9 +93,7 @@ void setLobbyActive(bool active)
 {
 	lobbyActive = active;
 	// The chat options wait for the lobby's settings to be in place.
-	if (psWScreen != nullptr)
-		if (auto *chat = dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)))
-			chat->updateOptionsButtonState();
+	view::lobbyChatOptionsChanged();
 }
 
 namespace
@@ -123,7 +118,7 @@ VxMultiplayerOptionsTitleUI::VxMultiplayerOptionsTitleUI(std::shared_ptr<VxTitle
 
 VxMultiplayerOptionsTitleUI::~VxMultiplayerOptionsTitleUI()
 {
-	closeRequester();
+	view::closeRequester();
 	if (inlineChooserOverlayScreen)
 	{
 		widgUnregisterOverlayScreen(inlineChooserOverlayScreen);
@@ -144,7 +139,7 @@ void VxMultiplayerOptionsTitleUI::start()
 	// Hosting a challenge at first start builds the player box, options and chat box itself.
 	bool panelsBuilt = false;
 	if (restart)
-		loadMapPreview(false);
+		view::loadMapPreview(false);
 	else
 	{
 		makeInlineChooserOverlay();
@@ -207,7 +202,8 @@ void VxMultiplayerOptionsTitleUI::start()
 		inlineChooserUp = aiChooserUp = difficultyChooserUp = -1;
 		playerSlotSwapChooserUp.reset();
 		// Each lobby asks again whether a player wants to move between players and spectators.
-		view::removeNotificationPreferencesIf([](const std::string &key) { return key.rfind("slotType::request::", 0) == 0; });
+		view::removeNotificationPreferencesIf([](const std::string &key)
+		                                      { return key.rfind("slotType::request::", 0) == 0; });
 		ingame.localOptionsReceived = false;
 		ingame.hostConfigReceived = false;
 		PLAYERSTATS stats;
@@ -219,7 +215,7 @@ void VxMultiplayerOptionsTitleUI::start()
 			debug(LOG_ERROR, "Failed to host the challenge.");
 			return;
 		}
-		loadMapPreview(false);
+		view::loadMapPreview(false);
 		if (challengeActive())
 		{
 			panelsBuilt = true;

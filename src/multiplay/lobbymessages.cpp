@@ -14,7 +14,7 @@
 #include "lib/sound/audio.h"
 #include "src/control/viewhooks.h"
 #include "src/multiplay/chatspam.h"
-#include "src/comms/quickchat.h"
+#include "src/multiplay/quickchat.h"
 #include "src/control/viewhooks.h"
 #include "src/data/datahash.h"
 #include "src/control/commandline.h"
@@ -40,8 +40,6 @@
 #include "src/objects/gamemode.h"
 #include "src/objects/gamerandom.h"
 #include "src/multiplay/cmdinterface.h"
-#include "src/screens/joiningscreen/joiningscreen.h"
-#include "src/screens/lobbyscreen/lobbymappreview.h"
 #include "src/multiplay/roommessages.h"
 #include "src/services/activity.h"
 
@@ -266,7 +264,7 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			if (currentTitleUI.get() == this)
 			{
 				// The host's map may have changed with its options: its preview is drawn anew.
-				loadMapPreview(false);
+				view::loadMapPreview(false);
 				addGameOptions();
 				addChatBox(false);
 			}
@@ -491,7 +489,7 @@ void VxMultiplayerOptionsTitleUI::handleKickRedirect(uint8_t kickerPlayerIdx, co
 	ExpectedHostProperties expected;
 	expected.hostPublicKey = hostKey.toBytes(EcKey::Public);
 	expected.gamePassword = redirect->password;
-	if (!startJoiningAttemptFromRedirect(sPlayer, redirect->connections, redirect->joinAsSpectator, expected))
+	if (!view::startJoiningAttemptFromRedirect(sPlayer, redirect->connections, redirect->joinAsSpectator, expected))
 	{
 		debug(LOG_INFO, "startJoinRedirectAttempt failed");
 		switchTitleUI(makeMessageBoxTitleUI(_("Disconnected from host:"),

@@ -7,12 +7,12 @@
 #include "lib/framework/notbuilt.h"
 #include "lib/netplay/netfiles.h"
 #include "lib/netplay/netqueue.h"
+#include "src/control/viewhooks.h"
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
 #include "src/multiplay/multiplay.h"
-#include "src/screens/lobbyscreen/lobbymappreview.h"
 
 #include <physfs.h>
 
@@ -116,7 +116,7 @@ bool recvMapFileData(NETQUEUE queue)
 			giveUpUnreadableMap(path);
 			return true;
 		}
-		loadMapPreview(false);
+		view::loadMapPreview(false);
 		VX_NOT_BUILT_YET("the \"Map Downloaded\" quick chat notice when a map has arrived (no rule says to whom)");
 	}
 	return true;

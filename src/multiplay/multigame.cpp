@@ -7,6 +7,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netstatus.h"
 #include "objects/baseobject.h"
+#include "src/control/viewhooks.h"
 #include "src/data/levels.h"
 #include "src/objects/objmem.h"
 #include "src/objects/viewnotify.h"
@@ -19,7 +20,6 @@
 #include "src/control/launchstate.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/cmdinterface.h"
-#include "src/screens/netpregamescreen/netpregamescreen.h"
 
 #include <algorithm>
 #include <chrono>
@@ -108,7 +108,7 @@ void multiGameShutdown()
 	ingame.playerLeftGameTime.fill(std::nullopt);
 	ingame.joiningInProgress.fill(false);
 	ingame.pendingLeave.fill(false);
-	closeGameStartOverlayScreen();
+	view::closeGameStartOverlayScreen();
 	allPlayersLoading = false;
 	resetAlliances();
 	// No game is set up any more: local actions happen at once again.
@@ -120,7 +120,7 @@ void multiPlayerLoop()
 {
 	// A headless game has no interface pass to run the game-start overlay in.
 	if (allPlayersLoading && headlessRequestedFlag())
-		runGameStartOverlayWithoutInterface();
+		view::runGameStartOverlayWithoutInterface();
 	const auto now = std::chrono::steady_clock::now();
 	autoDesyncKickRoutine(now);
 	autoSilentPlayerKickRoutine(now);
@@ -148,7 +148,7 @@ bool multiShutdown()
 {
 	debug(LOG_MAIN, "shutting down multiplayer");
 	// A game that ends while its players still load takes the waiting overlay with it.
-	closeGameStartOverlayScreen();
+	view::closeGameStartOverlayScreen();
 	allPlayersLoading = false;
 	return true;
 }
@@ -162,7 +162,7 @@ void waitForAllPlayersToLoad()
 		intHideInterfaceCall(false);
 		intHideInGameOptionsButton(); // the overlay's countdown stands where it is
 	}
-	showGameStartOverlayScreen(
+	view::showGameStartOverlayScreen(
 	    []
 	    {
 		    allPlayersLoading = false;

@@ -17,7 +17,7 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/netplay/vxfile.h"
 #include "src/multiplay/chatspam.h"
-#include "src/comms/quickchat.h"
+#include "src/multiplay/quickchat.h"
 #include "src/data/levels.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/gamemode.h"

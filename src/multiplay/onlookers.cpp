@@ -4,12 +4,12 @@
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "src/control/viewhooks.h"
 #include "src/input/keybind.h"
 #include "src/control/commandline.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/objmem.h"
-#include "src/screens/onlookerwidgets.h"
 #include "src/structure/structuredamage.h"
 #include "src/structure/structuredef.h"
 
@@ -49,7 +49,7 @@ bool makePlayerSpectator(uint32_t player, bool, bool)
 	{
 		// Whoever only watches is shown the whole map.
 		revealAllForSpectator();
-		specLayerInit(!spectatorMinimalUi());
+		view::specLayerInit(!spectatorMinimalUi());
 	}
 	return true;
 }

@@ -190,8 +190,8 @@ void sendRoomPlayerMessage(const char *text, bool skipLocalDisplay)
 		{
 			const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
 			    *until - std::chrono::steady_clock::now());
-			view::consoleMessage("You have sent too many messages in the last few seconds. Please wait and try again.", 0,
-			                     -3, false, static_cast<uint32_t>(std::max<int64_t>(0, left.count())));
+			view::consoleMessage("You have sent too many messages in the last few seconds. Please wait and try again.",
+			                     0, -3, false, static_cast<uint32_t>(std::max<int64_t>(0, left.count())));
 			return;
 		}
 		playerSpamMuteRecordMessage(selectedPlayer);

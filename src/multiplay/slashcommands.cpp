@@ -6,14 +6,14 @@
 #include "lib/framework/i18n.h"
 #include "lib/framework/textformat.h"
 #include "lib/netplay/netplayer.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/hostlobbyops.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/lobbyadmins.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/roommessages.h"
 #include "src/multiplay/textmessage.h"
 #include "src/objects/baseobject.h"
-#include "src/multiplay/cmdinterface.h"
-#include "src/multiplay/roommessages.h"
 
 #include <algorithm>
 #include <cstdarg>

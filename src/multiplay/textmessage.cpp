@@ -1,19 +1,19 @@
 // Chat lines between machines and on the console.
 #include "src/multiplay/textmessage.h"
 
-#include "lib/netplay/netcoder.h"
-#include "lib/netplay/netqueue.h"
-#include "lib/netplay/netmessagetypes.h"
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/utf8decode.h"
+#include "lib/netplay/netcoder.h"
+#include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
 #include "lib/sound/audio.h"
-#include "src/multiplay/chatspam.h"
 #include "src/control/viewhooks.h"
+#include "src/multiplay/chatspam.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/cmdinterface.h"
 #include "src/script/scriptevents.h"
 
 #include <cstring>

@@ -2,16 +2,16 @@
 #include "src/save/guidetopicsfile.h"
 
 #include "lib/framework/debug.h"
+#include "src/control/viewhooks.h"
 #include "src/save/jsonsave.h"
-#include "src/screens/guidetopics.h"
 
 #include <nlohmann/json.hpp>
 #include <physfs.h>
 
 void writeGuideTopics(const char *fileName)
 {
-	const nlohmann::json document = {{"loaded_topics", saveLoadedGuideTopics()},
-	                                 {"options", {{"disable_topic_popups", getDisableGuideTopicPopups()}}}};
+	const nlohmann::json document = {{"loaded_topics", view::saveLoadedGuideTopics()},
+	                                 {"options", {{"disable_topic_popups", view::getDisableGuideTopicPopups()}}}};
 	saveJSONToFile(document, fileName);
 }
 
@@ -29,7 +29,7 @@ bool loadSaveGuideTopics(const char *fileName)
 		if (const auto disable = options->find("disable_topic_popups");
 		    disable != options->end() && disable->is_boolean())
 		{
-			setDisableGuideTopicPopups(disable->get<bool>());
+			view::setDisableGuideTopicPopups(disable->get<bool>());
 		}
 	}
 	const auto topics = document->find("loaded_topics");
@@ -45,5 +45,5 @@ bool loadSaveGuideTopics(const char *fileName)
 		debug(LOG_ERROR, "JSON document from %s is invalid: %s", fileName, e.what());
 		return false;
 	}
-	return restoreLoadedGuideTopics(ids);
+	return view::restoreLoadedGuideTopics(ids);
 }

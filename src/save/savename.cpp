@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -135,4 +136,28 @@ VxString suggestSaveName(const char *folder)
 		++next;
 	}
 	return VxString::fromUtf8(name + " " + std::to_string(next));
+}
+
+void sanitizeFileNameText(char *name)
+{
+	if (name[0] == '\0')
+	{
+		strcpy(name, "!");
+		return;
+	}
+	for (size_t i = 0; name[i] != '\0'; ++i)
+	{
+		const auto c = static_cast<unsigned char>(name[i]);
+		const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+		                  c == '-' || c == '[' || c == ']' || c >= 0x80 || (c == ' ' && i > 0 && name[i - 1] != ' ');
+		if (!keep)
+			name[i] = '_';
+	}
+	if (strlen(name) >= 60)
+		name[59] = '\0';
+	size_t length = strlen(name);
+	while (length > 0 && name[length - 1] == ' ')
+		name[--length] = '\0';
+	if (length == 0)
+		strcpy(name, "!");
 }

@@ -22,10 +22,10 @@
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
 #include "src/hci/reticule.h"
-#include "src/objects/gamemode.h"
 #include "src/main/loop.h"
 #include "src/mission/missiontimer.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/gamemode.h"
 #include "src/save/jsonsave.h"
 #include "src/save/saveload.h"
 #include "src/save/savename.h"
@@ -568,29 +568,5 @@ bool isResultScreenSave()
 bool isMidMissionSave()
 {
 	return currentLoadSaveMode == LOADSAVE_CAMPAIGN_SAVE_GAME;
-}
-
-void sanitizeFileNameText(char *name)
-{
-	if (name[0] == '\0')
-	{
-		strcpy(name, "!");
-		return;
-	}
-	for (size_t i = 0; name[i] != '\0'; ++i)
-	{
-		const auto c = static_cast<unsigned char>(name[i]);
-		const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-		                  c == '-' || c == '[' || c == ']' || c >= 0x80 || (c == ' ' && i > 0 && name[i - 1] != ' ');
-		if (!keep)
-			name[i] = '_';
-	}
-	if (strlen(name) >= 60)
-		name[59] = '\0';
-	size_t length = strlen(name);
-	while (length > 0 && name[length - 1] == ' ')
-		name[--length] = '\0';
-	if (length == 0)
-		strcpy(name, "!");
 }
 

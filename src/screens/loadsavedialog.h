@@ -52,8 +52,6 @@ bool releaseLoadSaveScreen();
 void resizeLoadSaveScreen(int oldWidth, int oldHeight, int newWidth, int newHeight);
 bool isResultScreenSave();
 bool isMidMissionSave();
-// Makes typed text usable as a file name, in place (the buffer must hold at least two bytes).
-void sanitizeFileNameText(char *name);
 // The folder a mode lists, with its trailing slash.
 std::string loadSaveFolder(LOADSAVE_MODE mode);
 // What the dialog lists now (name, epoch), newest first: for tests.

@@ -94,7 +94,8 @@ void findAndJoinLobbyGameImpl(const std::string &lobbyAddress, const std::string
 			    joinGameFromLobbyId(lobbyAddress.c_str(), gameId.c_str(), false);
 			    return;
 		    }
-		    view::cancelOrDismissNotificationsWithTag("joinNotify::findandconnect", NotificationScope::DISPLAYED_AND_QUEUED);
+		    view::cancelOrDismissNotificationsWithTag("joinNotify::findandconnect",
+		                                              NotificationScope::DISPLAYED_AND_QUEUED);
 		    showRefusal();
 	    }));
 }
@@ -103,7 +104,8 @@ void joinGameImpl(const std::vector<JoinConnectionDescription> &connections)
 {
 	if (!inMenus())
 	{
-		view::cancelOrDismissNotificationsWithTag("joinNotify::findandconnect", NotificationScope::DISPLAYED_AND_QUEUED);
+		view::cancelOrDismissNotificationsWithTag("joinNotify::findandconnect",
+		                                          NotificationScope::DISPLAYED_AND_QUEUED);
 		debug(LOG_ERROR, "Can't join a game while already in a game / lobby.");
 		return;
 	}

@@ -154,7 +154,7 @@ void DiscordRPCActivitySink::updateDiscordPresence()
 void DiscordRPCActivitySink::cancelOrDismissJoinNotifications()
 {
 	view::cancelOrDismissNotificationIfTag([](const std::string &tag) { return tag.rfind("joinNotify::", 0) == 0; },
-	                                 NotificationScope::DISPLAYED_AND_QUEUED);
+	                                       NotificationScope::DISPLAYED_AND_QUEUED);
 }
 
 void DiscordRPCActivitySink::startedCampaignMission(const std::string &campaign, const std::string &levelName)

@@ -192,7 +192,7 @@ void applyBaseNotificationInfo(VX_Notification &notification, const nlohmann::js
 			const std::string identifier = family + id->get<std::string>();
 			// Older notices of the same family lose their stored choices; this one keeps its own.
 			view::removeNotificationPreferencesIf([&](const std::string &stored)
-			                                { return stored.rfind(family, 0) == 0 && stored != identifier; });
+			                                      { return stored.rfind(family, 0) == 0 && stored != identifier; });
 			int count = 3;
 			const auto minShown = options.find("minShown");
 			if (minShown != options.end() && minShown->is_number_unsigned())

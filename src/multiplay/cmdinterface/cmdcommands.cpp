@@ -10,6 +10,7 @@
 #include "lib/netplay/netsettings.h"
 #include "lib/sdl/vxthreads.h"
 #include "lib/sdl/vxwindow.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/kick.h"
 #include "src/multiplay/kickredirect.h"
@@ -19,9 +20,8 @@
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
-#include "src/objects/baseobject.h"
-#include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/roommessages.h"
+#include "src/objects/baseobject.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,8 +4,8 @@
 #include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
-#include "src/objects/gamemode.h"
 #include "src/multiplay/aidata.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multiplay.h"
@@ -13,7 +13,7 @@
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/textmessage.h"
 #include "src/objects/baseobject.h"
-#include "src/multiplay/cmdinterface.h"
+#include "src/objects/gamemode.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,7 @@
 // The joining screen: entry functions, the success hand-off to the lobby and the screen's removal.
-#include "src/objects/baseobject.h"
 #include "src/screens/joiningscreen/joiningscreen.h"
+#include "src/multiplay/hosting.h"
+#include "src/objects/baseobject.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -225,41 +226,4 @@ std::shared_ptr<VxJoiningIndeterminateIndicatorWidget> makeJoiningIndicator(iV_f
 	auto indicator = std::make_shared<VxJoiningIndeterminateIndicatorWidget>(font);
 	indicator->setGeometry(0, 0, indicator->idealWidth(), indicator->idealHeight());
 	return indicator;
-}
-
-std::optional<JoinConnectionDescription> parseJoinAddress(const std::string &text)
-{
-	if (text.empty())
-		return std::nullopt;
-	std::string host = text;
-	uint32_t port = 0;
-	auto parsePort = [&port](const std::string &digits)
-	{
-		if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
-			return false;
-		const unsigned long value = std::stoul(digits);
-		if (value == 0 || value > 65535)
-			return false;
-		port = static_cast<uint32_t>(value);
-		return true;
-	};
-	if (text.front() == '[')
-	{
-		const size_t close = text.find(']');
-		if (close == std::string::npos)
-			return std::nullopt;
-		host = text.substr(1, close - 1);
-		if (close + 1 < text.size() && (text[close + 1] != ':' || !parsePort(text.substr(close + 2))))
-			return std::nullopt;
-	}
-	else if (std::count(text.begin(), text.end(), ':') == 1)
-	{
-		const size_t colon = text.find(':');
-		host = text.substr(0, colon);
-		if (!parsePort(text.substr(colon + 1)))
-			return std::nullopt;
-	}
-	if (host.empty())
-		return std::nullopt;
-	return JoinConnectionDescription(JoinConnectionDescription::JoinConnectionType::TCP_DIRECT, host, port);
 }

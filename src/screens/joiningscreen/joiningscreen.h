@@ -45,5 +45,3 @@ void reportJoinGameFailed();
 
 std::shared_ptr<VxJoiningIndeterminateIndicatorWidget> makeJoiningIndicator(iV_fonts font);
 
-// "host", "host:port", "[v6]:port" or a bare IPv6 address: one description, port 0 when none was given.
-std::optional<JoinConnectionDescription> parseJoinAddress(const std::string &text);

@@ -15,9 +15,9 @@
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/roommessages.h"
 #include "src/screens/joiningscreen/joiningwidgets.h"
 #include "src/screens/lobbyscreen/playerrow.h"
-#include "src/multiplay/roommessages.h"
 #include "src/titleui/widgets/frontendimagebutton.h"
 #include "src/titleui/widgets/gamebrowserform.h"
 

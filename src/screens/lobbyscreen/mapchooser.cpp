@@ -23,6 +23,7 @@
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
 #include "src/hci/intforms.h"
+#include "src/multiplay/limits.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/saveload.h"
@@ -35,7 +36,6 @@
 
 std::shared_ptr<W_SCREEN> requesterScreen;
 bool requesterOpen = false;
-uint32_t requesterPlayerFilter = 4;
 
 namespace
 {

@@ -23,8 +23,6 @@ enum : uint32_t
 
 extern std::shared_ptr<W_SCREEN> requesterScreen;
 extern bool requesterOpen;
-// The map chooser's player-count filter: 0 for any number, else 2 to 10.
-extern uint32_t requesterPlayerFilter;
 
 // Opens the requester on the files of searchDir ending in fileExtension and, in map mode, on the levels of the
 // game's technology level with numPlayers players (0: any), ranked by searchString.

@@ -5,16 +5,16 @@
 #include "lib/framework/i18n.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/ivis_opengl/piepalette.h"
-#include "lib/netplay/netslotmoves.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netslotmoves.h"
 #include "lib/widget/screen.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/roommessages.h"
 #include "src/save/saveload.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
-#include "src/multiplay/roommessages.h"
 #include "src/screens/screensize.h"
 
 #include <cstdio>

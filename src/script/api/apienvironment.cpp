@@ -10,19 +10,18 @@
 #include "script/api/apienum.h"
 #include "script/api/scriptcheck.h"
 #include "src/control/viewhooks.h"
-#include "src/multiplay/ingamechat.h"
-#include "src/comms/quickchat.h"
 #include "src/hci/viewzoom.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/map/visibility.h"
 #include "src/mission/message.h"
+#include "src/multiplay/ingamechat.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiplaydefs.h"
+#include "src/multiplay/quickchat.h"
 #include "src/multiplay/scriptmessages.h"
 #include "src/objects/objmem.h"
 #include "src/objects/selection.h"
-#include "src/screens/guidetopics.h"
 #include "src/script/scriptevents.h"
 
 #include <algorithm>
@@ -355,7 +354,7 @@ bool addGuideTopic(const execution_context &, const std::string &topicId, std::o
 	{
 		excluded.insert(excludedTopicIds->strings.begin(), excludedTopicIds->strings.end());
 	}
-	::addGuideTopic(topicId, showFlags.value_or(0), excluded);
+	view::addGuideTopic(topicId, showFlags.value_or(0), excluded);
 	return true;
 }
 } // namespace vxapi

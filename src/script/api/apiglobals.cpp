@@ -2,10 +2,10 @@
 #include "script/api/apiglobals.h"
 
 #include "lib/netplay/netplayer.h"
-#include "src/comms/quickchatnames.h"
 #include "src/map/mapgrid.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/quickchatnames.h"
 
 #include <utility>
 

@@ -6,11 +6,11 @@
 #include "src/stats/power.h"
 
 #include "lib/netplay/netplayer.h"
-#include "src/multiplay/playercolour.h"
 #include "src/droid/projectile.h"
 #include "src/multiplay/gifts.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/onlookers.h"
+#include "src/multiplay/playercolour.h"
 #include "src/structure/unitlimits.h"
 
 #include <algorithm>

@@ -3,19 +3,19 @@
 #include "../multiplay/gamequeue_fixture.h"
 #include "tests/framework/log_capture.h"
 
+#include "lib/framework/crypto.h"
 #include "lib/netplay/netmessage.h"
 #include "lib/netplay/netsettings.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/table.h"
 #include "src/comms/chatoptions.h"
 #include "src/comms/chatoptionswidgets.h"
-#include "src/multiplay/chatspam.h"
 #include "src/comms/console.h"
+#include "src/multiplay/chatspam.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/textmessage.h"
 #include "src/objects/gamemode.h"
-#include "src/multiplay/cmdinterface.h"
-#include "lib/framework/crypto.h"
 
 namespace
 {

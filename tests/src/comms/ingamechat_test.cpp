@@ -4,12 +4,12 @@
 #include "tests/framework/log_capture.h"
 
 #include "lib/ivis_opengl/piestate.h"
-#include "src/multiplay/chatspam.h"
 #include "src/comms/console.h"
-#include "src/multiplay/ingamechat.h"
-#include "src/multiplay/textmessage.h"
 #include "src/multiplay/alliances.h"
+#include "src/multiplay/chatspam.h"
+#include "src/multiplay/ingamechat.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/textmessage.h"
 
 #include <cstring>
 #include <string>

@@ -3,15 +3,15 @@
 #include "tests/framework/log_capture.h"
 
 #include "lib/netplay/netmessage.h"
+#include "lib/settings/vexmoorconfig.h"
 #include "src/comms/console.h"
-#include "src/multiplay/chatspam.h"
-#include "src/comms/quickchat.h"
-#include "src/comms/quickchatmessages.h"
 #include "src/comms/quickchatform.h"
 #include "src/comms/quickchatselector.h"
 #include "src/comms/quickchatwidgets.h"
-#include "lib/settings/vexmoorconfig.h"
+#include "src/multiplay/chatspam.h"
 #include "src/multiplay/multioptions.h"
+#include "src/multiplay/quickchat.h"
+#include "src/multiplay/quickchatmessages.h"
 #include "src/objects/gamemode.h"
 
 #include <vector>

@@ -5,9 +5,9 @@
 #include "lib/netplay/netmessage.h"
 #include "lib/netplay/netsecured.h"
 #include "lib/widget/table.h"
-#include "src/multiplay/teamstrategy.h"
 #include "src/comms/teamstrategyview.h"
 #include "src/multiplay/multiplaydefs.h"
+#include "src/multiplay/teamstrategy.h"
 
 #include <sodium.h>
 

@@ -7,8 +7,8 @@
 #include "src/data/levelload.h"
 #include "src/data/maplist.h"
 #include "src/data/searchpath.h"
-#include "src/multiplay/faction.h"
 #include "src/mission/viewdata.h"
+#include "src/multiplay/faction.h"
 #include "tests/src/save/levelmap_fixture.h"
 
 #include <physfs.h>

@@ -11,9 +11,9 @@
 #include "lib/widget/screen.h"
 #include "lib/widget/table.h"
 #include "src/debug/debuggerpanels.h"
-#include "src/multiplay/faction.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/message.h"
+#include "src/multiplay/faction.h"
 #include "src/stats/stats.h"
 
 #include <algorithm>

@@ -4,11 +4,11 @@
 
 #include "lib/gamelib/gtime.h"
 #include "src/display/effects.h"
-#include "src/objects/baseobject.h"
-#include "src/multiplay/playercolour.h"
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
+#include "src/multiplay/playercolour.h"
+#include "src/objects/baseobject.h"
 
 #include <physfs.h>
 

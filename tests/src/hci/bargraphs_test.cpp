@@ -3,8 +3,8 @@
 
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/widget/widget.h"
-#include "src/multiplay/playercolour.h"
 #include "src/hci/bargraphs.h"
+#include "src/multiplay/playercolour.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"
 

@@ -8,9 +8,9 @@
 #include "src/data/modding.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
-#include "src/objects/gamemode.h"
-#include "src/multiplay/multiplay.h"
 #include "src/multiplay/cmdinterface.h"
+#include "src/multiplay/multiplay.h"
+#include "src/objects/gamemode.h"
 
 #include <gtest/gtest.h>
 

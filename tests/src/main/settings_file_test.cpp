@@ -7,12 +7,12 @@
 #include "lib/online/publicaddress.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/sound/audio.h"
-#include "src/multiplay/playercolour.h"
 #include "src/droid/difficulty.h"
 #include "src/hci/hcisettings.h"
 #include "src/main/configuration.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/playercolour.h"
 #include "src/scene/terrainquality.h"
 #include "src/services/activity.h"
 

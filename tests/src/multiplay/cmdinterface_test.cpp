@@ -13,22 +13,22 @@
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
 #include "src/hci/interfacescreen.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/kickredirect.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
-#include "src/objects/gamemode.h"
-#include "src/multiplay/cmdinterface.h"
-#include "src/screens/lobbyscreen/chatbox.h"
 #include "src/multiplay/roommessages.h"
+#include "src/objects/gamemode.h"
+#include "src/screens/lobbyscreen/chatbox.h"
 #include "tests/online/onlinesuite.h"
 #include "tests/online/testlobby.h"
 
 #include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>

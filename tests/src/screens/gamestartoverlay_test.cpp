@@ -5,8 +5,8 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
-#include "src/multiplay/teamstrategy.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/teamstrategy.h"
 #include "src/screens/netpregamescreen/netpregamescreen.h"
 
 #include <gtest/gtest.h>

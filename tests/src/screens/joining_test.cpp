@@ -4,6 +4,7 @@
 #include "lib/netplay/netlobby/lobbyclient.h"
 #include "lib/netplay/netsettings.h"
 #include "lib/settings/vexmoorconfig.h"
+#include "src/multiplay/hosting.h"
 #include "src/multiplay/kickredirect.h"
 #include "src/screens/joiningscreen/joinflow.h"
 #include "src/screens/joiningscreen/joiningscreen.h"

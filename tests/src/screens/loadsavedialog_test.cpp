@@ -15,6 +15,7 @@
 #include "src/objects/gamemode.h"
 #include "src/objects/gamesettings.h"
 #include "src/save/saveload.h"
+#include "src/save/savename.h"
 #include "src/screens/loadsavedialog.h"
 #include "src/screens/screensize.h"
 #include "tests/src/hci/formframes.h"

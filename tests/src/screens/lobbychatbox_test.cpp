@@ -10,8 +10,8 @@
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
-#include "src/screens/lobbyscreen/chatbox.h"
 #include "src/multiplay/roommessages.h"
+#include "src/screens/lobbyscreen/chatbox.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/levels.h"
-#include "src/multiplay/playercolour.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/playercolour.h"
 #include "src/objects/baseobject.h"
 #include "src/screens/lobbyscreen/lobbymappreview.h"
 

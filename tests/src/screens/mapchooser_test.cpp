@@ -4,6 +4,7 @@
 #include "lib/netplay/netqueue.h"
 #include "lib/widget/screen.h"
 #include "src/data/levels.h"
+#include "src/multiplay/limits.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/lobbyscreen/mapchooser.h"
 

@@ -4,12 +4,12 @@
 
 #include "lib/gamelib/gtime.h"
 #include "src/data/levels.h"
-#include "src/objects/missionlists.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/roommessages.h"
+#include "src/objects/missionlists.h"
 #include "src/save/saveload.h"
 #include "src/screens/lobbyscreen/chatbox.h"
-#include "src/multiplay/roommessages.h"
 #include "src/titleui/challenge.h"
 #include "src/titleui/frontend.h"
 

@@ -9,6 +9,7 @@
 #include "src/comms/notifications_local.h"
 #include "src/data/levels.h"
 #include "src/main/clparse.h"
+#include "src/multiplay/limits.h"
 #include "src/multiplay/multiplay.h"
 #include "src/musicmanager/musicmanagertitleui.h"
 #include "src/screens/loadsavedialog.h"

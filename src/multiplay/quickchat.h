@@ -3,7 +3,7 @@
 #pragma once
 
 #include "lib/netplay/netqueue.h"
-#include "src/comms/quickchatmessages.h"
+#include "src/multiplay/quickchatmessages.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,13 +1,13 @@
 // The texts of the quick-chat catalogue, translated when they are produced so each receiver reads its own language.
-#include "src/comms/quickchatmessages.h"
+#include "src/multiplay/quickchatmessages.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/framework/strformat.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
-#include "src/multiplay/faction.h"
 #include "src/multiplay/colournames.h"
+#include "src/multiplay/faction.h"
 #include "src/multiplay/multiplay.h"
 
 namespace

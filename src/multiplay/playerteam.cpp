@@ -1,5 +1,5 @@
 // The side a slot plays on, for the tests whether two slots are teammates.
-#include "src/hci/playerteam.h"
+#include "src/multiplay/playerteam.h"
 
 #include "lib/netplay/netplayer.h"
 #include "src/multiplay/multiplay.h"

@@ -1,7 +1,7 @@
 // The quick-chat message names, in message-number order.
-#include "src/comms/quickchatnames.h"
+#include "src/multiplay/quickchatnames.h"
 
-#include "src/comms/quickchatmessages.h"
+#include "src/multiplay/quickchatmessages.h"
 
 #include <array>
 

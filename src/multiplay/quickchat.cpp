@@ -1,6 +1,6 @@
 // Quick chat between slots: the recipient set of a targeting, copies sent secured between players of a running game,
 // the local echo, and the flood limit on both ends.
-#include "src/comms/quickchat.h"
+#include "src/multiplay/quickchat.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -9,12 +9,13 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsecured.h"
 #include "lib/sound/audio.h"
+#include "src/control/viewhooks.h"
 #include "src/multiplay/chatspam.h"
-#include "src/comms/console.h"
-#include "src/hci/playerteam.h"
-#include "src/objects/gamemode.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/playerteam.h"
 #include "src/objects/baseobject.h"
+#include "src/objects/consolekinds.h"
+#include "src/objects/gamemode.h"
 #include "src/script/scriptevents.h"
 
 #include <algorithm>
@@ -257,9 +258,9 @@ void sendQuickChat(VxQuickChatMessage message, uint32_t fromPlayer, const VxQuic
 		{
 			const auto left =
 			    std::chrono::duration_cast<std::chrono::milliseconds>(*muteEnd - std::chrono::steady_clock::now());
-			addConsoleMessage(_("You have sent too many messages in the last few seconds. Please wait and try again."),
-			                  CONSOLE_JUSTIFY_LEFT, CONSOLE_INFO, false,
-			                  static_cast<unsigned>(std::max<int64_t>(left.count(), 0)));
+			view::consoleMessage(
+			    _("You have sent too many messages in the last few seconds. Please wait and try again."),
+			    CONSOLE_JUSTIFY_LEFT, CONSOLE_INFO, false, static_cast<uint32_t>(std::max<int64_t>(left.count(), 0)));
 			return;
 		}
 	}
@@ -397,7 +398,7 @@ void displayQuickChatInGame(VxQuickChatMessage message, uint32_t fromPlayer, con
 	char line[256];
 	snprintf(line, 255, "[%s] %s (%s): %s", time, name ? name : "", audienceOf(fromPlayer, targeting).c_str(),
 	         to_output_string(message, messageData).c_str());
-	addConsoleMessage(line, CONSOLE_JUSTIFY_LEFT, consoleSender(message, fromPlayer), teamFlagOf(targeting));
+	view::consoleMessage(line, CONSOLE_JUSTIFY_LEFT, consoleSender(message, fromPlayer), teamFlagOf(targeting));
 }
 
 void displayQuickChatInLobby(VxQuickChatMessage message, uint32_t fromPlayer, const VxQuickChatTargeting &targeting,
@@ -408,7 +409,7 @@ void displayQuickChatInLobby(VxQuickChatMessage message, uint32_t fromPlayer, co
 	{
 		return;
 	}
-	addConsoleMessage(text, CONSOLE_JUSTIFY_LEFT, consoleSender(message, fromPlayer), teamFlagOf(targeting));
+	view::consoleMessage(text, CONSOLE_JUSTIFY_LEFT, consoleSender(message, fromPlayer), teamFlagOf(targeting));
 }
 
 std::vector<uint32_t> getTeammates(uint32_t player)
