@@ -43,7 +43,6 @@
 #include "src/data/miscimd.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
-#include "src/display/effects.h"
 #include "src/droid/cmddroid.h"
 #include "src/droid/difficulty.h"
 #include "src/droid/projectile.h"
@@ -82,8 +81,6 @@
 #include "src/objects/objmem.h"
 #include "src/objects/offworld.h"
 #include "src/save/loadstate.h"
-#include "src/scene/atmos.h"
-#include "src/scene/tilelevels.h"
 #include "src/script/api/apiremoval.h"
 #include "src/script/scriptevents.h"
 #include "src/script/scriptmanager.h"
@@ -187,7 +184,7 @@ bool stageOneInitialise()
 bool stageOneShutDown()
 {
 	debug(LOG_VX, "== stageOneShutDown ==");
-	atmosChangeWeatherType(WT_NONE);
+	view::changeWeather(WT_NONE);
 	vxPerfSamplingClose();
 	if (!audio_Disabled())
 	{
@@ -357,7 +354,7 @@ bool stageThreeInitialise()
 		gameInit();
 		initTemplates();
 	}
-	avResetTileLevels();
+	view::resetTileLevels();
 	prepareScripts(savedGameLevel);
 	if (!fpathInitialise())
 	{
@@ -442,7 +439,7 @@ bool stageThreeShutDown()
 		debug(LOG_FATAL, "Failed to shutdown radar");
 	}
 	view::shutdownSceneView();
-	clearAllEffects();
+	view::clearAllEffects();
 	audio_StopAllSamples();
 	if (bMultiPlayer)
 	{

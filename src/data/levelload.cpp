@@ -15,7 +15,6 @@
 #include "src/services/crashhandling.h"
 #include "src/data/init.h"
 #include "src/data/searchpath.h"
-#include "src/display/effects.h"
 #include "lib/ivis_opengl/imd.h"
 #include "src/mission/mission.h"
 #include "src/mission/viewdata.h"
@@ -169,7 +168,7 @@ bool levUnloadMissionData()
 
 bool levReleaseAll()
 {
-	clearAllEffects();
+	view::clearAllEffects();
 	if (!psCurrLevel && !psBaseData)
 	{
 		return true;
