@@ -20,8 +20,9 @@
 
 namespace
 {
-// A headless automatic game without its rules or one of its computer players would never end: it ends here, with
-// the error already logged, instead of running until a harness kills it.
+// A headless automatic game without its rules would never end (only the rules call the game over, and they also
+// keep the time limit): it ends here, with the error already logged, instead of running until a harness kills it. A
+// computer player that does not load leaves its slot without a script; the others still play the game to its end.
 void failedAutomaticGame()
 {
 	endFailedAutomaticLaunch("A script of this automatic game failed to load");
@@ -93,7 +94,6 @@ void loadMultiScripts()
 			{
 				// A named computer player that the list does not have: the slot has no script.
 				debug(LOG_ERROR, "Failed to load AI!: unknown computer player for player %d", static_cast<int>(slot));
-				failedAutomaticGame();
 				continue;
 			}
 			if (list[player.ai].js.empty())
@@ -103,7 +103,6 @@ void loadMultiScripts()
 			if (!loadPlayerScript(VxString::fromUtf8(path), static_cast<int>(slot), player.difficulty))
 			{
 				debug(LOG_ERROR, "Failed to load AI!: %s", path.c_str());
-				failedAutomaticGame();
 			}
 		}
 	}
