@@ -5,7 +5,7 @@
 #include "src/comms/debugmode.h"
 #include "src/hci/helpmode.h"
 #include "src/input/cheats.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/input/keybind.h"
 #include "src/mission/scores.h"
 #include "src/script/scriptmanager.h"

@@ -8,7 +8,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/replay.h"
 #include "src/comms/console.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/input/inputmanager.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/challengesettings.h"

@@ -254,6 +254,126 @@ void challengeGameShutdown()
 }
 
 // The interface: panels, the reticule, the radar, the mouse's world actions.
+void intShowInterfaceCall()
+{
+	tell(viewHooks().intShowInterfaceCall);
+}
+
+void intHideInterfaceCall(bool hidePowerBar)
+{
+	tell(viewHooks().intHideInterfaceCall, hidePowerBar);
+}
+
+void intResetInterface(bool noAnimation, bool keepMissionResult)
+{
+	tell(viewHooks().intResetInterface, noAnimation, keepMissionResult);
+}
+
+void intHideInGameOptionsButton()
+{
+	tell(viewHooks().intHideInGameOptionsButton);
+}
+
+void setReticuleStats(int buttonId, const std::string &tip, const std::string &filename,
+                      const std::string &filenameDown, const std::function<void(int)> &callback)
+{
+	tell(viewHooks().setReticuleStats, buttonId, tip, filename, filenameDown, callback);
+}
+
+void intShowReticuleWidget(int buttonId)
+{
+	tell(viewHooks().intShowReticuleWidget, buttonId);
+}
+
+void setReticuleButtonFlash(int buttonId, bool flash)
+{
+	tell(viewHooks().setReticuleButtonFlash, buttonId, flash);
+}
+
+void stopReticuleButtonFlash(uint32_t widgetId)
+{
+	tell(viewHooks().stopReticuleButtonFlash, widgetId);
+}
+
+void intUpdateResearchButtonFlash(unsigned previousCount)
+{
+	tell(viewHooks().intUpdateResearchButtonFlash, previousCount);
+}
+
+bool missionResultScreenUp()
+{
+	return ask(viewHooks().missionResultScreenUp, false);
+}
+
+uint8_t radarZoomLevel()
+{
+	return ask(viewHooks().radarZoomLevel, uint8_t(16));
+}
+
+void SetRadarZoom(uint8_t zoom)
+{
+	tell(viewHooks().SetRadarZoom, zoom);
+}
+
+void resizeRadar()
+{
+	tell(viewHooks().resizeRadar);
+}
+
+void cancelMouseInteraction()
+{
+	tell(viewHooks().cancelMouseInteraction);
+}
+
+void kf_ResetExtractorJump()
+{
+	tell(viewHooks().kf_ResetExtractorJump);
+}
+
+void revealAllForSpectator()
+{
+	tell(viewHooks().revealAllForSpectator);
+}
+
+bool intAddProximityButton(PROXIMITY_DISPLAY *display, unsigned number)
+{
+	return ask(viewHooks().intAddProximityButton, false, display, number);
+}
+
+void intRemoveProximityButton(PROXIMITY_DISPLAY *display)
+{
+	tell(viewHooks().intRemoveProximityButton, display);
+}
+
+void displayNewIntelMessage(MESSAGE *psMessage)
+{
+	tell(viewHooks().displayNewIntelMessage, psMessage);
+}
+
+void startZoomAnimation(float target, float speed)
+{
+	tell(viewHooks().startZoomAnimation, target, speed);
+}
+
+void intDeleteTransporterLaunchButton()
+{
+	tell(viewHooks().intDeleteTransporterLaunchButton);
+}
+
+void jsDebugOpen(bool readOnly)
+{
+	tell(viewHooks().jsDebugOpen, readOnly);
+}
+
+void jsDebugClose()
+{
+	tell(viewHooks().jsDebugClose);
+}
+
+void jsDebugNotifyLabelsChanged()
+{
+	tell(viewHooks().jsDebugNotifyLabelsChanged);
+}
 
 // Messages, screens and the world view.
 void consoleMessage(const std::string &text, int justification, int player, bool team, uint32_t duration)

@@ -18,6 +18,8 @@
 #include <unordered_set>
 #include <vector>
 
+struct MESSAGE;
+struct PROXIMITY_DISPLAY;
 struct RoomMessage;
 
 struct ViewHooks
@@ -74,6 +76,42 @@ struct ViewHooks
 	std::function<void()> challengeGameShutdown;
 
 	// The interface: panels, the reticule, the radar, the mouse's world actions.
+	// The whole interface shown or hidden (the reticule, the power bar, the groups bar), put back to its plain state,
+	// and its in-game options button hidden.
+	std::function<void()> intShowInterfaceCall;
+	std::function<void(bool hidePowerBar)> intHideInterfaceCall;
+	std::function<void(bool noAnimation, bool keepMissionResult)> intResetInterface;
+	std::function<void()> intHideInGameOptionsButton;
+	// The reticule's buttons as the scripts and a loaded game set them, and whether the mission result screen is up.
+	std::function<void(int buttonId, const std::string &tip, const std::string &filename,
+	                   const std::string &filenameDown, const std::function<void(int)> &callback)>
+	    setReticuleStats;
+	std::function<void(int buttonId)> intShowReticuleWidget;
+	std::function<void(int buttonId, bool flash)> setReticuleButtonFlash;
+	std::function<void(uint32_t widgetId)> stopReticuleButtonFlash;
+	std::function<void(unsigned previousCount)> intUpdateResearchButtonFlash;
+	std::function<bool()> missionResultScreenUp;
+	// The radar: its zoom (kept in a save), and its picture rebuilt for a changed map or scroll limits.
+	std::function<uint8_t()> radarZoomLevel;
+	std::function<void(uint8_t zoom)> SetRadarZoom;
+	std::function<void()> resizeRadar;
+	// The mouse's world actions: a box or a drag given up when the map changes (with the moved delivery point); the
+	// jump-to-extractor key forgets its extractor; the whole map shown to a player who becomes a spectator.
+	std::function<void()> cancelMouseInteraction;
+	std::function<void()> kf_ResetExtractorJump;
+	std::function<void()> revealAllForSpectator;
+	// The proximity buttons of the messages with a place on the map.
+	std::function<bool(PROXIMITY_DISPLAY *display, unsigned number)> intAddProximityButton;
+	std::function<void(PROXIMITY_DISPLAY *display)> intRemoveProximityButton;
+	// An intelligence message shown at once; the camera's zoom animation.
+	std::function<void(MESSAGE *psMessage)> displayNewIntelMessage;
+	std::function<void(float target, float speed)> startZoomAnimation;
+	// The transporter's launch button taken away.
+	std::function<void()> intDeleteTransporterLaunchButton;
+	// The script debugger: opened on the script engine, closed, told that the labels changed.
+	std::function<void(bool readOnly)> jsDebugOpen;
+	std::function<void()> jsDebugClose;
+	std::function<void()> jsDebugNotifyLabelsChanged;
 
 	// Messages, screens and the world view.
 
@@ -200,6 +238,31 @@ void setTitleLoopFirstFrame();
 void challengeGameShutdown();
 
 // The interface: panels, the reticule, the radar, the mouse's world actions.
+void intShowInterfaceCall();
+void intHideInterfaceCall(bool hidePowerBar);
+void intResetInterface(bool noAnimation = false, bool keepMissionResult = false);
+void intHideInGameOptionsButton();
+void setReticuleStats(int buttonId, const std::string &tip, const std::string &filename,
+                      const std::string &filenameDown, const std::function<void(int)> &callback);
+void intShowReticuleWidget(int buttonId);
+void setReticuleButtonFlash(int buttonId, bool flash);
+void stopReticuleButtonFlash(uint32_t widgetId);
+void intUpdateResearchButtonFlash(unsigned previousCount);
+bool missionResultScreenUp(); // false
+uint8_t radarZoomLevel();     // 16, the radar's first zoom
+void SetRadarZoom(uint8_t zoom);
+void resizeRadar();
+void cancelMouseInteraction();
+void kf_ResetExtractorJump();
+void revealAllForSpectator();
+bool intAddProximityButton(PROXIMITY_DISPLAY *display, unsigned number); // false: the message is not shown
+void intRemoveProximityButton(PROXIMITY_DISPLAY *display);
+void displayNewIntelMessage(MESSAGE *psMessage);
+void startZoomAnimation(float target, float speed);
+void intDeleteTransporterLaunchButton();
+void jsDebugOpen(bool readOnly);
+void jsDebugClose();
+void jsDebugNotifyLabelsChanged();
 
 // Messages, screens and the world view.
 void consoleMessage(const std::string &text, int justification, int player, bool team = false, uint32_t duration = 0);

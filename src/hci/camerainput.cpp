@@ -16,7 +16,7 @@
 #include "src/hci/radarzoom.h"
 #include "src/hci/viewzoom.h"
 #include "src/hci/worldmouse.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/input/inputmanager.h"
 #include "src/main/frontendstate.h"
 #include "src/map/mapgrid.h"

@@ -40,7 +40,6 @@
 DROID_TEMPLATE currentDesign;
 DROID_TEMPLATE blankDesignTemplate;
 std::string currentDesignName;
-std::vector<DROID_TEMPLATE *> designTemplateList;
 int designComponentMode = IDES_NOCOMPONENT;
 int designSystemFormMode = IDES_NOSYSTEM;
 int designPropulsionMode = IDES_NOPROPULSION;

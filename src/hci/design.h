@@ -99,7 +99,6 @@ extern DROID_TEMPLATE currentDesign;
 extern DROID_TEMPLATE blankDesignTemplate;
 // The text of the name box, at most 255 bytes.
 extern std::string currentDesignName;
-extern std::vector<DROID_TEMPLATE *> designTemplateList;
 extern int designComponentMode;
 extern int designSystemFormMode;
 extern int designPropulsionMode;

@@ -5,8 +5,6 @@
 #include "src/hci/hci.h"
 #include "src/hci/reticule.h"
 
-bool radarPermitted = true;
-
 void intShowInterfaceCall()
 {
 	intAddReticule();

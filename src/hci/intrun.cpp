@@ -23,7 +23,7 @@
 #include "src/hci/selectedorders.h"
 #include "src/hci/transporterforms.h"
 #include "src/hci/worldmouse.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/input/inputmanager.h"
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"

@@ -26,7 +26,7 @@
 #include "src/hci/intforms.h"
 #include "src/hci/objects_stats.h"
 #include "src/hci/reticule.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/input/inputmanager.h"
 #include "src/input/keybind.h"
 #include "src/main/loop.h"

@@ -21,7 +21,7 @@
 #include "src/hci/camerainput.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/interfacescreen.h"
-#include "src/hci/radarcolours.h"
+#include "src/texture/radarcolours.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/keybind.h"
 #include "src/map/mapgrid.h"

@@ -24,7 +24,6 @@
 #include "scene/objectindicator.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/structuremessages.h"
 #include "stats/stats.h"
 #include "structure/construction.h"
 #include "structure/structuredef.h"
@@ -482,20 +481,6 @@ void orderSelectedStatsTwoLocDir(uint32_t player, DroidOrderType order, const BA
 		else
 		{
 			orderDroidStatsTwoLocDir(psDroid, order, psStats, x1, y1, x2, y2, direction, ModeQueue);
-		}
-	}
-}
-
-void orderStructureObj(uint32_t player, BASE_OBJECT *psObj)
-{
-	ASSERT_OR_RETURN(, player < MAX_PLAYERS, "Invalid player: %u", player);
-	ASSERT_OR_RETURN(, psObj != nullptr, "No target");
-	for (STRUCTURE *psStruct : apsStructLists[player])
-	{
-		if (structIsSelectedLasSat(psStruct))
-		{
-			sendLasSat(uint8_t(player), psStruct, psObj);
-			return;
 		}
 	}
 }

@@ -27,6 +27,3 @@ DroidOrderType orderChooseForLoc(DROID *psDroid, int32_t x, int32_t y, bool altO
 DroidOrderInfo orderChooseForObj(DROID *psDroid, BASE_OBJECT *psObj, bool altOrder);
 // The highest module the unit's current and pending orders already ask for on the structure, or -1.
 int highestPendingModule(const DROID *psDroid, const STRUCTURE *psStruct);
-// Fires the player's first selected laser satellite (any of a computer player's in a multiplayer game) at the
-// object; the shot happens when the message comes back.
-void orderStructureObj(uint32_t player, BASE_OBJECT *psObj);

@@ -4,7 +4,7 @@
 #include "lib/framework/debug.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/radarzoom.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 
 const char *const InputContext::ALWAYS_ACTIVE = "ALWAYS_ACTIVE";
 const char *const InputContext::BACKGROUND = "BACKGROUND";

@@ -10,7 +10,7 @@
 #include "lib/netplay/replay.h"
 #include "lib/sdl/dialogs.h"
 #include "lib/widget/screen.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/input/keybind.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
@@ -103,7 +103,7 @@ bool InputManager::passesFilters(const KeyMapping &mapping, bool allowMouseWheel
 	{
 		return false;
 	}
-	if (mapping.info.isDebugMapping && !debugInputs.debugMappingsAllowed() && !NETisReplayPlayback())
+	if (mapping.info.isDebugMapping && !debugInputManager().debugMappingsAllowed() && !NETisReplayPlayback())
 	{
 		return false;
 	}
@@ -189,11 +189,6 @@ InputManager &gInputManager()
 {
 	static InputManager manager;
 	return manager;
-}
-
-DebugInputManager &debugInputManager()
-{
-	return gInputManager().debugManager();
 }
 
 void inputProcessGameFrame(bool allowMouseWheelEvents)

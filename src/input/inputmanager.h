@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "src/input/context.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/input/keyfunctions.h"
 #include "src/input/keymapping.h"
 
@@ -17,7 +17,7 @@ public:
 	InputManager();
 	ContextManager &contexts() { return contextManager; }
 	KeyMappings &mappings() { return keyMappings; }
-	DebugInputManager &debugManager() { return debugInputs; }
+	DebugInputManager &debugManager() { return debugInputManager(); }
 	void setKeyMapJsonPath(const std::string &path) { keyMapJsonPath = path; }
 	const std::string &getKeyMapJsonPath() const { return keyMapJsonPath; }
 	// The key map file, then the defaults; the file is written back unless it held something that could not be read.
@@ -38,7 +38,6 @@ private:
 	std::unordered_map<int32_t, KeyFunctionInfo> markerFunctions;
 	bool sortRequired = true;
 	std::string keyMapJsonPath;
-	DebugInputManager debugInputs{11};
 };
 
 // The program's one input manager.

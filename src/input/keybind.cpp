@@ -54,7 +54,6 @@
 #include "src/hci/viewzoom.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/context.h"
-#include "src/input/debugmappings.h"
 #include "src/input/inputmanager.h"
 #include "src/input/keyfeedback.h"
 #include "src/main/clparse.h"
@@ -65,6 +64,7 @@
 #include "src/mission/message.h"
 #include "src/mission/missiontimer.h"
 #include "src/mission/scores.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/scriptmessages.h"
 #include "src/multiplay/structuremessages.h"
@@ -201,11 +201,6 @@ void kf_NoAssert()
 void screenshotKeyAction()
 {
 	kf_ScreenDump();
-}
-
-bool isMultiplayerNetworkGame()
-{
-	return bMultiPlayer && NetPlay.bComms;
 }
 
 bool shouldTrapCursor()

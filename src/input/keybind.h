@@ -18,7 +18,6 @@ extern bool allowOtherKeyPresses;
 
 void kf_NoAssert();
 void screenshotKeyAction();
-bool isMultiplayerNetworkGame();
 bool shouldTrapCursor();
 void togglePauseMode();
 void InputManager_setKeyMapJsonPath(const std::string &path);

@@ -2,7 +2,7 @@
 #include "src/main/controlhooks.h"
 
 #include "src/data/miscimd.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/mission/message.h"
 #include "src/mission/scores.h"
 #include "src/mission/transporter.h"

@@ -6,6 +6,8 @@
 #include "src/comms/console.h"
 #include "src/comms/notifications.h"
 #include "src/control/viewhooks.h"
+#include "src/debug/debuggerwindow.h"
+#include "src/debug/scriptdebugger.h"
 #include "src/display/effects.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/camerainput.h"
@@ -13,13 +15,19 @@
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
 #include "src/hci/ingameop.h"
+#include "src/hci/intelscreen.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
+#include "src/hci/proximity.h"
 #include "src/hci/radar.h"
 #include "src/hci/reticule.h"
+#include "src/hci/transporterforms.h"
+#include "src/hci/viewzoom.h"
+#include "src/hci/worldmouse.h"
 #include "src/input/context.h"
 #include "src/input/inputmanager.h"
+#include "src/input/keybind.h"
 #include "src/input/keyfunctions.h"
 #include "src/main/configuration.h"
 #include "src/main/frontendstate.h"
@@ -40,6 +48,7 @@
 #include "src/screens/lobbyscreen/chatbox.h"
 #include "src/screens/missionresult.h"
 #include "src/screens/onlookerwidgets.h"
+#include "src/script/scriptmanager.h"
 #include "src/titleui/challenge.h"
 #include "src/titleui/frontend.h"
 #include "src/screens/guidetopics.h"
@@ -49,6 +58,8 @@
 #include "src/screens/missionresult.h"
 #include "src/screens/netpregamescreen/netpregamescreen.h"
 #include "src/screens/onlookerwidgets.h"
+
+#include <memory>
 
 void installViewHooks()
 {
@@ -111,6 +122,31 @@ void installViewHooks()
 	hooks.challengeGameShutdown = challengeGameShutdown;
 
 	// The interface: panels, the reticule, the radar, the mouse's world actions.
+	hooks.intShowInterfaceCall = intShowInterfaceCall;
+	hooks.intHideInterfaceCall = intHideInterfaceCall;
+	hooks.intResetInterface = intResetInterface;
+	hooks.intHideInGameOptionsButton = intHideInGameOptionsButton;
+	hooks.setReticuleStats = setReticuleStats;
+	hooks.intShowReticuleWidget = intShowReticuleWidget;
+	hooks.setReticuleButtonFlash = setReticuleButtonFlash;
+	hooks.stopReticuleButtonFlash = stopReticuleButtonFlash;
+	hooks.intUpdateResearchButtonFlash = intUpdateResearchButtonFlash;
+	hooks.missionResultScreenUp = []() { return missionResultScreenUp; };
+	hooks.radarZoomLevel = radarZoomLevel;
+	hooks.SetRadarZoom = SetRadarZoom;
+	hooks.resizeRadar = []() { resizeRadar(); };
+	hooks.cancelMouseInteraction = cancelMouseInteraction;
+	hooks.kf_ResetExtractorJump = kf_ResetExtractorJump;
+	hooks.revealAllForSpectator = revealAllForSpectator;
+	hooks.intAddProximityButton = intAddProximityButton;
+	hooks.intRemoveProximityButton = intRemoveProximityButton;
+	hooks.displayNewIntelMessage = displayNewIntelMessage;
+	hooks.startZoomAnimation = startZoomAnimation;
+	hooks.intDeleteTransporterLaunchButton = intDeleteTransporterLaunchButton;
+	hooks.jsDebugOpen = [](bool readOnly)
+	{ jsDebugCreate(std::make_shared<scripting_engine::DebugInterface>(), [] {}, readOnly); };
+	hooks.jsDebugClose = []() { jsDebugClose(); };
+	hooks.jsDebugNotifyLabelsChanged = jsDebugNotifyLabelsChanged;
 
 	// Messages, screens and the world view.
 	hooks.consoleMessage = [](const std::string &text, int justification, int player, bool team, uint32_t duration)

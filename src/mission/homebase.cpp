@@ -12,9 +12,6 @@
 #include "src/droid/move.h"
 #include "src/droid/order.h"
 #include "src/droid/projectile.h"
-#include "src/hci/deliverymove.h"
-#include "src/hci/radar.h"
-#include "src/hci/worldmouse.h"
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
 #include "src/map/visibility.h"
@@ -293,10 +290,10 @@ void saveMissionData()
 	}
 	resetFactoryNumbers();
 	view::clearAllEffects();
-	resizeRadar();
+	view::resizeRadar();
 	// A box, a drag or a delivery point held on the map being left would act on the other one.
-	cancelMouseInteraction();
-	cancelDeliveryReposition();
+	view::cancelMouseInteraction();
+	view::cancelDeliveryReposition();
 }
 
 void restoreMissionData()
@@ -345,9 +342,9 @@ void restoreMissionData()
 	resetFactoryNumbers();
 	rebuildFactoryNumbers();
 	offWorldKeepLists = false;
-	resizeRadar();
-	cancelMouseInteraction();
-	cancelDeliveryReposition();
+	view::resizeRadar();
+	view::cancelMouseInteraction();
+	view::cancelDeliveryReposition();
 }
 
 void processMission()

@@ -7,8 +7,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/audio_id.h"
-#include "src/debug/scriptdebugger.h"
-#include "src/hci/proximity.h"
+#include "src/control/viewhooks.h"
 #include "src/mission/viewdata.h"
 #include "src/objects/feature.h"
 #include "src/objects/viewnotify.h"
@@ -62,7 +61,7 @@ void addProximityDisplay(MESSAGE *msg, bool proxPos, unsigned player)
 	display->player = player;
 	display->psMessage = msg;
 	// Without its button (no free id, no local slot) the message lives on unshown.
-	if (!intAddProximityButton(display, proxDisplayCounter))
+	if (!view::intAddProximityButton(display, proxDisplayCounter))
 	{
 		delete display;
 		return;
@@ -77,7 +76,7 @@ void dropDisplays(unsigned player)
 	{
 		if (display->buttonID != 0)
 		{
-			intRemoveProximityButton(display);
+			view::intRemoveProximityButton(display);
 		}
 		delete display;
 	}
@@ -152,7 +151,7 @@ void removeMessage(MESSAGE *psDel, unsigned player)
 		{
 			if ((*display)->buttonID != 0)
 			{
-				intRemoveProximityButton(*display);
+				view::intRemoveProximityButton(*display);
 			}
 			delete *display;
 			displays.erase(display);
@@ -228,7 +227,7 @@ void releaseAllProximityDisplays()
 	proxDisplayCounter = 0;
 	if (removed)
 	{
-		jsDebugNotifyMessagesChanged();
+		notifyMessagesChanged();
 	}
 }
 
@@ -247,7 +246,7 @@ void releaseAllMessages()
 		}
 		list.clear();
 	}
-	jsDebugNotifyMessagesChanged();
+	notifyMessagesChanged();
 }
 
 bool messageShutdown()
@@ -315,7 +314,7 @@ void removeTimedOutBeacons()
 	}
 	if (removed)
 	{
-		jsDebugNotifyMessagesChanged();
+		notifyMessagesChanged();
 	}
 }
 

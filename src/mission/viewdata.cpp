@@ -9,7 +9,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "lib/sound/audio_id.h"
 #include "src/mission/message.h"
-#include "src/debug/scriptdebugger.h"
+#include "src/objects/viewnotify.h"
 
 #include <libintl.h>
 #include <nlohmann/json.hpp>
@@ -655,7 +655,7 @@ void viewDataShutDown(const char *fileName)
 		}
 		if (removed)
 		{
-			jsDebugNotifyMessagesChanged();
+			notifyMessagesChanged();
 		}
 		it = apsViewData.erase(it);
 	}

@@ -15,8 +15,6 @@
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/multistats.h"
 #include "lib/gamelib/gtime.h"
-#include "src/hci/hci.h"
-#include "src/hci/interfaceflags.h"
 #include "src/control/launchstate.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/cmdinterface.h"
@@ -159,15 +157,15 @@ void waitForAllPlayersToLoad()
 	stopGameTime();
 	if (!headlessRequestedFlag())
 	{
-		intHideInterfaceCall(false);
-		intHideInGameOptionsButton(); // the overlay's countdown stands where it is
+		view::intHideInterfaceCall(false);
+		view::intHideInGameOptionsButton(); // the overlay's countdown stands where it is
 	}
 	view::showGameStartOverlayScreen(
 	    []
 	    {
 		    allPlayersLoading = false;
 		    if (!headlessRequestedFlag())
-			    intShowInterfaceCall();
+			    view::intShowInterfaceCall();
 		    resumeGameTime();
 	    });
 }

@@ -4,7 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
-#include "src/input/debugmappings.h"
+#include "lib/netplay/netplayer.h"
 #include "src/control/launchstate.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/objmem.h"
@@ -19,6 +19,11 @@ char sPlayer[MULTIPLAY_NAME_SIZE] = {};
 char (&localPlayerName)[MULTIPLAY_NAME_SIZE] = sPlayer;
 bool chatChannelOpen[MAX_CONNECTED_PLAYERS] = {};
 bool allPlayersLoading = false;
+
+bool isMultiplayerNetworkGame()
+{
+	return bMultiPlayer && NetPlay.bComms;
+}
 
 static_assert(MAX_PLAYERS == NET_MAX_PLAYERS, "the network core's player count must match the game's");
 

@@ -23,6 +23,8 @@ extern bool allPlayersLoading;
 
 // True on the host; on a client a host-only routine was reached, which is logged and asserted.
 bool hostOnly();
+// A multiplayer game over the network (not a skirmish on this machine alone).
+bool isMultiplayerNetworkGame();
 
 // Hands game time's lock-step the rules above that it reads (who is in the game, the player count, whose game
 // time this process sends, whether the local game has ended); start-up calls it once.

@@ -5,8 +5,8 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/control/viewhooks.h"
-#include "src/input/keybind.h"
 #include "src/control/commandline.h"
+#include "src/control/viewhooks.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/objmem.h"
@@ -48,7 +48,7 @@ bool makePlayerSpectator(uint32_t player, bool, bool)
 	if (player == selectedPlayer)
 	{
 		// Whoever only watches is shown the whole map.
-		revealAllForSpectator();
+		view::revealAllForSpectator();
 		view::specLayerInit(!spectatorMinimalUi());
 	}
 	return true;

@@ -19,14 +19,14 @@
 #include "map/mapqueries.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/mission/message.h"
 #include "src/mission/viewdata.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/viewnotify.h"
 #include "src/script/scriptevents.h"
 #include "src/stats/research.h"
 #include "src/stats/researchresult.h"
-#include "src/debug/scriptdebugger.h"
 
 #include <cstdio>
 #include <memory>
@@ -210,7 +210,7 @@ bool addBeaconBlip(int32_t x, int32_t y, uint32_t receiver, uint32_t sender, con
 	{
 		psMessage->pViewData = CreateBeaconViewData(int32_t(sender), uint32_t(x), uint32_t(y));
 	}
-	jsDebugNotifyMessagesChanged();
+	notifyMessagesChanged();
 	triggerEventBeacon(static_cast<int>(sender), static_cast<int>(receiver), text, x, y);
 	return psMessage != nullptr;
 }

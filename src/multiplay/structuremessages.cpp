@@ -29,6 +29,7 @@
 #include "src/structure/factory.h"
 #include "src/structure/structuredamage.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/structurequeries.h"
 #include "src/structure/structurestats.h"
 #include "stats/template.h"
 
@@ -386,6 +387,20 @@ bool recvBuildFinished(NETQUEUE queue)
 		triggerEventStructBuilt(psStruct, nullptr);
 	}
 	return true;
+}
+
+void orderStructureObj(uint32_t player, BASE_OBJECT *psObj)
+{
+	ASSERT_OR_RETURN(, player < MAX_PLAYERS, "Invalid player: %u", player);
+	ASSERT_OR_RETURN(, psObj != nullptr, "No target");
+	for (STRUCTURE *psStruct : apsStructLists[player])
+	{
+		if (structIsSelectedLasSat(psStruct))
+		{
+			sendLasSat(uint8_t(player), psStruct, psObj);
+			return;
+		}
+	}
 }
 
 void sendLasSat(uint8_t player, const STRUCTURE *psStruct, const BASE_OBJECT *psObj)

@@ -17,6 +17,9 @@ void SendBuildFinished(const STRUCTURE *psStruct);
 bool recvBuildFinished(NETQUEUE queue);
 // Fires the player's laser satellite at the object on every peer.
 void sendLasSat(uint8_t player, const STRUCTURE *psStruct, const BASE_OBJECT *psObj);
+// Fires the player's first selected laser satellite (any of a computer player's in a multiplayer game) at the
+// object; the shot happens when the message comes back.
+void orderStructureObj(uint32_t player, BASE_OBJECT *psObj);
 bool recvLasSat(NETQUEUE queue);
 // Asks every peer to remove the structure at once (debug).
 void SendDestroyStructure(const STRUCTURE *psStruct);

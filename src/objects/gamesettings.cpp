@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 bool bInTutorial = false;
+bool radarPermitted = true;
 
 namespace
 {

@@ -1,5 +1,6 @@
 // The settings of the game being played that the simulation reads: whether a tutorial runs, the campaign's number
-// and the tweaks chosen when the campaign started. The front end, saves and scripts set them.
+// and the tweaks chosen when the campaign started; and whether the minimap may be shown, which the game's rules and
+// its saves keep. The front end, saves and scripts set them.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -10,6 +11,9 @@ void setGamePaused(bool paused);
 
 // A tutorial is running.
 extern bool bInTutorial;
+
+// Whether the minimap may be shown.
+extern bool radarPermitted;
 
 // The campaign being played (0 to 3); setCampaignNumber in the front end stores it here and names the campaign.
 unsigned getCampaignNumber();

@@ -7,9 +7,8 @@
 #include "lib/netplay/netplayer.h"
 #include "src/control/viewhooks.h"
 #include "src/map/mapgrid.h"
+#include "src/mission/mission.h"
 #include "src/multiplay/playercolour.h"
-#include "src/hci/interfaceflags.h"
-#include "src/hci/radarzoom.h"
 #include "src/stats/templatevalidation.h"
 #include "src/control/commandline.h"
 #include "src/control/launchstate.h"
@@ -146,7 +145,7 @@ bool fillSaveGameData(SAVE_GAME &record)
 		const LANDING_ZONE *zone = getLandingZone(int(i));
 		record.landingZones[i] = SaveGameLandingZone{zone->x1, zone->y1, zone->x2, zone->y2};
 	}
-	record.radarZoom = radarZoomLevel();
+	record.radarZoom = view::radarZoomLevel();
 	record.bDroidsToSafetyFlag = getDroidsToSafetyFlag() ? 1 : 0;
 	record.reinforceTime = getReinforceStartTime();
 	record.bPlayCountDown = getPlayCountDown() ? 1 : 0;

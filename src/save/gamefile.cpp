@@ -13,9 +13,8 @@
 #include "src/data/searchpath.h"
 #include "src/data/modding.h"
 #include "src/map/mapgrid.h"
+#include "src/mission/mission.h"
 #include "src/multiplay/playercolour.h"
-#include "src/hci/interfaceflags.h"
-#include "src/hci/radarzoom.h"
 #include "src/stats/templatevalidation.h"
 #include "src/control/commandline.h"
 #include "src/control/launchstate.h"
@@ -455,7 +454,7 @@ void reapplySaveGameData()
 	}
 	if (version >= 19)
 	{
-		SetRadarZoom(uint8_t(r.radarZoom));
+		view::SetRadarZoom(uint8_t(r.radarZoom));
 	}
 	if (version < 33)
 	{

@@ -7,7 +7,7 @@
 #include "lib/ivis_opengl/gfx_api.h"
 #include "src/data/levels.h"
 #include "src/data/modding.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/mission/scores.h"
 
 #include <ctime>

@@ -10,7 +10,6 @@
 #include "src/control/viewhooks.h"
 #include "src/droid/move.h"
 #include "src/droid/projectile.h"
-#include "src/hci/reticule.h"
 #include "src/control/launchstate.h"
 #include "src/map/gateway.h"
 #include "src/map/mapgrid.h"
@@ -711,8 +710,8 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 			reverseSelectedMissionUnits();
 		}
 	}
-	stopReticuleButtonFlash(RESEARCH_BUTTON_ID);
-	intUpdateResearchButtonFlash(0);
+	view::stopReticuleButtonFlash(RESEARCH_BUTTON_ID);
+	view::intUpdateResearchButtonFlash(0);
 	missionUpdateTimerColour();
 	resumeGameTime();
 	if (savedGameType == GTYPE_SAVE_MIDMISSION)

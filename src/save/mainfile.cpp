@@ -6,13 +6,12 @@
 #include "lib/netplay/netplayer.h"
 #include "src/control/viewhooks.h"
 #include "src/data/modding.h"
-#include "src/hci/interfaceflags.h"
-#include "src/hci/radarzoom.h"
 #include "src/control/commandline.h"
 #include "src/control/launchstate.h"
 #include "src/map/danger.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
+#include "src/mission/mission.h"
 #include "src/mission/missiontimer.h"
 #include "src/mission/transporter.h"
 #include "src/multiplay/aidata.h"
@@ -21,6 +20,7 @@
 #include "src/multiplay/playercolour.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/gamerandom.h"
+#include "src/objects/gamesettings.h"
 #include "src/objects/missionlists.h"
 #include "src/objects/objmem.h"
 #include "src/objects/offworld.h"
@@ -295,7 +295,7 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 	doc["objId"] = objIdCounterForSave();
 	doc["objIdSynchronised"] = objIdCounters().synchronised;
 	doc["objIdUnsynchronised"] = objIdCounters().unsynchronised;
-	doc["radarZoom"] = radarZoomLevel();
+	doc["radarZoom"] = view::radarZoomLevel();
 	doc["droidsToSafetyFlag"] = getDroidsToSafetyFlag();
 	doc["reinforceTime"] = getReinforceStartTime();
 	doc["playCountDown"] = getPlayCountDown();

@@ -8,10 +8,10 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/scriptmessages.h"
 #include "src/objects/objmem.h"
+#include "src/objects/viewnotify.h"
 #include "src/save/jsonsave.h"
 #include "src/save/loadstate.h"
 #include "src/save/objectfields.h"
-#include "src/debug/scriptdebugger.h"
 
 #include <nlohmann/json.hpp>
 
@@ -248,6 +248,6 @@ bool loadSaveMessage(const char *saveName, LEVEL_TYPE levelType)
 			removeMessage(psMessage, unsigned(player));
 		}
 	}
-	jsDebugNotifyMessagesChanged();
+	notifyMessagesChanged();
 	return true;
 }

@@ -2,7 +2,7 @@
 #include "src/save/playerslots.h"
 
 #include "lib/netplay/netplayer.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/multiplay/multiplay.h"
 #include "src/save/gamedata.h"
 #include "src/save/loadstate.h"

@@ -29,7 +29,7 @@
 #include "src/hci/interfacescreen.h"
 #include "src/hci/radarzoom.h"
 #include "src/hci/worldmouse.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"

@@ -7,6 +7,7 @@
 #include "lib/sdl/vxwindow.h"
 #include "src/comms/console.h"
 #include "src/input/keybind.h"
+#include "src/multiplay/multiplay.h"
 #include "src/main/loop.h"
 #include "src/mission/missiontimer.h"
 #include "lib/sdl/inputstate.h"

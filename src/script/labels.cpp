@@ -7,7 +7,6 @@
 #include "lib/framework/vxconfig.h"
 #include "lib/framework/vxstring.h"
 #include "src/control/viewhooks.h"
-#include "src/debug/scriptdebugger.h"
 #include "src/map/mapgrid.h"
 #include "src/map/objectgrid.h"
 #include "src/multiplay/multiplay.h"
@@ -172,13 +171,13 @@ void scripting_engine::addLabel(const vxapi::execution_context &context, const g
 	record.player = value.player;
 	record.triggered = trigger.value_or(-1);
 	stored = record;
-	jsDebugNotifyLabelsChanged();
+	view::jsDebugNotifyLabelsChanged();
 }
 
 int scripting_engine::removeLabel(const vxapi::execution_context &, const std::string &label)
 {
 	const int removed = static_cast<int>(labels.erase(label));
-	jsDebugNotifyLabelsChanged();
+	view::jsDebugNotifyLabelsChanged();
 	return removed;
 }
 
@@ -532,7 +531,7 @@ bool scripting_engine::areaLabelCheck(DROID *psDroid)
 	}
 	if (activated)
 	{
-		jsDebugNotifyLabelsChanged();
+		view::jsDebugNotifyLabelsChanged();
 	}
 	return activated;
 }
@@ -569,7 +568,7 @@ std::pair<bool, int> scripting_engine::seenLabelCheck(vxapi::scripting_instance 
 	}
 	if (foundObj || foundGroup)
 	{
-		jsDebugNotifyLabelsChanged();
+		view::jsDebugNotifyLabelsChanged();
 	}
 	return {foundObj, foundGroup ? groupId : 0};
 }

@@ -13,7 +13,7 @@
 #include "script/api/apiresearch.h"
 #include "script/api/apiscript.h"
 #include "script/api/apistructures.h"
-#include "src/debug/scriptdebugger.h"
+#include "src/objects/viewnotify.h"
 #include "src/stats/template.h"
 
 namespace vxqjs
@@ -81,19 +81,19 @@ int op_groupSize(const vxapi::execution_context &c, int group)
 void op_hackAddMessage(const vxapi::execution_context &c, const std::string &name, int type, int player, bool immediate)
 {
 	vxapi::hackAddMessage(c, name, type, player, immediate);
-	jsDebugNotifyMessagesChanged();
+	notifyMessagesChanged();
 }
 void op_hackRemoveMessage(const vxapi::execution_context &c, const std::string &name, int type, int player)
 {
 	vxapi::hackRemoveMessage(c, name, type, player);
-	jsDebugNotifyMessagesChanged();
+	notifyMessagesChanged();
 }
 bool op_removeBeacon(const vxapi::execution_context &c, int playerFilter)
 {
 	const bool removed = vxapi::removeBeacon(c, playerFilter);
 	if (removed)
 	{
-		jsDebugNotifyMessagesChanged();
+		notifyMessagesChanged();
 	}
 	return removed;
 }
@@ -101,7 +101,7 @@ bool op_gameOverMessage(const vxapi::execution_context &c, bool won, std::option
                         std::optional<bool> outro)
 {
 	const bool result = vxapi::gameOverMessage(c, won, backdrop, outro);
-	jsDebugNotifyMessagesChanged();
+	notifyMessagesChanged();
 	return result;
 }
 

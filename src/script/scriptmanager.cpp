@@ -11,12 +11,12 @@
 #include "lib/sdl/vxwindow.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "script/api/apiglobals.h"
+#include "src/control/viewhooks.h"
 #include "src/objects/viewnotify.h"
 #include "stats/gameentityrules.h"
 #include "script/qjsinstance.h"
 #include "script/researchevents.h"
 #include "src/data/levels.h"
-#include "src/debug/debuggerwindow.h"
 #include "src/data/modding.h"
 #include "src/droid/difficulty.h"
 #include "src/map/mapgrid.h"
@@ -232,7 +232,7 @@ void scripting_engine::prepareLabels()
 			}
 		}
 	}
-	jsDebugNotifyLabelsChanged();
+	view::jsDebugNotifyLabelsChanged();
 }
 
 bool scripting_engine::updateScripts()
@@ -257,7 +257,7 @@ bool scripting_engine::shutdownScripts()
 {
 	scriptsReady = false;
 	// The debugger's panels hold plain pointers to the instances about to go.
-	jsDebugClose();
+	view::jsDebugClose();
 	for (auto &instance : scriptInstances)
 	{
 		auto it = functionTimings.find(instance.get());
@@ -371,7 +371,7 @@ void jsShowDebug()
 {
 	const uint32_t player = realSelectedPlayer;
 	const bool readOnly = player < MAX_CONNECTED_PLAYERS && NetPlay.players[player].isSpectator;
-	jsDebugCreate(std::make_shared<scripting_engine::DebugInterface>(), [] {}, readOnly);
+	view::jsDebugOpen(readOnly);
 }
 
 std::vector<timerNodeSnapshot> scripting_engine::DebugInterface::debug_GetTimersSnapshot() const

@@ -20,6 +20,7 @@ using nlohmann::json;
 static std::map<uint32_t, std::unique_ptr<DROID_TEMPLATE>> playerTemplates[MAX_PLAYERS];
 static std::list<std::unique_ptr<DROID_TEMPLATE>> replacedTemplates[MAX_PLAYERS];
 std::list<DROID_TEMPLATE> localTemplates;
+std::vector<DROID_TEMPLATE *> designTemplateList;
 
 BODY_STATS *DROID_TEMPLATE::getBodyStats() const
 {

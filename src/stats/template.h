@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -39,6 +40,8 @@ struct DROID_TEMPLATE : BASE_STATS
 };
 
 extern std::list<DROID_TEMPLATE> localTemplates;
+// The designs the design screen lists for the local player, in the order it shows them.
+extern std::vector<DROID_TEMPLATE *> designTemplateList;
 
 bool loadTemplateCommon(const nlohmann::json &obj, DROID_TEMPLATE &outputTemplate);
 nlohmann::json saveTemplateCommon(const DROID_TEMPLATE *psCurr);

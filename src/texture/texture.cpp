@@ -5,7 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
 #include "lib/ivis_opengl/ivimage.h"
-#include "src/hci/radarcolours.h"
+#include "src/texture/radarcolours.h"
 #include "src/map/mapgrid.h"
 
 #include <physfs.h>

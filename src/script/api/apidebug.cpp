@@ -6,7 +6,6 @@
 #include "script/api/scriptcheck.h"
 #include "script/scriptmanager.h"
 #include "src/control/viewhooks.h"
-#include "src/hci/intelscreen.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"
@@ -176,7 +175,7 @@ void hackAddMessage(const execution_context &context, const std::string &name, i
 	}
 	if (immediate)
 	{
-		displayNewIntelMessage(psMessage);
+		view::displayNewIntelMessage(psMessage);
 	}
 }
 

@@ -10,7 +10,6 @@
 #include "script/api/apienum.h"
 #include "script/api/scriptcheck.h"
 #include "src/control/viewhooks.h"
-#include "src/hci/viewzoom.h"
 #include "src/map/lighting.h"
 #include "src/map/mapgrid.h"
 #include "src/map/visibility.h"
@@ -201,7 +200,7 @@ bool cameraZoom(const execution_context &context, float viewDistance, float spee
 {
 	SCRIPT_CHECK(context, !std::isnan(viewDistance), false, "viewDistance must not be nan");
 	SCRIPT_CHECK(context, !std::isnan(speed), false, "speed must not be nan");
-	startZoomAnimation(viewDistance, speed);
+	view::startZoomAnimation(viewDistance, speed);
 	return true;
 }
 

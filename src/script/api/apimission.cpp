@@ -10,10 +10,6 @@
 #include "script/api/scriptcheck.h"
 #include "src/control/viewhooks.h"
 #include "src/data/levels.h"
-#include "src/hci/intelscreen.h"
-#include "src/hci/interfaceflags.h"
-#include "src/hci/radar.h"
-#include "src/hci/reticule.h"
 #include "src/control/commandline.h"
 #include "src/control/launchstate.h"
 #include "src/control/gameloopstate.h"
@@ -25,6 +21,7 @@
 #include "src/mission/limbo.h"
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
+#include "src/objects/gamesettings.h"
 #include "src/objects/missionlists.h"
 #include "src/mission/missiontimer.h"
 #include "src/objects/offworld.h"
@@ -39,7 +36,6 @@
 #include "src/script/api/apienum.h"
 #include "src/script/scriptmanager.h"
 #include "src/structure/transporter.h"
-#include "src/hci/transporterforms.h"
 #include "src/mission/campaigninfo.h"
 #include "src/data/init.h"
 #include "src/mission/challengestate.h"
@@ -88,8 +84,8 @@ bool gameOverMessage(const execution_context &context, bool gameWon, std::option
 			else
 			{
 				psMessage->pViewData = psViewData;
-				displayNewIntelMessage(psMessage);
-				stopReticuleButtonFlash(IDRET_INTEL_MAP);
+				view::displayNewIntelMessage(psMessage);
+				view::stopReticuleButtonFlash(IDRET_INTEL_MAP);
 			}
 		}
 	}
@@ -157,7 +153,7 @@ void setScrollLimits(const execution_context &context, int minX, int minY, int m
 	scrollMaxY = maxY;
 	initLighting(static_cast<uint32_t>(relit[0]), static_cast<uint32_t>(relit[1]), static_cast<uint32_t>(relit[2]),
 	             static_cast<uint32_t>(relit[3]));
-	resizeRadar();
+	view::resizeRadar();
 }
 
 nlohmann::json getScrollLimits(const execution_context &)
@@ -179,7 +175,7 @@ void setMiniMap(const execution_context &, bool visible)
 void setReticuleFlash(const execution_context &context, int buttonId, bool flash)
 {
 	SCRIPT_CHECK(context, buttonId >= 0 && buttonId <= 6, , "Invalid button %d", buttonId);
-	setReticuleButtonFlash(buttonId, flash);
+	view::setReticuleButtonFlash(buttonId, flash);
 }
 
 bool setGameStoryLogPlayerDataValue(const execution_context &context, int player, const std::string &key,
@@ -224,7 +220,7 @@ void setReticuleButton(const execution_context &context, int buttonId, const std
                        std::optional<std::string> callbackName)
 {
 	SCRIPT_CHECK(context, buttonId >= 0 && buttonId <= 6, , "Invalid button %d", buttonId);
-	if (missionResultScreenUp)
+	if (view::missionResultScreenUp())
 	{
 		return;
 	}
@@ -233,23 +229,23 @@ void setReticuleButton(const execution_context &context, int buttonId, const std
 	{
 		callback = context.getNamedScriptCallback(*callbackName);
 	}
-	setReticuleStats(buttonId, tooltip, filename, filenameDown, callback);
+	view::setReticuleStats(buttonId, tooltip, filename, filenameDown, callback);
 }
 
 void showReticuleWidget(const execution_context &context, int buttonId)
 {
 	SCRIPT_CHECK(context, buttonId >= 0 && buttonId <= 6, , "Invalid button %d", buttonId);
-	intShowReticuleWidget(buttonId);
+	view::intShowReticuleWidget(buttonId);
 }
 
 void showInterface(const execution_context &)
 {
-	intShowInterfaceCall();
+	view::intShowInterfaceCall();
 }
 
 void hideInterface(const execution_context &)
 {
-	intHideInterfaceCall(false);
+	view::intHideInterfaceCall(false);
 }
 
 bool useSafetyTransport(const execution_context &, bool flag)
@@ -321,7 +317,7 @@ void setReinforcementTime(const execution_context &context, int seconds, std::op
 		                [](const DROID *psDroid) { return psDroid->isTransporter() && !transporterFlying(psDroid); });
 		if (!waiting)
 		{
-			intDeleteTransporterLaunchButton();
+			view::intDeleteTransporterLaunchButton();
 		}
 	}
 	intRebuildMissionTimers();

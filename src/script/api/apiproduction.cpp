@@ -11,7 +11,6 @@
 #include "src/map/mapgrid.h"
 #include "src/objects/missionlists.h"
 #include "src/objects/offworld.h"
-#include "src/hci/design.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/objectlookup.h"
 #include "src/objects/droid.h"

@@ -6,7 +6,7 @@
 #include "src/comms/cheatcodes.h"
 #include "src/comms/console.h"
 #include "src/comms/debugmode.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/dispatcher.h"

@@ -316,7 +316,7 @@ TEST_F(InitTest, ModelsThatFailToLoadAreReportedWithTheStatsWithoutModels)
 #include "lib/netplay/netplayer.h"
 #include "src/comms/console.h"
 #include "src/hci/interfaceflags.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/input/keybind.h"
 #include "src/scene/sceneswitches.h"
 #include "src/stats/templaterules.h"

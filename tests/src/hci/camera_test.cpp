@@ -15,7 +15,7 @@
 #include "src/hci/hcisettings.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/viewzoom.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/map/mapgrid.h"
 #include "src/multiplay/multiplay.h"
 #include "src/scene/camera.h"

@@ -8,6 +8,7 @@
 #include "lib/netplay/netqueue.h"
 #include "objects/experience.h"
 #include "src/multiplay/droidinfo.h"
+#include "src/multiplay/structuremessages.h"
 #include "structure/construction.h"
 #include "structure/structurestats.h"
 #include "tests/framework/log_capture.h"

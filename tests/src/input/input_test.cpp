@@ -12,7 +12,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/input/context.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/input/inputmanager.h"
 #include "src/input/keybind.h"
 #include "src/input/keyfunctions.h"

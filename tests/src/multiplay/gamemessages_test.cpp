@@ -7,7 +7,7 @@
 #include "objects/droidlife.h"
 #include "lib/widget/screen.h"
 #include "src/hci/interfacescreen.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/map/mapgrid.h"
 #include "src/mission/message.h"
 #include "src/mission/viewdata.h"

@@ -3,7 +3,7 @@
 
 #include "src/comms/debugmode.h"
 #include "src/droid/formationspeed.h"
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/multiplay/dispatcher.h"
 #include "tests/framework/log_capture.h"
 

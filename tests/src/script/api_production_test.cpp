@@ -2,7 +2,6 @@
 // real scripts.
 #include "api_world.h"
 
-#include "src/hci/design.h"
 #include "src/stats/availability.h"
 #include "src/objects/missionlists.h"
 #include "src/stats/template.h"

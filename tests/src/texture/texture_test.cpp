@@ -2,7 +2,7 @@
 // tileset written to a temporary folder (radar colours, tile count, decal arrays, refusals).
 #include "src/texture/texture.h"
 
-#include "src/hci/radarcolours.h"
+#include "src/texture/radarcolours.h"
 #include "src/map/mapgrid.h"
 #include "tests/framework/log_capture.h"
 #include "tests/ivis_opengl/gfx_fixture.h"

@@ -20,5 +20,5 @@ private:
 	std::vector<bool> playerWantsDebugMappings;
 };
 
-// The program's one debug-mapping permission: the one input manager's.
+// The program's one debug-mapping permission, which the input manager consults.
 DebugInputManager &debugInputManager();

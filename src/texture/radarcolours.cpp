@@ -1,5 +1,5 @@
 // The radar's tile colour table, filled from a tileset's ".radar" file when the tileset loads.
-#include "src/hci/radarcolours.h"
+#include "src/texture/radarcolours.h"
 
 #include "lib/framework/debug.h"
 

@@ -1,5 +1,5 @@
 // The debug-mapping permission: the players' wishes and the rule that combines them.
-#include "src/input/debugmappings.h"
+#include "src/multiplay/debugmappings.h"
 
 #include "lib/framework/debug.h"
 #include "lib/netplay/netplayer.h"
@@ -31,4 +31,10 @@ void DebugInputManager::setPlayerWantsDebugMappings(unsigned playerIndex, bool w
 		const bool countsNot = !human || (networked && NetPlay.players[n].isSpectator);
 		allowed = allowed && (countsNot || playerWantsDebugMappings[n]);
 	}
+}
+
+DebugInputManager &debugInputManager()
+{
+	static DebugInputManager manager(MAX_PLAYERS);
+	return manager;
 }
