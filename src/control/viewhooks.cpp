@@ -355,6 +355,56 @@ void startZoomAnimation(float target, float speed)
 	tell(viewHooks().startZoomAnimation, target, speed);
 }
 
+void intAddMissionTimer()
+{
+	tell(viewHooks().intAddMissionTimer);
+}
+
+void intAddMissionTimerIfNeeded()
+{
+	tell(viewHooks().intAddMissionTimerIfNeeded);
+}
+
+void intRemoveMissionTimer()
+{
+	tell(viewHooks().intRemoveMissionTimer);
+}
+
+void intRemoveMissionTimers()
+{
+	tell(viewHooks().intRemoveMissionTimers);
+}
+
+void intRebuildMissionTimers()
+{
+	tell(viewHooks().intRebuildMissionTimers);
+}
+
+void missionUpdateTimerColour()
+{
+	tell(viewHooks().missionUpdateTimerColour);
+}
+
+void missionClearStartSound()
+{
+	tell(viewHooks().missionClearStartSound);
+}
+
+void intAddTransporterTimer()
+{
+	tell(viewHooks().intAddTransporterTimer);
+}
+
+void intRemoveTransporterTimer()
+{
+	tell(viewHooks().intRemoveTransporterTimer);
+}
+
+void intResetTransporterTimer(DROID *psTransporter)
+{
+	tell(viewHooks().intResetTransporterTimer, psTransporter);
+}
+
 void intDeleteTransporterLaunchButton()
 {
 	tell(viewHooks().intDeleteTransporterLaunchButton);

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+struct DROID;
 struct MESSAGE;
 struct PROXIMITY_DISPLAY;
 struct RoomMessage;
@@ -106,7 +107,19 @@ struct ViewHooks
 	// An intelligence message shown at once; the camera's zoom animation.
 	std::function<void(MESSAGE *psMessage)> displayNewIntelMessage;
 	std::function<void(float target, float speed)> startZoomAnimation;
-	// The transporter's launch button taken away.
+	// The mission's countdown and transporter timer: added, taken down or rebuilt for the running mission, the
+	// warnings still to be spoken, and the timer shown for a transporter that landed to be loaded again; the
+	// transporter's launch button taken away.
+	std::function<void()> intAddMissionTimer;
+	std::function<void()> intAddMissionTimerIfNeeded;
+	std::function<void()> intRemoveMissionTimer;
+	std::function<void()> intRemoveMissionTimers;
+	std::function<void()> intRebuildMissionTimers;
+	std::function<void()> missionUpdateTimerColour;
+	std::function<void()> missionClearStartSound;
+	std::function<void()> intAddTransporterTimer;
+	std::function<void()> intRemoveTransporterTimer;
+	std::function<void(DROID *psTransporter)> intResetTransporterTimer;
 	std::function<void()> intDeleteTransporterLaunchButton;
 	// The script debugger: opened on the script engine, closed, told that the labels changed.
 	std::function<void(bool readOnly)> jsDebugOpen;
@@ -259,6 +272,16 @@ bool intAddProximityButton(PROXIMITY_DISPLAY *display, unsigned number); // fals
 void intRemoveProximityButton(PROXIMITY_DISPLAY *display);
 void displayNewIntelMessage(MESSAGE *psMessage);
 void startZoomAnimation(float target, float speed);
+void intAddMissionTimer();
+void intAddMissionTimerIfNeeded();
+void intRemoveMissionTimer();
+void intRemoveMissionTimers();
+void intRebuildMissionTimers();
+void missionUpdateTimerColour();
+void missionClearStartSound();
+void intAddTransporterTimer();
+void intRemoveTransporterTimer();
+void intResetTransporterTimer(DROID *psTransporter);
 void intDeleteTransporterLaunchButton();
 void jsDebugOpen(bool readOnly);
 void jsDebugClose();

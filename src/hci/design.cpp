@@ -26,7 +26,7 @@
 #include "src/stats/templatename.h"
 #include "src/stats/templatevalidation.h"
 #include "src/main/loop.h"
-#include "src/mission/missiontimer.h"
+#include "src/hci/missiontimer.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/objmem.h"
 #include "src/objects/unitstats.h"

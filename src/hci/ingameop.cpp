@@ -19,7 +19,7 @@
 #include "src/hci/reticule.h"
 #include "src/input/keybind.h"
 #include "src/main/loop.h"
-#include "src/mission/missiontimer.h"
+#include "src/hci/missiontimer.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/guidetopics.h"
 #include "src/screens/ingameoptions.h"

@@ -27,7 +27,7 @@
 #include "src/hci/reticule.h"
 #include "src/main/loop.h"
 #include "src/mission/message.h"
-#include "src/mission/missiontimer.h"
+#include "src/hci/missiontimer.h"
 #include "src/mission/viewdata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/viewnotify.h"

@@ -24,7 +24,7 @@
 #include "src/main/mainloop.h"
 #include "src/main/systemstages.h"
 #include "src/mission/gamestory.h"
-#include "src/mission/missiontimer.h"
+#include "src/hci/missiontimer.h"
 #include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/replayoptions.h"

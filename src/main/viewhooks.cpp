@@ -19,10 +19,12 @@
 #include "src/hci/interfaceflags.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
+#include "src/hci/missiontimer.h"
 #include "src/hci/proximity.h"
 #include "src/hci/radar.h"
 #include "src/hci/reticule.h"
 #include "src/hci/transporterforms.h"
+#include "src/hci/transportertimer.h"
 #include "src/hci/viewzoom.h"
 #include "src/hci/worldmouse.h"
 #include "src/input/context.h"
@@ -142,6 +144,26 @@ void installViewHooks()
 	hooks.intRemoveProximityButton = intRemoveProximityButton;
 	hooks.displayNewIntelMessage = displayNewIntelMessage;
 	hooks.startZoomAnimation = startZoomAnimation;
+	hooks.intAddMissionTimer = intAddMissionTimer;
+	hooks.intAddMissionTimerIfNeeded = intAddMissionTimerIfNeeded;
+	hooks.intRemoveMissionTimer = intRemoveMissionTimer;
+	hooks.intRemoveMissionTimers = intRemoveMissionTimers;
+	hooks.intRebuildMissionTimers = intRebuildMissionTimers;
+	hooks.missionUpdateTimerColour = missionUpdateTimerColour;
+	hooks.missionClearStartSound = missionClearStartSound;
+	hooks.intAddTransporterTimer = intAddTransporterTimer;
+	hooks.intRemoveTransporterTimer = intRemoveTransporterTimer;
+	hooks.intResetTransporterTimer = [](DROID *psTransporter)
+	{
+		if (psWScreen != nullptr)
+		{
+			widgSetUserData(psWScreen, IDTRANS_TIMERLABEL, psTransporter);
+			if (widgGetFromID(psWScreen, IDTRANS_TIMERFORM) != nullptr)
+			{
+				widgSetButtonState(psWScreen, IDTRANS_TIMERFORM, 0);
+			}
+		}
+	};
 	hooks.intDeleteTransporterLaunchButton = intDeleteTransporterLaunchButton;
 	hooks.jsDebugOpen = [](bool readOnly)
 	{ jsDebugCreate(std::make_shared<scripting_engine::DebugInterface>(), [] {}, readOnly); };

@@ -15,10 +15,6 @@
 #include "src/droid/action.h"
 #include "src/droid/order.h"
 #include "src/droid/projectile.h"
-#include "src/hci/hci.h"
-#include "src/hci/interfacescreen.h"
-#include "src/hci/transporterforms.h"
-#include "src/input/keybind.h"
 #include "src/control/launchstate.h"
 #include "src/control/gameloopstate.h"
 #include "src/objects/gamesettings.h"
@@ -27,10 +23,8 @@
 #include "src/map/visibility.h"
 #include "src/mission/limbo.h"
 #include "src/mission/message.h"
-#include "src/mission/missiontimer.h"
 #include "src/mission/scores.h"
 #include "src/mission/transporter.h"
-#include "src/mission/transportertimer.h"
 #include "src/mission/viewdata.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidlife.h"
@@ -303,11 +297,26 @@ void processMissionLimbo()
 
 void deleteMissionWidgets()
 {
-	intRemoveMissionTimer();
-	intRemoveTransporterTimer();
-	intDeleteTransporterLaunchButton();
+	view::intRemoveMissionTimer();
+	view::intRemoveTransporterTimer();
+	view::intDeleteTransporterLaunchButton();
 }
 } // namespace
+
+namespace
+{
+bool playCountDown = true;
+}
+
+void setPlayCountDown(bool set)
+{
+	playCountDown = set;
+}
+
+bool getPlayCountDown()
+{
+	return playCountDown;
+}
 
 void initMission()
 {
@@ -326,7 +335,7 @@ void initMission()
 	mission.apsOilList.clear();
 	offWorldKeepLists = false;
 	mission.time = -1;
-	missionUpdateTimerColour();
+	view::missionUpdateTimerColour();
 	mission.ETA = -1;
 	mission.startTime = 0;
 	// The record's tiles stay: only the load that follows replaces them.
@@ -379,7 +388,7 @@ bool startMission(LEVEL_TYPE missionType, const GameLoadDetails &details)
 		offWorldKeepLists = missionType == LDS_MKEEP || missionType == LDS_MKEEP_LIMBO;
 		if (isOffworldType(missionType))
 		{
-			missionClearStartSound();
+			view::missionClearStartSound();
 		}
 		mission.type = missionType;
 		if (isOffworldType(missionType))
@@ -393,12 +402,12 @@ bool startMission(LEVEL_TYPE missionType, const GameLoadDetails &details)
 	}
 	if (missionCanReEnforce())
 	{
-		if ((mission.time >= 0 || challengeActive()) &&
-		    (psWScreen == nullptr || widgGetFromID(psWScreen, IDTRANS_MISSIONTIMER) == nullptr))
+		// The timer is added once, and only where the interface is up.
+		if (mission.time >= 0 || challengeActive())
 		{
-			intAddMissionTimer();
+			view::intAddMissionTimer();
 		}
-		intAddTransporterTimer();
+		view::intAddTransporterTimer();
 	}
 	scoreInitMission();
 	return true;
@@ -472,7 +481,7 @@ void endMission()
 
 bool missionPrepareNext(LEVEL_TYPE nextType)
 {
-	intResetInterface();
+	view::intResetInterface();
 	endMission();
 	if (!levUnloadMissionData())
 	{
@@ -496,7 +505,7 @@ bool missionPrepareNext(LEVEL_TYPE nextType)
 		if (!widgGetInputEnabled())
 		{
 			widgSetInputEnabled(true);
-			intResetInterface();
+			view::intResetInterface();
 		}
 		if (!view::addMissionResult(true, true, true))
 		{
@@ -610,7 +619,7 @@ bool missionShutDown()
 		gwFreeAllGateways();
 		moveHomeBaseBack();
 	}
-	kf_ResetExtractorJump();
+	view::kf_ResetExtractorJump();
 	mission.type = LDS_NONE;
 	return true;
 }

@@ -11,6 +11,9 @@ struct GameLoadDetails;
 // The level type of the level a script asked for next, and the main loop's mission state (see the loop).
 extern LEVEL_TYPE nextMissionType;
 
+// Whether the countdown's warnings are spoken; on after a mission is set up or ended.
+void setPlayCountDown(bool set);
+bool getPlayCountDown();
 // Empties the mission record; no mission runs afterwards.
 void initMission();
 // Ends the running mission for a level shutdown; an off-world map is freed and the home base put back.

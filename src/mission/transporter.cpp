@@ -10,7 +10,6 @@
 #include "droid/droidsteps.h"
 #include "droid/move.h"
 #include "droid/order.h"
-#include "hci/interfacescreen.h"
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
@@ -21,7 +20,6 @@
 #include "map/mapqueries.h"
 #include "objects/missionlists.h"
 #include "objects/offworld.h"
-#include "mission/transportertimer.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
@@ -32,7 +30,7 @@
 #include "script/scriptevents.h"
 #include "structure/factory.h"
 #include "structure/transporter.h"
-#include "hci/transporterforms.h"
+#include "src/control/viewhooks.h"
 
 namespace
 {
@@ -241,15 +239,8 @@ void missionMoveTransporterOffWorld(DROID *psTransporter)
 	}
 	if (missionCanReEnforce() && psTransporter->player == selectedPlayer)
 	{
-		intAddTransporterTimer();
-		if (psWScreen != nullptr)
-		{
-			widgSetUserData(psWScreen, IDTRANS_TIMERLABEL, psTransporter);
-			if (widgGetFromID(psWScreen, IDTRANS_TIMERFORM) != nullptr)
-			{
-				widgSetButtonState(psWScreen, IDTRANS_TIMERFORM, 0);
-			}
-		}
+		view::intAddTransporterTimer();
+		view::intResetTransporterTimer(psTransporter);
 	}
 	if (psTransporter->player == selectedPlayer)
 	{

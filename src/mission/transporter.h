@@ -8,6 +8,9 @@
 
 struct DROID;
 
+// The reinforcement interval meaning the landing zone is lost: shown as "--:--".
+constexpr int32_t LZ_COMPROMISED_TIME = 99999000;
+
 // The cargo leaves the transporter's group for the lists, at the off-map position when asked.
 void moveTransporterCargo(DROID *psTransporter, PerPlayerDroidLists &lists, bool offMap);
 // While set, transporters leaving the map take their cargo to the off-world list.

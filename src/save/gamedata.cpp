@@ -13,7 +13,6 @@
 #include "src/control/commandline.h"
 #include "src/control/launchstate.h"
 #include "src/objects/missionlists.h"
-#include "src/mission/missiontimer.h"
 #include "src/objects/offworld.h"
 #include "src/mission/transporter.h"
 #include "src/multiplay/aidata.h"

@@ -20,7 +20,6 @@
 #include "src/control/launchstate.h"
 #include "src/map/maplibraryio.h"
 #include "src/objects/missionlists.h"
-#include "src/mission/missiontimer.h"
 #include "src/objects/offworld.h"
 #include "src/mission/transporter.h"
 #include "src/multiplay/multiplay.h"

@@ -17,7 +17,6 @@
 #include "src/map/visibility.h"
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
-#include "src/mission/missiontimer.h"
 #include "src/mission/scores.h"
 #include "src/mission/transporter.h"
 #include "src/multiplay/multiplay.h"
@@ -712,7 +711,7 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 	}
 	view::stopReticuleButtonFlash(RESEARCH_BUTTON_ID);
 	view::intUpdateResearchButtonFlash(0);
-	missionUpdateTimerColour();
+	view::missionUpdateTimerColour();
 	resumeGameTime();
 	if (savedGameType == GTYPE_SAVE_MIDMISSION)
 	{
@@ -724,8 +723,8 @@ bool loadGame(const GameLoadDetails &details, bool keepObjects, bool freeMem)
 		}
 		setPendingGameOverResult(0);
 	}
-	intRemoveMissionTimers();
-	intRebuildMissionTimers();
+	view::intRemoveMissionTimers();
+	view::intRebuildMissionTimers();
 	if (!call.isUserSave())
 	{
 		restartSavedRoutes(); // a user save's wait for the danger maps of its main file

@@ -12,7 +12,6 @@
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/mission.h"
-#include "src/mission/missiontimer.h"
 #include "src/mission/transporter.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"

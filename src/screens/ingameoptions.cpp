@@ -17,7 +17,7 @@
 #include "src/hci/intforms.h"
 #include "src/input/keybind.h"
 #include "src/main/loop.h"
-#include "src/mission/missiontimer.h"
+#include "src/hci/missiontimer.h"
 
 namespace
 {

@@ -23,7 +23,7 @@
 #include "src/hci/intforms.h"
 #include "src/hci/reticule.h"
 #include "src/main/loop.h"
-#include "src/mission/missiontimer.h"
+#include "src/hci/missiontimer.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/gamemode.h"
 #include "src/save/jsonsave.h"

@@ -9,7 +9,7 @@
 #include "src/input/keybind.h"
 #include "src/multiplay/multiplay.h"
 #include "src/main/loop.h"
-#include "src/mission/missiontimer.h"
+#include "src/hci/missiontimer.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/screen.h"
 

@@ -23,10 +23,8 @@
 #include "src/mission/mission.h"
 #include "src/objects/gamesettings.h"
 #include "src/objects/missionlists.h"
-#include "src/mission/missiontimer.h"
 #include "src/objects/offworld.h"
 #include "src/mission/transporter.h"
-#include "src/mission/transportertimer.h"
 #include "src/mission/viewdata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
@@ -118,13 +116,13 @@ void setMissionTime(const execution_context &, int seconds)
 {
 	mission.startTime = static_cast<int32_t>(gameTime);
 	mission.time = static_cast<int32_t>(std::clamp<int64_t>(int64_t(seconds) * 1000, INT32_MIN, INT32_MAX));
-	missionUpdateTimerColour();
+	view::missionUpdateTimerColour();
 	if (mission.time >= 0)
 	{
-		intAddMissionTimerIfNeeded();
+		view::intAddMissionTimerIfNeeded();
 		return;
 	}
-	intRemoveMissionTimer();
+	view::intRemoveMissionTimer();
 	mission.cheatTime = 0;
 }
 
@@ -307,7 +305,7 @@ void setReinforcementTime(const execution_context &context, int seconds, std::op
 	missionSetReinforcementTime(static_cast<int32_t>(std::max<int64_t>(time, INT32_MIN)));
 	if (time < 0)
 	{
-		intRemoveTransporterTimer();
+		view::intRemoveTransporterTimer();
 	}
 	if (removeLaunch.value_or(true))
 	{
@@ -320,7 +318,7 @@ void setReinforcementTime(const execution_context &context, int seconds, std::op
 			view::intDeleteTransporterLaunchButton();
 		}
 	}
-	intRebuildMissionTimers();
+	view::intRebuildMissionTimers();
 }
 
 void startTransporterEntry(const execution_context &context, int x, int y, int player)

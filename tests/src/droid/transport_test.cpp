@@ -13,7 +13,7 @@
 #include "objects/offworld.h"
 #include "mission/mission.h"
 #include "mission/transporter.h"
-#include "mission/transportertimer.h"
+#include "src/hci/transportertimer.h"
 #include "objects/group.h"
 #include "structure/transporter.h"
 #include "hci/transporterforms.h"

@@ -7,7 +7,7 @@
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
 #include "src/objects/missionlists.h"
-#include "src/mission/missiontimer.h"
+#include "src/hci/missiontimer.h"
 #include "src/objects/group.h"
 #include "src/structure/transporter.h"
 #include "src/hci/transporterforms.h"

@@ -8,10 +8,10 @@
 #include "map/gateway.h"
 #include "map/mapgrid.h"
 #include "mission/mission.h"
-#include "mission/missiontimer.h"
 #include "objects/missionlists.h"
 #include "objects/offworld.h"
 #include "screens/missionresult.h"
+#include "src/hci/missiontimer.h"
 
 #include <cstdint>
 #include <string>

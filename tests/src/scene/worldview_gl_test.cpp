@@ -47,7 +47,7 @@
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
 #include "src/mission/message.h"
-#include "src/mission/missiontimer.h"
+#include "src/hci/missiontimer.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/playercolour.h"
 #include "src/objects/droid.h"

@@ -14,7 +14,7 @@
 #include "src/main/loop.h"
 #include "src/mission/message.h"
 #include "src/mission/mission.h"
-#include "src/mission/missiontimer.h"
+#include "src/hci/missiontimer.h"
 #include "src/mission/transporter.h"
 #include "src/mission/viewdata.h"
 #include "src/objects/missionlists.h"

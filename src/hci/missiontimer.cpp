@@ -1,5 +1,5 @@
 // The mission countdown display and its warnings, and the mission displays as the mission state asks for them.
-#include "mission/missiontimer.h"
+#include "src/hci/missiontimer.h"
 
 #include "hci/interfacescreen.h"
 #include "hci/intforms.h"
@@ -10,7 +10,7 @@
 #include "lib/sound/audio.h"
 #include "lib/widget/screen.h"
 #include "mission/missionlabel.h"
-#include "mission/transportertimer.h"
+#include "src/hci/transportertimer.h"
 #include "objects/droid.h"
 #include "objects/missionlists.h"
 #include "objects/objmem.h"
@@ -18,6 +18,7 @@
 #include "src/control/launchstate.h"
 #include "src/data/init.h"
 #include "src/data/levels.h"
+#include "src/mission/mission.h"
 #include "src/objects/gamesettings.h"
 #include "src/mission/challengestate.h"
 
@@ -32,7 +33,6 @@ constexpr uint32_t MISSION_TIMER_IMAGES = IMAGE_MISSION_TIMER * 1024 + 320;
 // Warning bits, spoken once each: the start, then 10, 5, 3, 2 and 1 minutes left.
 constexpr uint8_t WARN_START = 0x20, WARN_10 = 0x10, WARN_5 = 0x08, WARN_3 = 0x04, WARN_2 = 0x02, WARN_1 = 0x01;
 uint8_t pendingWarnings = 0x3F;
-bool playCountDown = true;
 
 // Sound tracks of the built-in table.
 constexpr int TRACK_TIMER_START = 140;
@@ -241,7 +241,7 @@ void displayMissionTimerLabel(WIDGET *psLabel, int xOffset, int yOffset)
 	{
 		speak(WARN_START, TRACK_TIMER_START);
 	}
-	if (shown <= 599999 && playCountDown)
+	if (shown <= 599999 && getPlayCountDown())
 	{
 		speakWarnings(shown);
 	}
@@ -250,14 +250,4 @@ void displayMissionTimerLabel(WIDGET *psLabel, int xOffset, int yOffset)
 void missionClearStartSound()
 {
 	pendingWarnings = uint8_t(pendingWarnings & ~WARN_START);
-}
-
-void setPlayCountDown(bool set)
-{
-	playCountDown = set;
-}
-
-bool getPlayCountDown()
-{
-	return playCountDown;
 }

@@ -1,6 +1,6 @@
 // The transporter timer of the mission interface: the countdown to the next reinforcements, which also sends the
 // waiting transporter on its way ten seconds before the end.
-#include "mission/transportertimer.h"
+#include "src/hci/transportertimer.h"
 
 #include <algorithm>
 #include <cstdio>

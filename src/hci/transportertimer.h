@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "src/mission/transporter.h" // LZ_COMPROMISED_TIME
+
 class WIDGET;
 
-// The reinforcement interval meaning the landing zone is lost: shown as "--:--".
-constexpr int32_t LZ_COMPROMISED_TIME = 99999000;
 
 // "%H:%M:%S" or "%M:%S" of the whole seconds of the milliseconds.
 void setTimerLabelText(WIDGET *psLabel, uint32_t ms, bool withHours);

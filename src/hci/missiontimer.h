@@ -18,6 +18,3 @@ void missionUpdateTimerColour();
 void displayMissionTimerLabel(WIDGET *psLabel, int xOffset, int yOffset);
 // Off-world missions begin without the start sound.
 void missionClearStartSound();
-// Whether the countdown's warnings are spoken; on after a mission is set up or ended.
-void setPlayCountDown(bool set);
-bool getPlayCountDown();
