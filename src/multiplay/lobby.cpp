@@ -33,7 +33,6 @@
 #include "src/control/commandline.h"
 #include "src/control/launchstate.h"
 #include "src/data/searchpath.h"
-#include "src/hci/interfacescreen.h"
 #include "src/save/savegamelocation.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/cmdinterface.h"
