@@ -2,7 +2,7 @@
 // functions live with the key functions.
 #include "src/comms/cheatcodes.h"
 
-#include "src/comms/debugmode.h"
+#include "src/multiplay/debugmode.h"
 #include "src/hci/helpmode.h"
 #include "src/input/cheats.h"
 #include "src/multiplay/debugmappings.h"

@@ -243,6 +243,11 @@ void activateDebugKeyContext()
 	tell(viewHooks().activateDebugKeyContext);
 }
 
+void deactivateDebugKeyContext()
+{
+	tell(viewHooks().deactivateDebugKeyContext);
+}
+
 void setTitleLoopFirstFrame()
 {
 	tell(viewHooks().setTitleLoopFirstFrame);

@@ -73,6 +73,7 @@ struct ViewHooks
 	std::function<void()> resetInputContexts;
 	std::function<void()> resetKeyMappings;
 	std::function<void()> activateDebugKeyContext;
+	std::function<void()> deactivateDebugKeyContext;
 	std::function<void()> setTitleLoopFirstFrame;
 	std::function<void()> challengeGameShutdown;
 
@@ -247,6 +248,7 @@ void intCloseMissionResult();
 void resetInputContexts();
 void resetKeyMappings();
 void activateDebugKeyContext();
+void deactivateDebugKeyContext();
 void setTitleLoopFirstFrame();
 void challengeGameShutdown();
 

@@ -46,10 +46,6 @@
 #include "src/droid/cmddroid.h"
 #include "src/droid/difficulty.h"
 #include "src/droid/projectile.h"
-#include "src/hci/hci.h"
-#include "src/hci/radar.h"
-#include "src/hci/reticule.h"
-#include "src/hci/worldmouse.h"
 #include "src/map/danger.h"
 #include "src/map/formation.h"
 #include "src/map/gateway.h"
@@ -174,7 +170,7 @@ bool stageOneInitialise()
 	scriptResetPositions();
 	resetGameTimeState();
 	view::startScreenFadeIn();
-	cancelMouseInteraction();
+	view::cancelMouseInteraction();
 	view::cancelDeliveryReposition();
 	view::resetScrollState();
 	view::resetTeamStrategyPlans(); // every game starts with empty plans
@@ -362,7 +358,7 @@ bool stageThreeInitialise()
 	}
 	mapInit();
 	gridReset();
-	if (missionResultScreenUp)
+	if (view::missionResultScreenUp())
 	{
 		view::intCloseMissionResult();
 	}
@@ -377,7 +373,7 @@ bool stageThreeInitialise()
 	{
 		view::intAddRadarWidget();
 	}
-	resizeRadar();
+	view::resizeRadar();
 	setAllSubPauses(false);
 	countUpdate(false);
 	if (savedGameLevel)
@@ -475,7 +471,7 @@ bool saveGameReset()
 	initMission();
 	transporterReset();
 	gwFreeAllGateways();
-	intResetInterface(true, false);
+	view::intResetInterface(true, false);
 	const bool released = mapReleaseAll();
 	if (released)
 	{

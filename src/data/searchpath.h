@@ -2,7 +2,7 @@
 // multiplayer modes; the registry of base data directories; the mods folders.
 #pragma once
 
-#include "src/scene/terrainquality.h"
+#include "src/data/terrainshaderquality.h"
 
 #include <cstdint>
 #include <string>

@@ -30,7 +30,7 @@
 #include "lib/widget/listwidget.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
-#include "src/comms/debugmode.h"
+#include "src/multiplay/debugmode.h"
 #include "src/data/levels.h"
 #include "src/droid/difficulty.h"
 #include "src/droid/formationspeed.h"

@@ -120,6 +120,10 @@ void installViewHooks()
 	{
 		gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
 	};
+	hooks.deactivateDebugKeyContext = []
+	{
+		gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::INACTIVE);
+	};
 	hooks.setTitleLoopFirstFrame = [] { setTitleLoopFirstFrame(); };
 	hooks.challengeGameShutdown = challengeGameShutdown;
 

@@ -25,7 +25,7 @@ TerrainTextures terrainTextures;
 
 namespace
 {
-TerrainShaderQuality terrainQuality = TERRAIN_QUALITY_NOT_CHOSEN;
+TerrainShaderQuality &terrainQuality = terrainShaderQualityInForce();
 bool initializedTerrainShaderType = false;
 int terrainMappingTexturesMaxSize = 0;
 
@@ -53,11 +53,6 @@ std::string classicWaterFile()
 	       "/tile-17.png";
 }
 } // namespace
-
-TerrainShaderQuality currentTerrainShaderQuality()
-{
-	return terrainQuality;
-}
 
 std::string terrainQualityDisplayName(int quality)
 {

@@ -4,15 +4,8 @@
 
 #include <string>
 
-enum TerrainShaderQuality
-{
-	TERRAIN_QUALITY_NOT_CHOSEN = -1, // until the settings or the start-up default choose one
-	CLASSIC = 0,
-	MEDIUM = 1,       // "Normal"
-	HIGH_QUALITY = 2, // "Remastered (HQ)"
-};
+#include "src/data/terrainshaderquality.h"
 
-TerrainShaderQuality currentTerrainShaderQuality();
 bool setTerrainShaderQuality(TerrainShaderQuality quality, bool force, bool forceReloadTextures);
 // Switches the quality with default options.
 bool applyTerrainShaderQuality(TerrainShaderQuality quality);

@@ -5,7 +5,7 @@
 
 #include "src/comms/cheatcodes.h"
 #include "src/comms/console.h"
-#include "src/comms/debugmode.h"
+#include "src/multiplay/debugmode.h"
 #include "src/multiplay/debugmappings.h"
 #include "src/mission/scores.h"
 #include "src/multiplay/challengesettings.h"

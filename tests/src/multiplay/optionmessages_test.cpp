@@ -1,7 +1,7 @@
 // Game messages that change per-player options: formation speed limiting and the debug-mode vote.
 #include "gamequeue_fixture.h"
 
-#include "src/comms/debugmode.h"
+#include "src/multiplay/debugmode.h"
 #include "src/droid/formationspeed.h"
 #include "src/multiplay/debugmappings.h"
 #include "src/multiplay/dispatcher.h"

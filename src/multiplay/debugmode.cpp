@@ -1,5 +1,5 @@
 // GAME_DEBUG_MODE: one bool, the sender's new wish.
-#include "src/comms/debugmode.h"
+#include "src/multiplay/debugmode.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -7,10 +7,10 @@
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/replay.h"
-#include "src/comms/console.h"
+#include "src/control/viewhooks.h"
 #include "src/multiplay/debugmappings.h"
-#include "src/input/inputmanager.h"
 #include "src/mission/scores.h"
+#include "src/objects/viewnotify.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/multiplay.h"
 #include "src/script/scriptevents.h"
@@ -63,7 +63,7 @@ void recvDebugModeRequest(NETQUEUE queue)
 	}
 	if (wish && currentLockedOptions().cheats)
 	{
-		addConsoleMessage(_("The host has disabled debug mode / cheats for this game."), CONSOLE_JUSTIFY_LEFT,
+		notifyConsoleLine(_("The host has disabled debug mode / cheats for this game."), CONSOLE_JUSTIFY_LEFT,
 		                  CONSOLE_SYSTEM);
 		return;
 	}
@@ -76,20 +76,20 @@ void recvDebugModeRequest(NETQUEUE queue)
 	         wish ? _("%s wants to enable debug mode. Enabled: %s, Disabled: %s.")
 	              : _("%s wants to disable debug mode. Enabled: %s, Disabled: %s."),
 	         getPlayerName(sender), formatDebugModePositions(true).c_str(), formatDebugModePositions(false).c_str());
-	addConsoleMessage(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
+	notifyConsoleLine(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
 	if (after && !before)
 	{
-		addConsoleMessage(_("Debug mode now enabled!"), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
+		notifyConsoleLine(_("Debug mode now enabled!"), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
 		bCheated = true;
-		gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::ACTIVE);
+		view::activateDebugKeyContext();
 		triggerEventCheatMode(true);
 	}
 	else if (before && !after)
 	{
-		addConsoleMessage(_("Debug mode now disabled!"), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
+		notifyConsoleLine(_("Debug mode now disabled!"), CONSOLE_JUSTIFY_LEFT, CONSOLE_SYSTEM);
 		if (!NETisReplayPlayback())
 		{
-			gInputManager().contexts().set(InputContext::DEBUG_MISC, InputContext::State::INACTIVE);
+			view::deactivateDebugKeyContext();
 		}
 		triggerEventCheatMode(false);
 	}
