@@ -14,7 +14,7 @@
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/netsecured.h"
 #include "lib/netplay/replay.h"
-#include "src/comms/debugmode.h"
+#include "src/multiplay/debugmode.h"
 #include "src/droid/formationspeed.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/datacheck.h"
