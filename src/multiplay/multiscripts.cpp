@@ -20,9 +20,10 @@
 
 namespace
 {
-// A headless automatic game without its rules would never end (only the rules call the game over, and they also
-// keep the time limit): it ends here, with the error already logged, instead of running until a harness kills it. A
-// computer player that does not load leaves its slot without a script; the others still play the game to its end.
+// A headless automatic game without its rules would never end (only the rules call the game over, and they also keep
+// the time limit). One whose computer player or extra script did not load would play on without it and end with
+// "Autogame completed successfully!" and 0: a failed test launch reported as success. Either ends here, with the
+// error already logged.
 void failedAutomaticGame()
 {
 	endFailedAutomaticLaunch("A script of this automatic game failed to load");
@@ -94,6 +95,7 @@ void loadMultiScripts()
 			{
 				// A named computer player that the list does not have: the slot has no script.
 				debug(LOG_ERROR, "Failed to load AI!: unknown computer player for player %d", static_cast<int>(slot));
+				failedAutomaticGame();
 				continue;
 			}
 			if (list[player.ai].js.empty())
@@ -103,6 +105,7 @@ void loadMultiScripts()
 			if (!loadPlayerScript(VxString::fromUtf8(path), static_cast<int>(slot), player.difficulty))
 			{
 				debug(LOG_ERROR, "Failed to load AI!: %s", path.c_str());
+				failedAutomaticGame();
 			}
 		}
 	}
