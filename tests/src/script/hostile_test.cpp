@@ -134,10 +134,11 @@ TEST(ScriptCheckTest, CheckingAScriptTakesTimeInProportionToItsLength)
 			EXPECT_EQ(refusedScriptFeature(text.data(), text.size()), "");
 			return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 		};
-		// The best of three runs of each, so that a busy machine's pauses do not decide it.
+		// The best of three runs of each, so that a busy machine's pauses do not decide it. Ten times the length takes
+		// about ten times as long; a check that rescans what it read takes about a hundred times, seconds at 50,000.
 		const double small = std::min({seconds(5000), seconds(5000), seconds(5000)});
 		const double large = std::min({seconds(50000), seconds(50000), seconds(50000)});
-		EXPECT_LT(large, 20 * small + 0.01) << small << " s for 5,000, " << large << " s for 50,000";
+		EXPECT_LT(large, 30 * small + 0.1) << small << " s for 5,000, " << large << " s for 50,000";
 	}
 	std::string deep = "async " + std::string(2000000, '#');
 	EXPECT_EQ(refusedScriptFeature(deep.data(), deep.size()), "");
