@@ -1,28 +1,10 @@
 // Game control's calls into the view: each goes to its hook, if start-up installed one.
 #include "src/control/viewhooks.h"
 
-#include <utility>
+#include "src/objects/hookcalls.h"
 
-namespace
-{
-template <typename Hook, typename... Args> void tell(const Hook &hook, Args &&...args)
-{
-	if (hook)
-	{
-		hook(std::forward<Args>(args)...);
-	}
-}
-
-template <typename Hook, typename Fallback, typename... Args>
-auto ask(const Hook &hook, Fallback fallback, Args &&...args) -> decltype(hook(std::forward<Args>(args)...))
-{
-	if (hook)
-	{
-		return hook(std::forward<Args>(args)...);
-	}
-	return fallback;
-}
-} // namespace
+using hookcall::ask;
+using hookcall::tell;
 
 ViewHooks &viewHooks()
 {
