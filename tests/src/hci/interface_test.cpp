@@ -199,6 +199,27 @@ protected:
 		inputNewFrame();
 		processWorldInput();
 	}
+
+	// The multiplayer-menu tests play a local skirmish of `players` slots with alliances allowed.
+	static void startLocalSkirmishWithAlliances(unsigned players)
+	{
+		bMultiPlayer = true;
+		NetPlay.bComms = false;
+		game.type = SKIRMISH;
+		game.maxPlayers = players;
+		game.alliance = ALLIANCES;
+	}
+
+	// The players panel fills its rows over its first frames.
+	static void openMultiMenuAndLetItFill()
+	{
+		kf_addMultiMenu();
+		for (int i = 0; i < 3; ++i)
+		{
+			intRunWidgets();
+			newFrame();
+		}
+	}
 	static void mouse(int x, int y, bool down, int which = SDL_BUTTON_LEFT)
 	{
 		SyntheticInput::button(x, y, down, which);
@@ -2489,11 +2510,7 @@ TEST_F(Interface, TheDebugMenuPlacesALineOfWallsAnnouncedAsCheating)
 // counts an ally's structures; the key closes the panel again and does nothing over the intelligence screen.
 TEST_F(Interface, TheMultiplayerMenuListsThePlayersAndShowsGiftsOnlyToAllies)
 {
-	bMultiPlayer = true;
-	NetPlay.bComms = false;
-	game.type = SKIRMISH;
-	game.maxPlayers = 2;
-	game.alliance = ALLIANCES;
+	startLocalSkirmishWithAlliances(2);
 	NetPlay.players[1].ai = 0;
 	NetPlay.players[1].difficulty = AIDifficulty::MEDIUM;
 	place(0, 20, 20, 1);
@@ -2518,14 +2535,9 @@ TEST_F(Interface, TheMultiplayerMenuListsThePlayersAndShowsGiftsOnlyToAllies)
 		return w != nullptr && w->visible();
 	};
 
-	kf_addMultiMenu();
+	openMultiMenuAndLetItFill();
 	EXPECT_EQ(intMode, INT_MULTIMENU);
 	ASSERT_NE(widgGetFromID(psWScreen, 10600), nullptr);
-	for (int i = 0; i < 3; ++i)
-	{
-		intRunWidgets();
-		newFrame();
-	}
 	for (uint32_t id : {10668u + 1, 10613u + 1, 11701u + 1})
 		EXPECT_TRUE(shown(id)) << id;
 	for (uint32_t id : {10668u, 10613u, 10624u, 10646u, 11701u})
@@ -2568,24 +2580,15 @@ TEST_F(Interface, TheMultiplayerMenuListsThePlayersAndShowsGiftsOnlyToAllies)
 // an AI was once chosen for it.
 TEST_F(Interface, TheMultiplayerMenuSkipsSlotsWithoutAComputerPlayer)
 {
-	bMultiPlayer = true;
-	NetPlay.bComms = false;
-	game.type = SKIRMISH;
-	game.maxPlayers = 4;
-	game.alliance = ALLIANCES;
+	startLocalSkirmishWithAlliances(4);
 	for (unsigned p = 1; p < 4; ++p)
 	{
 		NetPlay.players[p].ai = 0;
 		NetPlay.players[p].difficulty = AIDifficulty::MEDIUM;
 	}
 	NetPlay.players[3].difficulty = AIDifficulty::DISABLED;
-	kf_addMultiMenu();
+	openMultiMenuAndLetItFill();
 	ASSERT_TRUE(isMultiMenuOpen());
-	for (int i = 0; i < 3; ++i)
-	{
-		intRunWidgets();
-		newFrame();
-	}
 	EXPECT_NE(widgGetFromID(psWScreen, 10668 + 1), nullptr);
 	EXPECT_NE(widgGetFromID(psWScreen, 10668 + 2), nullptr);
 	EXPECT_EQ(widgGetFromID(psWScreen, 10668 + 3), nullptr) << "no row for a slot without a player";
@@ -2616,12 +2619,7 @@ TEST_F(Interface, TheHostPutsAPlayersKickToAVoteFromTheChannelButtonWithTheRight
 		NetPlay.isHost = c.host;
 		NetPlay.bComms = false;
 		bCheated = c.cheated;
-		kf_addMultiMenu();
-		for (int i = 0; i < 3; ++i)
-		{
-			intRunWidgets();
-			newFrame();
-		}
+		openMultiMenuAndLetItFill();
 		auto *channel = dynamic_cast<W_BUTTON *>(widgGetFromID(psWScreen, 10668 + 1));
 		ASSERT_NE(channel, nullptr);
 		const bool open = chatChannelOpen[1];
