@@ -243,7 +243,7 @@ void VkRoot::bind_textures(const std::vector<texture_input> &texture_description
 		const vk::ImageLayout layout = target == pixel_format_target::depth_map
 		                                   ? vk::ImageLayout::eDepthStencilReadOnlyOptimal
 		                                   : vk::ImageLayout::eShaderReadOnlyOptimal;
-		images[i] = vk::DescriptorImageInfo(nullptr, image ? image->view : vk::ImageView(), layout);
+		images[i] = vk::DescriptorImageInfo(nullptr, image ? image->view.get() : vk::ImageView(), layout);
 		writes.emplace_back(set, static_cast<uint32_t>(currentPSO->textures[i].id), 0, 1,
 		                    vk::DescriptorType::eCombinedImageSampler, &images[i]);
 	}

@@ -54,42 +54,47 @@ bool swapchainFailureMayPass(vk::Result code)
 }
 } // namespace
 
-perFrameResources_t::perFrameResources_t(vk::Device device, VmaAllocator vma, uint32_t graphicsQueueFamily)
+perFrameResources_t::perFrameResources_t(vk::Device device, VmaAllocator vma, uint32_t graphicsQueueFamily,
+                                         const vk::DispatchLoaderDynamic *pVkDynLoader)
     : dev(device), allocator(vma),
       stagingBufferAllocator(vma, 1024 * 1024, vk::BufferUsageFlagBits::eTransferSrc, VMA_MEMORY_USAGE_CPU_ONLY, false),
       streamedVertexBufferAllocator(vma, 128 * 1024, vk::BufferUsageFlagBits::eVertexBuffer,
                                     VMA_MEMORY_USAGE_CPU_TO_GPU, true),
       uniformBufferAllocator(vma, 1024 * 1024, vk::BufferUsageFlagBits::eUniformBuffer, VMA_MEMORY_USAGE_CPU_TO_GPU,
-                             true)
+                             true),
+      pVkDynLoader(pVkDynLoader)
 {
+	const vk::DispatchLoaderDynamic &d = *pVkDynLoader;
 	imageSamplerDescriptorPools.poolInfos.push_back(
 	    createNewDescriptorPool(vk::DescriptorType::eCombinedImageSampler, descriptorPoolSize, descriptorPoolSize));
 	uniformDynamicDescriptorPools.poolInfos.push_back(
 	    createNewDescriptorPool(vk::DescriptorType::eUniformBufferDynamic, descriptorPoolSize, descriptorPoolSize));
 	// Reset as a whole once per frame, never buffer by buffer.
-	commandPool = dev.createCommandPool({vk::CommandPoolCreateFlagBits::eResetCommandBuffer, graphicsQueueFamily});
-	const auto buffers = dev.allocateCommandBuffers({commandPool, vk::CommandBufferLevel::ePrimary, 4});
+	commandPool =
+	    dev.createCommandPool({vk::CommandPoolCreateFlagBits::eResetCommandBuffer, graphicsQueueFamily}, nullptr, d);
+	const auto buffers = dev.allocateCommandBuffers({commandPool, vk::CommandBufferLevel::ePrimary, 4}, d);
 	cmdDraw = buffers[0];
 	cmdCopy = buffers[1];
 	cmdDrawDepth = buffers[2];
 	cmdDrawScene = buffers[3];
-	cmdCopy.begin(oneTimeSubmit);
-	cmdDrawDepth.begin(oneTimeSubmit);
-	cmdDrawScene.begin(oneTimeSubmit);
-	previousSubmission = dev.createFence({vk::FenceCreateFlagBits::eSignaled});
-	imageAcquireSemaphore = dev.createSemaphore({});
+	cmdCopy.begin(oneTimeSubmit, d);
+	cmdDrawDepth.begin(oneTimeSubmit, d);
+	cmdDrawScene.begin(oneTimeSubmit, d);
+	previousSubmission = dev.createFence({vk::FenceCreateFlagBits::eSignaled}, nullptr, d);
+	imageAcquireSemaphore = dev.createSemaphore({}, nullptr, d);
 }
 
 perFrameResources_t::~perFrameResources_t()
 {
-	dev.destroyCommandPool(commandPool);
+	const vk::DispatchLoaderDynamic &d = *pVkDynLoader;
+	dev.destroyCommandPool(commandPool, nullptr, d);
 	for (auto *container : {&imageSamplerDescriptorPools, &uniformDynamicDescriptorPools})
 	{
 		for (auto &info : container->poolInfos)
-			dev.destroyDescriptorPool(info.pool);
+			dev.destroyDescriptorPool(info.pool, nullptr, d);
 	}
-	dev.destroyFence(previousSubmission);
-	dev.destroySemaphore(imageAcquireSemaphore);
+	dev.destroyFence(previousSubmission, nullptr, d);
+	dev.destroySemaphore(imageAcquireSemaphore, nullptr, d);
 	clean();
 }
 
@@ -100,7 +105,7 @@ perFrameResources_t::DescriptorPoolInfo perFrameResources_t::createNewDescriptor
 	DescriptorPoolInfo info;
 	info.size = vk::DescriptorPoolSize(type, descriptorCount);
 	info.maxSets = maxSets;
-	info.pool = dev.createDescriptorPool({{}, maxSets, info.size});
+	info.pool = dev.createDescriptorPool({{}, maxSets, info.size}, nullptr, *pVkDynLoader);
 	return info;
 }
 
@@ -137,11 +142,12 @@ vk::DescriptorPool perFrameResources_t::getDescriptorPool(uint32_t requiredSets,
 	return pool->pool;
 }
 
-void perFrameResources_t::DescriptorPoolsContainer::reset(vk::Device device)
+void perFrameResources_t::DescriptorPoolsContainer::reset(vk::Device device,
+                                                         const vk::DispatchLoaderDynamic &vkDynLoader)
 {
 	for (auto &info : poolInfos)
 	{
-		device.resetDescriptorPool(info.pool);
+		device.resetDescriptorPool(info.pool, {}, vkDynLoader);
 		info.descriptorsAllocated = 0;
 		info.setsAllocated = 0;
 	}
@@ -153,17 +159,18 @@ void perFrameResources_t::clean()
 	stagingBufferAllocator.clean();
 	streamedVertexBufferAllocator.clean();
 	uniformBufferAllocator.clean();
+	const vk::DispatchLoaderDynamic &d = *pVkDynLoader;
 	for (vk::Framebuffer fbo : framebuffer_to_delete)
-		dev.destroyFramebuffer(fbo);
+		dev.destroyFramebuffer(fbo, nullptr, d);
 	framebuffer_to_delete.clear();
 	for (vk::Buffer buffer : buffer_to_delete)
-		dev.destroyBuffer(buffer);
+		dev.destroyBuffer(buffer, nullptr, d);
 	buffer_to_delete.clear();
-	for (auto view = image_view_to_delete.rbegin(); view != image_view_to_delete.rend(); ++view)
-		dev.destroyImageView(*view);
-	image_view_to_delete.clear();
+	// From the last to the first, each handle destroying its view.
+	while (!image_view_to_delete.empty())
+		image_view_to_delete.pop_back();
 	for (vk::Image image : image_to_delete)
-		dev.destroyImage(image);
+		dev.destroyImage(image, nullptr, d);
 	image_to_delete.clear();
 	perPSO_dynamicUniformBufferDescriptorSets.clear();
 	for (VmaAllocation memory : vmamemory_to_free)
@@ -172,14 +179,16 @@ void perFrameResources_t::clean()
 	pso_to_delete.clear();
 }
 
-perSwapchainImageResources_t::perSwapchainImageResources_t(vk::Device device) : dev(device)
+perSwapchainImageResources_t::perSwapchainImageResources_t(vk::Device device,
+                                                           const vk::DispatchLoaderDynamic *pVkDynLoader)
+    : dev(device), pVkDynLoader(pVkDynLoader)
 {
-	renderFinishedSemaphore = dev.createSemaphore({});
+	renderFinishedSemaphore = dev.createSemaphore({}, nullptr, *pVkDynLoader);
 }
 
 perSwapchainImageResources_t::~perSwapchainImageResources_t()
 {
-	dev.destroySemaphore(renderFinishedSemaphore);
+	dev.destroySemaphore(renderFinishedSemaphore, nullptr, *pVkDynLoader);
 }
 
 perFrameResources_t &buffering_mechanism::get_current_resources()
@@ -198,21 +207,24 @@ perSwapchainImageResources_t *buffering_mechanism::get_swapchain_resources(uint3
 	return perSwapchainImageResources[swapchainIndex].get();
 }
 
-void buffering_mechanism::init(vk::Device dev, VmaAllocator allocator, size_t frames, uint32_t graphicsQueueFamily)
+void buffering_mechanism::init(vk::Device dev, VmaAllocator allocator, size_t frames, uint32_t graphicsQueueFamily,
+                               const vk::DispatchLoaderDynamic &vkDynLoader)
 {
 	currentFrame = 0;
 	for (size_t i = 0; i < frames; ++i)
-		perFrameResources.push_back(std::make_unique<perFrameResources_t>(dev, allocator, graphicsQueueFamily));
+		perFrameResources.push_back(
+		    std::make_unique<perFrameResources_t>(dev, allocator, graphicsQueueFamily, &vkDynLoader));
 	// Only frame 0 starts unsignalled: the first swap to frame 1 does not wait.
 	if (!perFrameResources.empty())
-		dev.resetFences(perFrameResources[0]->previousSubmission);
+		dev.resetFences(perFrameResources[0]->previousSubmission, vkDynLoader);
 }
 
-void buffering_mechanism::initSwapchainImages(vk::Device dev, size_t images)
+void buffering_mechanism::initSwapchainImages(vk::Device dev, size_t images,
+                                              const vk::DispatchLoaderDynamic &vkDynLoader)
 {
 	perSwapchainImageResources.clear();
 	for (size_t i = 0; i < images; ++i)
-		perSwapchainImageResources.push_back(std::make_unique<perSwapchainImageResources_t>(dev));
+		perSwapchainImageResources.push_back(std::make_unique<perSwapchainImageResources_t>(dev, &vkDynLoader));
 }
 
 void buffering_mechanism::destroySwapchainImages()
@@ -231,24 +243,24 @@ void buffering_mechanism::destroy()
 
 // Moves to the next frame's resources: waits for their last submission, then recycles them and begins their copy,
 // depth and scene command buffers.
-void buffering_mechanism::swap(vk::Device dev)
+void buffering_mechanism::swap(vk::Device dev, const vk::DispatchLoaderDynamic &vkDynLoader)
 {
 	currentFrame = (currentFrame + 1) % perFrameResources.size();
 	perFrameResources_t &frame = *perFrameResources[currentFrame];
-	const vk::Result waited = dev.waitForFences(frame.previousSubmission, VK_TRUE, UINT64_MAX);
+	const vk::Result waited = dev.waitForFences(frame.previousSubmission, VK_TRUE, UINT64_MAX, vkDynLoader);
 	if (waited == vk::Result::eTimeout)
 	{
 		debug(LOG_ERROR, "buffering swap: waitForFences resulted in vk::Result::eTimeout");
 		handleUnrecoverableError(waited);
 	}
-	dev.resetFences(frame.previousSubmission);
-	frame.imageSamplerDescriptorPools.reset(dev);
-	frame.uniformDynamicDescriptorPools.reset(dev);
-	dev.resetCommandPool(frame.commandPool);
+	dev.resetFences(frame.previousSubmission, vkDynLoader);
+	frame.imageSamplerDescriptorPools.reset(dev, vkDynLoader);
+	frame.uniformDynamicDescriptorPools.reset(dev, vkDynLoader);
+	dev.resetCommandPool(frame.commandPool, {}, vkDynLoader);
 	frame.clean();
-	frame.cmdCopy.begin(oneTimeSubmit);
-	frame.cmdDrawDepth.begin(oneTimeSubmit);
-	frame.cmdDrawScene.begin(oneTimeSubmit);
+	frame.cmdCopy.begin(oneTimeSubmit, vkDynLoader);
+	frame.cmdDrawDepth.begin(oneTimeSubmit, vkDynLoader);
+	frame.cmdDrawScene.begin(oneTimeSubmit, vkDynLoader);
 }
 
 void VkRoot::setViewport(vk::CommandBuffer cmd, uint32_t width, uint32_t height)
@@ -517,9 +529,9 @@ void VkRoot::createSceneRenderpass(vk::Format colorFormat, vk::Format depthForma
 		debug(LOG_ERROR, "Failed to create scene depth stencil image: %s", e.what());
 		throw;
 	}
-	std::vector<vk::ImageView> views = {sceneImage->view, sceneDepthStencilView};
+	std::vector<vk::ImageView> views = {sceneImage->view.get(), sceneDepthStencilView};
 	if (multisampled)
-		views = {sceneMSAAColorImageView, sceneDepthStencilView, sceneImage->view};
+		views = {sceneMSAAColorImageView, sceneDepthStencilView, sceneImage->view.get()};
 	// One per frame in flight, all of the same images: frame f draws through entry f.
 	for (size_t i = 0; i < buffering_mechanism::perFrameResources.size(); ++i)
 	{
@@ -649,7 +661,7 @@ void VkRoot::createDepthPasses(vk::Format depthFormat)
 		defaultDepthMap->debugName = "<default depth map>";
 		defaultDepthMap->createImage(vk::ImageUsageFlagBits::eSampled | vk::ImageUsageFlagBits::eDepthStencilAttachment,
 		                             vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eDepth);
-		const vk::Framebuffer fbo = dev.createFramebuffer({{}, details.rp, defaultDepthMap->view, 4, 4, 1});
+		const vk::Framebuffer fbo = dev.createFramebuffer({{}, details.rp, defaultDepthMap->view.get(), 4, 4, 1});
 		clearDepthPass(fbo, 4);
 		buffering_mechanism::get_current_resources().framebuffer_to_delete.push_back(fbo);
 		defaultDepthMap->layoutInitialised = true;
@@ -665,17 +677,16 @@ void VkRoot::createDepthPassImagesAndFBOs(vk::Format depthFormat)
 	{
 		perFrameResources_t &frame = buffering_mechanism::get_current_resources();
 		frame.framebuffer_to_delete.insert(frame.framebuffer_to_delete.end(), details.fbo.begin(), details.fbo.end());
-		frame.image_view_to_delete.insert(frame.image_view_to_delete.end(), depthMapCascadeImageViews.begin(),
-		                                  depthMapCascadeImageViews.end());
+		for (auto &view : depthMapCascadeImageViews)
+			frame.image_view_to_delete.push_back(std::move(view));
 	}
 	else
 	{
 		for (auto fbo : details.fbo)
 			dev.destroyFramebuffer(fbo);
-		for (auto view : depthMapCascadeImageViews)
-			dev.destroyImageView(view);
 	}
 	details.fbo.clear();
+	// Without frames in flight the views still held are destroyed here, at once.
 	depthMapCascadeImageViews.clear();
 	depthMapImage.reset();
 	if (numDepthPassesSetting == 0)
@@ -691,19 +702,21 @@ void VkRoot::createDepthPassImagesAndFBOs(vk::Format depthFormat)
 	                           vk::ImageViewType::e2DArray, vk::ImageAspectFlagBits::eDepth);
 	for (uint32_t layer = 0; layer < layers; ++layer)
 	{
-		depthMapCascadeImageViews.push_back(dev.createImageView({{},
-		                                                          depthMapImage->object,
-		                                                          vk::ImageViewType::e2DArray,
-		                                                          depthFormat,
-		                                                          {},
-		                                                          {vk::ImageAspectFlagBits::eDepth, 0, 1, layer, 1}}));
-		setName(vk::ObjectType::eImageView,
-		        reinterpret_cast<uint64_t>(static_cast<VkImageView>(depthMapCascadeImageViews.back())),
+		vk::UniqueImageView view = dev.createImageViewUnique({{},
+		                                                      depthMapImage->object,
+		                                                      vk::ImageViewType::e2DArray,
+		                                                      depthFormat,
+		                                                      {},
+		                                                      {vk::ImageAspectFlagBits::eDepth, 0, 1, layer, 1}},
+		                                                     nullptr, vkDynLoader);
+		setName(vk::ObjectType::eImageView, reinterpret_cast<uint64_t>(static_cast<VkImageView>(view.get())),
 		        "<depth cascade image view: " + std::to_string(layer) + ">");
-		details.fbo.push_back(dev.createFramebuffer(
-		    {{}, details.rp, depthMapCascadeImageViews.back(), depthBufferResolution, depthBufferResolution, 1}));
-		setName(vk::ObjectType::eFramebuffer, reinterpret_cast<uint64_t>(static_cast<VkFramebuffer>(details.fbo.back())),
+		const vk::Framebuffer fbo =
+		    dev.createFramebuffer({{}, details.rp, view.get(), depthBufferResolution, depthBufferResolution, 1});
+		depthMapCascadeImageViews.push_back(std::move(view));
+		setName(vk::ObjectType::eFramebuffer, reinterpret_cast<uint64_t>(static_cast<VkFramebuffer>(fbo)),
 		        "<depth cascade frame buffer: " + std::to_string(layer) + ">");
+		details.fbo.push_back(fbo);
 	}
 	// Every cascade starts at the far plane, so that a frame that draws no shadow caster into it finds all lit.
 	for (vk::Framebuffer fbo : details.fbo)
@@ -870,7 +883,7 @@ bool VkRoot::createSwapchain(bool allowHandleSurfaceLost)
 			                                                  {},
 			                                                  {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1}}));
 	});
-	buffering_mechanism::initSwapchainImages(dev, swapchainImages.size());
+	buffering_mechanism::initSwapchainImages(dev, swapchainImages.size(), vkDynLoader);
 	logVulkanFailureOf("Failed to create MSAA color attachment image", [&] {
 		createAttachmentImage(defaultRenderPassSamples, surfaceFormat.format,
 		                      vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransientAttachment,
@@ -921,7 +934,7 @@ void VkRoot::waitForAllIdle()
 	dev.waitIdle();
 }
 
-void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
+void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool destroySwapchain)
 {
 	if (!dev)
 		return;
@@ -952,7 +965,7 @@ void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain)
 	swapchainImageView.clear();
 	swapchainImages.clear();
 	buffering_mechanism::destroySwapchainImages();
-	if (doDestroySwapchain && swapchain)
+	if (destroySwapchain && swapchain)
 	{
 		dev.destroySwapchainKHR(swapchain);
 		swapchain = nullptr;
@@ -1366,7 +1379,7 @@ void VkRoot::endRenderPass()
 		rebuild = rebuild.value_or(vk::Result::eErrorOutOfDateKHR); // the held image goes back with the rebuild
 	try
 	{
-		buffering_mechanism::swap(dev);
+		buffering_mechanism::swap(dev, vkDynLoader);
 	}
 	catch (const vk::SystemError &e)
 	{

@@ -3,7 +3,6 @@
 #pragma once
 
 #define VULKAN_HPP_DISPATCH_LOADER_DYNAMIC 1
-#define VULKAN_HPP_NO_SMART_HANDLE 1
 #include <vulkan/vulkan.hpp>
 
 #include <functional>

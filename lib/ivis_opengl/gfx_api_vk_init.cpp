@@ -1082,7 +1082,8 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 	try
 	{
 		// The frames in flight exist before any swapchain: a window without an area at start-up still uploads.
-		buffering_mechanism::init(dev, allocator, MAX_FRAMES_IN_FLIGHT, *queueFamilyIndices.graphicsFamily);
+		buffering_mechanism::init(dev, allocator, MAX_FRAMES_IN_FLIGHT, *queueFamilyIndices.graphicsFamily,
+		                          vkDynLoader);
 		createDefaultTextures();
 		if (!createSwapchain(true))
 			swapchainSize = vk::Extent2D(1, 1); // shouldDraw is false; the frame end builds it once there is an area
@@ -1140,9 +1141,8 @@ void VkRoot::shutdown()
 		createdPipelines.clear();
 		currentPSO = nullptr;
 		destroyPassFramebuffers(DEPTH_RENDER_PASS_ID);
-		for (auto view = depthMapCascadeImageViews.rbegin(); view != depthMapCascadeImageViews.rend(); ++view)
-			dev.destroyImageView(*view);
-		depthMapCascadeImageViews.clear();
+		while (!depthMapCascadeImageViews.empty())
+			depthMapCascadeImageViews.pop_back();
 		depthMapImage.reset();
 		destroyPassRenderPass(DEPTH_RENDER_PASS_ID);
 		defaultDepthMap.reset();

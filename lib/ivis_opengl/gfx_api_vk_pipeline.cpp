@@ -302,14 +302,15 @@ bool bindingsFitLayout(const std::vector<uint32_t> &words, const pipeline_create
 
 // get_module: null, after the assertion, when the file gives no words; a module that reads what the layout lacks
 // is refused as well. Creation failures throw.
-vk::ShaderModule createShaderModule(vk::Device dev, const std::string &path, const pipeline_create_info &info)
+vk::ShaderModule createShaderModule(vk::Device dev, const std::string &path, const pipeline_create_info &info,
+                                    const vk::DispatchLoaderDynamic &vkDynLoader)
 {
 	const std::vector<uint32_t> words = readSpirvFile(path);
 	if (!debugAssert(words.size() > 0, "Failed to read shader: %s", path.c_str()))
 		return nullptr;
 	if (!bindingsFitLayout(words, info, path))
 		return nullptr;
-	return dev.createShaderModule({{}, words.size() * sizeof(uint32_t), words.data()});
+	return dev.createShaderModule({{}, words.size() * sizeof(uint32_t), words.data()}, nullptr, vkDynLoader);
 }
 } // namespace
 
@@ -356,19 +357,19 @@ std::vector<uint32_t> readSpirvFile(const std::string &path)
 VkPSO::~VkPSO()
 {
 	if (pipeline)
-		dev.destroyPipeline(pipeline);
+		dev.destroyPipeline(pipeline, nullptr, *pVkDynLoader);
 	if (vertexShader)
-		dev.destroyShaderModule(vertexShader);
+		dev.destroyShaderModule(vertexShader, nullptr, *pVkDynLoader);
 	if (fragmentShader)
-		dev.destroyShaderModule(fragmentShader);
+		dev.destroyShaderModule(fragmentShader, nullptr, *pVkDynLoader);
 	if (layout)
-		dev.destroyPipelineLayout(layout);
+		dev.destroyPipelineLayout(layout, nullptr, *pVkDynLoader);
 	if (textureSetLayout)
-		dev.destroyDescriptorSetLayout(textureSetLayout);
+		dev.destroyDescriptorSetLayout(textureSetLayout, nullptr, *pVkDynLoader);
 	for (auto sampler : samplers)
-		dev.destroySampler(sampler);
+		dev.destroySampler(sampler, nullptr, *pVkDynLoader);
 	for (auto setLayout : uniformSetLayouts)
-		dev.destroyDescriptorSetLayout(setLayout);
+		dev.destroyDescriptorSetLayout(setLayout, nullptr, *pVkDynLoader);
 	renderpass_compat.reset();
 }
 
@@ -459,11 +460,13 @@ vk::SamplerCreateInfo VkPSO::to_vk(const sampler_type &type, const pixel_format_
 std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t renderPassId)
 {
 	const RenderPassDetails &pass = renderPasses[renderPassId];
-	const vk::RenderPass rp = pass.rp;
-	const vk::SampleCountFlagBits samples = pass.samples;
+	const vk::RenderPass renderPass = pass.rp;
+	const vk::SampleCountFlagBits rasterizationSamples = pass.samples;
 	const vk::PhysicalDeviceLimits &limits = physDeviceProperties.limits;
 	auto pso = std::make_unique<VkPSO>();
 	pso->dev = dev;
+	pso->pVkDynLoader = &vkDynLoader;
+	const vk::DispatchLoaderDynamic &d = vkDynLoader;
 	pso->renderpass_compat = pass.rp_compat_info;
 	pso->root = this;
 	pso->textures = info.texture_desc;
@@ -475,7 +478,7 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 		for (size_t i = 0; i < info.uniform_blocks.size(); ++i)
 		{
 			const vk::DescriptorSetLayoutBinding binding(0, vk::DescriptorType::eUniformBufferDynamic, 1, blockStages);
-			pso->uniformSetLayouts.push_back(dev.createDescriptorSetLayout({{}, binding}));
+			pso->uniformSetLayouts.push_back(dev.createDescriptorSetLayout({{}, binding}, nullptr, d));
 			sets.push_back(pso->uniformSetLayouts.back());
 		}
 		// The bindings point into the samplers: room for all of them first, so that none moves.
@@ -483,11 +486,12 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 		std::vector<vk::DescriptorSetLayoutBinding> bindings;
 		for (const auto &texture : info.texture_desc)
 		{
-			pso->samplers.push_back(dev.createSampler(pso->to_vk(texture.sampler, texture.target, texture.border)));
+			pso->samplers.push_back(
+			    dev.createSampler(pso->to_vk(texture.sampler, texture.target, texture.border), nullptr, d));
 			bindings.emplace_back(static_cast<uint32_t>(texture.id), vk::DescriptorType::eCombinedImageSampler, 1,
 			                      vk::ShaderStageFlagBits::eFragment, &pso->samplers.back());
 		}
-		pso->textureSetLayout = dev.createDescriptorSetLayout({{}, bindings});
+		pso->textureSetLayout = dev.createDescriptorSetLayout({{}, bindings}, nullptr, d);
 		pso->textureSetIndex = static_cast<uint32_t>(pso->uniformSetLayouts.size());
 		pso->hasTextureSet = !info.texture_desc.empty();
 		sets.push_back(pso->textureSetLayout);
@@ -495,9 +499,10 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 		ASSERT(layoutCreateInfo.setLayoutCount <= limits.maxBoundDescriptorSets,
 		       "Pipeline layout set count (%u) exceeds limits.maxBoundDescriptorSets (%u)",
 		       layoutCreateInfo.setLayoutCount, limits.maxBoundDescriptorSets);
-		pso->layout = dev.createPipelineLayout(layoutCreateInfo);
+		pso->layout = dev.createPipelineLayout(layoutCreateInfo, nullptr, d);
 
-		const vk::PipelineMultisampleStateCreateInfo multisample({}, samples);
+		vk::PipelineMultisampleStateCreateInfo multisample;
+		multisample.rasterizationSamples = rasterizationSamples;
 		const vk::PipelineViewportStateCreateInfo viewport({}, 1, nullptr, 1, nullptr);
 		ASSERT(viewport.viewportCount <= limits.maxViewports, "viewportCount (%u) exceeds limits.maxViewports (%u)",
 		       viewport.viewportCount, limits.maxViewports);
@@ -541,7 +546,7 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 
 		const auto attachment = blendState(info.state.blend_state, info.state.output_mask);
 		// The depth pass has no colour attachment, and a blend state must have as many attachments as the subpass.
-		const bool depthOnly = rp == renderPasses[DEPTH_RENDER_PASS_ID].rp;
+		const bool depthOnly = renderPass == renderPasses[DEPTH_RENDER_PASS_ID].rp;
 		const vk::PipelineColorBlendStateCreateInfo blend({}, VK_FALSE, vk::LogicOp::eClear, depthOnly ? 0u : 1u,
 		                                                  &attachment, {0.f, 0.f, 0.f, 0.f});
 		const vk::PipelineDepthStencilStateCreateInfo depth = depthStencilState(info.state);
@@ -556,8 +561,8 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 			throw std::out_of_range("map::at:  key not found");
 		const std::string vertexPath = row->vertexSpv;
 		const std::string fragmentPath = row->fragmentSpv;
-		pso->vertexShader = createShaderModule(dev, vertexPath, info);
-		pso->fragmentShader = createShaderModule(dev, fragmentPath, info);
+		pso->vertexShader = createShaderModule(dev, vertexPath, info, d);
+		pso->fragmentShader = createShaderModule(dev, fragmentPath, info, d);
 		// A module that could not be made must not reach the pipeline creation.
 		if (!pso->vertexShader || !pso->fragmentShader)
 		{
@@ -607,9 +612,11 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 			stages[1].pSpecializationInfo = &specialization;
 		}
 
-		const vk::GraphicsPipelineCreateInfo create({}, stages, &vertexInput, &assembly, nullptr, &viewport, &raster,
-		                                            &multisample, &depth, &blend, &dynamicState, pso->layout, rp, 0);
-		const auto result = dev.createGraphicsPipeline(nullptr, create);
+		vk::GraphicsPipelineCreateInfo create({}, stages, &vertexInput, &assembly, nullptr, &viewport, &raster,
+		                                      &multisample, &depth, &blend, &dynamicState, pso->layout);
+		create.renderPass = renderPass;
+		create.subpass = 0;
+		const auto result = dev.createGraphicsPipeline(nullptr, create, nullptr, d);
 		if (result.result == vk::Result::ePipelineCompileRequired)
 			throw vk::SystemError(vk::make_error_code(result.result), "createGraphicsPipeline");
 		pso->pipeline = result.value;

@@ -9,7 +9,6 @@
 #pragma once
 
 #define VULKAN_HPP_DISPATCH_LOADER_DYNAMIC 1
-#define VULKAN_HPP_NO_SMART_HANDLE 1
 #include <vulkan/vulkan.hpp>
 
 #include <vk_mem_alloc.h>
@@ -135,7 +134,7 @@ struct perFrameResources_t
 	{
 		std::vector<DescriptorPoolInfo> poolInfos;
 		size_t currentPool = 0;
-		void reset(vk::Device dev);
+		void reset(vk::Device dev, const vk::DispatchLoaderDynamic &vkDynLoader);
 	};
 	static constexpr uint32_t descriptorPoolSize = 10000;
 
@@ -149,7 +148,8 @@ struct perFrameResources_t
 	// Objects the GPU may still use, destroyed when this frame's resources come round again (clean()).
 	std::vector<vk::Buffer> buffer_to_delete;
 	std::vector<vk::Image> image_to_delete;
-	std::vector<vk::ImageView> image_view_to_delete;
+	// Owning handles: releasing one destroys its view (through the device and dispatch table it was made with).
+	std::vector<vk::UniqueImageView> image_view_to_delete;
 	std::vector<VmaAllocation> vmamemory_to_free;
 	std::vector<std::unique_ptr<VkPSO>> pso_to_delete;
 	std::vector<vk::Framebuffer> framebuffer_to_delete;
@@ -166,8 +166,11 @@ struct perFrameResources_t
 	};
 	std::unordered_map<const VkPSO *, std::vector<std::optional<UniformSet>>> perPSO_dynamicUniformBufferDescriptorSets;
 	vk::CommandBuffer cmdCopy, cmdDrawDepth, cmdDrawScene, cmdDraw;
+	// The device-level dispatch every call of this object goes through.
+	const vk::DispatchLoaderDynamic *pVkDynLoader;
 
-	perFrameResources_t(vk::Device dev, VmaAllocator allocator, uint32_t graphicsQueueFamily);
+	perFrameResources_t(vk::Device dev, VmaAllocator allocator, uint32_t graphicsQueueFamily,
+	                    const vk::DispatchLoaderDynamic *pVkDynLoader);
 	~perFrameResources_t();
 	perFrameResources_t(const perFrameResources_t &) = delete;
 	perFrameResources_t &operator=(const perFrameResources_t &) = delete;
@@ -183,7 +186,8 @@ struct perSwapchainImageResources_t
 	vk::Device dev;
 	// Signalled by the submission that draws into the image, waited on by its presentation.
 	vk::Semaphore renderFinishedSemaphore;
-	explicit perSwapchainImageResources_t(vk::Device dev);
+	const vk::DispatchLoaderDynamic *pVkDynLoader;
+	perSwapchainImageResources_t(vk::Device dev, const vk::DispatchLoaderDynamic *pVkDynLoader);
 	~perSwapchainImageResources_t();
 	perSwapchainImageResources_t(const perSwapchainImageResources_t &) = delete;
 	perSwapchainImageResources_t &operator=(const perSwapchainImageResources_t &) = delete;
@@ -198,11 +202,12 @@ struct buffering_mechanism
 	static size_t currentFrame;
 	static perFrameResources_t &get_current_resources();
 	static perSwapchainImageResources_t *get_swapchain_resources(uint32_t swapchainIndex);
-	static void init(vk::Device dev, VmaAllocator allocator, size_t frames, uint32_t graphicsQueueFamily);
-	static void initSwapchainImages(vk::Device dev, size_t images);
+	static void init(vk::Device dev, VmaAllocator allocator, size_t frames, uint32_t graphicsQueueFamily,
+	                 const vk::DispatchLoaderDynamic &vkDynLoader);
+	static void initSwapchainImages(vk::Device dev, size_t images, const vk::DispatchLoaderDynamic &vkDynLoader);
 	static void destroySwapchainImages();
 	static void destroy();
-	static void swap(vk::Device dev);
+	static void swap(vk::Device dev, const vk::DispatchLoaderDynamic &vkDynLoader);
 	static bool isInitialized() { return !perFrameResources.empty(); }
 };
 
@@ -219,7 +224,7 @@ struct VkImageBase
 {
 	VkRoot *root = nullptr;
 	vk::Image object;
-	vk::ImageView view;
+	vk::UniqueImageView view; // releasing a handle that holds a view destroys it
 	VmaAllocation allocation = nullptr;
 	vk::Format format = vk::Format::eUndefined;
 	uint32_t width = 0, height = 0, mipLevels = 1, layers = 1;
@@ -316,6 +321,7 @@ struct VkPSO
 	vk::PipelineLayout layout;
 	vk::ShaderModule vertexShader, fragmentShader;
 	vk::Device dev;
+	const vk::DispatchLoaderDynamic *pVkDynLoader = nullptr; // every call on the objects above goes through it
 	std::vector<vk::Sampler> samplers; // one immutable sampler per texture input, in order
 	// The description of the render pass it was built for: it stays usable with any compatible pass.
 	std::shared_ptr<VkhRenderPassCompat> renderpass_compat;
@@ -525,7 +531,7 @@ public:
 	vk::Format depthBufferFormat = vk::Format::eUndefined;
 	uint32_t depthBufferResolution = 4096;
 	std::unique_ptr<VkDepthMapImage> depthMapImage;
-	std::vector<vk::ImageView> depthMapCascadeImageViews;
+	std::vector<vk::UniqueImageView> depthMapCascadeImageViews;
 	std::unique_ptr<VkRenderedImage> sceneImage;
 	// Only when the scene pass is multisampled.
 	vk::Image sceneMSAAColorImage;
@@ -619,7 +625,7 @@ public:
 	// (nothing built) while the window has no area; failures throw vk::SystemError.
 	bool createSwapchain(bool allowHandleSurfaceLost);
 	void waitForAllIdle();
-	void destroySwapchainAndSwapchainSpecificStuff(bool doDestroySwapchain);
+	void destroySwapchainAndSwapchainSpecificStuff(bool destroySwapchain);
 	// A rebuild for a reason (out of date, suboptimal, new size or swap interval); bounded nesting. Throws.
 	bool createNewSwapchainAndSwapchainSpecificStuff(vk::Result reason);
 	// A new surface on the same device, then a new swapchain. Throws.

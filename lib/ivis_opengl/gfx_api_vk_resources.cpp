@@ -386,14 +386,15 @@ void VkImageBase::createImage(vk::ImageUsageFlags usage, vk::ImageViewType viewT
 	object = image;
 	root->setName(vk::ObjectType::eImage, reinterpret_cast<uint64_t>(image), debugName);
 	vmaSetAllocationName(root->allocator, allocation, debugName.c_str());
-	view = root->dev.createImageView({{}, object, viewType, format, {}, {aspect, 0, mipLevels, 0, layers}});
+	view = root->dev.createImageViewUnique({{}, object, viewType, format, {}, {aspect, 0, mipLevels, 0, layers}},
+	                                       nullptr, root->vkDynLoader);
 }
 
 void VkImageBase::destroyNow()
 {
 	if (root && object)
 	{
-		root->dev.destroyImageView(view);
+		view.reset();
 		vmaDestroyImage(root->allocator, object, allocation);
 	}
 	if (root)
@@ -402,7 +403,7 @@ void VkImageBase::destroyNow()
 		root->liveTextureArrays.erase(this);
 	}
 	object = nullptr;
-	view = nullptr;
+	view.release();
 	allocation = nullptr;
 	root = nullptr;
 }
@@ -419,17 +420,16 @@ void VkImageBase::release()
 	if (buffering_mechanism::isInitialized())
 	{
 		perFrameResources_t &frame = buffering_mechanism::get_current_resources();
-		frame.image_view_to_delete.push_back(view);
+		frame.image_view_to_delete.push_back(std::move(view));
 		frame.image_to_delete.push_back(object);
 		frame.vmamemory_to_free.push_back(allocation);
 	}
 	else
 	{
-		root->dev.destroyImageView(view);
+		view.reset();
 		vmaDestroyImage(root->allocator, object, allocation);
 	}
 	object = nullptr;
-	view = nullptr;
 	allocation = nullptr;
 }
 

@@ -946,6 +946,9 @@ TEST_F(VulkanBackendTest, DestroyedObjectsWaitInTheFramesDeferredLists)
 	    {"a destroyed buffer", [&] { buf.reset(); }, {1, 0, 0, 1}},
 	    {"a destroyed texture", [&] { tex.reset(); }, {0, 1, 1, 1}},
 	    {"a destroyed texture array", [&] { array.reset(); }, {0, 1, 1, 1}},
+	    {"two cascades retire the depth map of three, its view and its three cascade views",
+	     [&] { ctx.setDepthPassProperties(2, 32); }, {0, 1, 4, 1}},
+	    {"a new resolution retires the two-cascade map", [&] { ctx.setDepthPassProperties(2, 16); }, {0, 1, 3, 1}},
 	};
 	for (const auto &c : cases)
 	{
@@ -953,6 +956,9 @@ TEST_F(VulkanBackendTest, DestroyedObjectsWaitInTheFramesDeferredLists)
 		c.act();
 		EXPECT_TRUE(delta(counts(), before) == c.deferred) << c.what;
 	}
+	// Each waiting view is still held by its handle, to be destroyed once, when the frame comes round.
+	for (const auto &view : buffering_mechanism::get_current_resources().image_view_to_delete)
+		EXPECT_TRUE(view);
 	// Recycling the frame destroys them all.
 	for (size_t frame = 0; frame < VkRoot::MAX_FRAMES_IN_FLIGHT; ++frame)
 		ctx.endRenderPass();
