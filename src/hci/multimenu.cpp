@@ -471,7 +471,7 @@ public:
 		grid->buildRows();
 		views.push_back(grid);
 		const bool localGame = !NetPlay.bComms;
-		if (auto strategy = createTeamStrategyView(localGame))
+		if (auto strategy = teamStrategyTeamsHaveMultipleHumans(localGame) ? createTeamStrategyView(localGame) : nullptr)
 		{
 			teamStrategyViewSetUpdatingPlayers(strategy, true);
 			teamStrategyViewSetBackgroundColor(strategy, pal_RGBA(25, 0, 110, 180));
