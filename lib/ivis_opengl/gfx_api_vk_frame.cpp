@@ -44,14 +44,6 @@ uint32_t monotonicTicks()
 	    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
 	        .count());
 }
-
-// Failures of a swapchain rebuild that a later frame may get past: the window changed again meanwhile, or its
-// surface went away and a new one could not be made yet.
-bool swapchainFailureMayPass(vk::Result code)
-{
-	return code == vk::Result::eSuboptimalKHR || code == vk::Result::eErrorOutOfDateKHR ||
-	       code == vk::Result::eErrorSurfaceLostKHR || code == vk::Result::eErrorInitializationFailed;
-}
 } // namespace
 
 perFrameResources_t::perFrameResources_t(vk::Device device, VmaAllocator vma, uint32_t graphicsQueueFamily,
@@ -1174,9 +1166,10 @@ void VkRoot::handleSurfaceLost()
 bool VkRoot::endRenderPass_RecreateSwapchain(vk::Result reason)
 {
 	bool created = false;
+	const bool recoverSurface = reason == vk::Result::eErrorSurfaceLostKHR || !surface;
 	try
 	{
-		if (reason == vk::Result::eErrorSurfaceLostKHR || !surface)
+		if (recoverSurface)
 			handleSurfaceLost();
 		else
 			createNewSwapchainAndSwapchainSpecificStuff(reason);
@@ -1186,11 +1179,16 @@ bool VkRoot::endRenderPass_RecreateSwapchain(vk::Result reason)
 	catch (const vk::SystemError &e)
 	{
 		const vk::Result code = resultOf(e);
+		if (recoverSurface)
+		{
+			debug(LOG_ERROR, "handleSurfaceLost failed: %s: %s", vk::to_string(code).c_str(), e.what());
+			pendingSwapIntervalChange.reset();
+			handleUnrecoverableError(code);
+		}
 		debug(code == vk::Result::eSuboptimalKHR ? LOG_3D : LOG_INFO,
 		      "createNewSwapchainAndSwapchainSpecificStuff failed: %s", vk::to_string(code).c_str());
-		// A swapchain that went out of date again, or a surface that went away while it was being rebuilt, may
-		// come back: the next frame end tries again. Anything else leaves no usable device.
-		if (!swapchainFailureMayPass(code))
+		// Only a new swapchain whose first image came back suboptimal may fit on a later frame.
+		if (code != vk::Result::eSuboptimalKHR)
 		{
 			pendingSwapIntervalChange.reset();
 			handleUnrecoverableError(code);
@@ -1377,6 +1375,9 @@ void VkRoot::endRenderPass()
 	}
 	else if (holdsImage)
 		rebuild = rebuild.value_or(vk::Result::eErrorOutOfDateKHR); // the held image goes back with the rebuild
+	// The frames in flight outlive the swapchain (they exist before any, for a window without an area), so a
+	// rebuild does not give fresh ones with their command buffers begun: the move to the next frame comes first,
+	// also when the swapchain is rebuilt, and the rebuild's uploads go into that frame's copies.
 	try
 	{
 		buffering_mechanism::swap(dev, vkDynLoader);
@@ -1413,11 +1414,12 @@ void VkRoot::endRenderPass()
 			const vk::Result code = resultOf(e);
 			debug(code == vk::Result::eSuboptimalKHR ? LOG_3D : LOG_ERROR, "acquireNextSwapchainImage failed: %s",
 			      vk::to_string(code).c_str());
-			// A nested rebuild that met a window changing again, or a surface going away again, may get past it
-			// on a later frame; anything else leaves no usable device.
-			if (!swapchainFailureMayPass(code))
+			if (code != vk::Result::eSuboptimalKHR)
 				handleUnrecoverableError(code);
-			endRenderPass_RecreateSwapchain(code);
+			// The rebuild it started came back suboptimal: nothing is drawn until the size check below builds it
+			// again.
+			swapchainSize = vk::Extent2D(1, 1);
+			acquired = 0;
 		}
 		if (acquired == 0)
 		{

@@ -48,6 +48,7 @@ namespace
 struct WindowArea
 {
 	bool none = false;
+	bool noSurface = false; // the window system refuses a new surface
 };
 
 class AreaVulkanImpl final : public backend_Vulkan_Impl
@@ -61,6 +62,8 @@ public:
 	}
 	bool createWindowSurface(VkInstance instance, VkSurfaceKHR *surface) override
 	{
+		if (area.noSurface)
+			return false;
 		return real->createWindowSurface(instance, surface);
 	}
 	void getDrawableSize(int *width, int *height) override
@@ -1137,6 +1140,119 @@ TEST_F(VulkanBackendTest, ALostSurfaceIsMadeAgainOnTheSameDevice)
 	EXPECT_NE(vkContext().surface, before);
 	EXPECT_TRUE(context::get().shouldDraw());
 	expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "on the new surface");
+}
+
+// A surface lost at presentation or at the next image whose recovery fails, or a rebuild the driver refuses, leaves
+// no swapchain to draw to: each ends with the graphics error instead of the game going on without a picture.
+TEST_F(VulkanBackendTest, AFailedRecoveryOfTheSwapchainEndsWithTheGraphicsError)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	struct Case
+	{
+		const char *what;
+		void (*fail)(BackendWindow &, WindowArea &);
+		const char *expected;
+	};
+	const Case cases[] = {
+	    {"a surface lost at presentation that cannot be made again",
+	     [](BackendWindow &, WindowArea &area) {
+		     area.noSurface = true;
+		     VULKAN_HPP_DEFAULT_DISPATCHER.vkQueuePresentKHR = [](VkQueue, const VkPresentInfoKHR *) {
+			     return VK_ERROR_SURFACE_LOST_KHR;
+		     };
+	     },
+	     "vk::Queue::presentKHR: ErrorSurfaceLostKHR - must recreate surface \\+ swapchain(.|\n)*"
+	     "createSurface\\(\\) failed(.|\n)*"
+	     "handleSurfaceLost failed: ErrorInitializationFailed: createSurface\\(\\) failed(.|\n)*"
+	     "Vulkan backend encountered error: ErrorInitializationFailed(.|\n)*"
+	     "offered another backend: Failed with error: ErrorInitializationFailed"},
+	    {"a surface lost at the next image that cannot be made again",
+	     [](BackendWindow &, WindowArea &area) {
+		     area.noSurface = true;
+		     VULKAN_HPP_DEFAULT_DISPATCHER.vkAcquireNextImageKHR = [](VkDevice, VkSwapchainKHR, uint64_t, VkSemaphore,
+		                                                              VkFence, uint32_t *) {
+			     return VK_ERROR_SURFACE_LOST_KHR;
+		     };
+	     },
+	     "vk::Device::acquireNextImageKHR: ErrorSurfaceLostKHR - must recreate surface \\+ swapchain(.|\n)*"
+	     "handleSurfaceLost failed: ErrorInitializationFailed: createSurface\\(\\) failed(.|\n)*"
+	     "acquireNextSwapchainImage failed: ErrorInitializationFailed(.|\n)*"
+	     "Vulkan backend encountered error: ErrorInitializationFailed"},
+	    {"a rebuild for a new window size that the driver refuses",
+	     [](BackendWindow &win, WindowArea &) {
+		     VULKAN_HPP_DEFAULT_DISPATCHER.vkCreateSwapchainKHR = [](VkDevice, const VkSwapchainCreateInfoKHR *,
+		                                                             const VkAllocationCallbacks *, VkSwapchainKHR *) {
+			     return VK_ERROR_INITIALIZATION_FAILED;
+		     };
+		     SDL_SetWindowSize(win.window, 96, 80);
+		     SDL_SyncWindow(win.window);
+	     },
+	     "createSwapchain\\(\\) failed - unrecoverable Vulkan error: ErrorInitializationFailed(.|\n)*"
+	     "createNewSwapchainAndSwapchainSpecificStuff failed: ErrorInitializationFailed(.|\n)*"
+	     "Vulkan backend encountered error: ErrorInitializationFailed"},
+	};
+	for (const Case &c : cases)
+	{
+		EXPECT_DEATH(
+		    {
+			    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
+			    vkPromptToChangeBackend = [](const std::string &details) {
+				    fprintf(stderr, "offered another backend: %s\n", details.c_str());
+				    return true;
+			    };
+			    WindowArea area;
+			    BackendWindow win;
+			    if (!win.open(backend_type::backend_vk, 64, 64, false, &area))
+				    return;
+			    context &ctx = context::get();
+			    ctx.beginRenderPass();
+			    ctx.endRenderPass();
+			    debugPartEnabled[LOG_3D] = true;
+			    c.fail(win, area);
+			    for (int frame = 0; frame < 3; ++frame)
+			    {
+				    ctx.beginRenderPass();
+				    ctx.endRenderPass();
+			    }
+			    fprintf(stderr, "the frames went on\n");
+		    },
+		    c.expected)
+		    << c.what;
+	}
+}
+
+// A rebuild whose first image comes back suboptimal is the one failure a later frame may get past: the swapchain
+// shrinks to 1 x 1, nothing is drawn, and the next frame end finds the sizes different and builds it again.
+TEST_F(VulkanBackendTest, ARebuildWithASuboptimalFirstImageIsTriedAgainOnTheNextFrame)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64));
+	ASSERT_TRUE(pie_LoadShaders(0, false));
+	pal_Init();
+	expectColour(solidFrame(pal_RGBA(255, 0, 0, 255)).get(), 255, 0, "before");
+	auto &dispatch = VULKAN_HPP_DEFAULT_DISPATCHER;
+	static PFN_vkAcquireNextImageKHR realAcquire;
+	realAcquire = dispatch.vkAcquireNextImageKHR;
+	// The image is acquired, but reported suboptimal.
+	dispatch.vkAcquireNextImageKHR = [](VkDevice device, VkSwapchainKHR swapchain, uint64_t timeout,
+	                                    VkSemaphore semaphore, VkFence fence, uint32_t *index) {
+		const VkResult result = realAcquire(device, swapchain, timeout, semaphore, fence, index);
+		return result == VK_SUCCESS ? VK_SUBOPTIMAL_KHR : result;
+	};
+	debugPartEnabled[LOG_3D] = true;
+	SDL_SetWindowSize(win.window, 112, 80);
+	SDL_SyncWindow(win.window);
+	EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr);
+	dispatch.vkAcquireNextImageKHR = realAcquire;
+	EXPECT_TRUE(log.contains("createNewSwapchainAndSwapchainSpecificStuff failed: SuboptimalKHR"));
+	EXPECT_EQ(context::get().getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(1, 1)));
+	EXPECT_FALSE(context::get().shouldDraw());
+	EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr);
+	debugPartEnabled[LOG_3D] = false;
+	EXPECT_TRUE(log.contains(
+	    "[1] Drawable size (112 x 80) does not match swapchainSize (1 x 1) - must re-create swapchain"));
+	EXPECT_EQ(context::get().getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(112, 80)));
+	expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "after the second rebuild");
 }
 
 TEST_F(VulkanBackendTest, ASwapIntervalChangeRebuildsTheSwapchainAndCallsBackOnce)
