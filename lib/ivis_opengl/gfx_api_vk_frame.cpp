@@ -911,6 +911,7 @@ bool VkRoot::createSwapchain(bool allowHandleSurfaceLost)
 	}
 	if (acquired != 0)
 		return static_cast<bool>(swapchain); // a nested rebuild made the swapchain and started its frame
+	createDefaultTextures();
 	startRenderPass();
 	return true;
 }
@@ -931,6 +932,8 @@ void VkRoot::destroySwapchainAndSwapchainSpecificStuff(bool destroySwapchain)
 	if (!dev)
 		return;
 	waitForAllIdle();
+	defaultTexture.reset();
+	defaultArrayTexture.reset();
 	if (startedRenderPass && buffering_mechanism::isInitialized())
 	{
 		// The open frame's drawing names framebuffers that go now: it is dropped (a new buffer takes its place),

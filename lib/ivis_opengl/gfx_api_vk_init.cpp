@@ -1084,7 +1084,6 @@ bool VkRoot::_initialize(const backend_Impl_Factory &impl, int32_t antialiasing,
 		// The frames in flight exist before any swapchain: a window without an area at start-up still uploads.
 		buffering_mechanism::init(dev, allocator, MAX_FRAMES_IN_FLIGHT, *queueFamilyIndices.graphicsFamily,
 		                          vkDynLoader);
-		createDefaultTextures();
 		if (!createSwapchain(true))
 			swapchainSize = vk::Extent2D(1, 1); // shouldDraw is false; the frame end builds it once there is an area
 		if (depthBufferResolution == 0)
@@ -1120,7 +1119,7 @@ void VkRoot::createDefaultTextures()
 		debug(LOG_ERROR, "Failed to upload default texture??");
 	if (!defaultArrayTexture || !defaultArrayTexture->upload_layer(0, 0, zero))
 		debug(LOG_ERROR, "Failed to upload default array texture??");
-	else
+	if (defaultArrayTexture)
 		defaultArrayTexture->flush();
 	liveTextures.erase(defaultTexture.get());
 	liveTextureArrays.erase(defaultArrayTexture.get());

@@ -1088,6 +1088,11 @@ TEST_F(VulkanBackendTest, AWindowWithoutAnAreaSkipsFramesUntilItHasOneAgain)
 	context &ctx = context::get();
 	EXPECT_FALSE(ctx.shouldDraw());
 	EXPECT_EQ(ctx.getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(1, 1)));
+	// The textures that stand in for a missing one belong to a swapchain: none yet.
+	const auto defaultTextures = [] {
+		return std::make_pair(vkContext().defaultTexture != nullptr, vkContext().defaultArrayTexture != nullptr);
+	};
+	EXPECT_EQ(defaultTextures(), std::make_pair(false, false));
 	ASSERT_TRUE(pie_LoadShaders(0, false));
 	pal_Init();
 	std::unique_ptr<buffer> buf(
@@ -1114,11 +1119,13 @@ TEST_F(VulkanBackendTest, AWindowWithoutAnAreaSkipsFramesUntilItHasOneAgain)
 	solidFrame(pal_RGBA(0, 0, 255, 255));
 	EXPECT_TRUE(ctx.shouldDraw());
 	EXPECT_EQ(ctx.getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(96, 64)));
+	EXPECT_EQ(defaultTextures(), std::make_pair(true, true));
 	expectColour(solidFrame(pal_RGBA(255, 0, 0, 255)).get(), 255, 0, "after the first restore");
 	// Minimised and restored again, this time from a running swapchain.
 	area.none = true;
 	solidFrame(pal_RGBA(0, 0, 255, 255));
 	EXPECT_FALSE(ctx.shouldDraw());
+	EXPECT_EQ(defaultTextures(), std::make_pair(false, false));
 	EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr);
 	area.none = false;
 	solidFrame(pal_RGBA(0, 0, 255, 255));
