@@ -38,7 +38,7 @@ const std::string &configuredDefaultSkirmishAI();
 std::string resolveDefaultSkirmishAI(bool displayName = false);
 // The script file names of every entry that has one, in list order.
 std::vector<VxString> getAIScriptNames();
-// The untranslated name of a difficulty 0-4; "" for any other index.
 // The untranslated names of the five difficulties, super easy to insane.
 extern const std::array<const char *, 5> difficultyList;
+// The untranslated name of a difficulty 0-4; "" for any other index.
 const char *getDifficultyListStr(size_t idx);

@@ -38,12 +38,10 @@ void gameSettingChanged(bool republishListing)
 		                          static_cast<uint8_t>(game.power), game.base);
 }
 
-// A setting of the game within its range and not locked: stored, and everybody learns it and readies again.
-bool changeGameSetting(uint8_t &setting, uint8_t value, bool valid, bool locked, const char *lockedText,
-                       bool republishListing)
+// A setting of the game not locked (the caller has checked the host and the range): stored, and everybody learns it
+// and readies again.
+bool changeGameSetting(uint8_t &setting, uint8_t value, bool locked, const char *lockedText, bool republishListing)
 {
-	if (!hostOnly() || !valid)
-		return false;
 	if (locked)
 	{
 		debug(LOG_INFO, lockedText, value);
@@ -99,27 +97,30 @@ bool VxHostLobbyOperationsInterface::changePosition(unsigned player, uint8_t pos
 
 bool VxHostLobbyOperationsInterface::changeBase(uint8_t baseValue)
 {
-	const bool valid = debugAssert(baseValue == CAMP_CLEAN || baseValue == CAMP_BASE || baseValue == CAMP_WALLS,
-	                               "Invalid baseValue: %hhu", baseValue);
-	return changeGameSetting(game.base, baseValue, valid, currentLockedOptions().bases,
+	if (!hostOnly() || !debugAssert(baseValue == CAMP_CLEAN || baseValue == CAMP_BASE || baseValue == CAMP_WALLS,
+	                                "Invalid baseValue: %hhu", baseValue))
+		return false;
+	return changeGameSetting(game.base, baseValue, currentLockedOptions().bases,
 	                         "Unable to change bases to %hhu - bases are locked", true);
 }
 
 bool VxHostLobbyOperationsInterface::changeAlliances(uint8_t allianceValue)
 {
-	const bool valid = debugAssert(allianceValue == NO_ALLIANCES || allianceValue == ALLIANCES ||
-	                                   allianceValue == ALLIANCES_UNSHARED || allianceValue == ALLIANCES_TEAMS,
-	                               "Invalid allianceValue: %hhu", allianceValue);
-	return changeGameSetting(game.alliance, allianceValue, valid, currentLockedOptions().alliances,
+	if (!hostOnly() || !debugAssert(allianceValue == NO_ALLIANCES || allianceValue == ALLIANCES ||
+	                                    allianceValue == ALLIANCES_UNSHARED || allianceValue == ALLIANCES_TEAMS,
+	                                "Invalid allianceValue: %hhu", allianceValue))
+		return false;
+	return changeGameSetting(game.alliance, allianceValue, currentLockedOptions().alliances,
 	                         "Unable to change alliances to %hhu - alliances are locked", true);
 }
 
 bool VxHostLobbyOperationsInterface::changeScavengers(uint8_t scavsValue)
 {
-	const bool valid = debugAssert(scavsValue == NO_SCAVENGERS || scavsValue == SCAVENGERS ||
-	                                   scavsValue == ULTIMATE_SCAVENGERS,
-	                               "Invalid scavsValue: %hhu", scavsValue);
-	return changeGameSetting(game.scavengers, scavsValue, valid, currentLockedOptions().scavengers,
+	if (!hostOnly() || !debugAssert(scavsValue == NO_SCAVENGERS || scavsValue == SCAVENGERS ||
+	                                    scavsValue == ULTIMATE_SCAVENGERS,
+	                                "Invalid scavsValue: %hhu", scavsValue))
+		return false;
+	return changeGameSetting(game.scavengers, scavsValue, currentLockedOptions().scavengers,
 	                         "Unable to change scavengers to %hhu - scavengers are locked", false);
 }
 

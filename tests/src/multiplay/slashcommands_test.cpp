@@ -245,5 +245,12 @@ TEST_F(SlashCommands, TheHostsSettingOperationsRefuseAValueOutsideTheirSetting)
 		EXPECT_EQ(game.base, before.base);
 		EXPECT_EQ(game.alliance, before.alliance);
 		EXPECT_EQ(game.scavengers, before.scavengers);
+		// On a client the host check comes first and alone: the value is never judged.
+		NetPlay.isHost = false;
+		LogCapture clientLog;
+		EXPECT_FALSE(c.change(ops, c.value));
+		EXPECT_TRUE(clientLog.contains("Host only routine detected for client!"));
+		EXPECT_FALSE(clientLog.contains(c.message));
+		NetPlay.isHost = true;
 	}
 }
