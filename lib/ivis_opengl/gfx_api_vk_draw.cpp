@@ -43,12 +43,20 @@ uint32_t checked32(size_t value, const char *what)
 	ASSERT(value <= UINT32_MAX, "%s (%zu) exceeds uint32_t max", what, value);
 	return static_cast<uint32_t>(std::min<size_t>(value, UINT32_MAX));
 }
-
-vk::IndexType toVk(index_type type)
-{
-	return type == index_type::index32 ? vk::IndexType::eUint32 : vk::IndexType::eUint16;
-}
 } // namespace
+
+vk::IndexType to_vk(index_type type)
+{
+	switch (type)
+	{
+	case index_type::index16:
+		return vk::IndexType::eUint16;
+	case index_type::index32:
+		return vk::IndexType::eUint32;
+	}
+	debug(LOG_FATAL, "Unsupported index_type");
+	return vk::IndexType::eNoneKHR;
+}
 
 void VkRoot::bindCurrentPipelineForPass()
 {
@@ -263,7 +271,7 @@ void VkRoot::bind_index_buffer(buffer &buf, const index_type &type)
 	// A buffer never uploaded to has no Vulkan object to bind.
 	if (!casted_buf.object)
 		return;
-	pCurrentDrawCmd.bindIndexBuffer(casted_buf.object, 0, toVk(type));
+	pCurrentDrawCmd.bindIndexBuffer(casted_buf.object, 0, to_vk(type));
 }
 
 void VkRoot::unbind_index_buffer(buffer &) {}

@@ -224,7 +224,8 @@ struct VkImageBase
 {
 	VkRoot *root = nullptr;
 	vk::Image object;
-	vk::UniqueImageView view; // releasing a handle that holds a view destroys it
+	// Bound to the device and the root's dispatch table: releasing a handle that holds a view destroys it.
+	vk::UniqueHandle<vk::ImageView, vk::DispatchLoaderDynamic> view;
 	VmaAllocation allocation = nullptr;
 	vk::Format format = vk::Format::eUndefined;
 	uint32_t width = 0, height = 0, mipLevels = 1, layers = 1;
@@ -693,4 +694,6 @@ context::swap_interval_mode from_vk_presentmode(vk::PresentModeKHR mode);
 // "adaptive vsync", "immediate", "vsync" or "n/a".
 const char *to_string(context::swap_interval_mode mode);
 vk::Format get_format(pixel_format format);
+// The index type a buffer is bound with; none (after a fatal log line) for a value without one.
+vk::IndexType to_vk(index_type type);
 } // namespace gfx_api

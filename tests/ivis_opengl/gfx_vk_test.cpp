@@ -1758,3 +1758,28 @@ TEST(VulkanDeviceChoices, ShadowMapSizeFollowsTheLargestDeviceLocalHeap)
 		EXPECT_EQ(gfx_api::getVKSuggestedDefaultDepthBufferResolution(properties, memory), c.size) << c.heap;
 	}
 }
+
+TEST(VulkanBindingChoices, IndexTypesMapToVulkanOrToNoneWithAFatalLine)
+{
+	LogCapture log;
+	const struct
+	{
+		uint32_t value;
+		vk::IndexType expected;
+		bool logged;
+	} cases[] = {
+	    {0, vk::IndexType::eUint16, false},
+	    {1, vk::IndexType::eUint32, false},
+	    {2, vk::IndexType::eNoneKHR, true},
+	};
+	for (const auto &c : cases)
+	{
+		log.lines.clear();
+		EXPECT_EQ(gfx_api::to_vk(static_cast<index_type>(c.value)), c.expected) << c.value;
+		const bool fatalLine = std::any_of(log.lines.begin(), log.lines.end(), [](const CapturedLine &line) {
+			return line.part == LOG_FATAL && line.text.find("[to_vk:") != std::string::npos &&
+			       line.text.find("Unsupported index_type") != std::string::npos;
+		});
+		EXPECT_EQ(fatalLine, c.logged) << c.value;
+	}
+}
