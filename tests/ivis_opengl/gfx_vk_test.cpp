@@ -1262,6 +1262,37 @@ TEST_F(VulkanBackendTest, ARebuildWithASuboptimalFirstImageIsTriedAgainOnTheNext
 	expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "after the second rebuild");
 }
 
+// The next image after a shown frame comes back suboptimal and so does the first image of the rebuild that starts:
+// the frame end shrinks the swapchain to 1 x 1 rather than rebuilding again at once, its second size check then
+// finds the sizes different and rebuilds, and once the images fit again the frames are shown.
+TEST_F(VulkanBackendTest, ASuboptimalNextImageWhoseRebuildIsSuboptimalTooShrinksTheSwapchainUntilALaterFrame)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64));
+	ASSERT_TRUE(pie_LoadShaders(0, false));
+	pal_Init();
+	expectColour(solidFrame(pal_RGBA(255, 0, 0, 255)).get(), 255, 0, "before");
+	auto &dispatch = VULKAN_HPP_DEFAULT_DISPATCHER;
+	static PFN_vkAcquireNextImageKHR realAcquire;
+	realAcquire = dispatch.vkAcquireNextImageKHR;
+	dispatch.vkAcquireNextImageKHR = [](VkDevice device, VkSwapchainKHR swapchain, uint64_t timeout,
+	                                    VkSemaphore semaphore, VkFence fence, uint32_t *index) {
+		const VkResult result = realAcquire(device, swapchain, timeout, semaphore, fence, index);
+		return result == VK_SUCCESS ? VK_SUBOPTIMAL_KHR : result;
+	};
+	debugPartEnabled[LOG_3D] = true;
+	// This frame is shown; the image after it is the suboptimal one.
+	expectColour(solidFrame(pal_RGBA(0, 0, 255, 255)).get(), 0, 0, "the frame before the suboptimal image");
+	dispatch.vkAcquireNextImageKHR = realAcquire;
+	EXPECT_TRUE(log.contains("acquireNextSwapchainImage failed: SuboptimalKHR"));
+	EXPECT_TRUE(log.contains("[3] Drawable size (96 x 64) does not match swapchainSize (1 x 1) - re-create swapchain"));
+	EXPECT_EQ(context::get().getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(1, 1)));
+	EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr);
+	debugPartEnabled[LOG_3D] = false;
+	EXPECT_EQ(context::get().getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(96, 64)));
+	expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "after the rebuild");
+}
+
 TEST_F(VulkanBackendTest, ASwapIntervalChangeRebuildsTheSwapchainAndCallsBackOnce)
 {
 	BackendWindow win;
