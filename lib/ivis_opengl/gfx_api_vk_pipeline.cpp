@@ -299,20 +299,18 @@ bool bindingsFitLayout(const std::vector<uint32_t> &words, const pipeline_create
 	}
 	return true;
 }
-
-// get_module: null, after the assertion, when the file gives no words; a module that reads what the layout lacks
-// is refused as well. Creation failures throw.
-vk::ShaderModule createShaderModule(vk::Device dev, const std::string &path, const pipeline_create_info &info,
-                                    const vk::DispatchLoaderDynamic &vkDynLoader)
-{
-	const std::vector<uint32_t> words = readSpirvFile(path);
-	if (!debugAssert(words.size() > 0, "Failed to read shader: %s", path.c_str()))
-		return nullptr;
-	if (!bindingsFitLayout(words, info, path))
-		return nullptr;
-	return dev.createShaderModule({{}, words.size() * sizeof(uint32_t), words.data()}, nullptr, vkDynLoader);
-}
 } // namespace
+
+vk::ShaderModule VkPSO::get_module(const std::string &name, const pipeline_create_info &info,
+                                   const vk::DispatchLoaderDynamic &vkDynLoader) const
+{
+	const std::vector<uint32_t> tmp = readShaderBuf(name);
+	if (!debugAssert(tmp.size() > 0, "Failed to read shader: %s", name.c_str()))
+		return nullptr;
+	if (!bindingsFitLayout(tmp, info, name))
+		return nullptr;
+	return dev.createShaderModule({{}, tmp.size() * sizeof(uint32_t), tmp.data()}, nullptr, vkDynLoader);
+}
 
 VkShaderProgramInfo vkShaderProgramFor(SHADER_MODE mode)
 {
@@ -320,7 +318,7 @@ VkShaderProgramInfo vkShaderProgramFor(SHADER_MODE mode)
 	return row ? *row : VkShaderProgramInfo{};
 }
 
-std::vector<uint32_t> readSpirvFile(const std::string &path)
+std::vector<uint32_t> VkPSO::readShaderBuf(const std::string &path)
 {
 	PHYSFS_File *file = vxOpenRead(path.c_str());
 	if (debugPartEnabled[LOG_3D])
@@ -561,8 +559,8 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 			throw std::out_of_range("map::at:  key not found");
 		const std::string vertexPath = row->vertexSpv;
 		const std::string fragmentPath = row->fragmentSpv;
-		pso->vertexShader = createShaderModule(dev, vertexPath, info, d);
-		pso->fragmentShader = createShaderModule(dev, fragmentPath, info, d);
+		pso->vertexShader = pso->get_module(vertexPath, info, d);
+		pso->fragmentShader = pso->get_module(fragmentPath, info, d);
 		// A module that could not be made must not reach the pipeline creation.
 		if (!pso->vertexShader || !pso->fragmentShader)
 		{

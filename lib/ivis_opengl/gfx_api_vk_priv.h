@@ -337,6 +337,13 @@ struct VkPSO
 	// Why a broken build failed: the Vulkan result, or initialization failed for a shader it could not have.
 	vk::Result failure = vk::Result::eSuccess;
 	~VkPSO();
+	// SPIR-V words of a file under the data directory; empty (after a log line) when missing, empty or not whole
+	// words.
+	static std::vector<uint32_t> readShaderBuf(const std::string &name);
+	// A module on dev; null, after the assertion, when the file gives no words, and refused as well when it reads a
+	// descriptor the pipeline layout of the description lacks. Creation failures throw.
+	vk::ShaderModule get_module(const std::string &name, const pipeline_create_info &info,
+	                            const vk::DispatchLoaderDynamic &vkDynLoader) const;
 	// Sampler settings of one texture input.
 	vk::SamplerCreateInfo to_vk(const sampler_type &type, const pixel_format_target &target,
 	                            border_color border) const;
@@ -389,8 +396,6 @@ struct VkShaderProgramInfo
 };
 // The program of a mode; both paths null for a mode without one.
 VkShaderProgramInfo vkShaderProgramFor(SHADER_MODE mode);
-// SPIR-V words of a file under the data directory; empty (after a log line) when missing, empty or not whole words.
-std::vector<uint32_t> readSpirvFile(const std::string &path);
 
 class VkRoot final : public context
 {
