@@ -1229,68 +1229,67 @@ TEST_F(VulkanBackendTest, AFailedRecoveryOfTheSwapchainEndsWithTheGraphicsError)
 }
 
 // A rebuild whose first image comes back suboptimal is the one failure a later frame may get past: the swapchain
-// shrinks to 1 x 1, nothing is drawn, and the next frame end finds the sizes different and builds it again.
-TEST_F(VulkanBackendTest, ARebuildWithASuboptimalFirstImageIsTriedAgainOnTheNextFrame)
+// shrinks to 1 x 1 and nothing is drawn until a frame end finds the sizes different and builds it again. The rebuild
+// starts either from a new window size (the frame is not shown, the next frame end rebuilds) or from a suboptimal
+// next image after a shown frame (the frame end shrinks the swapchain rather than rebuilding again at once, and its
+// second size check rebuilds).
+TEST_F(VulkanBackendTest, ARebuildWithASuboptimalFirstImageIsTriedAgainOnALaterFrame)
 {
-	BackendWindow win;
-	ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64));
-	ASSERT_TRUE(pie_LoadShaders(0, false));
-	pal_Init();
-	expectColour(solidFrame(pal_RGBA(255, 0, 0, 255)).get(), 255, 0, "before");
-	auto &dispatch = VULKAN_HPP_DEFAULT_DISPATCHER;
-	static PFN_vkAcquireNextImageKHR realAcquire;
-	realAcquire = dispatch.vkAcquireNextImageKHR;
-	// The image is acquired, but reported suboptimal.
-	dispatch.vkAcquireNextImageKHR = [](VkDevice device, VkSwapchainKHR swapchain, uint64_t timeout,
-	                                    VkSemaphore semaphore, VkFence fence, uint32_t *index) {
-		const VkResult result = realAcquire(device, swapchain, timeout, semaphore, fence, index);
-		return result == VK_SUCCESS ? VK_SUBOPTIMAL_KHR : result;
+	struct Case
+	{
+		const char *what;
+		int width, height; // the window's new size
+		bool firstFrameShown;
+		std::vector<const char *> lines;
 	};
-	debugPartEnabled[LOG_3D] = true;
-	SDL_SetWindowSize(win.window, 112, 80);
-	SDL_SyncWindow(win.window);
-	EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr);
-	dispatch.vkAcquireNextImageKHR = realAcquire;
-	EXPECT_TRUE(log.contains("createNewSwapchainAndSwapchainSpecificStuff failed: SuboptimalKHR"));
-	EXPECT_EQ(context::get().getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(1, 1)));
-	EXPECT_FALSE(context::get().shouldDraw());
-	EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr);
-	debugPartEnabled[LOG_3D] = false;
-	EXPECT_TRUE(log.contains(
-	    "[1] Drawable size (112 x 80) does not match swapchainSize (1 x 1) - must re-create swapchain"));
-	EXPECT_EQ(context::get().getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(112, 80)));
-	expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "after the second rebuild");
-}
-
-// The next image after a shown frame comes back suboptimal and so does the first image of the rebuild that starts:
-// the frame end shrinks the swapchain to 1 x 1 rather than rebuilding again at once, its second size check then
-// finds the sizes different and rebuilds, and once the images fit again the frames are shown.
-TEST_F(VulkanBackendTest, ASuboptimalNextImageWhoseRebuildIsSuboptimalTooShrinksTheSwapchainUntilALaterFrame)
-{
-	BackendWindow win;
-	ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64));
-	ASSERT_TRUE(pie_LoadShaders(0, false));
-	pal_Init();
-	expectColour(solidFrame(pal_RGBA(255, 0, 0, 255)).get(), 255, 0, "before");
-	auto &dispatch = VULKAN_HPP_DEFAULT_DISPATCHER;
-	static PFN_vkAcquireNextImageKHR realAcquire;
-	realAcquire = dispatch.vkAcquireNextImageKHR;
-	dispatch.vkAcquireNextImageKHR = [](VkDevice device, VkSwapchainKHR swapchain, uint64_t timeout,
-	                                    VkSemaphore semaphore, VkFence fence, uint32_t *index) {
-		const VkResult result = realAcquire(device, swapchain, timeout, semaphore, fence, index);
-		return result == VK_SUCCESS ? VK_SUBOPTIMAL_KHR : result;
+	const Case cases[] = {
+	    {"a new window size",
+	     112,
+	     80,
+	     false,
+	     {"createNewSwapchainAndSwapchainSpecificStuff failed: SuboptimalKHR",
+	      "[1] Drawable size (112 x 80) does not match swapchainSize (1 x 1) - must re-create swapchain"}},
+	    {"a suboptimal next image",
+	     96,
+	     64,
+	     true,
+	     {"acquireNextSwapchainImage failed: SuboptimalKHR",
+	      "[3] Drawable size (96 x 64) does not match swapchainSize (1 x 1) - re-create swapchain"}},
 	};
-	debugPartEnabled[LOG_3D] = true;
-	// This frame is shown; the image after it is the suboptimal one.
-	expectColour(solidFrame(pal_RGBA(0, 0, 255, 255)).get(), 0, 0, "the frame before the suboptimal image");
-	dispatch.vkAcquireNextImageKHR = realAcquire;
-	EXPECT_TRUE(log.contains("acquireNextSwapchainImage failed: SuboptimalKHR"));
-	EXPECT_TRUE(log.contains("[3] Drawable size (96 x 64) does not match swapchainSize (1 x 1) - re-create swapchain"));
-	EXPECT_EQ(context::get().getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(1, 1)));
-	EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr);
-	debugPartEnabled[LOG_3D] = false;
-	EXPECT_EQ(context::get().getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(96, 64)));
-	expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "after the rebuild");
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		log.lines.clear();
+		BackendWindow win;
+		ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64));
+		ASSERT_TRUE(pie_LoadShaders(0, false));
+		pal_Init();
+		expectColour(solidFrame(pal_RGBA(255, 0, 0, 255)).get(), 255, 0, "before");
+		auto &dispatch = VULKAN_HPP_DEFAULT_DISPATCHER;
+		static PFN_vkAcquireNextImageKHR realAcquire;
+		realAcquire = dispatch.vkAcquireNextImageKHR;
+		// The image is acquired, but reported suboptimal.
+		dispatch.vkAcquireNextImageKHR = [](VkDevice device, VkSwapchainKHR swapchain, uint64_t timeout,
+		                                    VkSemaphore semaphore, VkFence fence, uint32_t *index) {
+			const VkResult result = realAcquire(device, swapchain, timeout, semaphore, fence, index);
+			return result == VK_SUCCESS ? VK_SUBOPTIMAL_KHR : result;
+		};
+		debugPartEnabled[LOG_3D] = true;
+		SDL_SetWindowSize(win.window, c.width, c.height);
+		SDL_SyncWindow(win.window);
+		const auto first = solidFrame(pal_RGBA(0, 0, 255, 255));
+		dispatch.vkAcquireNextImageKHR = realAcquire;
+		EXPECT_EQ(first != nullptr, c.firstFrameShown);
+		EXPECT_EQ(context::get().getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(1, 1)));
+		EXPECT_FALSE(context::get().shouldDraw());
+		EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr);
+		debugPartEnabled[LOG_3D] = false;
+		for (const char *line : c.lines)
+			EXPECT_TRUE(log.contains(line)) << line;
+		EXPECT_EQ(context::get().getDrawableDimensions(),
+		          (std::pair<uint32_t, uint32_t>(uint32_t(c.width), uint32_t(c.height))));
+		expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "after the second rebuild");
+	}
 }
 
 TEST_F(VulkanBackendTest, ASwapIntervalChangeRebuildsTheSwapchainAndCallsBackOnce)
