@@ -84,12 +84,12 @@ bool restoreEffectsFromJson(const char *fileName)
 		e.radius = uint16_t(ini.value("radius").toInt());
 		const std::string model = ini.contains("imd_name") ? ini.string("imd_name").toUtf8() : std::string();
 		ini.endGroup();
-		// A group or type this game does not know would only be reported every frame: it is left out.
-		if (e.group < EFFECT_EXPLOSION || e.group > EFFECT_DEATH_ANIMATION || e.type < 0 ||
-		    e.type > DEATH_ANIMATION_PERSON)
+		// A group this game does not know would only be reported every frame: it is left out. An unknown type is
+		// kept as read; each group's rules treat it as their default kind.
+		if (e.group < EFFECT_EXPLOSION || e.group > EFFECT_DEATH_ANIMATION)
 		{
-			debug(LOG_ERROR, "%s: %s has an unknown effect group %d or type %d; it is left out", fileName,
-			      name.toUtf8().c_str(), e.group, e.type);
+			debug(LOG_ERROR, "%s: %s has an unknown effect group %d; it is left out", fileName, name.toUtf8().c_str(),
+			      e.group);
 			continue;
 		}
 		if (!model.empty())

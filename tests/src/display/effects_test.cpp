@@ -196,7 +196,8 @@ TEST_F(EffectsTest, StateFileRestoresEffectsInKeyOrderAndRelightsFires)
 	}
 	EXPECT_TRUE(mapTile(5, 6)->tileInfoBits & TILEINFO_BURNING);
 
-	// Unknown groups and types are left out with a log line; a missing file leaves the pool empty.
+	// An unknown group is left out with a log line, an unknown type reaches the pool unchanged; a missing file
+	// leaves the pool empty.
 	LogCapture log;
 	const std::string odd = R"({"effect_0": {"group": 42, "type": 1}, "effect_1": {"group": 0, "type": 99},
 		"effect_2": {"group": 8, "type": 28, "lifeSpan": 100, "imd_name": "nosuchmodel.pie"}})";
@@ -204,10 +205,11 @@ TEST_F(EffectsTest, StateFileRestoresEffectsInKeyOrderAndRelightsFires)
 	PHYSFS_writeBytes(file, odd.data(), odd.size());
 	PHYSFS_close(file);
 	ASSERT_TRUE(restoreEffectsFromJson("odd.json"));
-	ASSERT_EQ(live().size(), 1u);
-	EXPECT_EQ(live()[0].imd, nullptr);
+	ASSERT_EQ(live().size(), 2u);
+	EXPECT_EQ(live()[0].type, 99);
+	EXPECT_EQ(live()[1].group, EFFECT_FIRE);
+	EXPECT_EQ(live()[1].imd, nullptr);
 	EXPECT_TRUE(log.contains("unknown effect group 42"));
-	EXPECT_TRUE(log.contains("type 99"));
 	ASSERT_TRUE(restoreEffectsFromJson("missing.json"));
 	EXPECT_EQ(effectPoolLiveCount(), 0u);
 }
