@@ -195,6 +195,28 @@ TEST_F(ScriptTest, LabelsSurviveTheLabelsFile)
 	EXPECT_FALSE(loadLabels("none.json", {}, nullptr, true));
 }
 
+TEST_F(ScriptTest, AScriptCannotGrowTheLabelsWithoutEnd)
+{
+	// Every label is walked by each moving unit and kept in saves: past the cap a new name is refused, while a
+	// name already there can still be redefined.
+	auto &engine = scripting_engine::instance();
+	RecordingContext context;
+	for (int i = 0; i < 65536; ++i)
+	{
+		engine.addLabel(context, generic_script_object::fromPosition(1, 1), "p" + std::to_string(i), std::nullopt);
+	}
+	ASSERT_TRUE(context.reports.empty());
+	engine.addLabel(context, generic_script_object::fromPosition(2, 2), "p7", std::nullopt);
+	engine.addLabel(context, generic_script_object::fromPosition(1, 1), "one more", std::nullopt);
+	EXPECT_EQ(engine.labels.size(), 65536u);
+	EXPECT_EQ(engine.labels.count("one more"), 0u);
+	EXPECT_EQ(engine.labels.at("p7").pos1x, 2 * 128);
+	EXPECT_EQ(context.reports, std::vector<std::string>{"labels.size() < MAX_LABELS failed in addLabel"});
+	EXPECT_TRUE(log.contains("Too many labels (65536): one more not added"));
+	log.lines.clear();
+	engine.labels.clear();
+}
+
 TEST_F(ScriptTest, ResearchCompletedWhileLoadingArrivesOnceAfterPreparing)
 {
 	RESEARCH topic;
