@@ -257,7 +257,7 @@ void mainLoop()
 	}
 	applyCursor();
 	processNotificationQueue();
-	cmdInterfaceFlushOutput();
+	cmdInterfaceFrameUpdate();
 	discordRPCPerFrame();
 }
 

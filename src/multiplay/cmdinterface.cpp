@@ -146,13 +146,12 @@ int cmdInputThreadFunc(void *)
 				fprintf(stderr, "VXCMD FAILURE: getline failed!\n");
 				return 0;
 			}
-			if (!reader.read(inputFd, inputIsSocket))
+			if (!reader.getInputLine(inputFd, inputIsSocket, line))
 			{
 				fprintf(stderr, "VXCMD FAILURE: get input line failed! (did peer close the connection?)\n");
 				vxPostToMainThread(new VX_MAINTHREADEXECFUNC(handleCmdInterfaceConnectionClosed));
 				return 0;
 			}
-			line = reader.extractLine();
 		}
 		if (!cmdInterfaceDispatchLine(*line))
 			return 0;
@@ -287,8 +286,9 @@ bool cmdInterfaceCreateUnixSocket(const std::string &path)
 
 // ---- line reading ----
 
-bool CmdLineReader::read(int fd, bool isSocket)
+bool CmdLineReader::getInputLine(int fd, bool isSocket, std::optional<std::string> &line)
 {
+	line.reset();
 	if (buffer.size() < held + 1024)
 		buffer.resize(held + 1024, 0);
 	ssize_t got;
@@ -302,7 +302,8 @@ bool CmdLineReader::read(int fd, bool isSocket)
 	{
 		got = ::read(fd, buffer.data() + held, 1024);
 	}
-	// The accepted connection is non-blocking: a readiness that vanished before the read is no end of input.
+	// The accepted connection is non-blocking: a readiness that vanished before the read is no end of input (taking
+	// it for one would drop the controller, and with joins waiting for its approval, quit).
 	if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
 		return true;
 	if (got < 0)
@@ -316,6 +317,7 @@ bool CmdLineReader::read(int fd, bool isSocket)
 		return false;
 	}
 	held += size_t(got);
+	line = extractLine();
 	return true;
 }
 
@@ -337,23 +339,8 @@ std::optional<std::string> CmdLineReader::extractLine()
 			buffer.erase(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(i + 1));
 			held -= i + 1;
 			scan = 0;
-			if (skippingLongLine)
-			{
-				// The end of a line that was too long: what follows is the next line.
-				skippingLongLine = false;
-				return extractLine();
-			}
 			return line;
 		}
-	}
-	if (held > kMaxLineBytes)
-	{
-		if (!skippingLongLine)
-			fprintf(stderr, "VXCMD NOTICE: a command line longer than %zu bytes was ignored\n", kMaxLineBytes);
-		skippingLongLine = true;
-		held = 0;
-		buffer.clear();
-		buffer.shrink_to_fit();
 	}
 	scan = held;
 	return std::nullopt;

@@ -29,25 +29,23 @@ void cmdInterfaceThreadShutdown();
 // One piece of output (whole lines), never cut.
 void cmdInterfaceOutputStr(const std::string &text);
 void cmdInterfaceOutputf(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// Once per frame: a deferred room status line (the main loop calls it as cmdInterfaceFlushOutput).
+// Once per frame, at the end of the main loop's frame: a deferred room status line.
 void cmdInterfaceFrameUpdate();
-void cmdInterfaceFlushOutput();
 
-// Bytes received from the controller, cut into lines at line feeds (a carriage return stays in the line).
+// Bytes received from the controller, cut into lines at line feeds (a carriage return stays in the line). A line
+// has no length limit: its bytes are held until its line feed arrives.
 class CmdLineReader
 {
 public:
-	// No command comes near this; a longer line is dropped whole, up to its line feed, so the buffer stays small.
-	static constexpr size_t kMaxLineBytes = 65536;
-	// One read; false when the input ended or failed.
-	bool read(int fd, bool isSocket);
+	// One read from the input; then the next complete line, if one is held, goes to `line` (else it is left empty).
+	// False when the input ended or failed.
+	bool getInputLine(int fd, bool isSocket, std::optional<std::string> &line);
 	void append(const std::string &bytes);
 	std::optional<std::string> extractLine();
 
 private:
 	std::vector<char> buffer;
 	size_t held = 0, scan = 0;
-	bool skippingLongLine = false;
 };
 
 // Parses one command line and posts its main-thread task (or its parse-error reply); false after "exit" and
@@ -74,3 +72,5 @@ struct CmdPlayerFields
 	std::string pk, hash, verified, name, ip;
 };
 CmdPlayerFields cmdInterfacePlayerFields(uint32_t player);
+// The event line of a player's free-chat permission set by the host ("Y" allowed, "N" not).
+void cmdInterfaceOutputHostChatPermissions(uint32_t player, bool allowed);

@@ -26,6 +26,7 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -202,15 +203,42 @@ TEST(CmdLines, LinesAreCutAtLineFeedsWhateverTheChunks)
 	EXPECT_EQ(reader.extractLine(), std::optional<std::string>("kick"));
 	EXPECT_EQ(reader.extractLine(), std::optional<std::string>(""));
 
-	// A line past the limit is dropped up to its line feed, in whatever chunks it comes; the next line is read.
+	// A line has no length limit: however many chunks it takes, it comes whole once its line feed arrives.
 	for (int chunk = 0; chunk < 40; ++chunk)
 	{
 		reader.append(std::string(4096, 'x'));
 		EXPECT_FALSE(reader.extractLine());
 	}
 	reader.append("xx\nstatus\n");
+	EXPECT_EQ(reader.extractLine(), std::optional<std::string>(std::string(40 * 4096 + 2, 'x')));
 	EXPECT_EQ(reader.extractLine(), std::optional<std::string>("status"));
 	EXPECT_FALSE(reader.extractLine());
+}
+
+TEST(CmdLines, EachReadOfTheConnectionGivesItsFirstCompleteLine)
+{
+	int fds[2];
+	ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+	ASSERT_EQ(fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL, 0) | O_NONBLOCK), 0);
+	CmdLineReader reader;
+	std::optional<std::string> line("stale");
+	// Nothing there on the non-blocking connection is no end of input: the controller is still connected.
+	EXPECT_TRUE(reader.getInputLine(fds[0], true, line));
+	EXPECT_FALSE(line);
+	// Two commands in one read: the read gives the first, the second is held for the next extraction.
+	ASSERT_EQ(write(fds[1], "status\nexit\nsta", 15), 15);
+	EXPECT_TRUE(reader.getInputLine(fds[0], true, line));
+	EXPECT_EQ(line, std::optional<std::string>("status"));
+	EXPECT_EQ(reader.extractLine(), std::optional<std::string>("exit"));
+	EXPECT_FALSE(reader.extractLine());
+	ASSERT_EQ(write(fds[1], "tus\n", 4), 4);
+	EXPECT_TRUE(reader.getInputLine(fds[0], true, line));
+	EXPECT_EQ(line, std::optional<std::string>("status"));
+	// The controller gone: the input has ended.
+	close(fds[1]);
+	EXPECT_FALSE(reader.getInputLine(fds[0], true, line));
+	EXPECT_FALSE(line);
+	close(fds[0]);
 }
 
 TEST(CmdLines, RedirectDescriptions)
