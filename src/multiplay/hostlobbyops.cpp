@@ -1,7 +1,6 @@
 // The host lobby operations behind the slash commands.
 #include "src/multiplay/hostlobbyops.h"
 
-#include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
 #include "lib/gamelib/gtime.h"
@@ -11,7 +10,6 @@
 #include "lib/sdl/vxwindow.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/cmdinterface.h"
-#include "src/multiplay/identity.h"
 #include "src/multiplay/kick.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/lobbyrequests.h"
@@ -50,11 +48,6 @@ bool changeGameSetting(uint8_t &setting, uint8_t value, bool locked, const char 
 	setting = value;
 	gameSettingChanged(republishListing);
 	return true;
-}
-
-std::string base64OfText(const std::string &text)
-{
-	return base64Encode(std::vector<uint8_t>(text.begin(), text.end()));
 }
 } // namespace
 
@@ -160,16 +153,7 @@ bool VxHostLobbyOperationsInterface::changeHostChatPermissions(unsigned player, 
 	    roomLineWithName(freeChatEnabled ? _("Host: Free chat enabled for: %s") : _("Host: Free chat muted for: %s"),
 	              roomPlayerName(player, false))
 	        .c_str());
-	if (cmdInterfaceIsActive())
-	{
-		const EcKey identity = playerRealIdentity(player);
-		const std::string pk = identity.empty() ? std::string() : base64Encode(identity.toBytes(EcKey::Public));
-		const std::string hash = identity.empty() ? std::string() : identity.publicHashString();
-		const char *name = getPlayerName(player, false);
-		cmdInterfaceOutputf("VXEVENT: hostChatPermissions=%s: %u %u %s %s %s %s %s\n", freeChatEnabled ? "Y" : "N",
-		                    player, gameTime, pk.c_str(), hash.c_str(), ingame.verifiedIdentity[player] ? "V" : "?",
-		                    base64OfText(name ? name : "").c_str(), NetPlay.players[player].IPtextAddress.c_str());
-	}
+	cmdInterfaceOutputHostChatPermissions(player, freeChatEnabled);
 	return true;
 }
 

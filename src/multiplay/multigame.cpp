@@ -135,11 +135,8 @@ void multiPlayerLoop()
 	}
 	// From now on spectators other than the host no longer hold the lock-step back.
 	ingame.timeEveryoneIsInGame = std::chrono::steady_clock::now();
-	if (NetPlay.isHost && NetPlay.bComms)
-	{
-		cmdInterfaceOutputf("VXEVENT: allPlayersJoined\n");
-		cmdInterfaceOutputRoomStatusJSON(false);
-	}
+	cmdInterfaceOutputf("VXEVENT: allPlayersJoined\n");
+	cmdInterfaceOutputRoomStatusJSON(false);
 }
 
 bool multiShutdown()

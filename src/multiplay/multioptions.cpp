@@ -230,9 +230,11 @@ void recvPlayerResponding(NETQUEUE queue)
 	}
 	if (queue.index == whosResponsible(player) || queue.index == NetPlay.hostPlayer)
 	{
+		// The controller hears of a player who finished joining once, not of a repeated message.
+		const bool wasJoining = ingame.joiningInProgress[player];
 		ingame.joiningInProgress[player] = false;
 		ingame.dataIntegrityOK[player] = false;
-		if (NetPlay.isHost && cmdInterfaceIsActive())
+		if (wasJoining && NetPlay.isHost && cmdInterfaceIsActive())
 		{
 			const CmdPlayerFields f = cmdInterfacePlayerFields(player);
 			cmdInterfaceOutputf("VXEVENT: playerResponding: %u %s %s %s %s %s\n", player, f.pk.c_str(), f.hash.c_str(),
@@ -318,6 +320,8 @@ void installMultiplayerNetHooks()
 				handlePossiblePlayersShouldCheckReadyChange(readyCheckBeforeDrop);
 		}
 		netPlayersUpdated = true;
+		// The controller sees the room without the player once this frame's changes are done.
+		cmdInterfaceOutputRoomStatusJSON(true);
 	};
 	hooks.playersInitialised = []
 	{
@@ -511,8 +515,9 @@ using KickTimers = std::array<std::optional<std::chrono::steady_clock::time_poin
 void autoKick(uint32_t slot, const char *kind, const char *text, LOBBY_ERROR_TYPES type)
 {
 	debug(LOG_INFO, "Automatic %s of player %u: %s", kind, slot, text);
-	cmdInterfaceOutputf("VXEVENT: %s: %u %s %s\n", kind, slot, NetPlay.players[slot].IPtextAddress.c_str(),
-	                    cmdInterfacePlayerFields(slot).pk.c_str());
+	if (cmdInterfaceIsActive())
+		cmdInterfaceOutputf("VXEVENT: %s: %u %s %s\n", kind, slot, NetPlay.players[slot].IPtextAddress.c_str(),
+		                    cmdInterfacePlayerFields(slot).pk.c_str());
 	kickPlayer(slot, text, type, false);
 }
 
@@ -703,8 +708,9 @@ void autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::time_point)
 		}
 		warnedAt[slot].reset();
 		notice(INTERNAL_LOCALIZED_LOBBY_NOTICE::Context::NotReadyKicked, slot, 0);
-		cmdInterfaceOutputf("VXEVENT: notready-kick: %u %s %s\n", slot, NetPlay.players[slot].IPtextAddress.c_str(),
-		                    cmdInterfacePlayerFields(slot).pk.c_str());
+		if (cmdInterfaceIsActive())
+			cmdInterfaceOutputf("VXEVENT: notready-kick: %u %s %s\n", slot,
+			                    NetPlay.players[slot].IPtextAddress.c_str(), cmdInterfacePlayerFields(slot).pk.c_str());
 		kickPlayer(slot, _("Not ready for too long."), ERROR_KICKED, false);
 	}
 }

@@ -146,10 +146,7 @@ bool changeHostChatPermissionsForActivePlayerWithIdentity(const std::string &ide
 		    ingame.hostChatPermissions[slot] = allow;
 		    const char *format = allow ? _("Host: Free chat enabled for: %s") : _("Host: Free chat muted for: %s");
 		    postRoomSystemMessageLocally(roomLineWithName(format, roomPlayerName(slot, false)).c_str());
-		    const CmdPlayerFields f = cmdInterfacePlayerFields(slot);
-		    cmdInterfaceOutputf("VXEVENT: hostChatPermissions=%s: %u %u %s %s %s %s %s\n", allow ? "Y" : "N", slot,
-		                        gameTime, f.pk.c_str(), f.hash.c_str(), f.verified.c_str(), f.name.c_str(),
-		                        f.ip.c_str());
+		    cmdInterfaceOutputHostChatPermissions(slot, allow);
 	    });
 }
 

@@ -1,6 +1,7 @@
 // The room status line of the host command interface and the fields that event and chat lines share.
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
@@ -11,6 +12,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/optionprefs.h"
+#include "src/multiplay/playerteam.h"
 #include "src/multiplay/textmessage.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/gamemode.h"
@@ -80,9 +82,8 @@ std::optional<nlohmann::ordered_json> slotEntry(uint32_t slot, bool inLobby, boo
 	nlohmann::ordered_json entry = nlohmann::ordered_json::object();
 	if (withTeamKeys)
 	{
-		const bool teams = game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED;
 		entry["pos"] = p.position;
-		entry["team"] = teams ? p.team : static_cast<int32_t>(slot);
+		entry["team"] = mapPlayerIndexForBlindGame(static_cast<int>(slot));
 		entry["col"] = p.colour;
 		entry["fact"] = p.faction;
 	}
@@ -135,6 +136,15 @@ CmdPlayerFields playerFields(uint32_t player, bool withIdentity)
 CmdPlayerFields cmdInterfacePlayerFields(uint32_t player)
 {
 	return playerFields(player, true);
+}
+
+void cmdInterfaceOutputHostChatPermissions(uint32_t player, bool allowed)
+{
+	if (!cmdInterfaceIsActive())
+		return;
+	const CmdPlayerFields f = playerFields(player, true);
+	cmdInterfaceOutputf("VXEVENT: hostChatPermissions=%s: %u %u %s %s %s %s %s\n", allowed ? "Y" : "N", player, gameTime,
+	                    f.pk.c_str(), f.hash.c_str(), f.verified.c_str(), f.name.c_str(), f.ip.c_str());
 }
 
 std::string cmdInterfaceRoomStatusJSON()
@@ -194,11 +204,6 @@ void cmdInterfaceFrameUpdate()
 {
 	if (cmdInterfaceIsActive() && roomStatusPending)
 		cmdInterfaceOutputRoomStatusJSON(false);
-}
-
-void cmdInterfaceFlushOutput()
-{
-	cmdInterfaceFrameUpdate();
 }
 
 void cmdInterfaceLogChatMsg(const NetworkTextMessage &message, const char *prefix,

@@ -2,6 +2,7 @@
 // loopback: who learns whose, what the host refuses, the throw-away identities of a blind game and what its end
 // reveals. What a joiner received is then read back the way a client reads it.
 #include "lib/framework/crypto.h"
+#include "lib/gamelib/gtime.h"
 #include "lib/netplay/connectionprovider.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
@@ -18,6 +19,7 @@
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/replayoptions.h"
+#include "src/objects/gamemode.h"
 
 #include "tests/framework/log_capture.h"
 #include "tests/netplay/joiner.h"
@@ -448,4 +450,91 @@ TEST_F(LobbyStats, TheHostsControllerHearsAJoinersIdentitySetAndVerified)
 	ASSERT_NE(joined, std::string::npos) << out;
 	EXPECT_LT(set, verified);
 	EXPECT_LT(verified, joined);
+}
+
+// What the host's controller reads, step by step, while a joiner finishes joining and then goes: each event line in
+// turn, and the room status right after the events that call for it or once at the end of the frame.
+TEST_F(LobbyStats, TheHostsControllerHearsAJoinersStepsEachFollowedByItsRoomStatus)
+{
+	host();
+	Joiner a(port), b(port);
+	joinAs(a, "Alice", 1);
+	joinAs(b, "Bob", 2);
+	const auto fields = [](uint32_t slot, const Joiner &j)
+	{
+		const std::string name = NetPlay.players[slot].name;
+		return base64Encode(keyBytes(j.identity)) + " " + j.identity.publicHashString() + " V " +
+		       base64Encode(std::vector<uint8_t>(name.begin(), name.end())) + " " + NetPlay.players[slot].IPtextAddress;
+	};
+	const auto slotMessage = [](uint8_t type, uint32_t slot)
+	{
+		MessageWriter w = NETbeginEncodePlain(NETnetQueue(0), type);
+		NETuint32_t(w, slot);
+		const NetMessage m = w.builder.build();
+		return std::vector<uint8_t>(m.payload(), m.payload() + m.payloadSize());
+	};
+	const std::string status = "__VXROOMSTATUS__";
+	const std::string alice = fields(1, a), bob = fields(2, b);
+	const struct
+	{
+		const char *step;
+		std::function<void()> act;
+		std::vector<std::string> lines; // the start of each line the controller reads, in order
+	} steps[] = {
+	    {"Alice has loaded",
+	     [&]
+	     {
+		     a.sendFrame(NET_PLAYERRESPONDING, slotMessage(NET_PLAYERRESPONDING, 1));
+		     runHostUntil([] { return !ingame.joiningInProgress[1]; });
+	     },
+	     {"VXEVENT: playerResponding: 1 " + alice + "\n", status}},
+	    // A second report of a player no longer joining is no news.
+	    {"Alice again",
+	     [&]
+	     {
+		     ingame.dataIntegrityOK[1] = true;
+		     a.sendFrame(NET_PLAYERRESPONDING, slotMessage(NET_PLAYERRESPONDING, 1));
+		     runHostUntil([] { return !ingame.dataIntegrityOK[1]; });
+	     },
+	     {}},
+	    {"Bob says goodbye",
+	     [&]
+	     {
+		     b.sendFrame(NET_PLAYER_LEAVING, slotMessage(NET_PLAYER_LEAVING, 2));
+		     runHostUntil([] { return !NetPlay.players[2].allocated; });
+	     },
+	     {"VXEVENT: playerLeft: 2 " + std::to_string(gameTime) + " " + bob + "\n", "VXEVENT: readyStatus=RESET\n",
+	      status}},
+	    // In a running game a lost connection changes nothing else the controller is told of: the room status comes
+	    // once, at the end of the frame.
+	    {"Alice's connection is lost in the game",
+	     [&]
+	     {
+		     SetGameMode(GS_NORMAL);
+		     a.disconnect();
+		     runHostUntil([] { return !NetPlay.players[1].allocated; });
+		     SetGameMode(GS_TITLE_SCREEN);
+	     },
+	     {status}},
+	};
+	cmdInterfaceConfigure(CmdInterfaceMode::Stdin, "");
+	for (const auto &s : steps)
+	{
+		SCOPED_TRACE(s.step);
+		testing::internal::CaptureStderr();
+		s.act();
+		cmdInterfaceFrameUpdate();
+		const std::string out = testing::internal::GetCapturedStderr();
+		std::vector<std::string> lines;
+		for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+		{
+			const std::string line = out.substr(at, end + 1 - at);
+			if (line.starts_with("VX") || line.starts_with("__VX"))
+				lines.push_back(line);
+		}
+		EXPECT_EQ(lines.size(), s.lines.size()) << out;
+		for (size_t i = 0; i < std::min(lines.size(), s.lines.size()); ++i)
+			EXPECT_TRUE(lines[i].starts_with(s.lines[i])) << lines[i] << " should start with " << s.lines[i];
+	}
+	cmdInterfaceConfigure(CmdInterfaceMode::Disabled, "");
 }
