@@ -164,6 +164,37 @@ TEST_F(SkirmishRun, BadLaunchesEndWithTheirMessageAndExitCodeOne)
 	}
 }
 
+// An automatic game whose rules or extra script does not load ends at once with 1. Without the rules nothing would
+// ever end it (they call the game over and keep the time limit); without the extra script of a test launch it would
+// play on and report "Autogame completed successfully!" with 0. Each run is held to a minute of wall clock.
+TEST_F(SkirmishRun, AnAutomaticGameWhoseRulesOrExtraScriptDoesNotLoadEndsWithOne)
+{
+	const fs::path data = root / "data";
+	writeFile(data / "mp/tests/broken.js", "function eventStartLevel( {\n");
+	const char *const game = R"("challenge":{"map":"Duel","scavengers":0},"player_1":{"ai":"vexbot.js","position":1})";
+	const struct
+	{
+		const char *settings;
+		const char *scripts;
+	} cases[] = {
+	    {"brokenrules.json", R"({"rules":"broken.js"})"},
+	    {"missingrules.json", R"({"rules":"nothere.js"})"},
+	    {"brokenextra.json", R"({"extra":"broken.js"})"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.settings);
+		writeFile(data / "mp/tests" / c.settings, std::string("{") + game + R"(,"scripts":)" + c.scripts + "}");
+		const ProgramResult r = run(c.settings,
+		                            {"--datadir=" + data.string(), "--autogame", std::string("--skirmish=") + c.settings},
+		                            "timeout -s KILL 60");
+		EXPECT_EQ(r.exitCode, 1) << r.output;
+		EXPECT_NE(r.output.find("A script of this automatic game failed to load; ending this automatic game"),
+		          std::string::npos)
+		    << r.output;
+	}
+}
+
 // A map that gives the players neither a headquarters nor a truck loads, but nobody can start: the rules name
 // every such slot and end the game at their first check, with no winner, instead of running to the time limit.
 TEST_F(SkirmishRun, AMapWithoutStartPositionsEndsAtOnceWithNoWinner)
