@@ -407,6 +407,48 @@ std::unique_ptr<iV_Image> renderPolygonOffsets(backend_type backend)
 	return shot;
 }
 
+// A green square drawn through 16-bit indices that start 8 bytes into their buffer, over a black background: the
+// four indices before them make only empty triangles, so the square shows only when the offset counts bytes.
+using IndexedRectPSO = Pipeline2D<Rasterizer2D<REND_MODE::blend_none, stencil_mode::stencil_off, cull_mode::cull_off>,
+                                  primitive_type::triangle_list, SHADER_RECT>;
+
+std::unique_ptr<iV_Image> renderIndexedAtByteOffset(backend_type backend)
+{
+	BackendWindow win;
+	if (!win.openSized(backend, 96, 64))
+		return nullptr;
+	EXPECT_TRUE(pie_LoadShaders(0, false));
+	pal_Init();
+	context &ctx = context::get();
+	std::unique_ptr<buffer> indices(
+	    ctx.create_buffer_object(buffer::usage::index_buffer, context::buffer_storage_hint::fill_once, "indexed rect"));
+	const uint16_t values[] = {0, 0, 0, 0, 0, 1, 2, 2, 1, 3};
+	indices->upload(sizeof(values), values);
+	std::unique_ptr<iV_Image> shot;
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		ctx.beginRenderPass();
+		pie_FillBoxOpaque(0, 0, 96, 64, pal_RGBA(0, 0, 0, 255));
+		auto &pipeline = IndexedRectPSO::instance();
+		pipeline.use();
+		constant_buffer_type<SHADER_RECT> block{};
+		block.transform_matrix = pie_ScreenOrthoMatrix() * glm::translate(glm::mat4(1.f), glm::vec3(8.f, 8.f, 0.f)) *
+		                         glm::scale(glm::mat4(1.f), glm::vec3(80.f, 48.f, 1.f));
+		block.colour = glm::vec4(0.f, 1.f, 0.f, 1.f);
+		pipeline.set_constants(block);
+		pipeline.bind_vertex_buffers(pie_internal::rectBuffer);
+		ctx.bind_index_buffer(*indices, index_type::index16);
+		pipeline.draw_elements(8, 6);
+		ctx.unbind_index_buffer(*indices);
+		pipeline.unbind_vertex_buffers(pie_internal::rectBuffer);
+		if (frame < 2)
+			ctx.endRenderPass();
+		else
+			shot = readBackendFrame([&ctx] { ctx.endRenderPass(); });
+	}
+	return shot;
+}
+
 class VulkanBackendTest : public testing::Test
 {
 protected:
@@ -632,6 +674,21 @@ TEST_F(VulkanBackendTest, PolygonOffsetMeansWhatItDoesOnOpenGL)
 		const uint8_t *right = shot->bmp() + (size_t(32) * shot->width() + 68) * 3;
 		EXPECT_EQ(std::vector<int>(left, left + 3), (std::vector<int>{255, 0, 0})) << "pushed back by the units";
 		EXPECT_EQ(std::vector<int>(right, right + 3), (std::vector<int>{0, 0, 255})) << "no slope, no offset";
+	}
+}
+
+TEST_F(VulkanBackendTest, AnIndexedDrawsOffsetCountsBytesAsOnOpenGL)
+{
+	const auto gl = renderIndexedAtByteOffset(backend_type::backend_gl);
+	const auto vk = renderIndexedAtByteOffset(backend_type::backend_vk);
+	ASSERT_NE(gl, nullptr);
+	ASSERT_NE(vk, nullptr);
+	for (const iV_Image *shot : {gl.get(), vk.get()})
+	{
+		const uint8_t *inside = shot->bmp() + (size_t(32) * shot->width() + 48) * 3;
+		const uint8_t *outside = shot->bmp() + (size_t(2) * shot->width() + 2) * 3;
+		EXPECT_EQ(std::vector<int>(inside, inside + 3), (std::vector<int>{0, 255, 0}));
+		EXPECT_EQ(std::vector<int>(outside, outside + 3), (std::vector<int>{0, 0, 0}));
 	}
 }
 
