@@ -1190,12 +1190,15 @@ bool VkRoot::endRenderPass_RecreateSwapchain(vk::Result reason)
 		}
 		debug(code == vk::Result::eSuboptimalKHR ? LOG_3D : LOG_INFO,
 		      "createNewSwapchainAndSwapchainSpecificStuff failed: %s", vk::to_string(code).c_str());
-		// Only a new swapchain whose first image came back suboptimal may fit on a later frame.
+		// Only a new swapchain whose first image came back suboptimal may fit on a later frame: it stays as it is,
+		// and the 1 x 1 size makes shouldDraw false and the next frame end rebuild it.
 		if (code != vk::Result::eSuboptimalKHR)
 		{
 			pendingSwapIntervalChange.reset();
 			handleUnrecoverableError(code);
 		}
+		swapchainSize = vk::Extent2D(1, 1);
+		return false;
 	}
 	catch (const std::exception &e)
 	{

@@ -1339,6 +1339,7 @@ TEST_F(VulkanBackendTest, ARebuildWithASuboptimalFirstImageIsTriedAgainOnALaterF
 		EXPECT_EQ(first != nullptr, c.firstFrameShown);
 		EXPECT_EQ(context::get().getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(1, 1)));
 		EXPECT_FALSE(context::get().shouldDraw());
+		EXPECT_TRUE(vkContext().swapchain) << "kept, for the next one to take over from";
 		EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr);
 		debugPartEnabled[LOG_3D] = false;
 		for (const char *line : c.lines)
