@@ -380,31 +380,51 @@ template <typename PSO> void drawDepthRect(int x0, int y0, int x1, int y1, glm::
 // right half a blue one offset by 8 times its depth slope (set_polygon_offset(8, 0)), all at one depth: the units
 // push the green one behind the red, the slope of a rectangle facing the camera is 0 and leaves the blue one in
 // front, as glPolygonOffset(factor, units) does.
-std::unique_ptr<iV_Image> renderPolygonOffsets(backend_type backend)
+// A 96 x 64 window with the 2D programs loaded, and three frames of a drawing in it, the last one read back (the
+// first ones upload, and two frames are in flight). The set-up runs once the window is open and gives the drawing,
+// which goes, with what it holds, before the window does.
+std::unique_ptr<iV_Image> render2DFrames(backend_type backend, const std::function<std::function<void()>()> &setUp)
 {
 	BackendWindow win;
 	if (!win.openSized(backend, 96, 64))
 		return nullptr;
 	EXPECT_TRUE(pie_LoadShaders(0, false));
 	pal_Init();
+	const std::function<void()> draw = setUp();
 	context &ctx = context::get();
 	std::unique_ptr<iV_Image> shot;
 	for (int frame = 0; frame < 3; ++frame)
 	{
 		ctx.beginRenderPass();
-		pie_FillBoxOpaque(0, 0, 96, 64, pal_RGBA(0, 0, 0, 255));
-		drawDepthRect<DepthRectPSO<polygon_offset::offset_off>>(8, 8, 88, 56, glm::vec4(1.f, 0.f, 0.f, 1.f));
-		ctx.set_polygon_offset(0.f, 8.f);
-		drawDepthRect<DepthRectPSO<polygon_offset::offset_on>>(8, 8, 48, 56, glm::vec4(0.f, 1.f, 0.f, 1.f));
-		ctx.set_polygon_offset(8.f, 0.f);
-		drawDepthRect<DepthRectPSO<polygon_offset::offset_on>>(48, 8, 88, 56, glm::vec4(0.f, 0.f, 1.f, 1.f));
-		ctx.set_polygon_offset(0.f, 0.f);
+		draw();
 		if (frame < 2)
 			ctx.endRenderPass();
 		else
 			shot = readBackendFrame([&ctx] { ctx.endRenderPass(); });
 	}
 	return shot;
+}
+
+std::vector<int> rgbAt(const iV_Image &shot, int x, int y)
+{
+	const uint8_t *p = pixelAt(shot, x, y);
+	return std::vector<int>(p, p + 3);
+}
+
+std::unique_ptr<iV_Image> renderPolygonOffsets(backend_type backend)
+{
+	return render2DFrames(backend, [] {
+		return [] {
+			context &ctx = context::get();
+			pie_FillBoxOpaque(0, 0, 96, 64, pal_RGBA(0, 0, 0, 255));
+			drawDepthRect<DepthRectPSO<polygon_offset::offset_off>>(8, 8, 88, 56, glm::vec4(1.f, 0.f, 0.f, 1.f));
+			ctx.set_polygon_offset(0.f, 8.f);
+			drawDepthRect<DepthRectPSO<polygon_offset::offset_on>>(8, 8, 48, 56, glm::vec4(0.f, 1.f, 0.f, 1.f));
+			ctx.set_polygon_offset(8.f, 0.f);
+			drawDepthRect<DepthRectPSO<polygon_offset::offset_on>>(48, 8, 88, 56, glm::vec4(0.f, 0.f, 1.f, 1.f));
+			ctx.set_polygon_offset(0.f, 0.f);
+		};
+	});
 }
 
 // A green square drawn through 16-bit indices that start 8 bytes into their buffer, over a black background: the
@@ -414,39 +434,28 @@ using IndexedRectPSO = Pipeline2D<Rasterizer2D<REND_MODE::blend_none, stencil_mo
 
 std::unique_ptr<iV_Image> renderIndexedAtByteOffset(backend_type backend)
 {
-	BackendWindow win;
-	if (!win.openSized(backend, 96, 64))
-		return nullptr;
-	EXPECT_TRUE(pie_LoadShaders(0, false));
-	pal_Init();
-	context &ctx = context::get();
-	std::unique_ptr<buffer> indices(
-	    ctx.create_buffer_object(buffer::usage::index_buffer, context::buffer_storage_hint::fill_once, "indexed rect"));
-	const uint16_t values[] = {0, 0, 0, 0, 0, 1, 2, 2, 1, 3};
-	indices->upload(sizeof(values), values);
-	std::unique_ptr<iV_Image> shot;
-	for (int frame = 0; frame < 3; ++frame)
-	{
-		ctx.beginRenderPass();
-		pie_FillBoxOpaque(0, 0, 96, 64, pal_RGBA(0, 0, 0, 255));
-		auto &pipeline = IndexedRectPSO::instance();
-		pipeline.use();
-		constant_buffer_type<SHADER_RECT> block{};
-		block.transform_matrix = pie_ScreenOrthoMatrix() * glm::translate(glm::mat4(1.f), glm::vec3(8.f, 8.f, 0.f)) *
-		                         glm::scale(glm::mat4(1.f), glm::vec3(80.f, 48.f, 1.f));
-		block.colour = glm::vec4(0.f, 1.f, 0.f, 1.f);
-		pipeline.set_constants(block);
-		pipeline.bind_vertex_buffers(pie_internal::rectBuffer);
-		ctx.bind_index_buffer(*indices, index_type::index16);
-		pipeline.draw_elements(8, 6);
-		ctx.unbind_index_buffer(*indices);
-		pipeline.unbind_vertex_buffers(pie_internal::rectBuffer);
-		if (frame < 2)
-			ctx.endRenderPass();
-		else
-			shot = readBackendFrame([&ctx] { ctx.endRenderPass(); });
-	}
-	return shot;
+	return render2DFrames(backend, [] {
+		std::shared_ptr<buffer> indices(context::get().create_buffer_object(
+		    buffer::usage::index_buffer, context::buffer_storage_hint::fill_once, "indexed rect"));
+		const uint16_t values[] = {0, 0, 0, 0, 0, 1, 2, 2, 1, 3};
+		indices->upload(sizeof(values), values);
+		return [indices] {
+			pie_FillBoxOpaque(0, 0, 96, 64, pal_RGBA(0, 0, 0, 255));
+			auto &pipeline = IndexedRectPSO::instance();
+			pipeline.use();
+			constant_buffer_type<SHADER_RECT> block{};
+			block.transform_matrix = pie_ScreenOrthoMatrix() *
+			                         glm::translate(glm::mat4(1.f), glm::vec3(8.f, 8.f, 0.f)) *
+			                         glm::scale(glm::mat4(1.f), glm::vec3(80.f, 48.f, 1.f));
+			block.colour = glm::vec4(0.f, 1.f, 0.f, 1.f);
+			pipeline.set_constants(block);
+			pipeline.bind_vertex_buffers(pie_internal::rectBuffer);
+			context::get().bind_index_buffer(*indices, index_type::index16);
+			pipeline.draw_elements(8, 6);
+			context::get().unbind_index_buffer(*indices);
+			pipeline.unbind_vertex_buffers(pie_internal::rectBuffer);
+		};
+	});
 }
 
 class VulkanBackendTest : public testing::Test
@@ -670,10 +679,8 @@ TEST_F(VulkanBackendTest, PolygonOffsetMeansWhatItDoesOnOpenGL)
 	ASSERT_NE(vk, nullptr);
 	for (const iV_Image *shot : {gl.get(), vk.get()})
 	{
-		const uint8_t *left = shot->bmp() + (size_t(32) * shot->width() + 28) * 3;
-		const uint8_t *right = shot->bmp() + (size_t(32) * shot->width() + 68) * 3;
-		EXPECT_EQ(std::vector<int>(left, left + 3), (std::vector<int>{255, 0, 0})) << "pushed back by the units";
-		EXPECT_EQ(std::vector<int>(right, right + 3), (std::vector<int>{0, 0, 255})) << "no slope, no offset";
+		EXPECT_EQ(rgbAt(*shot, 28, 32), (std::vector<int>{255, 0, 0})) << "pushed back by the units";
+		EXPECT_EQ(rgbAt(*shot, 68, 32), (std::vector<int>{0, 0, 255})) << "no slope, no offset";
 	}
 }
 
@@ -685,10 +692,8 @@ TEST_F(VulkanBackendTest, AnIndexedDrawsOffsetCountsBytesAsOnOpenGL)
 	ASSERT_NE(vk, nullptr);
 	for (const iV_Image *shot : {gl.get(), vk.get()})
 	{
-		const uint8_t *inside = shot->bmp() + (size_t(32) * shot->width() + 48) * 3;
-		const uint8_t *outside = shot->bmp() + (size_t(2) * shot->width() + 2) * 3;
-		EXPECT_EQ(std::vector<int>(inside, inside + 3), (std::vector<int>{0, 255, 0}));
-		EXPECT_EQ(std::vector<int>(outside, outside + 3), (std::vector<int>{0, 0, 0}));
+		EXPECT_EQ(rgbAt(*shot, 48, 32), (std::vector<int>{0, 255, 0}));
+		EXPECT_EQ(rgbAt(*shot, 2, 2), (std::vector<int>{0, 0, 0}));
 	}
 }
 
