@@ -1202,6 +1202,8 @@ bool VkRoot::endRenderPass_RecreateSwapchain(vk::Result reason)
 	}
 	catch (const std::exception &e)
 	{
+		// Not a Vulkan error (a surface that offers no formats, say): left to escape, it would end the game
+		// without a word. Nothing is built, and a later frame tries again.
 		debug(LOG_ERROR, "createSwapchain() failed with an exception: %s", e.what());
 	}
 	if (!created)

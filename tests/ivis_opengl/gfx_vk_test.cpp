@@ -1355,6 +1355,35 @@ TEST_F(VulkanBackendTest, ARebuildWithASuboptimalFirstImageIsTriedAgainOnALaterF
 	}
 }
 
+// A rebuild that fails with an exception that is no Vulkan error (here a surface that offers no formats) is logged
+// and leaves nothing drawn, instead of escaping the frame end; once the surface offers formats again, a later frame
+// builds the swapchain and shows the frames.
+TEST_F(VulkanBackendTest, ARebuildFailingWithoutAVulkanErrorIsTriedAgainOnALaterFrame)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 96, 64));
+	ASSERT_TRUE(pie_LoadShaders(0, false));
+	pal_Init();
+	expectColour(solidFrame(pal_RGBA(255, 0, 0, 255)).get(), 255, 0, "before");
+	auto &dispatch = VULKAN_HPP_DEFAULT_DISPATCHER;
+	const PFN_vkGetPhysicalDeviceSurfaceFormatsKHR formats = dispatch.vkGetPhysicalDeviceSurfaceFormatsKHR;
+	dispatch.vkGetPhysicalDeviceSurfaceFormatsKHR = [](VkPhysicalDevice, VkSurfaceKHR, uint32_t *count,
+	                                                   VkSurfaceFormatKHR *) {
+		*count = 0;
+		return VK_SUCCESS;
+	};
+	SDL_SetWindowSize(win.window, 112, 80);
+	SDL_SyncWindow(win.window);
+	EXPECT_NO_THROW(EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr));
+	EXPECT_NO_THROW(EXPECT_EQ(solidFrame(pal_RGBA(0, 0, 255, 255)), nullptr));
+	dispatch.vkGetPhysicalDeviceSurfaceFormatsKHR = formats;
+	EXPECT_TRUE(log.contains("createSwapchain() failed with an exception: Surface has no formats or present modes"));
+	EXPECT_FALSE(context::get().shouldDraw());
+	solidFrame(pal_RGBA(0, 0, 255, 255));
+	EXPECT_EQ(context::get().getDrawableDimensions(), (std::pair<uint32_t, uint32_t>(112, 80)));
+	expectColour(solidFrame(pal_RGBA(0, 255, 0, 255)).get(), 0, 255, "after the formats came back");
+}
+
 TEST_F(VulkanBackendTest, ASwapIntervalChangeRebuildsTheSwapchainAndCallsBackOnce)
 {
 	BackendWindow win;
