@@ -56,6 +56,8 @@ void recvDebugModeRequest(NETQUEUE queue)
 		return;
 	}
 	const uint32_t sender = queue.index;
+	// Only the player slots have a wish: a spectator's or a stranger's queue would otherwise reach past the wish
+	// table (an assertion on every peer) and still print a vote line.
 	if (sender >= NET_MAX_PLAYERS)
 	{
 		debug(LOG_WARNING, "GAME_DEBUG_MODE from %u, who is no player", sender);

@@ -80,3 +80,20 @@ TEST_F(OptionMessages, DebugModeNeedsEveryHumanAndThenLetsASenderActForOthers)
 	EXPECT_FALSE(debugInputManager().debugMappingsAllowed());
 	EXPECT_FALSE(mayActForPlayer(0, 1));
 }
+
+TEST_F(OptionMessages, AWishFromASpectatorSlotIsDroppedWithoutAVoteLine)
+{
+	LogCapture log;
+	debugPartEnabled[LOG_WARNING] = true;
+	NetPlay.players[12].allocated = true;
+	NetPlay.players[12].isSpectator = true;
+	sendDebugModeRequest(true);
+	runQueued();
+	ASSERT_TRUE(debugInputManager().debugMappingsAllowed()) << "the local player is the only one who counts";
+	deliver(12, GAME_DEBUG_MODE, {0});
+	runQueued();
+	EXPECT_TRUE(log.contains("GAME_DEBUG_MODE from 12, who is no player"));
+	EXPECT_FALSE(log.contains("playerIndex is invalid"));
+	EXPECT_FALSE(log.contains("wants to disable debug mode"));
+	EXPECT_TRUE(debugInputManager().debugMappingsAllowed());
+}
