@@ -38,6 +38,14 @@ void drawFrontendImage(uint16_t id, int x, int y, int size, PIELIGHT colour)
 	                        pie_ScreenOrthoMatrix());
 }
 
+void drawFrontendImageTinted(uint16_t id, int x, int y, int width, int height, PIELIGHT colour)
+{
+	const IMAGEFILE *sheet = frontendSheet();
+	if (sheet == nullptr || id >= sheet->imageDefs.size())
+		return;
+	iV_DrawAtlasImageTinted(sheet, id, x, y, colour, pie_ScreenOrthoMatrix(), glm::vec2(float(width), float(height)));
+}
+
 // ---- image button
 
 VxFrontendImageButton::VxFrontendImageButton()

@@ -14,6 +14,8 @@ class Paragraph;
 size_t frontendImageCount();
 // Draws a front-end sprite-sheet image scaled to a square; nothing when the sheet or the image is missing.
 void drawFrontendImage(uint16_t id, int x, int y, int size, PIELIGHT colour);
+// Integer position, stretched to the size with mipmapped sampling: the list cells' team-coloured icons.
+void drawFrontendImageTinted(uint16_t id, int x, int y, int width, int height, PIELIGHT colour);
 
 class VxFrontendImageButton : public W_BUTTON
 {

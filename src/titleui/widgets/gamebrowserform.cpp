@@ -269,7 +269,7 @@ void LobbyGameIconWidget::display(int xOffset, int yOffset)
 	const int left = xOffset + x() + (width() - iconWidth) / 2;
 	const int top = yOffset + y() + 4;
 	if (image)
-		drawFrontendImage(*image, left, top, iconWidth, tintColour.value_or(palette(17)));
+		drawFrontendImageTinted(*image, left, top, iconWidth, iconHeight, tintColour.value_or(palette(17)));
 	else if (missingImage)
 		pie_FillRectColour(float(left), float(top), float(left + iconWidth), float(top + iconHeight), palette(8));
 }
