@@ -1121,7 +1121,7 @@ void VkRoot::createDefaultTextures()
 		debug(LOG_ERROR, "Failed to upload default array texture??");
 	if (defaultArrayTexture)
 		defaultArrayTexture->flush();
-	liveTextures.erase(defaultTexture.get());
+	debugLiveTextures.erase(defaultTexture.get());
 	liveTextureArrays.erase(defaultArrayTexture.get());
 }
 
@@ -1156,17 +1156,17 @@ void VkRoot::shutdown()
 		ASSERT(createdPipelines.empty(), "No device, but createdPipelines is not empty??");
 	}
 	// Before the allocator goes, which cannot be destroyed with allocations left in it.
-	if (!liveTextures.empty())
+	if (!debugLiveTextures.empty())
 	{
-		for (const VkImageBase *texture : liveTextures)
+		for (const VkImageBase *texture : debugLiveTextures)
 			debug(LOG_ERROR, "Texture resource not cleaned up: %p (name: %s)", static_cast<const void *>(texture),
 			      texture->debugName.c_str());
-		ASSERT(liveTextures.empty(), "There are %zu textures that were not cleaned up.", liveTextures.size());
+		ASSERT(debugLiveTextures.empty(), "There are %zu textures that were not cleaned up.", debugLiveTextures.size());
 		// Their owners still hold them: the Vulkan objects go with the device, the owners keep empty shells.
-		const auto leaked = liveTextures;
+		const auto leaked = debugLiveTextures;
 		for (const VkImageBase *texture : leaked)
 			const_cast<VkImageBase *>(texture)->destroyNow();
-		liveTextures.clear();
+		debugLiveTextures.clear();
 	}
 	// Arrays still held are not reported; they too become empty shells before the device goes.
 	const auto arrays = liveTextureArrays;

@@ -547,7 +547,7 @@ public:
 	vk::DeviceMemory sceneDepthStencilMemory;
 	vk::ImageView sceneDepthStencilView;
 	// Textures alive now (the default ones excepted): any left at shutdown are reported.
-	std::unordered_set<const VkImageBase *> liveTextures;
+	std::unordered_set<const VkImageBase *> debugLiveTextures;
 	// Texture arrays alive now: counted, never reported.
 	std::unordered_set<const VkImageBase *> liveTextureArrays;
 	std::unique_ptr<VkTexture> defaultTexture;

@@ -399,7 +399,7 @@ void VkImageBase::destroyNow()
 	}
 	if (root)
 	{
-		root->liveTextures.erase(this);
+		root->debugLiveTextures.erase(this);
 		root->liveTextureArrays.erase(this);
 	}
 	object = nullptr;
@@ -412,7 +412,7 @@ void VkImageBase::release()
 {
 	if (root)
 	{
-		root->liveTextures.erase(this);
+		root->debugLiveTextures.erase(this);
 		root->liveTextureArrays.erase(this);
 	}
 	if (!object || !root)
@@ -611,7 +611,7 @@ texture *VkRoot::create_texture(const size_t &mipmap_count, const size_t &width,
 		debug(LOG_ERROR, "Failed to create texture %s: %s", filename.c_str(), e.what());
 		return nullptr;
 	}
-	liveTextures.insert(result.get());
+	debugLiveTextures.insert(result.get());
 	return result.release();
 }
 

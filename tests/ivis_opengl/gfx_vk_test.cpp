@@ -1781,6 +1781,7 @@ TEST_F(VulkanBackendTest, TexturesLeftAtShutdownAreReportedAndFreed)
 	EXPECT_TRUE(log.contains("(name: forgotten)"));
 	EXPECT_FALSE(log.contains("(name: gone)"));
 	EXPECT_TRUE(log.contains("There are 1 textures that were not cleaned up."));
+	EXPECT_TRUE(log.contains("(debugLiveTextures.empty())"));
 	leaked.reset(); // an empty shell by now: nothing reaches the gone device
 }
 

@@ -22,7 +22,7 @@ namespace
 size_t liveTextureCount()
 {
 	const auto &root = static_cast<gfx_api::VkRoot &>(gfx_api::context::get());
-	return root.liveTextures.size() + root.liveTextureArrays.size();
+	return root.debugLiveTextures.size() + root.liveTextureArrays.size();
 }
 
 // A two-tile tileset of our own with every kind of decal map, written into the window's write folder.
