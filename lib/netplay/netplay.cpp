@@ -258,8 +258,11 @@ void receiveSendToPlayer(uint32_t from, const NetMessage &message)
 		}
 		else if (!isLocalSlot(receiver))
 		{
-			// VX_NOT_BUILT_YET: a host in a spectator slot writes the "VXCHAT" line also for a chat line that it
-			// only passes on to another player (it writes it for every line it receives itself).
+			if (core.hooks.messageRelayed)
+			{
+				forEachFrame(payload + 2, size - 2, false,
+				             [&](const uint8_t *frame, size_t length) { core.hooks.messageRelayed(sender, frame, length); });
+			}
 			if (receiver < MAX_CONNECTED_PLAYERS && core.connections[receiver])
 			{
 				NETwriteMessage(core.connections[receiver], message);

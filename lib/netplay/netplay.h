@@ -122,6 +122,9 @@ struct NetCoreHooks
 	std::function<void(uint32_t from, uint32_t to, bool toSpectators, bool byHost)> playerMoved;
 	// Whether a player slot is free for a spectator who wants to play; without it any open seat of slots 0 to 10 is.
 	std::function<bool(uint32_t slot)> isFreePlayerSlot;
+	// On the host, each message it only passes on from one player to another, as one whole frame (type, length,
+	// payload) with the slot that sent it.
+	std::function<void(uint32_t sender, const uint8_t *frame, size_t size)> messageRelayed;
 	// One whole event line for the host's controller ("VXEVENT: ...\n"); without it nobody is told.
 	std::function<void(const std::string &line)> eventLine;
 };

@@ -35,6 +35,7 @@
 #include "src/multiplay/optionprefs.h"
 #include "src/multiplay/replayoptions.h"
 #include "src/multiplay/slotmoves.h"
+#include "src/multiplay/textmessage.h"
 #include "src/objects/viewnotify.h"
 #include "src/multiplay/cmdinterface.h"
 #include "src/script/scriptevents.h"
@@ -329,6 +330,7 @@ void installMultiplayerNetHooks()
 			playerSpamMuteReset(slot);
 	};
 	addSlotMoveHooks(hooks);
+	hooks.messageRelayed = reportRelayedChatMessage;
 	hooks.eventLine = [](const std::string &line) { cmdInterfaceOutputStr(line); };
 	NETsetCoreHooks(std::move(hooks));
 	NETsetPlayerNameChangeRule([](uint32_t) { return !currentLockedOptions().name; });

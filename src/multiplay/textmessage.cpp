@@ -53,6 +53,11 @@ void NetworkTextMessage::enqueue(NETQUEUE queue) const
 bool NetworkTextMessage::receive(NETQUEUE queue)
 {
 	MessageReader r = NETbeginDecodePlain(queue, NET_TEXTMSG);
+	return decode(r);
+}
+
+bool NetworkTextMessage::decode(MessageReader &r)
+{
 	NETint32_t(r, sender);
 	NETbool(r, teamSpecific);
 	NETstring(r, text, 255);
@@ -112,16 +117,11 @@ bool showUnlessMutedOrFlooding(uint32_t sender, const NetworkTextMessage &messag
 	return true;
 }
 
-// The host's controller hears every chat line of the game; a host watching from a spectator slot also hears it as
-// the plain chat line of a line passing through it.
-void reportChat(const NetworkTextMessage &message, const char *prefix)
+// A host watching from a spectator slot tells its controller every free-text chat line of a player or a spectator
+// that passes through it, whether the line is for the host too or only passed on.
+void reportPassingChat(const NetworkTextMessage &message)
 {
-	if (!cmdInterfaceIsActive() || message.sender < 0)
-	{
-		return;
-	}
-	cmdInterfaceLogChatMsg(message, prefix);
-	if (NetPlay.isHost && realSelectedPlayer >= NET_FIRST_SPECTATOR_ONLY_SLOT &&
+	if (NetPlay.isHost && realSelectedPlayer >= NET_FIRST_SPECTATOR_ONLY_SLOT && message.sender >= 0 &&
 	    uint32_t(message.sender) < MAX_CONNECTED_PLAYERS)
 	{
 		const CmdPlayerFields f = cmdInterfacePlayerFields(uint32_t(message.sender));
@@ -129,6 +129,25 @@ void reportChat(const NetworkTextMessage &message, const char *prefix)
 		                    base64Encode(std::vector<uint8_t>(message.text.begin(), message.text.end())).c_str(),
 		                    f.verified.c_str(), f.ip.c_str());
 	}
+}
+
+// The host's controller hears every chat line of the game.
+void reportChat(const NetworkTextMessage &message, const char *prefix)
+{
+	if (!cmdInterfaceIsActive() || message.sender < 0)
+	{
+		return;
+	}
+	cmdInterfaceLogChatMsg(message, prefix);
+	reportPassingChat(message);
+}
+
+// A spectator's chat line: its sender and text.
+bool decodeSpectatorText(MessageReader &r, uint32_t &sender, std::string &text)
+{
+	NETuint32_t(r, sender);
+	NETstring(r, text, 255);
+	return NETendDecode(r);
 }
 
 bool receiveTextMessage(NETQUEUE queue)
@@ -171,9 +190,7 @@ bool receiveSpectatorTextMessage(NETQUEUE queue)
 	uint32_t sender = 0;
 	std::string text;
 	MessageReader r = NETbeginDecodePlain(queue, NET_SPECTEXTMSG);
-	NETuint32_t(r, sender);
-	NETstring(r, text, 255);
-	if (!NETendDecode(r) || sender != queue.index || sender >= MAX_CONNECTED_PLAYERS)
+	if (!decodeSpectatorText(r, sender, text) || sender != queue.index || sender >= MAX_CONNECTED_PLAYERS)
 	{
 		debug(LOG_WARNING, "Refused NET_SPECTEXTMSG from %u", unsigned(queue.index));
 		return false;
@@ -204,3 +221,28 @@ bool receiveInGameChatMessage(NETQUEUE queue, uint8_t type)
 	}
 }
 
+void reportRelayedChatMessage(uint32_t sender, const uint8_t *frame, size_t size)
+{
+	if (!cmdInterfaceIsActive() || size < NET_MESSAGE_HEADER_SIZE || sender >= MAX_CONNECTED_PLAYERS)
+	{
+		return;
+	}
+	// Only a line that speaks for the slot that sent it is told; the receiver refuses any other.
+	MessageReader r(NETnetQueue(sender), frame + NET_MESSAGE_HEADER_SIZE, size - NET_MESSAGE_HEADER_SIZE);
+	if (frame[0] == NET_TEXTMSG)
+	{
+		NetworkTextMessage message(0, "");
+		if (message.decode(r) && message.sender == int32_t(sender))
+			reportPassingChat(message);
+	}
+	else if (frame[0] == NET_SPECTEXTMSG)
+	{
+		uint32_t claimed = 0;
+		std::string text;
+		if (decodeSpectatorText(r, claimed, text) && claimed == sender)
+		{
+			blankControlCharacters(text);
+			reportPassingChat(NetworkTextMessage(int32_t(sender), text.c_str()));
+		}
+	}
+}

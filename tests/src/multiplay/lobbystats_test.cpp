@@ -538,3 +538,57 @@ TEST_F(LobbyStats, TheHostsControllerHearsAJoinersStepsEachFollowedByItsRoomStat
 	}
 	cmdInterfaceConfigure(CmdInterfaceMode::Disabled, "");
 }
+
+// A chat line one player sends another only passes through the host: a host watching from a spectator slot tells
+// its controller of it as a plain chat line, a host that plays does not, and neither does a line that speaks for a
+// slot other than its sender's.
+TEST_F(LobbyStats, AHostWatchingFromASpectatorSlotTellsItsControllerOfTheChatItPassesOn)
+{
+	host();
+	Joiner a(port), b(port);
+	joinAs(a, "Alice", 1);
+	joinAs(b, "Bob", 2);
+	const auto toBob = [](uint32_t claimedSender, const char *text)
+	{
+		MessageWriter w = NETbeginEncodePlain(NETnetQueue(2), NET_TEXTMSG);
+		int32_t sender = int32_t(claimedSender);
+		bool team = false;
+		std::string line = text;
+		NETint32_t(w, sender);
+		NETbool(w, team);
+		NETstring(w, line, 255);
+		const NetMessage inner = w.builder.build();
+		std::vector<uint8_t> payload{1, 2};
+		payload.insert(payload.end(), inner.rawData().begin(), inner.rawData().end());
+		return payload;
+	};
+	const std::string name = NetPlay.players[1].name;
+	const std::string told = "VXCHAT: 1 " + base64Encode(keyBytes(a.identity)) + " " +
+	                         base64Encode(std::vector<uint8_t>(name.begin(), name.end())) + " " +
+	                         base64Encode({'s', 'e', 'c', 'r', 'e', 't'}) + " V " + NetPlay.players[1].IPtextAddress +
+	                         "\n";
+	const struct
+	{
+		uint32_t hostWatchesFrom;
+		uint32_t claimedSender;
+		std::string expected;
+	} cases[] = {{NET_FIRST_SPECTATOR_ONLY_SLOT, 1, told}, {0, 1, ""}, {NET_FIRST_SPECTATOR_ONLY_SLOT, 0, ""}};
+	cmdInterfaceConfigure(CmdInterfaceMode::Stdin, "");
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "host in " << c.hostWatchesFrom << ", line for " << c.claimedSender);
+		realSelectedPlayer = c.hostWatchesFrom;
+		testing::internal::CaptureStderr();
+		a.sendFrame(NET_SEND_TO_PLAYER, toBob(c.claimedSender, "secret"));
+		const size_t passedOn = received(b, NET_SEND_TO_PLAYER, 1).size();
+		const std::string out = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(passedOn, 1u);
+		std::string chat;
+		for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+			if (out.compare(at, 7, "VXCHAT:") == 0)
+				chat += out.substr(at, end + 1 - at);
+		EXPECT_EQ(chat, c.expected) << out;
+	}
+	realSelectedPlayer = 0;
+	cmdInterfaceConfigure(CmdInterfaceMode::Disabled, "");
+}
