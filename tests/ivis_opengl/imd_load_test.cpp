@@ -290,6 +290,7 @@ TEST(ImdLoad, ALevelWithoutPolygonsIsReportedAndLeftOutOfDrawing)
 	gfx_api::context::shutdownContext();
 	ASSERT_TRUE(gfx_api::context::initialize(factory, 0, gfx_api::context::swap_interval_mode::sync_on, std::nullopt, 0,
 	                                         gfx_api::backend_type::backend_headless));
+	pie_InitialiseMeshRenderer(); // a renderer released by an earlier test keeps no instance buffers to draw from
 	LogCapture log;
 	auto shape = parse(v3 + "LEVELS 2\nLEVEL 1\n" + triangleBody + "LEVEL 2\nPOINTS 3\n0 0 0\n1 0 0\n0 1 0\nPOLYGONS 0\n");
 	ASSERT_NE(shape, nullptr);
@@ -310,6 +311,7 @@ TEST(ImdLoad, ALevelWithoutPolygonsIsReportedAndLeftOutOfDrawing)
 	pie_ClearMeshQueue();
 	pie_TakeDrawStatistics(calls, polygons);
 	shape.reset();
+	pie_ShutdownMeshRenderer();
 	gfx_api::context::shutdownContext();
 }
 
