@@ -3,7 +3,6 @@
 #include "lib/ivis_opengl/gfx_api_vk_priv.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "lib/ivis_opengl/ivimage.h"
 
 #include <algorithm>
@@ -62,6 +61,19 @@ const ImplicitLayerVariable implicitLayerDisableVariables[] = {
     {"DISABLE_VULKAN_WS_CAPTURE", true},
     {"DISABLE_LAYER_AMD_SWITCHABLE_GRAPHICS_1", true},
 };
+
+// MoltenVK's Metal argument buffers stay off.
+const VkBool32 metalArgumentBuffersOff = VK_FALSE;
+const std::vector<LayerSettingEXT> layerSettings = []
+{
+	LayerSettingEXT setting;
+	setting.pLayerName = "MoltenVK";
+	setting.pSettingName = "MVK_CONFIG_USE_METAL_ARGUMENT_BUFFERS";
+	setting.type = decltype(setting.type)(0); // 32-bit boolean
+	setting.valueCount = 1;
+	setting.pValues = &metalArgumentBuffersOff;
+	return std::vector<LayerSettingEXT>{setting};
+}();
 
 bool contains(const std::vector<const char *> &list, const char *name)
 {
@@ -545,9 +557,14 @@ bool VkRoot::createVulkanInstance(uint32_t apiVersion, const std::vector<const c
 	debug(LOG_3D, "Using instance extensions: %s", joined(extensions).c_str());
 	if (contains(extensions, "VK_EXT_layer_settings"))
 	{
-		// The only layer setting concerns a translation layer this platform never loads, and the installed Vulkan
-		// headers predate the extension's structures.
-		VX_NOT_BUILT_YET("Vulkan layer settings");
+		// Layer settings come first in the chain, ahead of the messenger description.
+		layerSettingsInUse = initLayerSettings();
+		layerSettingsCreateInfo = LayerSettingsCreateInfoEXT{};
+		layerSettingsCreateInfo.pNext = instanceCreateInfo.pNext;
+		layerSettingsCreateInfo.settingCount = static_cast<uint32_t>(layerSettingsInUse.size());
+		layerSettingsCreateInfo.pSettings = layerSettingsInUse.data();
+		instanceCreateInfo.pNext = &layerSettingsCreateInfo;
+		debug(LOG_3D, "Using layer settings, settingCount: %u", layerSettingsCreateInfo.settingCount);
 	}
 	VkInstance created = VK_NULL_HANDLE;
 	const VkResult result =
@@ -566,6 +583,24 @@ bool VkRoot::createVulkanInstance(uint32_t apiVersion, const std::vector<const c
 			debug(LOG_3D, "Failed to initialize VK_EXT_debug_report callbacks");
 	}
 	return true;
+}
+
+std::vector<LayerSettingEXT> VkRoot::initLayerSettings()
+{
+	std::vector<LayerSettingEXT> settings;
+	for (const LayerSettingEXT &setting : layerSettings)
+	{
+		// A setting the user gives through the environment is the user's to make.
+		if (std::getenv(setting.pSettingName) != nullptr)
+		{
+			debug(LOG_INFO, "Warning: Environment variable %s is already set, and will *not* be overridden",
+			      setting.pSettingName);
+			continue;
+		}
+		settings.push_back(setting);
+		debug(LOG_3D, "Setting [%s]:%s", setting.pLayerName, setting.pSettingName);
+	}
+	return settings;
 }
 
 bool VkRoot::setupDebugUtilsCallbacks(const std::vector<const char *> &extensions, PFN_vkGetInstanceProcAddr gipa)

@@ -33,6 +33,29 @@ namespace gfx_api
 class VkRoot;
 struct VkPSO;
 
+// One setting for a layer, and the instance-creation structure that hands a list of them to the layers
+// (VK_EXT_layer_settings). Headers older than the extension lack both: they are then laid out here as the
+// extension defines them.
+#ifdef VK_EXT_layer_settings
+using LayerSettingEXT = vk::LayerSettingEXT;
+using LayerSettingsCreateInfoEXT = vk::LayerSettingsCreateInfoEXT;
+#else
+struct LayerSettingEXT
+{
+	const char *pLayerName = nullptr;
+	const char *pSettingName = nullptr;
+	uint32_t type = 0; // VK_LAYER_SETTING_TYPE_BOOL32_EXT
+	uint32_t valueCount = 0;
+	const void *pValues = nullptr;
+};
+struct LayerSettingsCreateInfoEXT
+{
+	VkStructureType sType = static_cast<VkStructureType>(1000496000); // VK_STRUCTURE_TYPE_LAYER_SETTINGS_CREATE_INFO_EXT
+	const void *pNext = nullptr;
+	uint32_t settingCount = 0;
+	const LayerSettingEXT *pSettings = nullptr;
+};
+#endif
 // "major.minor.patch" of a packed Vulkan version (the top bits are not masked).
 std::string vulkanVersionString(uint32_t version);
 // Logs the error, offers the user the way out and ends the process: the device cannot be used any more.
@@ -501,6 +524,9 @@ public:
 	vk::ApplicationInfo appInfo;
 	vk::InstanceCreateInfo instanceCreateInfo;
 	VkDebugUtilsMessengerCreateInfoEXT debugUtilsMessengerCreateInfo{};
+	// The layer settings chained into instanceCreateInfo; kept as long as the description that points at them.
+	std::vector<LayerSettingEXT> layerSettingsInUse;
+	LayerSettingsCreateInfoEXT layerSettingsCreateInfo{};
 	vk::Instance inst;
 	std::vector<const char *> layers;
 	vk::PhysicalDevice physicalDevice;
@@ -607,6 +633,8 @@ public:
 	                                     PFN_vkGetInstanceProcAddr gipa);
 	bool createVulkanInstance(uint32_t apiVersion, const std::vector<const char *> &extensions,
 	                          const std::vector<const char *> &layers, PFN_vkGetInstanceProcAddr gipa);
+	// The entries of the static layer settings whose setting the environment does not already give.
+	static std::vector<LayerSettingEXT> initLayerSettings();
 	bool setupDebugUtilsCallbacks(const std::vector<const char *> &extensions, PFN_vkGetInstanceProcAddr gipa);
 	bool setupDebugReportCallbacks(const std::vector<const char *> &extensions, PFN_vkGetInstanceProcAddr gipa);
 	bool createSurface();

@@ -1,10 +1,13 @@
-// Vulkan backend pieces that need no device: render-pass compatibility records and the instance-level
-// information dumps (through a stand-in loader entry point).
+// Vulkan backend pieces that need no device: render-pass compatibility records, the instance-level
+// information dumps and the instance description (through stand-in loader entry points).
 #include "lib/ivis_opengl/gfx_api_vk_info.h"
+#include "lib/ivis_opengl/gfx_api_vk_priv.h"
 #include "lib/ivis_opengl/gfx_api_vk_rpcompat.h"
+#include "tests/framework/log_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -184,4 +187,90 @@ TEST(VkInformationDumps, InstanceExtensionsAndLayersAreWrittenWhole)
 	                                           "Failed to retrieve instance layer properties\n"}));
 	VkhInfo silent;
 	silent.Output_GlobalInstanceExtensions(fakeLoader);
+}
+
+namespace
+{
+// What the stand-in vkCreateInstance was handed: the structure types of the chain, and the layer settings.
+struct SeenInstanceChain
+{
+	std::vector<int> types;
+	std::vector<std::string> settingNames;
+	uint32_t settingCount = 0;
+} seenChain;
+
+VKAPI_ATTR VkResult VKAPI_CALL refusingCreateInstance(const VkInstanceCreateInfo *info, const VkAllocationCallbacks *,
+                                                      VkInstance *)
+{
+	seenChain = {};
+	for (auto *next = static_cast<const VkBaseInStructure *>(info->pNext); next; next = next->pNext)
+	{
+		seenChain.types.push_back(int(next->sType));
+		if (int(next->sType) == 1000496000)
+		{
+			const auto *settings = reinterpret_cast<const gfx_api::LayerSettingsCreateInfoEXT *>(next);
+			seenChain.settingCount = settings->settingCount;
+			for (uint32_t i = 0; i < settings->settingCount; ++i)
+				seenChain.settingNames.push_back(std::string(settings->pSettings[i].pLayerName) + ":" +
+				                                 settings->pSettings[i].pSettingName);
+		}
+	}
+	return VK_ERROR_INITIALIZATION_FAILED; // nothing past the description is under test
+}
+
+VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL instanceLoader(VkInstance, const char *name)
+{
+	return std::strcmp(name, "vkCreateInstance") == 0 ? reinterpret_cast<PFN_vkVoidFunction>(refusingCreateInstance)
+	                                                    : nullptr;
+}
+} // namespace
+
+TEST(VkInstanceDescription, LayerSettingsLeadTheChainUnlessTheEnvironmentGivesThem)
+{
+	constexpr int layerSettingsType = 1000496000;
+	constexpr int messengerType = int(VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT);
+	const char *variable = "MVK_CONFIG_USE_METAL_ARGUMENT_BUFFERS";
+	struct Case
+	{
+		const char *name;
+		std::vector<const char *> extensions;
+		bool environmentSet;
+		std::vector<int> chain;
+		std::vector<std::string> settings;
+		const char *line;
+	};
+	const Case cases[] = {
+	    {"settings ahead of the messenger", {"VK_EXT_debug_utils", "VK_EXT_layer_settings"}, false,
+	     {layerSettingsType, messengerType}, {"MoltenVK:MVK_CONFIG_USE_METAL_ARGUMENT_BUFFERS"},
+	     "Setting [MoltenVK]:MVK_CONFIG_USE_METAL_ARGUMENT_BUFFERS"},
+	    {"the user's own setting stands", {"VK_EXT_layer_settings"}, true, {layerSettingsType}, {},
+	     "Warning: Environment variable MVK_CONFIG_USE_METAL_ARGUMENT_BUFFERS is already set, and will *not* be "
+	     "overridden"},
+	    {"no extension, no settings", {"VK_EXT_debug_utils"}, false, {messengerType}, {}, nullptr},
+	};
+	for (const Case &c : cases)
+	{
+		if (c.environmentSet)
+		{
+			setenv(variable, "1", 1);
+		}
+		else
+		{
+			unsetenv(variable);
+		}
+		LogCapture log;
+		debugPartEnabled[LOG_3D] = true;
+		gfx_api::VkRoot root(false);
+		EXPECT_FALSE(root.createVulkanInstance(VK_API_VERSION_1_1, c.extensions, {}, instanceLoader)) << c.name;
+		EXPECT_EQ(seenChain.types, c.chain) << c.name;
+		EXPECT_EQ(seenChain.settingNames, c.settings) << c.name;
+		EXPECT_EQ(seenChain.settingCount, c.settings.size()) << c.name;
+		if (c.line)
+		{
+			EXPECT_TRUE(log.contains(c.line)) << c.name;
+		}
+		EXPECT_EQ(log.contains("Using layer settings, settingCount: "), c.chain.front() == layerSettingsType) << c.name;
+	}
+	unsetenv(variable);
+	debugPartEnabled[LOG_3D] = false;
 }
