@@ -221,7 +221,7 @@ public:
 		{
 			sum += w;
 		}
-		return int32_t(table->getTableWidthNeededForTotalColumnWidth(minimumColumnWidths.size(), sum));
+		return int32_t(table->getTableWidthNeededForTotalColumnWidth(table->getNumColumns(), sum));
 	}
 	int32_t idealHeight() override
 	{
@@ -256,10 +256,10 @@ public:
 	}
 	std::vector<size_t> getMaxTableColumnDataWidths()
 	{
-		ASSERT(minimumColumnWidths.size() == table->getColumnWidths().size(),
+		ASSERT(minimumColumnWidths.size() == table->getNumColumns(),
 		       "Number of minimum column widths does not match number of columns!");
 		std::vector<size_t> widths;
-		for (size_t i = 0; i < table->getColumnWidths().size(); ++i)
+		for (size_t i = 0; i < table->getNumColumns(); ++i)
 		{
 			size_t w = size_t(std::max(table->getColumnMaxContentIdealWidth(i), 0));
 			if (i < minimumColumnWidths.size())
@@ -454,7 +454,7 @@ std::shared_ptr<TeamStrategyView> TeamStrategyView::make(bool includePlayersWith
 		    auto psParent = weakView.lock();
 		    ASSERT_OR_RETURN(, psParent != nullptr, "No parent");
 		    const int labelHeight = psParent->noTeamLabel ? psParent->noTeamLabel->requiredHeight() : 0;
-		    psWidget->setGeometry(0, 0, psParent->width(), std::max(psParent->height() - labelHeight, 1));
+		    psWidget->setGeometry(0, 0, psParent->width(), psParent->height() - labelHeight);
 	    });
 	return view;
 }

@@ -2,6 +2,7 @@
 #include "../multiplay/gamequeue_fixture.h"
 
 #include "lib/framework/crypto.h"
+#include "lib/ivis_opengl/textfonts.h"
 #include "lib/netplay/netmessage.h"
 #include "lib/netplay/netsecured.h"
 #include "lib/widget/table.h"
@@ -9,6 +10,7 @@
 #include "src/multiplay/multiplaydefs.h"
 #include "src/multiplay/teamstrategy.h"
 
+#include <physfs.h>
 #include <sodium.h>
 
 namespace
@@ -168,5 +170,62 @@ TEST_F(TeamStrategy, TheViewHasOneRowPerHumanTeammateAndEnablesThemWithLiveExcha
 	EXPECT_FALSE(teamStrategyTeamsHaveMultipleHumans(false));
 	EXPECT_EQ(createTeamStrategyView(false), nullptr);
 	ingame.flags = 0;
+}
+TEST_F(TeamStrategy, AViewWithoutTeammatesSaysSoInItsBottomLeftCornerBelowTheTable)
+{
+	const bool ownFileSystem = !PHYSFS_isInit() && PHYSFS_init(nullptr);
+	ASSERT_NE(PHYSFS_mount(VX_TEST_DATA_DIR "/base", nullptr, 1), 0) << "the game's fonts";
+	iV_TextShutdown();
+	ASSERT_TRUE(iV_TextInit(100, 100));
+	NetPlay.players[1].team = 1; // slots 1 and 3 are human teammates; the local slot 0 has none
+	gameTime = 0;
+	auto view = createTeamStrategyView(false);
+	ASSERT_NE(view, nullptr);
+	auto *table = dynamic_cast<ScrollableTableWidget *>(view->children().front().get());
+	ASSERT_NE(table, nullptr);
+	EXPECT_EQ(table->numRows(), 1u);
+	W_LABEL *label = nullptr;
+	for (const auto &child : view->children())
+	{
+		label = label ? label : dynamic_cast<W_LABEL *>(child.get());
+	}
+	ASSERT_NE(label, nullptr);
+	EXPECT_EQ(label->getString().toUtf8(), "No teammates.");
+
+	// Each layout places the label at its own size in the corner and gives the table the height above it; once
+	// the game has started the second line is gone. A view too low for the label leaves the table no room.
+	struct Case
+	{
+		uint32_t time;
+		int viewHeight;
+		int lines;
+	};
+	int lineHeight = 0;
+	for (const Case &c : {Case{200, 250, 1}, Case{0, 300, 2}, Case{200, 4, 1}})
+	{
+		gameTime = c.time;
+		view->setGeometry(0, 0, 640, c.viewHeight);
+		EXPECT_EQ(label->getString().toUtf8(), "No teammates.");
+		const int h = label->requiredHeight();
+		ASSERT_GT(h, 4) << "the label is drawn in a loaded font";
+		lineHeight = lineHeight ? lineHeight : h;
+		EXPECT_EQ(h, c.lines * lineHeight) << c.viewHeight;
+		EXPECT_EQ(label->x(), 0);
+		EXPECT_EQ(label->y(), c.viewHeight - h);
+		EXPECT_EQ(label->width(), label->getMaxLineWidth());
+		EXPECT_EQ(label->height(), h);
+		EXPECT_EQ(table->width(), 640);
+		EXPECT_EQ(table->height(), c.viewHeight - h) << c.viewHeight;
+	}
+	EXPECT_EQ(view->idealHeight(), table->idealHeight() + label->requiredHeight());
+	gameTime = 0;
+	NetPlay.players[1].team = 0;
+	view.reset();
+	iV_TextShutdown();
+	PHYSFS_unmount(VX_TEST_DATA_DIR "/base");
+	if (ownFileSystem)
+	{
+		PHYSFS_deinit();
+	}
 }
 } // namespace
