@@ -339,6 +339,8 @@ bool recvQuickChat(NETQUEUE queue)
 		NETuint32_t(r, data.dataC);
 		messageData = data;
 	}
+	// A copy cut short is dropped: read with zeros for the fields it lacks, it would show a message (the first of
+	// the catalogue, or to slot 0) that its sender never sent.
 	if (!NETendDecode(r) || !known || sender >= MAX_CONNECTED_PLAYERS || recipient >= MAX_CONNECTED_PLAYERS)
 	{
 		return false;
