@@ -716,12 +716,12 @@ int32_t HelpDisplayForm::idealHeight()
 void HelpDisplayForm::updateLayout()
 {
 	const int W = width();
-	m_titleLabel->setGeometry(15, 15, std::max(std::min(W - 30, m_titleLabel->getMaxLineWidth()), 1),
+	m_titleLabel->setGeometry(15, 15, std::min(W - 30, m_titleLabel->getMaxLineWidth()),
 	                          m_titleLabel->requiredHeight());
 	int y = m_titleLabel->y() + m_titleLabel->height();
 	if (m_descriptionParagraph)
 	{
-		m_descriptionParagraph->setGeometry(15, y + 15, std::max(W - 30, 1), m_descriptionParagraph->height());
+		m_descriptionParagraph->setGeometry(15, y + 15, W - 30, m_descriptionParagraph->height());
 		y = m_descriptionParagraph->y() + m_descriptionParagraph->height();
 	}
 	for (const auto &table : {m_interactionsList, m_keyMappingsList})
@@ -729,8 +729,8 @@ void HelpDisplayForm::updateLayout()
 		if (table)
 		{
 			// Placed twice: the ideal height changes with the width the first placing gives.
-			table->setGeometry(15, y + 15, std::max(W - 30, 1), table->idealHeight());
-			table->setGeometry(15, y + 15, std::max(W - 30, 1), table->idealHeight());
+			table->setGeometry(15, y + 15, W - 30, table->idealHeight());
+			table->setGeometry(15, y + 15, W - 30, table->idealHeight());
 			y = table->y() + table->height();
 		}
 	}
