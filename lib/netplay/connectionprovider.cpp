@@ -23,10 +23,10 @@ void ConnectionProviderRegistry::Register(ConnectionProviderType type)
 	registeredProviders_.max_load_factor(1.0f);
 	switch (type)
 	{
-	case ConnectionProviderType::TCP_DIRECT:
+	case ConnectionProviderType::TCP:
 		registeredProviders_[type] = std::make_shared<tcp::TCPConnectionProvider>();
 		break;
-	case ConnectionProviderType::GNS_DIRECT:
+	case ConnectionProviderType::GNS:
 		registeredProviders_[type] = std::make_shared<gns::GNSConnectionProvider>();
 		break;
 	default:

@@ -474,8 +474,8 @@ bool NETinit(ConnectionProviderType providerType)
 	{
 		debug(LOG_ERROR, "Connection provider %s cannot start (%s); using tcp", to_string(providerType).c_str(),
 		      e.what());
-		registry.Register(ConnectionProviderType::TCP_DIRECT);
-		core.provider = registry.Get(ConnectionProviderType::TCP_DIRECT);
+		registry.Register(ConnectionProviderType::TCP);
+		core.provider = registry.Get(ConnectionProviderType::TCP);
 		core.provider->initialize();
 	}
 	PendingWritesManagerMap::instance().get(*core.provider).initialize(*core.provider);

@@ -40,7 +40,7 @@ struct VexSettings
 	uint8_t playerLeaveModeMP = 1;
 	bool disableReplayRecord = false;
 	int maxReplaysSaved = 36;
-	ConnectionProviderType hostConnectionProvider = ConnectionProviderType::TCP_DIRECT;
+	ConnectionProviderType hostConnectionProvider = ConnectionProviderType::TCP;
 	bool lobbyDisableIPv6 = false;
 	bool lobbyFilterIPv6Only = false;
 	JS_BACKEND jsBackend = JS_BACKEND::quickjs;
@@ -741,9 +741,9 @@ std::string to_string(ConnectionProviderType type)
 {
 	switch (type)
 	{
-	case ConnectionProviderType::TCP_DIRECT:
+	case ConnectionProviderType::TCP:
 		return "tcp";
-	case ConnectionProviderType::GNS_DIRECT:
+	case ConnectionProviderType::GNS:
 		return "gns";
 	}
 	ASSERT(false, "Invalid connection provider type enumeration value: %d", static_cast<int>(type));
@@ -754,12 +754,12 @@ bool connectionProviderTypeFromString(const std::string &text, ConnectionProvide
 {
 	if (strcasecmp(text.c_str(), "tcp") == 0)
 	{
-		out = ConnectionProviderType::TCP_DIRECT;
+		out = ConnectionProviderType::TCP;
 		return true;
 	}
 	if (strcasecmp(text.c_str(), "gns") == 0)
 	{
-		out = ConnectionProviderType::GNS_DIRECT;
+		out = ConnectionProviderType::GNS;
 		return true;
 	}
 	return false;

@@ -18,8 +18,8 @@ enum class JS_BACKEND
 
 enum class ConnectionProviderType : uint8_t
 {
-	TCP_DIRECT = 0,
-	GNS_DIRECT = 1
+	TCP = 0,
+	GNS = 1
 };
 
 // Whether the mouse cursor is kept inside the window; stored in the settings file as its number.

@@ -605,7 +605,7 @@ bool loadConfig()
 		vex_setAudioCueGroupReporting(*v);
 	if (auto v = iniSectionGetString(s, "hostConnectionProvider"))
 	{
-		ConnectionProviderType provider = ConnectionProviderType::TCP_DIRECT;
+		ConnectionProviderType provider = ConnectionProviderType::TCP;
 		if (!connectionProviderTypeFromString(*v, provider))
 			debug(LOG_WARNING, "Unsupported / invalid network backend: %s; defaulting to: %s", v->c_str(), "tcp");
 		vex_setHostConnectionProvider(provider);

@@ -216,7 +216,7 @@ void writeSimpleLobbySettings(const fs::path &data, const std::string &blindMode
 // The test's own network core, for joiners of its own; shut down when the test ends.
 struct TestNetCore
 {
-	const bool up = NETinit(ConnectionProviderType::TCP_DIRECT);
+	const bool up = NETinit(ConnectionProviderType::TCP);
 	~TestNetCore() { NETshutdownAll(); }
 };
 

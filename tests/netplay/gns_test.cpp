@@ -186,8 +186,8 @@ protected:
 	{
 		installLibraryInterfaces(&lib, &lib);
 		auto &registry = ConnectionProviderRegistry::Instance();
-		registry.Register(ConnectionProviderType::GNS_DIRECT);
-		provider = std::static_pointer_cast<GNSConnectionProvider>(registry.Get(ConnectionProviderType::GNS_DIRECT));
+		registry.Register(ConnectionProviderType::GNS);
+		provider = std::static_pointer_cast<GNSConnectionProvider>(registry.Get(ConnectionProviderType::GNS));
 		provider->initialize();
 	}
 	void TearDown() override

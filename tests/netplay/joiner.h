@@ -36,7 +36,7 @@ class Joiner
 public:
 	explicit Joiner(uint16_t port)
 	{
-		auto provider = ConnectionProviderRegistry::Instance().Get(ConnectionProviderType::TCP_DIRECT);
+		auto provider = ConnectionProviderRegistry::Instance().Get(ConnectionProviderType::TCP);
 		auto addr = provider->resolveHost("127.0.0.1", port);
 		auto conn = provider->openClientConnectionAny(**addr, 2000);
 		conn_ = conn.value_or(nullptr);

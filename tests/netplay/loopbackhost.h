@@ -12,7 +12,7 @@
 // what the lobby chose for it (open, closed, a computer), so every test states it.
 inline bool startLoopbackNetwork()
 {
-	if (!NETinit(ConnectionProviderType::TCP_DIRECT))
+	if (!NETinit(ConnectionProviderType::TCP))
 		return false;
 	NET_InitPlayers(true, true);
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)

@@ -198,7 +198,7 @@ TEST(PortMappingRouterSession, DISABLED_Run)
 	}
 
 	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
-	ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
+	ASSERT_TRUE(NETinit(ConnectionProviderType::TCP));
 	NET_InitPlayers(true, true);
 	const uint16_t port = loopbackFreePort();
 	ASSERT_TRUE(NEThostGame("router", "Host", 0, port));

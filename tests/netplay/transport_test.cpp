@@ -40,8 +40,8 @@ protected:
 	void SetUp() override
 	{
 		auto &registry = ConnectionProviderRegistry::Instance();
-		registry.Register(ConnectionProviderType::TCP_DIRECT);
-		provider = registry.Get(ConnectionProviderType::TCP_DIRECT);
+		registry.Register(ConnectionProviderType::TCP);
+		provider = registry.Get(ConnectionProviderType::TCP);
 		provider->initialize();
 		port = loopbackFreePort();
 		auto listen = provider->openListenSocket(port);
@@ -166,20 +166,20 @@ TEST(TransportErrors, CategoriesNameTheirCodes)
 TEST(ConnectionProviders, RegistryKeepsOneProviderPerType)
 {
 	auto &registry = ConnectionProviderRegistry::Instance();
-	EXPECT_THROW(registry.Get(ConnectionProviderType::TCP_DIRECT), std::runtime_error);
+	EXPECT_THROW(registry.Get(ConnectionProviderType::TCP), std::runtime_error);
 	EXPECT_THROW(registry.Register(static_cast<ConnectionProviderType>(7)), std::runtime_error);
-	registry.Register(ConnectionProviderType::TCP_DIRECT);
-	auto first = registry.Get(ConnectionProviderType::TCP_DIRECT);
-	registry.Register(ConnectionProviderType::TCP_DIRECT);
-	EXPECT_EQ(registry.Get(ConnectionProviderType::TCP_DIRECT), first);
+	registry.Register(ConnectionProviderType::TCP);
+	auto first = registry.Get(ConnectionProviderType::TCP);
+	registry.Register(ConnectionProviderType::TCP);
+	EXPECT_EQ(registry.Get(ConnectionProviderType::TCP), first);
 	EXPECT_EQ(first->portMappingProtocolTypes(), 3);
 	EXPECT_EQ(first->newDescriptorSet(static_cast<PollEventType>(2)), nullptr);
 	// The library of the second backend is not in this build: it refuses to start.
-	registry.Register(ConnectionProviderType::GNS_DIRECT);
-	EXPECT_THROW(registry.Get(ConnectionProviderType::GNS_DIRECT)->initialize(), std::runtime_error);
-	EXPECT_EQ(registry.Get(ConnectionProviderType::GNS_DIRECT)->portMappingProtocolTypes(), 12);
+	registry.Register(ConnectionProviderType::GNS);
+	EXPECT_THROW(registry.Get(ConnectionProviderType::GNS)->initialize(), std::runtime_error);
+	EXPECT_EQ(registry.Get(ConnectionProviderType::GNS)->portMappingProtocolTypes(), 12);
 	registry.Shutdown();
-	EXPECT_FALSE(registry.IsRegistered(ConnectionProviderType::TCP_DIRECT));
+	EXPECT_FALSE(registry.IsRegistered(ConnectionProviderType::TCP));
 }
 
 TEST_F(TcpPair, PlainAndCompressedBytesArriveInOrder)
@@ -266,7 +266,7 @@ TEST_F(TcpPair, StoppingTheWriterDropsWhatIsStillQueued)
 {
 	const std::vector<uint8_t> payload = randomBytes(4 << 20, 4);
 	ASSERT_TRUE(client->writeAll(payload.data(), payload.size(), nullptr).has_value());
-	PendingWritesManager &writer = PendingWritesManagerMap::instance().get(ConnectionProviderType::TCP_DIRECT);
+	PendingWritesManager &writer = PendingWritesManagerMap::instance().get(ConnectionProviderType::TCP);
 	size_t queued = payload.size();
 	for (int i = 0; i < 50; ++i)
 	{

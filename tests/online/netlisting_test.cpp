@@ -152,7 +152,7 @@ protected:
 	void SetUp() override
 	{
 		NetListing::SetUp();
-		ASSERT_TRUE(NETinit(ConnectionProviderType::TCP_DIRECT));
+		ASSERT_TRUE(NETinit(ConnectionProviderType::TCP));
 		port = loopbackFreePort();
 		ASSERT_TRUE(NEThostGame("Evening", "Host", 0, port));
 		for (uint32_t slot = 1; slot <= 4; ++slot)

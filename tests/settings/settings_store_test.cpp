@@ -146,10 +146,10 @@ TEST_F(SettingsStore, DefaultsAndEnumNames)
 	js = JS_BACKEND::num_backends;
 	EXPECT_FALSE(jsBackendFromString("none", js));
 	EXPECT_EQ(js, JS_BACKEND::num_backends);
-	ConnectionProviderType p = ConnectionProviderType::TCP_DIRECT;
+	ConnectionProviderType p = ConnectionProviderType::TCP;
 	EXPECT_TRUE(connectionProviderTypeFromString("GNS", p));
-	EXPECT_EQ(p, ConnectionProviderType::GNS_DIRECT);
-	EXPECT_EQ(to_string(ConnectionProviderType::TCP_DIRECT), "tcp");
+	EXPECT_EQ(p, ConnectionProviderType::GNS);
+	EXPECT_EQ(to_string(ConnectionProviderType::TCP), "tcp");
 	EXPECT_EQ(to_string(static_cast<ConnectionProviderType>(7)), "");
 }
 

@@ -157,7 +157,7 @@ static_assert(sizeof(kResultMessages) / sizeof(kResultMessages[0]) == 130);
 
 PendingWritesManager &gnsPendingWrites()
 {
-	return PendingWritesManagerMap::instance().get(ConnectionProviderType::GNS_DIRECT);
+	return PendingWritesManagerMap::instance().get(ConnectionProviderType::GNS);
 }
 
 SteamNetworkingConfigValue_t int32Option(ESteamNetworkingConfigValue option, int32_t value)

@@ -62,7 +62,7 @@ public:
 	// Throws std::runtime_error when the library cannot be started.
 	void initialize() override;
 	void shutdown() override;
-	ConnectionProviderType type() const override { return ConnectionProviderType::GNS_DIRECT; }
+	ConnectionProviderType type() const override { return ConnectionProviderType::GNS; }
 	net::result<std::unique_ptr<IConnectionAddress>> resolveHost(const char *host, uint16_t port) const override;
 	net::result<IListenSocket *> openListenSocket(uint16_t port) override;
 	net::result<IClientConnection *> openClientConnectionAny(const IConnectionAddress &addr,
@@ -174,7 +174,7 @@ public:
 	~GNSListenSocket() override;
 	IClientConnection *accept() override;
 	IPVersionsMask supportedIpVersions() const override { return IPVersions::IPv4 | IPVersions::IPv6; }
-	ConnectionProviderType type() const override { return ConnectionProviderType::GNS_DIRECT; }
+	ConnectionProviderType type() const override { return ConnectionProviderType::GNS; }
 	void addPendingAcceptedConnection(HSteamNetConnection handle) { pendingAcceptedConnections_.push_back(handle); }
 
 private:

@@ -55,7 +55,7 @@ net::result<IListenSocket *> TCPConnectionProvider::openListenSocket(uint16_t po
 		return tl::make_unexpected(sock.error());
 	}
 	return new TCPListenSocket(*this, VxCompressionProvider::Instance(),
-	                           PendingWritesManagerMap::instance().get(ConnectionProviderType::TCP_DIRECT), *sock);
+	                           PendingWritesManagerMap::instance().get(ConnectionProviderType::TCP), *sock);
 }
 
 net::result<IClientConnection *> TCPConnectionProvider::openClientConnectionAny(const IConnectionAddress &addr,
@@ -72,7 +72,7 @@ net::result<IClientConnection *> TCPConnectionProvider::openClientConnectionAny(
 		return tl::make_unexpected(sock.error());
 	}
 	return new TCPClientConnection(*this, VxCompressionProvider::Instance(),
-	                               PendingWritesManagerMap::instance().get(ConnectionProviderType::TCP_DIRECT), *sock);
+	                               PendingWritesManagerMap::instance().get(ConnectionProviderType::TCP), *sock);
 }
 
 IConnectionPollGroup *TCPConnectionProvider::newConnectionPollGroup()

@@ -13,7 +13,7 @@ class TCPConnectionProvider final : public VxConnectionProvider
 public:
 	void initialize() override;
 	void shutdown() override;
-	ConnectionProviderType type() const override { return ConnectionProviderType::TCP_DIRECT; }
+	ConnectionProviderType type() const override { return ConnectionProviderType::TCP; }
 	net::result<std::unique_ptr<IConnectionAddress>> resolveHost(const char *host, uint16_t port) const override;
 	net::result<IListenSocket *> openListenSocket(uint16_t port) override;
 	net::result<IClientConnection *> openClientConnectionAny(const IConnectionAddress &addr,
@@ -59,7 +59,7 @@ public:
 	~TCPListenSocket() override;
 	IClientConnection *accept() override;
 	IPVersionsMask supportedIpVersions() const override;
-	ConnectionProviderType type() const override { return ConnectionProviderType::TCP_DIRECT; }
+	ConnectionProviderType type() const override { return ConnectionProviderType::TCP; }
 
 private:
 	Socket *listenSocket_;

@@ -309,10 +309,10 @@ void VxJoiningGameScreen_HandlerRoot::attemptToOpenConnection(size_t index)
 	switch (description.type)
 	{
 	case JoinConnectionDescription::JoinConnectionType::TCP_DIRECT:
-		providerType = ConnectionProviderType::TCP_DIRECT;
+		providerType = ConnectionProviderType::TCP;
 		break;
 	case JoinConnectionDescription::JoinConnectionType::GNS_DIRECT:
-		providerType = ConnectionProviderType::GNS_DIRECT;
+		providerType = ConnectionProviderType::GNS;
 		break;
 	default:
 		throw std::runtime_error("Invalid join connection type: " + std::to_string(static_cast<int>(description.type)));
@@ -382,8 +382,8 @@ void VxJoiningGameScreen_HandlerRoot::processOpenConnectionResult(size_t index, 
 
 	auto provider = ConnectionProviderRegistry::Instance().Get(
 	    connectionList[index].desc.type == JoinConnectionDescription::JoinConnectionType::GNS_DIRECT
-	        ? ConnectionProviderType::GNS_DIRECT
-	        : ConnectionProviderType::TCP_DIRECT);
+	        ? ConnectionProviderType::GNS
+	        : ConnectionProviderType::TCP);
 	connectionPollGroup.reset(provider->newConnectionPollGroup());
 	if (!connectionPollGroup)
 	{

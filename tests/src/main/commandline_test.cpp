@@ -104,7 +104,7 @@ TEST_F(CommandLinePass, NetworkAndInterfaceOptions)
 {
 	ASSERT_TRUE(parse({"--host-connection-provider=GNS", "--gameport=abc", "--startplayers=0", "--portmapping=false",
 	                   "--gametimelimit=12", "--enablecmdinterface=unixsocket"}));
-	EXPECT_EQ(vex_getHostConnectionProvider(), ConnectionProviderType::GNS_DIRECT);
+	EXPECT_EQ(vex_getHostConnectionProvider(), ConnectionProviderType::GNS);
 	EXPECT_EQ(NETgetHostingPort(), 0u);
 	EXPECT_TRUE(gamePortGiven());
 	EXPECT_EQ(autoStartPlayerCount(), 0);

@@ -96,7 +96,7 @@ TEST_F(SettingsFile, KeysAreCheckedMigratedAndConverted)
 	    {"jsbackend=none", [] { return vex_getJsBackend() == JS_BACKEND::quickjs; },
 	     "Unsupported / invalid jsbackend value: none; defaulting to: quickjs"},
 	    {"hostConnectionProvider=gns",
-	     [] { return vex_getHostConnectionProvider() == ConnectionProviderType::GNS_DIRECT; }, nullptr},
+	     [] { return vex_getHostConnectionProvider() == ConnectionProviderType::GNS; }, nullptr},
 	    {"mouseKeyPan=9", [] { return getPanCameraButton() == MOUSE_MMB; },
 	     "Unsupported / invalid MOUSE_KEY_CODE value: 9"},
 	    {"playerLeaveModeMP=7", [] { return vex_getPlayerLeaveModeMP() == 1; },

@@ -48,7 +48,7 @@ protected:
 	Result shake(JoinRequest request, uint32_t minorVersion = NETreplayFormatMinor)
 	{
 		Result result;
-		auto provider = ConnectionProviderRegistry::Instance().Get(ConnectionProviderType::TCP_DIRECT);
+		auto provider = ConnectionProviderRegistry::Instance().Get(ConnectionProviderType::TCP);
 		auto address = provider->resolveHost("127.0.0.1", port);
 		if (!address.has_value())
 			return result;
