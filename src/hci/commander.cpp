@@ -21,6 +21,8 @@ DROID *CommanderController::highlightedCommander = nullptr;
 
 namespace
 {
+// The labels lie over a good part of their button: a label that took the mouse would leave those parts of the
+// button dead to clicks and without its tooltip.
 std::shared_ptr<W_LABEL> addLabel(WIDGET &button, int x0, int y0, int x1, int y1)
 {
 	W_LABINIT init;

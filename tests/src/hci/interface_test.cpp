@@ -2701,6 +2701,30 @@ TEST_F(Interface, TheCommanderPanelListsCommandersByIdWithTheirFactoriesAndOpens
 	EXPECT_TRUE(std::count(shown.begin(), shown.end(), Texts{"13", "2"}) == 1 &&
 	            std::count(shown.begin(), shown.end(), Texts{}) == 1)
 	    << "factories 1 and 3, no cyborg factory, VTOL factory 2";
+	// A click or a hover on a label of either button is the button's.
+	std::vector<std::pair<WIDGET *, WIDGET *>> labelled; // (button, its shown label)
+	std::function<void(WIDGET &)> collect = [&](WIDGET &widget)
+	{
+		if (dynamic_cast<StatsButton *>(&widget) || dynamic_cast<ObjectButton *>(&widget))
+		{
+			for (const auto &child : widget.children())
+			{
+				if (dynamic_cast<W_LABEL *>(child.get()) && child->visible())
+					labelled.emplace_back(&widget, child.get());
+			}
+		}
+		for (const auto &child : widget.children())
+			collect(*child);
+	};
+	for (const auto &child : objects->children())
+		collect(*child);
+	ASSERT_GE(labelled.size(), 4u) << "the group size and stars labels of two commanders at least";
+	for (const auto &[button, label] : labelled)
+	{
+		W_CONTEXT context{0, 0, label->absolutePosX() + label->width() / 2, label->absolutePosY() + label->height() / 2};
+		const auto target = psWScreen->psForm->findMouseTargetRecursive(&context, WKEY_PRIMARY, true);
+		EXPECT_EQ(target.get(), button) << "label " << label->getString().toStdString();
+	}
 	b->secondaryOrder &= ~((1u << (9 + 2)) | (1u << (24 + 1)));
 	intRunWidgets(); // the deferred task builds the order form
 	EXPECT_TRUE(intOrderPanelUp());
