@@ -875,7 +875,9 @@ bool VkRoot::createSwapchain(bool allowHandleSurfaceLost)
 			                                                  {},
 			                                                  {vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1}}));
 	});
-	buffering_mechanism::initSwapchainImages(dev, swapchainImages.size(), vkDynLoader);
+	logVulkanFailureOf("buffering_mechanism init", [&] {
+		buffering_mechanism::initSwapchainImages(dev, swapchainImages.size(), vkDynLoader);
+	});
 	logVulkanFailureOf("Failed to create MSAA color attachment image", [&] {
 		createAttachmentImage(defaultRenderPassSamples, surfaceFormat.format,
 		                      vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransientAttachment,

@@ -665,9 +665,14 @@ bool VkRoot::setupDebugReportCallbacks(const std::vector<const char *> &extensio
 
 bool VkRoot::createSurface()
 {
+	ASSERT(backend_impl, "Backend implementation is null");
+	ASSERT(inst, "Instance is null");
 	VkSurfaceKHR created = VK_NULL_HANDLE;
 	if (!backend_impl->createWindowSurface(inst, &created))
+	{
+		debug(LOG_ERROR, "backend_impl->createWindowSurface() failed");
 		return false;
+	}
 	surface = created;
 	return true;
 }

@@ -973,6 +973,20 @@ size_t heldDeletions()
 }
 } // namespace
 
+// A draw before any pipeline is bound in the pass would reach the driver with no pipeline at all, which Vulkan
+// leaves undefined; it is dropped, as the indexed draws are, and the frame goes on.
+TEST_F(VulkanBackendTest, DrawsBeforeAPipelineIsBoundAreDropped)
+{
+	BackendWindow win;
+	ASSERT_TRUE(win.open(backend_type::backend_vk, 64, 64));
+	context &ctx = context::get();
+	ctx.beginRenderPass();
+	ASSERT_EQ(vkContext().currentPSO, nullptr);
+	ctx.draw(0, 3, primitive_type::triangle_list);
+	ctx.draw_instanced(0, 3, primitive_type::triangle_list, 2);
+	ctx.endRenderPass();
+}
+
 TEST_F(VulkanBackendTest, DestroyedObjectsWaitInTheFramesDeferredLists)
 {
 	BackendWindow win;
@@ -1231,6 +1245,7 @@ TEST_F(VulkanBackendTest, AFailedRecoveryOfTheSwapchainEndsWithTheGraphicsError)
 		     };
 	     },
 	     "vk::Queue::presentKHR: ErrorSurfaceLostKHR - must recreate surface \\+ swapchain(.|\n)*"
+	     "backend_impl->createWindowSurface\\(\\) failed(.|\n)*"
 	     "createSurface\\(\\) failed(.|\n)*"
 	     "handleSurfaceLost failed: ErrorInitializationFailed: createSurface\\(\\) failed(.|\n)*"
 	     "Vulkan backend encountered error: ErrorInitializationFailed(.|\n)*"
@@ -1258,6 +1273,17 @@ TEST_F(VulkanBackendTest, AFailedRecoveryOfTheSwapchainEndsWithTheGraphicsError)
 	     },
 	     "createSwapchain\\(\\) failed - unrecoverable Vulkan error: ErrorInitializationFailed(.|\n)*"
 	     "createNewSwapchainAndSwapchainSpecificStuff failed: ErrorInitializationFailed(.|\n)*"
+	     "Vulkan backend encountered error: ErrorInitializationFailed"},
+	    {"a rebuild whose frame semaphores cannot be made",
+	     [](BackendWindow &win, WindowArea &) {
+		     VULKAN_HPP_DEFAULT_DISPATCHER.vkCreateSemaphore = [](VkDevice, const VkSemaphoreCreateInfo *,
+		                                                          const VkAllocationCallbacks *, VkSemaphore *) {
+			     return VK_ERROR_INITIALIZATION_FAILED;
+		     };
+		     SDL_SetWindowSize(win.window, 96, 80);
+		     SDL_SyncWindow(win.window);
+	     },
+	     "buffering_mechanism init: ErrorInitializationFailed(.|\n)*"
 	     "Vulkan backend encountered error: ErrorInitializationFailed"},
 	};
 	for (const Case &c : cases)
