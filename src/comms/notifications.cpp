@@ -152,6 +152,10 @@ nlohmann::json VX_Notification_Preferences::getJSONValueForNotification(const st
 	{
 		return defaultValue;
 	}
+	if (entry->is_object() && !entry->contains(key))
+	{
+		return defaultValue;
+	}
 	// An entry that is not an object throws here, and the caller reads the default.
 	return entry->at(key);
 }
@@ -163,10 +167,6 @@ T VX_Notification_Preferences::getValueForNotification(const std::string &unique
 	try
 	{
 		return getJSONValueForNotification(uniqueNotificationIdentifier, key, nlohmann::json(defaultValue)).get<T>();
-	}
-	catch (const nlohmann::json::out_of_range &)
-	{
-		return defaultValue; // the key is simply missing
 	}
 	catch (const std::exception &e)
 	{

@@ -69,6 +69,10 @@ TEST_F(Notifications, StoredPreferencesDecideWhatIsShownAndWrongShapesReadAsDefa
 	EXPECT_FALSE(prefs->getValueForNotification("oddSeen", "skip", false));
 	EXPECT_TRUE(prefs->getValueForNotification("notAnObject", "skip", true));
 	EXPECT_TRUE(log.contains("Failed to convert json_variant to int"));
+	// A missing entry or key gives the default itself, without a warning.
+	EXPECT_EQ(prefs->getJSONValueForNotification("seenOnce", "skip", 5), 5);
+	EXPECT_EQ(prefs->getJSONValueForNotification("absent", "seen", 6), 6);
+	EXPECT_EQ(prefs->getJSONValueForNotification("seenOnce", "seen", 0), 1);
 
 	std::vector<std::string> ignored;
 	auto queue = [&](VX_Notification n)
