@@ -71,6 +71,8 @@ void acquire(DROID *d)
 	acquiredPitch = playerCamera.r.x;
 	acquiredYaw = playerCamera.r.y;
 	state = TRACK_FOLLOW;
+	// The unit's name stands alone on the console.
+	clearConsoleMessageLists();
 	addConsoleMessage(std::string("VX/CAM  - ") + droidGetName(d), 0, CONSOLE_INFO);
 }
 

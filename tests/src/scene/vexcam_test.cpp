@@ -3,6 +3,8 @@
 #include "tests/src/objects/objects_fixture.h"
 
 #include "lib/sdl/inputstate.h"
+#include "src/comms/console.h"
+#include "src/comms/console_local.h"
 #include "src/scene/display3d.h"
 #include "src/scene/vexcam.h"
 
@@ -53,5 +55,23 @@ TEST_F(TrackingCamera, AnArrowKeyPicksTheNeighbourOfAFollowedUnitThatHasJustDied
 	vexCamUpdate();
 	EXPECT_EQ(vexCamState(), TRACK_FOLLOW);
 	EXPECT_EQ(vexCamTrackedDroid(), other);
+}
+
+TEST_F(TrackingCamera, TakingAUnitClearsTheConsoleBeforeNamingIt)
+{
+	initConsoleMessages();
+	addConsoleMessage("an earlier line", 0, 1, true);
+	DROID *unit = makeDroid(0);
+	unit->selected = true;
+	setVexCamActive(true);
+	vexCamUpdate();
+	ASSERT_EQ(vexCamTrackedDroid(), unit);
+	const ConsoleState &console = consoleState();
+	EXPECT_TRUE(console.activeMessages.empty());
+	EXPECT_TRUE(console.teamMessages.empty());
+	EXPECT_TRUE(console.historyMessages.empty());
+	ASSERT_FALSE(console.infoNotices.empty());
+	EXPECT_EQ(console.infoNotices.back().text.rfind("VX/CAM  - ", 0), 0u);
+	clearConsoleInfoNotices();
 }
 } // namespace
