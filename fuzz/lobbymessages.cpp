@@ -3,7 +3,7 @@
 #include "netpeergame.h"
 #include "netpeerhost.h"
 
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

@@ -170,16 +170,6 @@ void hideWeaponRanges()
 	tell(viewHooks().hideWeaponRanges);
 }
 
-void resetFactions()
-{
-	tell(viewHooks().resetFactions);
-}
-
-void loadFactionModels()
-{
-	tell(viewHooks().loadFactionModels);
-}
-
 void initConsoleMessages()
 {
 	tell(viewHooks().initConsoleMessages);
@@ -188,11 +178,6 @@ void initConsoleMessages()
 void setConsoleDisplayEnabled(bool enabled)
 {
 	tell(viewHooks().setConsoleDisplayEnabled, enabled);
-}
-
-void resetTeamStrategyPlans()
-{
-	tell(viewHooks().resetTeamStrategyPlans);
 }
 
 void shutdownGameGuide()
@@ -606,5 +591,112 @@ void setSkyBox(const char *texture, float windSpeed, float scale)
 void resetTileLevels()
 {
 	tell(viewHooks().resetTileLevels);
+}
+
+// The lobby screen.
+void switchTitleUI(std::shared_ptr<VxTitleUI> screen)
+{
+	tell(viewHooks().switchTitleUI, std::move(screen));
+}
+
+std::shared_ptr<VxTitleUI> currentTitleUI()
+{
+	return ask(viewHooks().currentTitleUI, std::shared_ptr<VxTitleUI>());
+}
+
+std::shared_ptr<VxTitleUI> makeMessageBoxTitleUI(const std::string &title, const std::string &text,
+                                                 std::shared_ptr<VxTitleUI> next)
+{
+	return ask(viewHooks().makeMessageBoxTitleUI, std::shared_ptr<VxTitleUI>(), title, text, std::move(next));
+}
+
+std::shared_ptr<VxLobbyRules> currentLobby()
+{
+	return ask(viewHooks().currentLobby, std::shared_ptr<VxLobbyRules>());
+}
+
+bool lobbyIsCurrentScreen(const VxLobbyRules &lobby)
+{
+	return ask(viewHooks().lobbyIsCurrentScreen, false, lobby);
+}
+
+void addLobbyBackdrop(VxLobbyRules &lobby)
+{
+	tell(viewHooks().addLobbyBackdrop, lobby);
+}
+
+void makeInlineChooserOverlay(VxLobbyRules &lobby)
+{
+	tell(viewHooks().makeInlineChooserOverlay, lobby);
+}
+
+void becomeCurrentLobby(VxLobbyRules &lobby)
+{
+	tell(viewHooks().becomeCurrentLobby, lobby);
+}
+
+void forgetOpenChoosers(VxLobbyRules &lobby)
+{
+	tell(viewHooks().forgetOpenChoosers, lobby);
+}
+
+void addPlayerBox(VxLobbyRules &lobby, bool updatePlayers)
+{
+	tell(viewHooks().addPlayerBox, lobby, updatePlayers);
+}
+
+void addGameOptions(VxLobbyRules &lobby)
+{
+	tell(viewHooks().addGameOptions, lobby);
+}
+
+void updateGameOptions(VxLobbyRules &lobby)
+{
+	tell(viewHooks().updateGameOptions, lobby);
+}
+
+void addChatBox(VxLobbyRules &lobby, bool keepOldChat)
+{
+	tell(viewHooks().addChatBox, lobby, keepOldChat);
+}
+
+void printLobbyHints(VxLobbyRules &lobby)
+{
+	tell(viewHooks().printLobbyHints, lobby);
+}
+
+void updatePlayerNameBox(VxLobbyRules &lobby)
+{
+	tell(viewHooks().updatePlayerNameBox, lobby);
+}
+
+void refreshPlayerBox(VxLobbyRules &lobby, bool headless)
+{
+	tell(viewHooks().refreshPlayerBox, lobby, headless);
+}
+
+void focusChatBox(VxLobbyRules &lobby)
+{
+	tell(viewHooks().focusChatBox, lobby);
+}
+
+bool runWidgets(VxLobbyRules &lobby)
+{
+	return ask(viewHooks().runWidgets, true, lobby);
+}
+
+void openPlayerSlotSwapChooser(VxLobbyRules &lobby, unsigned slot)
+{
+	tell(viewHooks().openPlayerSlotSwapChooser, lobby, slot);
+}
+
+bool playerSlotSwapChooserUpFor(const VxLobbyRules &lobby, unsigned slot)
+{
+	return ask(viewHooks().playerSlotSwapChooserUpFor, false, lobby, slot);
+}
+
+void statsScreenReset()
+{
+	tell(viewHooks().statsScreenReset);
 }
 } // namespace view

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -22,6 +23,8 @@ struct DROID;
 struct MESSAGE;
 struct PROXIMITY_DISPLAY;
 struct RoomMessage;
+class VxLobbyRules;
+class VxTitleUI;
 
 struct ViewHooks
 {
@@ -53,7 +56,7 @@ struct ViewHooks
 	std::function<void()> cancelDeliveryReposition;
 	std::function<void()> startScreenFadeIn;
 	std::function<void()> resetScrollState;
-	// The stages of a level, the world view: set-up and release, the ground, effect times, ranges, faction models.
+	// The stages of a level, the world view: set-up and release, the ground, effect times, ranges.
 	std::function<bool()> initSceneView;
 	std::function<void()> shutdownSceneView;
 	std::function<void()> releaseSceneGpuObjects;
@@ -61,12 +64,9 @@ struct ViewHooks
 	std::function<void()> shutdownTileLevels;
 	std::function<void()> resetStructureEffectTimes;
 	std::function<void()> hideWeaponRanges;
-	std::function<void()> resetFactions;
-	std::function<void()> loadFactionModels;
-	// The stages of a level, the rest: console, team plans, guide, spectators, result screen, keys, title, challenges.
+	// The stages of a level, the rest: console, guide, spectators, result screen, keys, title, challenges.
 	std::function<void()> initConsoleMessages;
 	std::function<void(bool enabled)> setConsoleDisplayEnabled;
-	std::function<void()> resetTeamStrategyPlans;
 	std::function<void()> shutdownGameGuide;
 	std::function<void()> specLayerRemove;
 	std::function<void()> intCloseMissionResult;
@@ -193,6 +193,38 @@ struct ViewHooks
 	std::function<void(WT_CLASS type)> changeWeather;
 	std::function<void(const char *texture, float windSpeed, float scale)> setSkyBox;
 	std::function<void()> resetTileLevels;
+
+	// The lobby screen.
+	// The title screens: make one current (it starts), the current one, and the message box that leads to `next`.
+	std::function<void(std::shared_ptr<VxTitleUI> screen)> switchTitleUI;
+	std::function<std::shared_ptr<VxTitleUI>()> currentTitleUI;
+	std::function<std::shared_ptr<VxTitleUI>(const std::string &title, const std::string &text,
+	                                         std::shared_ptr<VxTitleUI> next)>
+	    makeMessageBoxTitleUI;
+	// The lobby the game's other parts reach, and whether a lobby is the screen shown.
+	std::function<std::shared_ptr<VxLobbyRules>()> currentLobby;
+	std::function<bool(const VxLobbyRules &lobby)> lobbyIsCurrentScreen;
+	// A lobby's start: its backdrop, the overlay over its choosers, becoming the current lobby, no chooser up.
+	std::function<void(VxLobbyRules &lobby)> addLobbyBackdrop;
+	std::function<void(VxLobbyRules &lobby)> makeInlineChooserOverlay;
+	std::function<void(VxLobbyRules &lobby)> becomeCurrentLobby;
+	std::function<void(VxLobbyRules &lobby)> forgetOpenChoosers;
+	// A lobby's panels built or refreshed: the player box, the options, the chat box, the host's hints, the name box.
+	std::function<void(VxLobbyRules &lobby, bool updatePlayers)> addPlayerBox;
+	std::function<void(VxLobbyRules &lobby)> addGameOptions;
+	std::function<void(VxLobbyRules &lobby)> updateGameOptions;
+	std::function<void(VxLobbyRules &lobby, bool keepOldChat)> addChatBox;
+	std::function<void(VxLobbyRules &lobby)> printLobbyHints;
+	std::function<void(VxLobbyRules &lobby)> updatePlayerNameBox;
+	// A lobby's frame: the player box refreshed, the chat box focused, the widgets run (false ends the frame there).
+	std::function<void(VxLobbyRules &lobby, bool headless)> refreshPlayerBox;
+	std::function<void(VxLobbyRules &lobby)> focusChatBox;
+	std::function<bool(VxLobbyRules &lobby)> runWidgets;
+	// The host's slot swap chooser for a spectator's slot: opened, and whether it is up for that slot.
+	std::function<void(VxLobbyRules &lobby, unsigned slot)> openPlayerSlotSwapChooser;
+	std::function<bool(const VxLobbyRules &lobby, unsigned slot)> playerSlotSwapChooserUpFor;
+	// The statistics screen's bars grow from zero again at a mission's start.
+	std::function<void()> statsScreenReset;
 };
 
 ViewHooks &viewHooks();
@@ -228,7 +260,7 @@ void initPlacementModule();
 void cancelDeliveryReposition();
 void startScreenFadeIn();
 void resetScrollState();
-// The stages of a level, the world view: set-up and release, the ground, effect times, ranges, faction models.
+// The stages of a level, the world view: set-up and release, the ground, effect times, ranges.
 bool initSceneView(); // true without a view
 void shutdownSceneView();
 void releaseSceneGpuObjects();
@@ -236,12 +268,9 @@ void shutdownTerrain();
 void shutdownTileLevels();
 void resetStructureEffectTimes();
 void hideWeaponRanges();
-void resetFactions();
-void loadFactionModels();
-// The stages of a level, the rest: console, team plans, guide, spectators, result screen, keys, title, challenges.
+// The stages of a level, the rest: console, guide, spectators, result screen, keys, title, challenges.
 void initConsoleMessages();
 void setConsoleDisplayEnabled(bool enabled);
-void resetTeamStrategyPlans();
 void shutdownGameGuide();
 void specLayerRemove();
 void intCloseMissionResult();
@@ -341,4 +370,29 @@ void setVexCamActive(bool on);
 void changeWeather(WT_CLASS type);
 void setSkyBox(const char *texture, float windSpeed, float scale);
 void resetTileLevels();
+
+// The lobby screen.
+void switchTitleUI(std::shared_ptr<VxTitleUI> screen);
+// Without a view there is no screen: empty answers.
+std::shared_ptr<VxTitleUI> currentTitleUI();
+std::shared_ptr<VxTitleUI> makeMessageBoxTitleUI(const std::string &title, const std::string &text,
+                                                 std::shared_ptr<VxTitleUI> next);
+std::shared_ptr<VxLobbyRules> currentLobby();
+bool lobbyIsCurrentScreen(const VxLobbyRules &lobby); // false without a view
+void addLobbyBackdrop(VxLobbyRules &lobby);
+void makeInlineChooserOverlay(VxLobbyRules &lobby);
+void becomeCurrentLobby(VxLobbyRules &lobby);
+void forgetOpenChoosers(VxLobbyRules &lobby);
+void addPlayerBox(VxLobbyRules &lobby, bool updatePlayers);
+void addGameOptions(VxLobbyRules &lobby);
+void updateGameOptions(VxLobbyRules &lobby);
+void addChatBox(VxLobbyRules &lobby, bool keepOldChat);
+void printLobbyHints(VxLobbyRules &lobby);
+void updatePlayerNameBox(VxLobbyRules &lobby);
+void refreshPlayerBox(VxLobbyRules &lobby, bool headless);
+void focusChatBox(VxLobbyRules &lobby);
+bool runWidgets(VxLobbyRules &lobby); // true without a view: the frame goes on
+void openPlayerSlotSwapChooser(VxLobbyRules &lobby, unsigned slot);
+bool playerSlotSwapChooserUpFor(const VxLobbyRules &lobby, unsigned slot); // false without a view
+void statsScreenReset();
 } // namespace view

@@ -62,10 +62,12 @@
 #include "src/multiplay/datacheck.h"
 #include "src/multiplay/debugmappings.h"
 #include "src/multiplay/droidinfo.h"
+#include "src/multiplay/faction.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/multiplay/startview.h"
+#include "src/multiplay/teamstrategy.h"
 #include "src/objects/droidlife.h"
 #include "src/objects/droidupdate.h"
 #include "src/objects/feature.h"
@@ -173,7 +175,7 @@ bool stageOneInitialise()
 	view::cancelMouseInteraction();
 	view::cancelDeliveryReposition();
 	view::resetScrollState();
-	view::resetTeamStrategyPlans(); // every game starts with empty plans
+	resetTeamStrategyPlans(); // every game starts with empty plans
 	return true;
 }
 
@@ -221,7 +223,7 @@ bool stageOneShutDown()
 	clearSpecialInMemoryMap();
 	pie_TexInit();
 	resetLocalPlayerState();
-	view::resetFactions();
+	resetFactions();
 	vxSceneEnd("Main game loop");
 	vxSceneBegin("Main menu loop");
 	return true;

@@ -19,6 +19,7 @@
 #include "src/mission/mission.h"
 #include "src/mission/viewdata.h"
 #include "lib/framework/vxstring.h"
+#include "src/multiplay/faction.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiscripts.h"
 #include "src/save/gameload.h"
@@ -432,7 +433,7 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 		}
 	}
 
-	view::loadFactionModels();
+	loadFactionModels();
 
 	if (newLevel->type == LDS_CAMCHANGE && !campaignReset())
 	{

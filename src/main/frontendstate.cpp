@@ -27,7 +27,7 @@
 #include "src/hci/missiontimer.h"
 #include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/hosting.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/screens/missionresult.h"

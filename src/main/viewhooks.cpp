@@ -34,9 +34,7 @@
 #include "src/main/configuration.h"
 #include "src/main/frontendstate.h"
 #include "src/multiplay/cmdinterface.h"
-#include "src/multiplay/faction.h"
 #include "src/multiplay/roommessages.h"
-#include "src/multiplay/teamstrategy.h"
 #include "src/scene/atmos.h"
 #include "src/scene/camera.h"
 #include "src/scene/cameraview.h"
@@ -48,6 +46,7 @@
 #include "src/scene/vexcam.h"
 #include "src/screens/guidetopics.h"
 #include "src/screens/lobbyscreen/chatbox.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/screens/missionresult.h"
 #include "src/screens/onlookerwidgets.h"
 #include "src/script/scriptmanager.h"
@@ -106,11 +105,8 @@ void installViewHooks()
 	hooks.shutdownTileLevels = [] { shutdownTileLevels(); };
 	hooks.resetStructureEffectTimes = resetStructureEffectTimes;
 	hooks.hideWeaponRanges = [] { showWeaponRanges = false; };
-	hooks.resetFactions = resetFactions;
-	hooks.loadFactionModels = loadFactionModels;
 	hooks.initConsoleMessages = initConsoleMessages;
 	hooks.setConsoleDisplayEnabled = setConsoleDisplayEnabled;
-	hooks.resetTeamStrategyPlans = resetTeamStrategyPlans;
 	hooks.shutdownGameGuide = shutdownGameGuide;
 	hooks.specLayerRemove = [] { specLayerRemove(); };
 	hooks.intCloseMissionResult = intCloseMissionResult;
@@ -245,4 +241,34 @@ void installViewHooks()
 	hooks.changeWeather = atmosChangeWeatherType;
 	hooks.setSkyBox = setSkyBox;
 	hooks.resetTileLevels = avResetTileLevels;
+
+	// The lobby screen.
+	hooks.switchTitleUI = [](std::shared_ptr<VxTitleUI> screen) { switchTitleUI(std::move(screen)); };
+	hooks.currentTitleUI = [] { return currentTitleUI; };
+	hooks.makeMessageBoxTitleUI = [](const std::string &title, const std::string &text,
+	                                 std::shared_ptr<VxTitleUI> next) -> std::shared_ptr<VxTitleUI>
+	{ return makeMessageBoxTitleUI(title, text, std::move(next)); };
+	hooks.currentLobby = []() -> std::shared_ptr<VxLobbyRules> { return currentLobbyScreen(); };
+	hooks.lobbyIsCurrentScreen = [](const VxLobbyRules &lobby)
+	{ return currentTitleUI.get() == &lobbyScreenOf(lobby); };
+	hooks.addLobbyBackdrop = [](VxLobbyRules &lobby) { lobbyScreenOf(lobby).addLobbyBackdrop(); };
+	hooks.makeInlineChooserOverlay = [](VxLobbyRules &lobby) { lobbyScreenOf(lobby).makeInlineChooserOverlay(); };
+	hooks.becomeCurrentLobby = [](VxLobbyRules &lobby) { lobbyScreenOf(lobby).becomeCurrentLobby(); };
+	hooks.forgetOpenChoosers = [](VxLobbyRules &lobby) { lobbyScreenOf(lobby).forgetOpenChoosers(); };
+	hooks.addPlayerBox = [](VxLobbyRules &lobby, bool updatePlayers)
+	{ lobbyScreenOf(lobby).addPlayerBox(updatePlayers); };
+	hooks.addGameOptions = [](VxLobbyRules &lobby) { lobbyScreenOf(lobby).addGameOptions(); };
+	hooks.updateGameOptions = [](VxLobbyRules &lobby) { lobbyScreenOf(lobby).updateGameOptions(); };
+	hooks.addChatBox = [](VxLobbyRules &lobby, bool keepOldChat) { lobbyScreenOf(lobby).addChatBox(keepOldChat); };
+	hooks.printLobbyHints = [](VxLobbyRules &lobby) { lobbyScreenOf(lobby).printLobbyHints(); };
+	hooks.updatePlayerNameBox = [](VxLobbyRules &lobby) { lobbyScreenOf(lobby).updatePlayerNameBox(); };
+	hooks.refreshPlayerBox = [](VxLobbyRules &lobby, bool headless)
+	{ lobbyScreenOf(lobby).refreshPlayerBox(headless); };
+	hooks.focusChatBox = [](VxLobbyRules &lobby) { lobbyScreenOf(lobby).focusChatBox(); };
+	hooks.runWidgets = [](VxLobbyRules &lobby) { return lobbyScreenOf(lobby).runWidgets(); };
+	hooks.openPlayerSlotSwapChooser = [](VxLobbyRules &lobby, unsigned slot)
+	{ lobbyScreenOf(lobby).openPlayerSlotSwapChooser(slot); };
+	hooks.playerSlotSwapChooserUpFor = [](const VxLobbyRules &lobby, unsigned slot)
+	{ return lobbyScreenOf(lobby).playerSlotSwapChooserUp == slot; };
+	hooks.statsScreenReset = statsScreenReset;
 }

@@ -11,5 +11,3 @@ template <typename List> std::vector<typename List::value_type> copyOf(const Lis
 
 // The home base's lists and map move back from the mission record into the game; the scroll limits stay.
 void moveHomeBaseBack();
-// The mission start draws the statistics screen as new again: bars grow from zero.
-void statsScreenReset();

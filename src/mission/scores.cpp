@@ -9,7 +9,7 @@
 
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
-#include "src/mission/mission_local.h"
+#include "src/control/viewhooks.h"
 #include "src/objects/missionlists.h"
 #include "src/objects/droid.h"
 #include "src/objects/experience.h"
@@ -91,7 +91,7 @@ bool scoreInitMission()
 	missionData = MISSION_DATA{};
 	missionData.missionStarted = gameTime;
 	bCheated = false;
-	statsScreenReset();
+	view::statsScreenReset();
 	return true;
 }
 

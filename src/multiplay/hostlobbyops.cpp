@@ -29,8 +29,8 @@ void gameSettingChanged(bool republishListing)
 {
 	clearAllReadyStatus(false, false);
 	sendOptions();
-	if (auto lobby = currentLobbyScreen(); lobby && currentTitleUI == lobby)
-		lobby->updateGameOptions();
+	if (auto lobby = view::currentLobby(); lobby && view::lobbyIsCurrentScreen(*lobby))
+		view::updateGameOptions(*lobby);
 	if (republishListing)
 		NETsetLobbyListingOptions(static_cast<uint8_t>(game.alliance), static_cast<uint8_t>(game.techLevel),
 		                          static_cast<uint8_t>(game.power), game.base);
@@ -200,7 +200,7 @@ void VxHostLobbyOperationsInterface::quitGame(int exitCode)
 {
 	if (!hostOnly())
 		return;
-	if (auto lobby = currentLobbyScreen())
+	if (auto lobby = view::currentLobby())
 		stopJoining(lobby->parent(), ERROR_NOERROR);
 	vxQuit(exitCode);
 }

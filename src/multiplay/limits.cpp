@@ -275,8 +275,8 @@ void randomizeLimit()
 
 	if (NetPlay.isHost)
 		clearAllReadyStatus(true, false);
-	if (auto lobby = currentLobbyScreen(); lobby && lobby == currentTitleUI)
-		lobby->updateGameOptions();
+	if (auto lobby = view::currentLobby(); lobby && view::lobbyIsCurrentScreen(*lobby))
+		view::updateGameOptions(*lobby);
 	NETsetLobbyListingOptions(game.alliance, uint8_t(game.techLevel), game.power, game.base);
 }
 

@@ -1,6 +1,5 @@
 // The lobby's start path: apply the settings file, host or take the joined game's options, ready, start the game,
 // and leave. The message loop is in lobbymessages.cpp.
-#include "src/control/viewhooks.h"
 #include "src/multiplay/lobby.h"
 #include "src/control/viewhooks.h"
 #include "src/save/savename.h"
@@ -110,23 +109,13 @@ void SendFireUp(uint32_t seed)
 }
 } // namespace
 
-VxMultiplayerOptionsTitleUI::VxMultiplayerOptionsTitleUI(std::shared_ptr<VxTitleUI> parent)
-    : parentTitleUI(std::move(parent))
+VxLobbyRules::VxLobbyRules(std::shared_ptr<VxTitleUI> parent) : parentTitleUI(std::move(parent))
 {
 }
 
-VxMultiplayerOptionsTitleUI::~VxMultiplayerOptionsTitleUI()
-{
-	view::closeRequester();
-	if (inlineChooserOverlayScreen)
-	{
-		widgUnregisterOverlayScreen(inlineChooserOverlayScreen);
-		closeAllChoosers();
-	}
-	setLobbyActive(false);
-}
+VxLobbyRules::~VxLobbyRules() = default;
 
-void VxMultiplayerOptionsTitleUI::start()
+void VxLobbyRules::startLobby()
 {
 	const bool restart = performedFirstStart;
 	performedFirstStart = true;
@@ -134,15 +123,15 @@ void VxMultiplayerOptionsTitleUI::start()
 	// Without a window there is no screen: the lobby then runs on its messages alone.
 	const bool headless = isHeadlessGameMode();
 	if (!headless)
-		addLobbyBackdrop();
+		view::addLobbyBackdrop(*this);
 	// Hosting a challenge at first start builds the player box, options and chat box itself.
 	bool panelsBuilt = false;
 	if (restart)
 		view::loadMapPreview(false);
 	else
 	{
-		makeInlineChooserOverlay();
-		becomeCurrentLobby();
+		view::makeInlineChooserOverlay(*this);
+		view::becomeCurrentLobby(*this);
 		// Every pending request is forgotten, the host's too: a request left over from an earlier lobby would mark
 		// a later spectator's move to the players as the host's own choice, which no refusal stops.
 		resetSlotMoveRequests();
@@ -169,8 +158,8 @@ void VxMultiplayerOptionsTitleUI::start()
 		{
 			if (challengeActive())
 			{
-				switchTitleUI(makeMessageBoxTitleUI(_("Failed to load challenge:"),
-				                                    _("Failed to load the challenge's map or config"), parentTitleUI));
+				view::switchTitleUI(view::makeMessageBoxTitleUI(
+				    _("Failed to load challenge:"), _("Failed to load the challenge's map or config"), parentTitleUI));
 				return;
 			}
 			if (getHostLaunch() == HostLaunch::Autohost && !isHeadlessGameMode())
@@ -178,7 +167,8 @@ void VxMultiplayerOptionsTitleUI::start()
 				char text[512];
 				snprintf(text, sizeof(text), _("Failed to load the autohost map or config from: %s"),
 				         testSettingsKey().c_str());
-				switchTitleUI(makeMessageBoxTitleUI(_("Failed to process autohost config:"), text, parentTitleUI));
+				view::switchTitleUI(
+				    view::makeMessageBoxTitleUI(_("Failed to process autohost config:"), text, parentTitleUI));
 				resetHostLaunch();
 				return;
 			}
@@ -198,8 +188,7 @@ void VxMultiplayerOptionsTitleUI::start()
 		game.isRandom = false;
 		game.mapHasScavengers = true;
 		game.isMapMod = false;
-		inlineChooserUp = aiChooserUp = difficultyChooserUp = -1;
-		playerSlotSwapChooserUp.reset();
+		view::forgetOpenChoosers(*this);
 		// Each lobby asks again whether a player wants to move between players and spectators.
 		view::removeNotificationPreferencesIf([](const std::string &key)
 		                                      { return key.rfind("slotType::request::", 0) == 0; });
@@ -219,18 +208,18 @@ void VxMultiplayerOptionsTitleUI::start()
 		{
 			panelsBuilt = true;
 			if (!headless && ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
-				printLobbyHints();
+				view::printLobbyHints(*this);
 			if (!headless && ingame.side != InGameSide::HOST_OR_SINGLEPLAYER && game.blindMode != BLIND_MODE_NONE)
 				printBlindModeNotice();
 		}
 	}
 	if (!panelsBuilt && !headless)
 	{
-		addPlayerBox(false);
-		addGameOptions();
-		addChatBox(restart);
+		view::addPlayerBox(*this, false);
+		view::addGameOptions(*this);
+		view::addChatBox(*this, restart);
 		if (ingame.side == InGameSide::HOST_OR_SINGLEPLAYER)
-			printLobbyHints();
+			view::printLobbyHints(*this);
 		// A player who enters a blind lobby learns at once what it hides and the codename given to him.
 		if (!restart && ingame.side != InGameSide::HOST_OR_SINGLEPLAYER && game.blindMode != BLIND_MODE_NONE)
 			printBlindModeNotice();
@@ -241,7 +230,7 @@ void VxMultiplayerOptionsTitleUI::start()
 		ingame.flags &= ~0x20u;
 		createLimitSet();
 		updateLimitFlags();
-		updateGameOptions();
+		view::updateGameOptions(*this);
 	}
 	if (isAutogameEnabled() || getHostLaunch() == HostLaunch::Autohost)
 	{
@@ -263,11 +252,11 @@ void VxMultiplayerOptionsTitleUI::start()
 	}
 }
 
-TITLECODE VxMultiplayerOptionsTitleUI::run()
+void VxLobbyRules::runLobbyFrame()
 {
 	const bool headless = isHeadlessGameMode();
 	if (frontendMultiMessages(false) == 1)
-		return TITLECODE_RUNNING;
+		return;
 	if (NetPlay.isHost)
 		sendMap();
 	if (automaticReadyPending && !NetPlay.isHost && ingame.localOptionsReceived &&
@@ -276,31 +265,30 @@ TITLECODE VxMultiplayerOptionsTitleUI::run()
 		automaticReadyPending = false;
 		SendReadyRequest(static_cast<uint8_t>(selectedPlayer), true);
 	}
-	refreshPlayerBox(headless);
+	view::refreshPlayerBox(*this, headless);
 	if (ingame.localOptionsReceived && ingame.localJoiningInProgress)
 	{
 		VX_NOT_BUILT_YET("the lobby's per-frame statistics step (what it should count is defined nowhere yet)");
 		sendPing();
 	}
 	if (!headless)
-		focusChatBox();
+		view::focusChatBox(*this);
 	view::trimLobbyConsole();
-	if (!headless && !runWidgets())
-		return TITLECODE_RUNNING;
+	if (!headless && !view::runWidgets(*this))
+		return;
 	// A headless client has no window to show the loss in; it still has to notice it, or it would wait forever.
 	if (ingame.side != InGameSide::HOST_OR_SINGLEPLAYER && !NetPlay.isHostAlive)
 	{
 		cancelVoteNotifications();
 		dismissLobbyNotifications(true);
-		stopJoining(makeMessageBoxTitleUI(_("Connection lost:"), _("The host has quit."), parentTitleUI),
+		stopJoining(view::makeMessageBoxTitleUI(_("Connection lost:"), _("The host has quit."), parentTitleUI),
 		            ERROR_HOSTDROPPED);
 		if (!headless)
 			pie_ChooseBackdrop(0);
 	}
-	return TITLECODE_RUNNING;
 }
 
-bool VxMultiplayerOptionsTitleUI::startHost()
+bool VxLobbyRules::startHost()
 {
 	debug(LOG_NET, "MULTIOP_HOST enabled");
 	resetAllVotes();
@@ -337,9 +325,9 @@ bool VxMultiplayerOptionsTitleUI::startHost()
 		hostedLocally = true;
 		ingame.localOptionsReceived = true;
 		ingame.localJoiningInProgress = true;
-		addGameOptions();
-		addChatBox(false);
-		addPlayerBox(true);
+		view::addGameOptions(*this);
+		view::addChatBox(*this, false);
+		view::addPlayerBox(*this, true);
 		if (game.blindMode != BLIND_MODE_NONE)
 			printBlindModeNotice();
 		return true;
@@ -349,12 +337,6 @@ bool VxMultiplayerOptionsTitleUI::startHost()
 	if (automatic && isHeadlessGameMode())
 		vxQuit(1);
 	return false;
-}
-
-std::shared_ptr<VxMsgBoxTitleUI> makeMessageBoxTitleUI(const std::string &title, const std::string &text,
-                                                       std::shared_ptr<VxTitleUI> next)
-{
-	return std::make_shared<VxMsgBoxTitleUI>(title, text, std::move(next));
 }
 
 void displayLobbyDisabledNotification()
@@ -570,7 +552,7 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 		// The fresh lobby opens on the default map, which the settings' reload named; without it in the data, on
 		// its stand-in.
 		setDefaultLobbyMap();
-		switchTitleUI(currentTitleUI);
+		view::switchTitleUI(view::currentTitleUI());
 		ingame.localJoiningInProgress = false;
 		return;
 	}
@@ -606,7 +588,7 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 			vxQuit(1);
 		}
 		if (next)
-			switchTitleUI(next);
+			view::switchTitleUI(next);
 		else
 			view::switchToTitleMode(MULTIPLAYER);
 		selectedPlayer = realSelectedPlayer = 0;
@@ -615,7 +597,7 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 	debug(LOG_NET, "We have stopped joining.");
 	ActivityManager::instance().joinedLobbyQuit(reason);
 	NETremRedirects();
-	switchTitleUI(next);
+	view::switchTitleUI(next);
 	selectedPlayer = realSelectedPlayer = 0;
 	for (PLAYER &player : NetPlay.players)
 	{

@@ -15,7 +15,6 @@
 #include "src/control/viewhooks.h"
 #include "src/multiplay/chatspam.h"
 #include "src/multiplay/quickchat.h"
-#include "src/control/viewhooks.h"
 #include "src/data/datahash.h"
 #include "src/control/commandline.h"
 #include "src/multiplay/alliances.h"
@@ -99,7 +98,7 @@ void handleTextMessage(NETQUEUE queue)
 	cmdInterfaceLogChatMsg(message, "VXCHATLOB");
 }
 
-void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
+void handleKick(VxLobbyRules &lobby, NETQUEUE queue, int &result)
 {
 	std::optional<ReceivedKick> kick = decodeKick(queue);
 	if (!kick)
@@ -119,7 +118,7 @@ void handleKick(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, int &result)
 			return;
 		}
 		const std::string shown = kickReasonShown(kick->reason);
-		auto box = makeMessageBoxTitleUI(_("You have been kicked: "), shown, lobby.parent());
+		auto box = view::makeMessageBoxTitleUI(_("You have been kicked: "), shown, lobby.parent());
 		stopJoining(box, static_cast<LOBBY_ERROR_TYPES>(kick->type));
 		debug(LOG_INFO, "You have been kicked, because %s ", shown.c_str());
 		displayKickReasonNotification(shown);
@@ -170,12 +169,12 @@ bool handleFireUp(NETQUEUE queue)
 void leaveForUnusableMap(const std::shared_ptr<VxTitleUI> &parent)
 {
 	debug(LOG_ERROR, "Leaving the host: its map %s cannot be loaded", game.map);
-	stopJoining(
-	    makeMessageBoxTitleUI(_("Disconnected from host:"), _("The host's map arrived but cannot be loaded."), parent),
-	    ERROR_CHEAT);
+	stopJoining(view::makeMessageBoxTitleUI(_("Disconnected from host:"),
+	                                        _("The host's map arrived but cannot be loaded."), parent),
+	            ERROR_CHEAT);
 }
 
-void handlePlayerDropped(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue)
+void handlePlayerDropped(VxLobbyRules &lobby, NETQUEUE queue)
 {
 	clearAllReadyStatus(false, keepReadyStatusOnLobbyChange());
 	uint32_t player = MAX_CONNECTED_PLAYERS;
@@ -205,13 +204,13 @@ void handlePlayerDropped(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue)
 	if (player == NetPlay.hostPlayer || player == selectedPlayer)
 		stopJoining(lobby.parent(), ERROR_NOERROR);
 	// A lobby that was just left has no options panel to refresh.
-	if (currentTitleUI.get() == &lobby)
-		lobby.updateGameOptions();
+	if (view::lobbyIsCurrentScreen(lobby))
+		view::updateGameOptions(lobby);
 }
 
 } // namespace
 
-int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
+int VxLobbyRules::frontendMultiMessages(bool)
 {
 	NETQUEUE queue;
 	uint8_t type = 0;
@@ -247,8 +246,8 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			if (!recvOptions(queue))
 			{
 				NETpopCurrentMessage(queue);
-				stopJoining(makeMessageBoxTitleUI(_("Disconnected from host:"), _("Host supplied invalid options"),
-				                                  parentTitleUI),
+				stopJoining(view::makeMessageBoxTitleUI(_("Disconnected from host:"),
+				                                        _("Host supplied invalid options"), parentTitleUI),
 				            ERROR_CHEAT);
 				return 1;
 			}
@@ -261,12 +260,12 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			setLobbyActive(true);
 			ingame.localOptionsReceived = true;
 			refreshSpectatorReadyStatus();
-			if (currentTitleUI.get() == this)
+			if (view::lobbyIsCurrentScreen(*this))
 			{
 				// The host's map may have changed with its options: its preview is drawn anew.
 				view::loadMapPreview(false);
-				addGameOptions();
-				addChatBox(false);
+				view::addGameOptions(*this);
+				view::addChatBox(*this, false);
 			}
 			break;
 		case NET_KICK:
@@ -325,7 +324,7 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				break;
 			}
 			NETpopCurrentMessage(queue);
-			stopJoining(makeMessageBoxTitleUI(_("Connection lost:"), _("No connection to host."), parentTitleUI),
+			stopJoining(view::makeMessageBoxTitleUI(_("Connection lost:"), _("No connection to host."), parentTitleUI),
 			            ERROR_HOSTDROPPED);
 			debug(LOG_NET, "The host has quit!");
 			return 1;
@@ -357,8 +356,8 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 				}
 				// Only a finished file changes what the options show; the rows draw a download's progress
 				// themselves.
-				if (currentTitleUI.get() == this)
-					updateGameOptions();
+				if (view::lobbyIsCurrentScreen(*this))
+					view::updateGameOptions(*this);
 			}
 			refreshSpectatorReadyStatus();
 			break;
@@ -371,15 +370,15 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			}
 			if (!recvHostConfig(queue))
 			{
-				stopJoining(makeMessageBoxTitleUI(_("Disconnected from host:"), _("Host supplied invalid host config"),
-				                                  parentTitleUI),
+				stopJoining(view::makeMessageBoxTitleUI(_("Disconnected from host:"),
+				                                        _("Host supplied invalid host config"), parentTitleUI),
 				            ERROR_CHEAT);
 				break;
 			}
 			// The free-chat permission may have changed: the chat box follows it (a box already shown keeps its lines
 			// and only changes its mode).
-			if (currentTitleUI.get() == this)
-				addChatBox(false);
+			if (view::lobbyIsCurrentScreen(*this))
+				view::addChatBox(*this, false);
 			break;
 		case NET_QUICK_CHAT_MSG:
 			if (ingame.localOptionsReceived)
@@ -390,8 +389,8 @@ int VxMultiplayerOptionsTitleUI::frontendMultiMessages(bool)
 			break;
 		case NET_VOTE:
 			if (NetPlay.isHost && ingame.localOptionsReceived && recvVote(queue, true) &&
-			    currentTitleUI.get() == this)
-				updateGameOptions();
+			    view::lobbyIsCurrentScreen(*this))
+				view::updateGameOptions(*this);
 			break;
 		case NET_VOTE_REQUEST:
 			if (!NetPlay.isHost && selectedPlayer < MAX_CONNECTED_PLAYERS && !NetPlay.players[selectedPlayer].isSpectator)
@@ -453,7 +452,7 @@ bool startGameIfLobbyReady()
 	return false;
 }
 
-void VxMultiplayerOptionsTitleUI::handleKickRedirect(uint8_t kickerPlayerIdx, const std::string &redirectString)
+void VxLobbyRules::handleKickRedirect(uint8_t kickerPlayerIdx, const std::string &redirectString)
 {
 	ASSERT_OR_RETURN(, !NetPlay.isHost, "Host shouldn't be processing kick redirect");
 	ASSERT_OR_RETURN(, (GetGameMode() != GS_NORMAL), "Game must not be started");
@@ -464,7 +463,7 @@ void VxMultiplayerOptionsTitleUI::handleKickRedirect(uint8_t kickerPlayerIdx, co
 	auto leaveWith = [this](const char *logLine, const char *text)
 	{
 		debug(LOG_ERROR, "%s", logLine);
-		stopJoining(makeMessageBoxTitleUI(_("Disconnected from host:"), text, parentTitleUI), ERROR_REDIRECT);
+		stopJoining(view::makeMessageBoxTitleUI(_("Disconnected from host:"), text, parentTitleUI), ERROR_REDIRECT);
 	};
 	if (!hostAddress)
 	{
@@ -480,8 +479,9 @@ void VxMultiplayerOptionsTitleUI::handleKickRedirect(uint8_t kickerPlayerIdx, co
 	if (redirect->connections.empty())
 	{
 		debug(LOG_ERROR, "No valid connection descriptions in redirect: %s", redirectString.c_str());
-		stopJoining(makeMessageBoxTitleUI(_("Disconnected from host:"), _("Unable to process redirect"), parentTitleUI),
-		            ERROR_REDIRECT);
+		stopJoining(
+		    view::makeMessageBoxTitleUI(_("Disconnected from host:"), _("Unable to process redirect"), parentTitleUI),
+		    ERROR_REDIRECT);
 		return;
 	}
 	auto parentScreen = parentTitleUI;
@@ -492,7 +492,7 @@ void VxMultiplayerOptionsTitleUI::handleKickRedirect(uint8_t kickerPlayerIdx, co
 	if (!view::startJoiningAttemptFromRedirect(sPlayer, redirect->connections, redirect->joinAsSpectator, expected))
 	{
 		debug(LOG_INFO, "startJoinRedirectAttempt failed");
-		switchTitleUI(makeMessageBoxTitleUI(_("Disconnected from host:"),
-		                                    _("Unable to process repeated or invalid redirects"), parentScreen));
+		view::switchTitleUI(view::makeMessageBoxTitleUI(
+		    _("Disconnected from host:"), _("Unable to process repeated or invalid redirects"), parentScreen));
 	}
 }

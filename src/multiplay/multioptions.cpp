@@ -504,8 +504,8 @@ bool recvHostConfig(NETQUEUE queue)
 	if (!NetPlay.isHost)
 		updateLockedOptionsFromHost(l);
 	// The name lock and the free-chat permission decide whether the local player may rename.
-	if (auto lobby = currentLobbyScreen(); lobby && lobby == currentTitleUI)
-		lobby->updatePlayerNameBox();
+	if (auto lobby = view::currentLobby(); lobby && view::lobbyIsCurrentScreen(*lobby))
+		view::updatePlayerNameBox(*lobby);
 	return true;
 }
 

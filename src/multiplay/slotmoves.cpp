@@ -91,8 +91,8 @@ void askClient(bool wantSpectator)
 void offerSlotSwapToHost(uint32_t slot)
 {
 	const std::string tag = "slotType::request::" + std::to_string(slot);
-	auto lobby = currentLobbyScreen();
-	if (view::isNotificationTagPresent(tag) || (lobby && lobby->playerSlotSwapChooserUp == slot))
+	auto lobby = view::currentLobby();
+	if (view::isNotificationTagPresent(tag) || (lobby && view::playerSlotSwapChooserUpFor(*lobby, slot)))
 		return;
 	VX_Notification notice;
 	notice.contentTitle = _("Spectator would like to become a Player");
@@ -101,7 +101,7 @@ void offerSlotSwapToHost(uint32_t slot)
 	notice.contentText = std::string(text) + "\n" + _("However, there are currently no open Player slots.") + "\n\n" +
 	                     _("Would you like to swap this Spectator with a Player?");
 	notice.action.title = _("Yes, select Player slot");
-	std::weak_ptr<VxMultiplayerOptionsTitleUI> weak = lobby;
+	std::weak_ptr<VxLobbyRules> weak = lobby;
 	notice.action.onAction = [weak, slot](const VX_Notification &)
 	{
 		const auto strongTitleUI = weak.lock();
@@ -111,7 +111,7 @@ void offerSlotSwapToHost(uint32_t slot)
 		    {
 			    auto strongTitleUI = weak.lock();
 			    ASSERT_OR_RETURN(, strongTitleUI != nullptr, "Expected Title UI is gone");
-			    strongTitleUI->openPlayerSlotSwapChooser(slot);
+			    view::openPlayerSlotSwapChooser(*strongTitleUI, slot);
 		    });
 	};
 	notice.onDismissed = [slot](const VX_Notification &, VX_Notification_Dismissal_Reason reason)
@@ -315,7 +315,7 @@ void recvPlayerSlotTypeRequest(NETQUEUE queue)
 	hostDecides(slot, wantSpectator);
 }
 
-int recvPlayerSwapIndex(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, bool &handled)
+int recvPlayerSwapIndex(VxLobbyRules &lobby, NETQUEUE queue, bool &handled)
 {
 	handled = false;
 	if (queue.index != NetPlay.hostPlayer)
@@ -371,11 +371,11 @@ int recvPlayerSwapIndex(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, bool
 				    _("The host moved me to Players, but I never gave permission for this change. Bye!"), false);
 				debug(LOG_INFO, "Leaving game because host moved us to Players, but we never gave permission.");
 				NETpopCurrentMessage(queue);
-				stopJoining(
-				    makeMessageBoxTitleUI(_("Disconnected from host:"),
-				                          _("The host tried to move us to Players, but we never gave permission."),
-				                          lobby.parent()),
-				    ERROR_HOSTDROPPED);
+				stopJoining(view::makeMessageBoxTitleUI(
+				                _("Disconnected from host:"),
+				                _("The host tried to move us to Players, but we never gave permission."),
+				                lobby.parent()),
+				            ERROR_HOSTDROPPED);
 				return 1;
 			}
 			localAskedToPlay = false;

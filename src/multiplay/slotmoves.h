@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-class VxMultiplayerOptionsTitleUI;
+class VxLobbyRules;
 struct NetCoreHooks;
 
 // Asks the other side to move the slot to the spectators (true) or to the players. The host asks the slot's client,
@@ -25,7 +25,7 @@ void resetSlotMoveRequests();
 void recvPlayerSlotTypeRequest(NETQUEUE queue);
 // A client's side of the host's exchange of two slots. 1 when the lobby ended (the host made us a player without
 // our consent), else 0; `handled` is false when the message was refused.
-int recvPlayerSwapIndex(VxMultiplayerOptionsTitleUI &lobby, NETQUEUE queue, bool &handled);
+int recvPlayerSwapIndex(VxLobbyRules &lobby, NETQUEUE queue, bool &handled);
 
 // The per-slot state of the game rules that follows a player into another slot: chat permission and mute, the
 // spam record, pings and option preferences.

@@ -31,3 +31,5 @@ const char *missionResultTitle(bool result, bool showSuccess, bool cheated);
 
 // Draws the statistics chart for the result backdrop form, with the form's text caches.
 void scoreDrawStatsScreen(WIDGET *psBackForm, MissionResultTexts &texts);
+// The mission start draws the statistics screen as new again: bars grow from zero.
+void statsScreenReset();

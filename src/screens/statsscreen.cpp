@@ -1,5 +1,4 @@
 // The statistics chart of the result screen: losses, force and ranks as bars that grow over three seconds.
-#include "src/mission/mission_local.h"
 #include "src/screens/missionresult.h"
 #include "src/screens/missionresult_local.h"
 

@@ -19,7 +19,7 @@
 #include "lib/widget/screen.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/missionlists.h"
 #include "src/save/saveload.h"

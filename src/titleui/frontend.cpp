@@ -28,7 +28,7 @@
 #include "src/main/clparse.h"
 #include "src/map/mapgrid.h"
 #include "src/multiplay/limits.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/playercolour.h"
 #include "src/objects/baseobject.h"

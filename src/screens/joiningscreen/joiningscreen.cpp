@@ -12,7 +12,7 @@
 #include "src/comms/console.h"
 #include "src/hci/interfacescreen.h"
 #include "src/main/frontendstate.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"

@@ -18,7 +18,7 @@
 #include "src/comms/chatoptions.h"
 #include "src/comms/console.h"
 #include "src/comms/quickchatform.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/roommessages.h"

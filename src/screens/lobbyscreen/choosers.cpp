@@ -23,7 +23,7 @@
 #include "src/multiplay/colournames.h"
 #include "src/multiplay/faction.h"
 #include "src/multiplay/kick.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"

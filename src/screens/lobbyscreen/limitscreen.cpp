@@ -18,7 +18,7 @@
 #include "src/hci/multibutton.h"
 #include "src/main/frontendstate.h"
 #include "src/multiplay/limits.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/roommessages.h"

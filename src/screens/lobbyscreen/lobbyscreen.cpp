@@ -1,6 +1,7 @@
 // The lobby screen's widgets: backdrop, chooser overlay, game options with the start-hosting button, chat box, and
 // the per-frame run and drawing of them.
 #include "src/screens/lobbyscreen/lobbyscreen.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 
 #include "lib/framework/debug.h"
 #include "lib/framework/i18n.h"
@@ -20,6 +21,7 @@
 #include "lib/sdl/inputstate.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/screen.h"
+#include "src/control/viewhooks.h"
 #include "src/data/levels.h"
 #include "src/data/maplist.h"
 #include "src/data/modding.h"
@@ -30,7 +32,7 @@
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/limits.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
@@ -95,6 +97,55 @@ void attachTextCache(WIDGET &widget, const std::string &text)
 std::shared_ptr<VxMultiplayerOptionsTitleUI> currentLobbyScreen()
 {
 	return currentLobbyTitleUI.lock();
+}
+
+VxMultiplayerOptionsTitleUI &lobbyScreenOf(VxLobbyRules &lobby)
+{
+	return static_cast<VxMultiplayerOptionsTitleUI &>(lobby);
+}
+
+const VxMultiplayerOptionsTitleUI &lobbyScreenOf(const VxLobbyRules &lobby)
+{
+	return static_cast<const VxMultiplayerOptionsTitleUI &>(lobby);
+}
+
+std::shared_ptr<VxMsgBoxTitleUI> makeMessageBoxTitleUI(const std::string &title, const std::string &text,
+                                                       std::shared_ptr<VxTitleUI> next)
+{
+	return std::make_shared<VxMsgBoxTitleUI>(title, text, std::move(next));
+}
+
+VxMultiplayerOptionsTitleUI::VxMultiplayerOptionsTitleUI(std::shared_ptr<VxTitleUI> parent)
+    : VxLobbyRules(std::move(parent))
+{
+}
+
+VxMultiplayerOptionsTitleUI::~VxMultiplayerOptionsTitleUI()
+{
+	view::closeRequester();
+	if (inlineChooserOverlayScreen)
+	{
+		widgUnregisterOverlayScreen(inlineChooserOverlayScreen);
+		closeAllChoosers();
+	}
+	setLobbyActive(false);
+}
+
+void VxMultiplayerOptionsTitleUI::start()
+{
+	startLobby();
+}
+
+TITLECODE VxMultiplayerOptionsTitleUI::run()
+{
+	runLobbyFrame();
+	return TITLECODE_RUNNING;
+}
+
+void VxMultiplayerOptionsTitleUI::forgetOpenChoosers()
+{
+	inlineChooserUp = aiChooserUp = difficultyChooserUp = -1;
+	playerSlotSwapChooserUp.reset();
 }
 
 void VxMultiplayerOptionsTitleUI::addLobbyBackdrop()

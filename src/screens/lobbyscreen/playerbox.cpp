@@ -14,7 +14,7 @@
 #include "src/hci/multibutton.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/kick.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"

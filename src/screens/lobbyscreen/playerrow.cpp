@@ -22,7 +22,7 @@
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/identity.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"

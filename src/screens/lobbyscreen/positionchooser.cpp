@@ -8,7 +8,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netslotmoves.h"
 #include "lib/widget/screen.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/lobbyrequests.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"

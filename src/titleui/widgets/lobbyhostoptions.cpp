@@ -15,7 +15,7 @@
 #include "lib/widget/screen.h"
 #include "src/titleui/widgets/optionspopover.h"
 #include "src/multiplay/challengesettings.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"

@@ -12,7 +12,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
 #include "src/data/init.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/titleui/widgets/lobbyhostoptions.h"

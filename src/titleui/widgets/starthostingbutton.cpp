@@ -11,7 +11,7 @@
 #include "lib/netplay/netplay.h"
 #include "lib/widget/screen.h"
 #include "src/multiplay/challengesettings.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multiplay.h"
 #include "src/titleui/widgets/frontendimagebutton.h"
 #include "src/titleui/widgets/optionsdropdown.h"

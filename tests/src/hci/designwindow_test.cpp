@@ -15,7 +15,7 @@
 #include "src/hci/multibutton.h"
 #include "src/hci/reticule.h"
 #include "src/hci/worldmouse.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/objects/droid.h"
 #include "src/objects/gamemode.h"
 #include "src/objects/objmem.h"

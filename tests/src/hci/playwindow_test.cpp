@@ -28,7 +28,7 @@
 #include "src/main/startup.h"
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/gamemode.h"

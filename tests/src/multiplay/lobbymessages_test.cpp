@@ -6,7 +6,7 @@
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/votes.h"

@@ -4,7 +4,7 @@
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"

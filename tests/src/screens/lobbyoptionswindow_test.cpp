@@ -15,7 +15,7 @@
 #include "src/data/levels.h"
 #include "src/hci/interfacescreen.h"
 #include "src/multiplay/challengesettings.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multiplaydefs.h"
 #include "src/multiplay/roommessages.h"

@@ -9,7 +9,7 @@
 #include "lib/netplay/netplayer.h"
 #include "src/comms/notifications.h"
 #include "src/comms/notifications_local.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/lobbyscreen/lobbymappreview.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"

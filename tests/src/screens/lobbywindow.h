@@ -5,7 +5,7 @@
 #include "lib/widget/scrollablelist.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/multibutton.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/roommessages.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"

@@ -14,7 +14,7 @@
 #include "src/hci/multibutton.h"
 #include "src/main/startup.h"
 #include "src/multiplay/limits.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/roommessages.h"
 #include "src/objects/baseobject.h"

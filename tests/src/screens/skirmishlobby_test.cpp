@@ -9,7 +9,7 @@
 #include "lib/netplay/netplayer.h"
 #include "src/data/levels.h"
 #include "src/multiplay/aidata.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/lobbyscreen/lobbyscreen.h"
 #include "src/screens/lobbyscreen/chatbox.h"

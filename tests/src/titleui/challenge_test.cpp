@@ -4,7 +4,7 @@
 
 #include "lib/gamelib/gtime.h"
 #include "src/data/levels.h"
-#include "src/multiplay/lobby.h"
+#include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/roommessages.h"
 #include "src/objects/missionlists.h"
