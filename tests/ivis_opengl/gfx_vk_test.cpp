@@ -841,6 +841,32 @@ TEST_F(VulkanBackendTest, AnAllocationTheDeviceCannotMakeEndsWithTheGraphicsErro
 	    },
 	    "Vulkan backend encountered error: ErrorOutOfDeviceMemory(.|\n)*offered another backend: Failed with error: "
 	    "ErrorOutOfDeviceMemory");
+	// A descriptor set the device cannot make while a frame is drawn: thrown from inside the drawing code, nothing
+	// there would catch it and the game would end without a word.
+	EXPECT_DEATH(
+	    {
+		    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
+		    vkPromptToChangeBackend = [](const std::string &details) {
+			    fprintf(stderr, "offered another backend: %s\n", details.c_str());
+			    return true;
+		    };
+		    BackendWindow win;
+		    if (!win.open(backend_type::backend_vk, 32, 32))
+			    return;
+		    if (!pie_LoadShaders(0, false))
+			    return;
+		    pal_Init();
+		    VULKAN_HPP_DEFAULT_DISPATCHER.vkAllocateDescriptorSets = [](VkDevice, const VkDescriptorSetAllocateInfo *,
+		                                                                VkDescriptorSet *) {
+			    return VK_ERROR_OUT_OF_DEVICE_MEMORY;
+		    };
+		    context::get().beginRenderPass();
+		    pie_FillBoxOpaque(0, 0, 32, 32, pal_RGBA(0, 0, 64, 255));
+		    context::get().endRenderPass();
+		    fprintf(stderr, "the frame went on\n");
+	    },
+	    "allocateDescriptorSets: ErrorOutOfDeviceMemory(.|\n)*"
+	    "Vulkan backend encountered error: ErrorOutOfDeviceMemory(.|\n)*offered another backend");
 }
 
 TEST_F(VulkanBackendTest, ShadowCascadesDrawIntoTheLayersOfTheDepthMap)
