@@ -821,17 +821,26 @@ TEST_F(VulkanBackendTest, ResizingTheWindowRecreatesTheSwapchain)
 	EXPECT_NEAR(corner[1], 40, 3);
 }
 
+namespace
+{
+// In a death test's child: log lines go to stderr, and the offer of another backend the player gets before the
+// process ends is written there too.
+void logToStderrAndOfferAnotherBackend()
+{
+	debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
+	vkPromptToChangeBackend = [](const std::string &details) {
+		fprintf(stderr, "offered another backend: %s\n", details.c_str());
+		return true;
+	};
+}
+} // namespace
+
 TEST_F(VulkanBackendTest, AnAllocationTheDeviceCannotMakeEndsWithTheGraphicsError)
 {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_DEATH(
 	    {
-		    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
-		    // The player is offered another backend before the process ends.
-		    vkPromptToChangeBackend = [](const std::string &details) {
-			    fprintf(stderr, "offered another backend: %s\n", details.c_str());
-			    return true;
-		    };
+		    logToStderrAndOfferAnotherBackend();
 		    BackendWindow win;
 		    if (!win.open(backend_type::backend_vk, 32, 32))
 			    return;
@@ -845,11 +854,7 @@ TEST_F(VulkanBackendTest, AnAllocationTheDeviceCannotMakeEndsWithTheGraphicsErro
 	// there would catch it and the game would end without a word.
 	EXPECT_DEATH(
 	    {
-		    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
-		    vkPromptToChangeBackend = [](const std::string &details) {
-			    fprintf(stderr, "offered another backend: %s\n", details.c_str());
-			    return true;
-		    };
+		    logToStderrAndOfferAnotherBackend();
 		    BackendWindow win;
 		    if (!win.open(backend_type::backend_vk, 32, 32))
 			    return;
@@ -1316,11 +1321,7 @@ TEST_F(VulkanBackendTest, AFailedRecoveryOfTheSwapchainEndsWithTheGraphicsError)
 	{
 		EXPECT_DEATH(
 		    {
-			    debug_register_callback(debug_callback_stderr, nullptr, nullptr, nullptr);
-			    vkPromptToChangeBackend = [](const std::string &details) {
-				    fprintf(stderr, "offered another backend: %s\n", details.c_str());
-				    return true;
-			    };
+			    logToStderrAndOfferAnotherBackend();
 			    WindowArea area;
 			    BackendWindow win;
 			    if (!win.open(backend_type::backend_vk, 64, 64, false, &area))
