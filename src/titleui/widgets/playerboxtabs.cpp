@@ -254,7 +254,8 @@ void VxPlayerBoxTabs::refreshData()
 	for (unsigned i = 0; i < MAX_CONNECTED_PLAYERS && i < NetPlay.players.size(); ++i)
 	{
 		const PLAYER &slot = NetPlay.players[i];
-		// The host's own slot can keep the closed mark it had before hosting; a seated human always counts.
+		// Hosting seats the host without clearing the closed mark a settings file or challenge may have given its
+		// slot, so a closed slot can be held: a human in it is seated and counts, or the host would be missing.
 		const int8_t ai = slot.allocated && slot.ai == AI_CLOSED ? AI_OPEN : slot.ai;
 		if (ai == AI_CLOSED)
 			continue;
