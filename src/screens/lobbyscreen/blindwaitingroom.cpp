@@ -278,7 +278,7 @@ public:
 		const int top = caption->y() + caption->height() + spacing;
 		const int w = busyIndicator->idealWidth();
 		statusLabel->setGeometry(0, top, std::max(0, width() - w - spacing), statusLabel->idealHeight());
-		busyIndicator->setGeometry(width() - w, top, w, statusLabel->idealHeight());
+		busyIndicator->setGeometry(width() - w, top, w, busyIndicator->idealHeight());
 	}
 	int32_t idealHeight() override
 	{

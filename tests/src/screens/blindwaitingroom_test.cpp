@@ -3,10 +3,14 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/vxfile.h"
 #include "src/multiplay/identity.h"
+#include "lib/ivis_opengl/textfonts.h"
+#include "lib/widget/widget.h"
 #include "src/multiplay/multiplay.h"
+#include "src/screens/joiningscreen/joiningwidgets.h"
 #include "src/screens/lobbyscreen/blindwaitingroom.h"
 
 #include <gtest/gtest.h>
+#include <physfs.h>
 
 #include <functional>
 
@@ -114,4 +118,46 @@ TEST_F(BlindWaitingRoom, TheReadyCountBreaksTheRoomDownAndTheHostSaysWhoItIs)
 	const EcKey key = EcKey::generate();
 	setPlayerRealIdentity(13, key);
 	EXPECT_EQ(blindRoomHostTooltip(), "Player ID: \n" + base64Encode(key.toBytes(EcKey::Public)));
+}
+
+TEST_F(BlindWaitingRoom, TheStatusLineAndItsBusyIndicatorEachTakeTheirOwnHeight)
+{
+	const bool ownFileSystem = !PHYSFS_isInit() && PHYSFS_init(nullptr);
+	ASSERT_NE(PHYSFS_mount(VX_TEST_DATA_DIR "/base", nullptr, 1), 0) << "the game's fonts";
+	iV_TextShutdown();
+	ASSERT_TRUE(iV_TextInit(100, 100));
+	widgStartup();
+	seat(1, false, 1);
+	{
+		auto panel = VxPlayerBlindWaitingRoom::make(nullptr);
+		panel->setGeometry(0, 0, 400, 420);
+		WIDGET *indicator = nullptr;
+		std::function<void(WIDGET &)> find = [&](WIDGET &widget)
+		{
+			for (const auto &child : widget.children())
+			{
+				if (dynamic_cast<VxJoiningIndeterminateIndicatorWidget *>(child.get()))
+					indicator = child.get();
+				find(*child);
+			}
+		};
+		find(*panel);
+		ASSERT_NE(indicator, nullptr);
+		const std::shared_ptr<WIDGET> section = indicator->parent();
+		ASSERT_NE(section, nullptr);
+		// The caption, then the status line beside the indicator, both below the caption.
+		ASSERT_EQ(section->children().size(), 3u);
+		auto *status = dynamic_cast<W_LABEL *>(section->children()[1].get());
+		ASSERT_NE(status, nullptr);
+		EXPECT_EQ(indicator->y(), status->y());
+		EXPECT_EQ(status->height(), status->idealHeight());
+		EXPECT_EQ(indicator->height(), indicator->idealHeight());
+		EXPECT_EQ(indicator->x() + indicator->width(), section->width());
+		EXPECT_EQ(section->height(), section->idealHeight()) << "the section's height counts the status line";
+	}
+	widgShutdown();
+	iV_TextShutdown();
+	PHYSFS_unmount(VX_TEST_DATA_DIR "/base");
+	if (ownFileSystem)
+		PHYSFS_deinit();
 }
