@@ -321,7 +321,7 @@ inline bool setUpHost(std::function<void()> loop, std::function<void()> reset, s
 	resetTarget = std::move(reset);
 	keepRoom = std::move(keep);
 	restoreRoom = std::move(restore);
-	if (sodium_init() < 0 || !NETinit(ConnectionProviderType::TCP_DIRECT))
+	if (sodium_init() < 0 || !NETinit(ConnectionProviderType::TCP))
 		return false;
 	// Our joiners close their connections at exit before the network core's own globals are destroyed: their
 	// order among static destructors is otherwise left to chance, and a late joiner touches freed write queues.
@@ -355,7 +355,7 @@ inline bool skipsSetUpCall(size_t size)
 
 inline void sendOverLoopback(const uint8_t *data, size_t size, bool preambleFirst)
 {
-	auto provider = ConnectionProviderRegistry::Instance().Get(ConnectionProviderType::TCP_DIRECT);
+	auto provider = ConnectionProviderRegistry::Instance().Get(ConnectionProviderType::TCP);
 	auto addr = provider->resolveHost("127.0.0.1", port);
 	if (!addr.has_value())
 		return;
