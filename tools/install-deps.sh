@@ -3,8 +3,7 @@
 # Idempotent: a second run checks stamps and returns at once.
 # SDL3 and QuickJS are not in Debian 12; they are built from the next
 # release's source packages into a private prefix, leaving apt's state alone.
-# The rich-presence kit's binary packages are unpacked from the next release
-# the same way (they need nothing newer than Debian 12's C and C++ runtimes).
+# The rich-presence kit is built the same way, with a patch of ours.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -13,7 +12,8 @@ SDL3_VERSION=3.2.10+ds-1
 QUICKJS_VERSION=2025.04.26-1
 VMA_VERSION=3.2.1+dfsg-1
 INIH_VERSION=59-1
-DISCORD_RPC_VERSION=3.4.0-1+b1
+# The kit's Debian version, marked with our patches' round: a new patch moves the mark, which builds it again.
+DISCORD_RPC_VERSION=3.4.0-1+vx1
 STAMP="$PREFIX/.stamp"
 # Any change to this script (a package added, a version moved) makes the next run check again.
 WANT_STAMP=$(sha256sum "${BASH_SOURCE[0]}" | cut -d" " -f1)
@@ -27,7 +27,7 @@ APT_PACKAGES=(
   libfreetype-dev libharfbuzz-dev libfribidi-dev libpng-dev libturbojpeg0-dev
   libphysfs-dev libzip-dev zlib1g-dev libbz2-dev libcurl4-openssl-dev
   libsqlite3-dev libsqlitecpp-dev libre2-dev libsodium-dev libminiupnpc-dev
-  libutf8proc-dev libutfcpp-dev libinih-dev libfmt-dev nlohmann-json3-dev
+  libutf8proc-dev libutfcpp-dev libinih-dev libfmt-dev nlohmann-json3-dev rapidjson-dev
   libhowardhinnant-date-dev libvulkan-dev libglm-dev libexpected-dev libstb-dev
   libgl-dev libegl-dev libsquish-dev
   # the crash reports' stack traces
@@ -205,28 +205,37 @@ install_vma() {
   touch "$PREFIX/.vma-$VMA_VERSION"
 }
 
-# The rich-presence kit: the library and its header, unpacked from the next release's binary packages into the
-# prefix's lib and include folders (the game's run path covers the lib folder). A library that does not load
-# against this system's runtimes fails the run here rather than the game's start.
-install_discord_rpc() {
+# The rich-presence kit: built from the next release's source package with our patches (tools/patches/discord-rpc-*,
+# applied as the package's own are), the library and its header installed into the prefix's lib and include folders
+# (the game's run path covers the lib folder). Its JSON reader comes from Debian 12's rapidjson; the upstream build
+# looks for one in its "thirdparty" folder, which points there. The files are renamed into place, so that a game
+# running meanwhile keeps the library it loaded.
+build_discord_rpc() {
   [ -f "$PREFIX/.discord-rpc-$DISCORD_RPC_VERSION" ] && return 0
-  log "unpacking the rich-presence kit $DISCORD_RPC_VERSION"
-  local ver pkg deb lib
-  ver=$(apt-cache "${APT_OPTS[@]}" show libdiscord-rpc-dev 2>/dev/null | awk '/^Version:/ { print $2 }' | grep -F "${DISCORD_RPC_VERSION%-*}-" | sort -V | tail -n 1 || true)
-  for pkg in libdiscord-rpc3 libdiscord-rpc-dev; do
-    (cd "$APTDIR/work" && apt-get "${APT_OPTS[@]}" download -qq "$pkg=${ver:-$DISCORD_RPC_VERSION}" >/dev/null 2>&1)
-    deb=$(ls "$APTDIR/work/${pkg}_"*.deb | head -n 1)
-    dpkg-deb -x "$deb" "$APTDIR/discord-rpc"
+  log "building the rich-presence kit $DISCORD_RPC_VERSION"
+  local src patch stage file name into
+  src=$(fetch_source discord-rpc "${DISCORD_RPC_VERSION%+*}")
+  for patch in "$(dirname "${BASH_SOURCE[0]}")"/patches/discord-rpc-*.patch; do
+    patch -d "$src" -p1 -s <"$patch"
   done
-  mkdir -p "$PREFIX/include" "$PREFIX/lib"
-  cp -r "$APTDIR/discord-rpc/usr/include/DiscordRPC" "$PREFIX/include/"
-  cp -P "$APTDIR/discord-rpc/usr/lib/"*/libdiscord-rpc.so* "$PREFIX/lib/"
-  lib=$(readlink -f "$PREFIX/lib/libdiscord-rpc.so")
-  if ldd "$lib" 2>&1 | grep -q "not found"; then
-    ldd "$lib" >&2 || true
-    echo "install-deps: the rich-presence kit does not load on this system" >&2
-    return 1
-  fi
+  mkdir -p "$src/thirdparty/rapidjson"
+  ln -sfn /usr/include "$src/thirdparty/rapidjson/include"
+  CXXFLAGS=$(dpkg-buildflags --get CXXFLAGS) LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
+    cmake -S "$src" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DBUILD_EXAMPLES=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_INSTALL_INCLUDEDIR=include/DiscordRPC >/dev/null
+  cmake --build "$src/build" >/dev/null
+  stage="$APTDIR/discord-rpc"
+  DESTDIR="$stage" cmake --install "$src/build" >/dev/null
+  mkdir -p "$PREFIX/include/DiscordRPC" "$PREFIX/lib"
+  for file in "$stage"/usr/include/DiscordRPC/*.h "$stage"/usr/lib/libdiscord-rpc.so*; do
+    name=$(basename "$file")
+    case $file in
+      *.h) into="$PREFIX/include/DiscordRPC" ;;
+      *) into="$PREFIX/lib" ;;
+    esac
+    cp -P "$file" "$into/.$name.new"
+    mv -fT "$into/.$name.new" "$into/$name"
+  done
   touch "$PREFIX/.discord-rpc-$DISCORD_RPC_VERSION"
 }
 
@@ -267,7 +276,7 @@ if [ ! -f "$PREFIX/.sdl3-$SDL3_VERSION" ] || [ ! -f "$PREFIX/.quickjs-$QUICKJS_V
   build_quickjs
   install_vma
   build_inih
-  install_discord_rpc
+  build_discord_rpc
 fi
 # Written whole, then renamed: a run that checks it without the lock never reads half of it.
 printf '%s' "$WANT_STAMP" >"$STAMP.new"

@@ -6,18 +6,22 @@
 #include <libunwind.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <cxxabi.h>
 #include <deque>
+#include <dlfcn.h>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <typeinfo>
@@ -54,7 +58,7 @@ char attachmentFile[4096];
 char terminateReason[1024];
 
 // Fatal signals are handled on a stack of their own, so that a stack overflow can still be reported: this one for
-// the thread that starts the layer, one of its own for every thread started through vxCreateThread after that.
+// the thread that starts the layer, one of its own for every other thread (see pthread_create below).
 alignas(16) char alternateStack[256 * 1024];
 std::atomic<bool> handlingCrash{false};
 
@@ -487,12 +491,15 @@ void describeTerminate()
 	std::abort();
 }
 
-// The signal stack of a thread the game started, given back when the thread ends.
+// The signal stack of a thread, given back when the thread ends. A thread that has one already keeps it.
 class ThreadSignalStack
 {
 public:
 	ThreadSignalStack()
 	{
+		stack_t existing{};
+		if (sigaltstack(nullptr, &existing) == 0 && !(existing.ss_flags & SS_DISABLE))
+			return;
 		memory = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 		if (memory == MAP_FAILED)
 		{
@@ -525,6 +532,20 @@ void prepareThread()
 {
 	thread_local ThreadSignalStack stack;
 	(void)stack;
+}
+
+struct ThreadStart
+{
+	void *(*routine)(void *);
+	void *argument;
+};
+
+[[maybe_unused]] void *startWithSignalStack(void *what)
+{
+	const ThreadStart start = *static_cast<ThreadStart *>(what);
+	delete static_cast<ThreadStart *>(what);
+	prepareThread();
+	return start.routine(start.argument);
 }
 
 void installHandlers()
@@ -720,3 +741,31 @@ extern "C" void vxCrashReportRecordThrow(const void *thrown)
 	site.thrown = thrown;
 	site.count = unw_backtrace(site.frames, crashreport::kMaxFrames);
 }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VX_SANITIZED_THREADS 1
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(VX_SANITIZED_THREADS)
+// Every thread of the process starts here, the ones the libraries start for themselves included (the presence kit's
+// reader, the audio and window system's workers): a new thread has no signal stack, and a stack overflow on a thread
+// without one ends the process before any handler runs. This program's definition stands before the C library's for
+// every library it loads; the C library's own is called underneath. The sanitizers put their own one here, so their
+// builds keep the signal stacks of the threads started through vxCreateThread only.
+extern "C" __attribute__((visibility("default"))) int
+pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*routine)(void *), void *argument) noexcept
+{
+	using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+	static const Create create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+	if (!create)
+		return EAGAIN;
+	auto *start = new (std::nothrow) crashreport::ThreadStart{routine, argument};
+	if (!start)
+		return create(thread, attributes, routine, argument);
+	const int result = create(thread, attributes, crashreport::startWithSignalStack, start);
+	if (result != 0)
+		delete start;
+	return result;
+}
+#endif

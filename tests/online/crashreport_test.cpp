@@ -72,6 +72,12 @@ void vxTestOverflowAWorkersStack()
 	vxJoinThread(worker);
 }
 
+// The overflow on a thread a library starts for itself (here the C++ runtime's): the game never sees it begin.
+void vxTestOverflowAForeignThreadsStack()
+{
+	std::thread([] { vxTestOverflowTheStack(0); }).join();
+}
+
 __attribute__((noinline)) void vxTestDereferenceNull()
 {
 	*nowhere = 1;
@@ -138,6 +144,8 @@ TEST(CrashReport, EachWayToDieLeavesOneWholeReportNamingTheCrashingFunction)
 	const Case cases[] = {
 	    {"stack overflow", [] { vxTestOverflowTheStack(0); }, SIGSEGV, "vxTestOverflowTheStack", "stack"},
 	    {"stack overflow on a worker", vxTestOverflowAWorkersStack, SIGSEGV, "vxTestOverflowTheStack", "stack"},
+	    {"stack overflow on a library's thread", vxTestOverflowAForeignThreadsStack, SIGSEGV, "vxTestOverflowTheStack",
+	     "stack"},
 	    {"null dereference", vxTestDereferenceNull, SIGSEGV, "vxTestDereferenceNull", "stack"},
 	    {"uncaught exception", vxTestRethrowToTheEnd, SIGABRT, "vxTestThrowUncaught", "thrownFrom"},
 	    {"std::terminate", vxTestTerminateAfterACaughtThrow, SIGABRT, "vxTestTerminateAfterACaughtThrow", "stack"},

@@ -1,5 +1,6 @@
 #include "presenceclient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -202,6 +203,18 @@ bool TestPresenceClient::sendJoinRequest(const std::string &userId, const std::s
 	return sendDispatch("ACTIVITY_JOIN_REQUEST",
 	                    {{"user", {{"id", userId}, {"username", username}, {"discriminator", discriminator},
 	                               {"avatar", avatar}}}});
+}
+
+bool TestPresenceClient::sendPaddedDispatch(size_t bytes)
+{
+	int fd = -1;
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		fd = connectionFd;
+	}
+	std::string body = nlohmann::json({{"cmd", "DISPATCH"}, {"evt", "PADDING"}, {"data", nullptr}}).dump();
+	body.resize(std::max(bytes, body.size()), ' ');
+	return fd >= 0 && sendFrame(fd, kFrame, body);
 }
 
 std::vector<nlohmann::json> TestPresenceClient::commands() const

@@ -38,6 +38,8 @@ public:
 	bool sendJoin(const std::string &secret);
 	bool sendJoinRequest(const std::string &userId, const std::string &username, const std::string &discriminator,
 	                     const std::string &avatar);
+	// A dispatch of no known event, padded with spaces to a frame body of `bytes`.
+	bool sendPaddedDispatch(size_t bytes);
 
 private:
 	void run();

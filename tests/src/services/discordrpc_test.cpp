@@ -474,6 +474,18 @@ TEST_F(Presence, JoinRequestsAreRefusedOutsideAHostedLobbyAndShownOnceWhileHosti
 	handleDiscordJoinRequest(&nobody);
 }
 
+// A frame longer than the kit's reading buffer (64 KiB) ends that connection, not the game: the kit says why, and
+// connects again.
+TEST_F(Presence, AFrameLongerThanTheKitReadsEndsOnlyTheConnection)
+{
+	waitForConnection();
+	ASSERT_TRUE(framesUntil([&] { return discordRPCClientConnected(); }));
+	ASSERT_TRUE(client.sendPaddedDispatch(120000));
+	EXPECT_TRUE(framesUntil([&] { return !discordRPCClientConnected(); }));
+	EXPECT_TRUE(log.contains("Discord: disconnected"));
+	EXPECT_TRUE(framesUntil([&] { return discordRPCClientConnected(); }));
+}
+
 // Without a client the game goes on: the presence is kept as if one ran and the kit's callbacks keep running.
 TEST_F(PresenceWithoutClient, TheGameRunsOn)
 {
