@@ -262,7 +262,6 @@ std::shared_ptr<ScrollableTableWidget> ScrollableTableWidget::make(const std::ve
 		table->columnWidths.push_back(size_t(std::max(column.columnWidget->width(), 0)));
 	}
 	table->minColumnWidths.assign(columns.size(), 0);
-	table->askedWidths = table->columnWidths;
 	table->scrollableList = ScrollableListWidget::make();
 	table->attach(table->scrollableList);
 	table->scrollableList->setBackgroundColor(pal_Colours[95]);
@@ -429,33 +428,30 @@ int64_t ScrollableTableWidget::columnRoom() const
 
 void ScrollableTableWidget::followRoom()
 {
-	if (!relayoutPending || header == nullptr || scrollableList == nullptr || width() <= 0 ||
-	    laidOutRoom == columnRoom())
+	if (!relayoutDeferred || header == nullptr || scrollableList == nullptr || columnRoom() <= 0)
 	{
 		return;
 	}
-	relayoutColumns(askedWidths, {});
+	relayoutColumns(deferredWidths, {});
 }
 
 bool ScrollableTableWidget::relayoutColumns(std::vector<size_t> widths, const std::unordered_set<size_t> &priority)
 {
-	askedWidths = widths;
-	// A table not placed yet (narrower than its paddings and scroll bar) has no room to fit into: its columns are
-	// laid out once it has its width.
+	// A table not placed yet (narrower than its paddings and scroll bar) has no room to fit into: the widths asked
+	// for wait for its width rather than shrinking every column to its minimum. Once it has room, a relayout that
+	// fails changes nothing and is not tried again.
 	if (columnRoom() <= 0)
 	{
-		laidOutRoom.reset();
-		relayoutPending = true;
+		deferredWidths = widths;
+		relayoutDeferred = true;
 		return false;
 	}
-	laidOutRoom = columnRoom();
-	// A fit asked for by the table or its owner that fails is tried again at the next room; a user's drag is not.
-	relayoutPending = priority.empty();
+	relayoutDeferred = false;
 	for (size_t i = 0; i < widths.size() && i < minColumnWidths.size(); ++i)
 	{
 		widths[i] = std::max(widths[i], minColumnWidths[i]);
 	}
-	const size_t available = size_t(*laidOutRoom);
+	const size_t available = size_t(columnRoom());
 	size_t total = std::accumulate(widths.begin(), widths.end(), size_t(0));
 	if (total > available)
 	{
@@ -528,7 +524,6 @@ bool ScrollableTableWidget::relayoutColumns(std::vector<size_t> widths, const st
 			given += amount;
 		}
 	}
-	relayoutPending = false;
 	columnWidths = widths;
 	header->changeColumnWidths(columnWidths);
 	for (const auto &row : rows)
@@ -548,8 +543,8 @@ void ScrollableTableWidget::geometryChanged()
 	{
 		scrollableList->callCalcLayout();
 	}
-	// The columns are not fitted here: an owner's layout fits them to the new width, and a table left to itself
-	// follows its room in its widget pass, after the owners have had their say.
+	// The columns are not fitted here: an owner's layout fits them to the new width. Widths asked for before the
+	// table had any room are laid out in its widget pass, after the owners have had their say.
 }
 
 void ScrollableTableWidget::run(W_CONTEXT *)

@@ -132,17 +132,16 @@ private:
 	bool relayoutColumns(std::vector<size_t> widths, const std::unordered_set<size_t> &priority);
 	// The width the columns share: the table's width less the cell paddings and the scroll bar.
 	int64_t columnRoom() const;
-	// Widths that could not be laid out (the table had no room yet, say before it was placed, or too little for
-	// them) are laid out again once the room changes. Widths that were laid out stay as they are: owners that want
-	// the columns to follow the table's width fit them from their own layout.
+	// Widths asked for while the table had no room at all (before it was placed) are laid out once it has some.
+	// Nothing else is fitted by the table itself: owners that want the columns to follow the table's width fit
+	// them from their own layout.
 	void followRoom();
 
 	std::vector<TableColumn> columns;
 	std::vector<size_t> columnWidths;
 	std::vector<size_t> minColumnWidths;
-	std::vector<size_t> askedWidths;    // the widths of the last relayout, before they were fitted
-	std::optional<int64_t> laidOutRoom; // the room that relayout had
-	bool relayoutPending = false;       // the last relayout could not be applied
+	std::vector<size_t> deferredWidths; // asked for while the table had no room
+	bool relayoutDeferred = false;
 	std::array<int32_t, 2> columnPadding{10, 0};
 	std::shared_ptr<TableHeader> header;
 	std::shared_ptr<ScrollableListWidget> scrollableList;

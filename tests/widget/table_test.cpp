@@ -2,6 +2,7 @@
 // scroll bar takes once the rows no longer fit.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 
 #include "framework/log_capture.h"
@@ -99,7 +100,8 @@ TEST(TableRoom, MinimumWidthsGivenBeforeTheTableIsPlacedApplyOnceItHasItsWidth)
 		}
 	}
 
-	// A table still too narrow for its fixed columns keeps what it had, and is laid out when it grows.
+	// A table placed too narrow for its fixed columns keeps what it had; growing does not lay it out again by
+	// itself, the owner's next call does.
 	auto table = makeTable({TCOL_FIXED, TCOL_FIXED, TCOL_FIXED});
 	{
 		LogCapture log;
@@ -112,7 +114,110 @@ TEST(TableRoom, MinimumWidthsGivenBeforeTheTableIsPlacedApplyOnceItHasItsWidth)
 	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{1, 1, 1}));
 	table->setGeometry(0, 0, 307, 100); // 280 of columns, 12 of padding and the scroll bar's 15
 	table->run(nullptr);
+	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{1, 1, 1}));
+	EXPECT_TRUE(table->changeColumnWidths({200, 40, 40}, false));
 	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{200, 40, 40}));
+}
+
+namespace
+{
+// The table of the worked example: 500 wide, padding 10, the scroll bar's 15, minimums of 50.
+std::shared_ptr<ScrollableTableWidget> makeExampleTable()
+{
+	auto table = ScrollableTableWidget::make(
+	    {{cell(200, 20), TCOL_USER_SIZED}, {cell(100, 20), TCOL_FILL}, {cell(100, 20), TCOL_USER_SIZED}}, 20);
+	table->setGeometry(0, 0, 500, 200);
+	table->setMinimumColumnWidths({50, 50, 50});
+	addRows(*table, 2);
+	return table;
+}
+} // namespace
+
+// A dragged column first takes what the others can give, down to their minimums; what they cannot give comes back
+// out of the dragged column itself in a second pass.
+TEST(TableRelayout, ADraggedColumnTakesWhatTheOthersCanGiveAndNoMore)
+{
+	auto table = makeExampleTable();
+	ASSERT_EQ(table->list().getScrollbarWidth(), 15);
+	EXPECT_EQ(table->getColumnWidths(), (std::vector<size_t>{200, 125, 100})) << "the spare 25 goes to the fill";
+	const struct
+	{
+		size_t asked;
+		std::vector<size_t> widths;
+	} cases[] = {{300, {300, 75, 50}}, {330, {325, 50, 50}}, {200, {200, 125, 100}}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.asked);
+		auto t = makeExampleTable();
+		EXPECT_EQ(t->changeColumnWidth(0, c.asked, true), std::optional<size_t>(c.widths[0]));
+		EXPECT_EQ(t->getColumnWidths(), c.widths);
+		const std::vector<int> starts{10, 10 + int(c.widths[0]) + 20, 10 + int(c.widths[0] + c.widths[1]) + 40};
+		EXPECT_EQ(headerStarts(*t), starts);
+		for (const auto &row : t->getRows())
+		{
+			EXPECT_EQ(rowStarts(*row), starts);
+		}
+	}
+}
+
+// Every refused call keeps the widths the header and the rows show, and nothing the table does later (a new size,
+// its widget pass) applies what was refused.
+TEST(TableRelayout, ARefusedCallKeepsThePreviousWidthsEverywhere)
+{
+	const struct
+	{
+		const char *name;
+		std::function<void(ScrollableTableWidget &)> call;
+		const char *log; // the assertion it writes, or nullptr
+	} cases[] = {
+	    {"widths of another count", [](ScrollableTableWidget &t) { EXPECT_FALSE(t.changeColumnWidths({10, 10})); },
+	     "newColumnWidths.size (2) does not match existing number of columns (3)"},
+	    {"a column that does not exist",
+	     [](ScrollableTableWidget &t) { EXPECT_EQ(t.changeColumnWidth(3, 10, true), std::nullopt); },
+	     "Invalid column index: 3"},
+	    {"minimums of another count", [](ScrollableTableWidget &t) { t.setMinimumColumnWidths({10}); },
+	     "newMinColumnWidths.size (1) does not match existing number of columns (3)"},
+	    {"a minimum of a column that does not exist", [](ScrollableTableWidget &t) { t.setMinimumColumnWidth(5, 1); },
+	     "Invalid column index: 5"},
+	    {"minimums wider than the table", [](ScrollableTableWidget &t) { t.setMinimumColumnWidths({200, 200, 100}); },
+	     "All columns are fixed width (or non-shrinkable) but desired sizes exceed maxColumnWidthAvailable: 425"},
+	    {"a minimum the others cannot make room for", [](ScrollableTableWidget &t) { t.setMinimumColumnWidth(2, 330); },
+	     nullptr},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		auto table = makeExampleTable();
+		const auto widths = table->getColumnWidths();
+		const auto starts = headerStarts(*table);
+		LogCapture log;
+		c.call(*table);
+		if (c.log)
+		{
+			EXPECT_TRUE(log.contains(c.log));
+		}
+		table->setGeometry(0, 0, 600, 200);
+		table->run(nullptr);
+		table->setGeometry(0, 0, 500, 200);
+		table->run(nullptr);
+		EXPECT_EQ(table->getColumnWidths(), widths);
+		EXPECT_EQ(headerStarts(*table), starts);
+		for (const auto &row : table->getRows())
+		{
+			EXPECT_EQ(rowStarts(*row), starts);
+		}
+	}
+
+	// Columns that cannot shrink at all: the assertion, false, and nothing changes.
+	auto fixed = ScrollableTableWidget::make({{cell(200, 20), TCOL_FIXED}, {cell(300, 20), TCOL_FIXED}}, 20);
+	fixed->setGeometry(0, 0, 300, 200);
+	LogCapture log;
+	EXPECT_FALSE(fixed->changeColumnWidths({200, 300}, false));
+	EXPECT_TRUE(log.contains("All columns are fixed width (or non-shrinkable) but desired sizes exceed "
+	                         "maxColumnWidthAvailable: 245"));
+	fixed->setGeometry(0, 0, 600, 200);
+	fixed->run(nullptr);
+	EXPECT_EQ(fixed->getColumnWidths(), (std::vector<size_t>{200, 300}));
 }
 
 // The columns always leave the list's scroll-bar strip free, so a bar that comes with more rows covers no cell.
