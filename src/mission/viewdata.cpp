@@ -6,6 +6,7 @@
 #include "lib/framework/jsonfile.h"
 #include "lib/framework/resource.h"
 #include "lib/framework/strres.h"
+#include "lib/framework/vxconfig.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/sound/audio_id.h"
 #include "src/mission/message.h"
@@ -290,19 +291,9 @@ std::vector<std::string> researchText(const nlohmann::json &value)
 		}
 		lines.push_back(std::move(line));
 	};
-	if (value.is_array())
+	for (const VxString &line : json_variant(value).toVxStringList())
 	{
-		for (const auto &item : value)
-		{
-			if (item.is_string())
-			{
-				add(item.get<std::string>());
-			}
-		}
-	}
-	else if (value.is_string() && !value.get<std::string>().empty())
-	{
-		add(value.get<std::string>());
+		add(line.toUtf8());
 	}
 	return lines;
 }
@@ -313,10 +304,10 @@ std::string stringMember(const nlohmann::json &object, const char *key)
 	return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// Read as every configuration value is: 1024.0 is 1024, and a negative number wraps (so a negative kind fails).
 uint32_t unsignedMember(const nlohmann::json &object, const char *key)
 {
-	const auto it = object.find(key);
-	return it != object.end() && it->is_number_unsigned() ? it->get<uint32_t>() : 0;
+	return json_getKeyValue(object, key, json_variant(0)).toUInt();
 }
 
 // The document's "type" must name the format and its list member must be an object; null otherwise.
@@ -451,12 +442,10 @@ const char *loadResearchViewData(const char *fileName)
 	{
 		return nullptr;
 	}
-	const auto root = vxLoadJsonObjectFromFile(fileName);
-	if (!root)
-	{
-		return nullptr;
-	}
-	for (const auto &[key, value] : root->items())
+	// Opened as a configuration document, so the mods' overlays apply; a file that does not parse reads as an
+	// empty document and registers nothing.
+	const VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadOnly);
+	for (const auto &[key, value] : ini.currentJsonValue().items())
 	{
 		if (!value.is_object())
 		{
@@ -493,13 +482,9 @@ const char *loadProximityViewData(const char *fileName)
 	{
 		return nullptr;
 	}
-	const auto root = vxLoadJsonObjectFromFile(fileName);
-	if (!root)
-	{
-		return nullptr;
-	}
+	const VxConfig ini(VxString::fromUtf8(fileName), VxConfig::OpenReadOnly);
 	const nlohmann::json *msgs =
-	    checkedList(*root, fileName, "vexmoor.proxmsgs.v1", "msgs", "Missing valid \"msgs\" value: %s");
+	    checkedList(ini.currentJsonValue(), fileName, "vexmoor.proxmsgs.v1", "msgs", "Missing valid \"msgs\" value: %s");
 	if (!msgs)
 	{
 		return nullptr;
@@ -538,9 +523,7 @@ const char *loadProximityViewData(const char *fileName)
 		prox->y = unsignedMember(value, "y");
 		prox->z = unsignedMember(value, "z");
 		prox->proxType = unsignedMember(value, "type");
-		const auto kind = value.find("type");
-		const bool negative = kind != value.end() && kind->is_number_integer() && !kind->is_number_unsigned();
-		if (negative || prox->proxType > 2)
+		if (prox->proxType > 2)
 		{
 			debug(LOG_ERROR, "Invalid proximity message sub type - %s", key.c_str());
 			ASSERT(false, "Invalid proximity message sub type - %s", key.c_str());

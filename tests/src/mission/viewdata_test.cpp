@@ -263,4 +263,30 @@ TEST_F(ViewDataTest, ReleasingAFileKeepsItsBriefingsWhileObjectivesStay)
 	EXPECT_TRUE(getViewDataKeys().empty());
 	EXPECT_TRUE(apsMessages[0].empty() && apsMessages[4].empty());
 }
+
+// The research and proximity files are configuration documents: a mod's overlay in "diffs" changes their records,
+// their numbers read as every configuration number does, and a research file that does not parse registers
+// nothing without failing the load.
+TEST_F(ViewDataTest, ResearchAndProximityFilesTakeModOverlaysAndReadNumbersAsConfiguration)
+{
+	writeFile(writeDir / "diffs" / "mod" / "r.json", R"({"res": {"text": "Modded"}, "added": {"text": "New"}})");
+	writeFile(writeDir / "diffs" / "mod" / "p.json", R"({"msgs": {"m": {"y": 9}}})");
+	EXPECT_TRUE(loadJson(loadResearchViewData, "r.json", R"({"res": {"text": "Plain", "sequenceName": "s"}})"));
+	EXPECT_EQ(getViewData("res")->textMsg, std::vector<std::string>{"Modded"});
+	EXPECT_EQ(payload<VIEW_RESEARCH>("res")->sequenceName, "s");
+	EXPECT_EQ(getViewDataKeys(), (std::list<std::string>{"added", "res"}));
+
+	EXPECT_TRUE(loadJson(loadProximityViewData, "p.json", R"({"type": "vexmoor.proxmsgs.v1",
+	    "msgs": {"m": {"x": 1024.0, "y": 1, "z": 7.9, "type": 2.0, "audio": "0"}}})"));
+	const auto *m = payload<VIEW_PROXIMITY>("m");
+	ASSERT_NE(m, nullptr);
+	EXPECT_EQ((std::vector<int64_t>{m->x, m->y, m->z, m->proxType, m->audioID}),
+	          (std::vector<int64_t>{1024, 9, 7, 2, -1}));
+
+	LogCapture log;
+	EXPECT_TRUE(loadJson(loadResearchViewData, "broken.json", R"({"lost": {"text": "x"})"))
+	    << "a research file that does not parse does not fail the load";
+	EXPECT_TRUE(log.contains("JSON document from broken.json is invalid"));
+	EXPECT_EQ(getViewDataKeys(), (std::list<std::string>{"added", "m", "res"}));
+}
 } // namespace
