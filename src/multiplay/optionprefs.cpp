@@ -7,6 +7,7 @@
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
+#include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/multiplay.h"
 
 #include <nlohmann/json.hpp>
@@ -272,5 +273,7 @@ bool recvMultiOptPreferences(NETQUEUE queue)
 		return false;
 	}
 	prefs[queue.index] = loaded;
+	// The controller sees the new preferences in the room status; a burst of them gives one line.
+	cmdInterfaceOutputRoomStatusJSON(true);
 	return true;
 }

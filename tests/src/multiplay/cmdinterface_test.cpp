@@ -329,6 +329,64 @@ TEST_F(CmdInterface, TheRoomStatusListsEverySlotOfAHostedLobby)
 	EXPECT_TRUE(doc["specs"].is_array());
 }
 
+// In a running game each player tells how far he is (loading, active, leaving, gone) instead of his lobby state,
+// empty slots and spectator places drop out, and a lobby lists the open spectator places.
+TEST_F(CmdInterface, InARunningGameTheRoomStatusTellsWhereEachPlayerIs)
+{
+	const MULTIPLAYERINGAME savedIngame = ingame;
+	game.maxPlayers = 6;
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+		NetPlay.players[slot].ai = slot < 6 || slot == 13 || slot == 14 ? AI_OPEN : AI_CLOSED;
+	NetPlay.players[5].ai = 0;
+	for (uint32_t slot : {0u, 1u, 2u, 13u})
+		NetPlay.players[slot].allocated = true;
+	NetPlay.players[13].isSpectator = true;
+	NetPlay.players[13].setName("Watcher");
+	ingame.joiningInProgress[1] = ingame.joiningInProgress[2] = true;
+	ingame.pendingLeave[2] = true;
+	NetPlay.players[3].difficulty = AIDifficulty::HUMAN; // a human sat here and has gone
+	ingame.playerLeftGameTime[3] = 5000;
+	NetPlay.players[4].difficulty = AIDifficulty::MEDIUM;
+
+	SetGameMode(GS_NORMAL);
+	ingame.timeEveryoneIsInGame.reset();
+	ingame.endTime.reset();
+	EXPECT_EQ(roomStatusDocument()["data"]["state"], "starting");
+	ingame.endTime = std::chrono::steady_clock::now();
+	EXPECT_EQ(roomStatusDocument()["data"]["state"], "ended");
+	ingame.endTime.reset();
+	ingame.timeEveryoneIsInGame = std::chrono::steady_clock::now();
+	const auto doc = roomStatusDocument();
+	EXPECT_EQ(doc["data"]["state"], "started");
+	using Texts = std::vector<std::string>;
+	Texts types, statuses;
+	for (const auto &entry : doc["players"])
+	{
+		types.push_back(entry["type"]);
+		statuses.push_back(entry.value("status", "-"));
+	}
+	EXPECT_EQ(types, (Texts{"player", "player", "player", "player", "bot"})) << "slot 4 never held a human";
+	EXPECT_EQ(statuses, (Texts{"active", "loading", "pendingleave", "left", "-"}));
+	EXPECT_EQ(keysOf(doc["players"][0]),
+	          (Texts{"pos", "team", "col", "fact", "type", "name", "status", "pk", "ip", "ping", "admin", "host"}));
+	EXPECT_EQ(doc["players"][3]["playerLeftGameTime"], 5000);
+	ingame.playerLeftGameTime[3].reset();
+	EXPECT_FALSE(roomStatusDocument()["players"][3].contains("playerLeftGameTime"));
+	ASSERT_EQ(doc["specs"].size(), 1u) << doc["specs"].dump();
+	EXPECT_EQ(keysOf(doc["specs"][0]), (Texts{"type", "name", "status", "pk", "ip", "ping", "admin"}));
+	EXPECT_EQ(doc["specs"][0]["type"], "spec");
+	EXPECT_EQ(doc["specs"][0]["name"], "Watcher");
+
+	SetGameMode(GS_TITLE_SCREEN);
+	const auto lobby = roomStatusDocument();
+	Texts specTypes;
+	for (const auto &entry : lobby["specs"])
+		specTypes.push_back(entry["type"]);
+	EXPECT_EQ(specTypes, (Texts{"spec", "open"})) << "a closed spectator place is left out";
+	EXPECT_TRUE(lobby["specs"][0].contains("ready") && lobby["specs"][0].contains("prefs"));
+	ingame = savedIngame;
+}
+
 TEST_F(CmdInterface, TheHostsRoomStatusNamesTheLobbyServersGameIdOnceItHasOne)
 {
 	using Keys = std::vector<std::string>;
