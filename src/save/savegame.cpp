@@ -100,6 +100,18 @@ bool writeGameFile(const std::string &name, const std::string &staging, GAME_TYP
 	{
 		return false;
 	}
+	// The labels and the script state are documents their writers fill key by key: the old save's copies would
+	// bring back labels and timers the scripts have removed since, so they start empty.
+	for (const char *whole : {"labels.json", "scriptstate.json"})
+	{
+		const std::string copied = staging + "/" + whole;
+		if (PHYSFS_exists(copied.c_str()) && !PHYSFS_delete(copied.c_str()))
+		{
+			debug(LOG_ERROR, "Could not remove the old %s from the save being written: %s", whole,
+			      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+			return false;
+		}
+	}
 
 	const std::string infoPath = folder + "save-info.json";
 	nlohmann::json info = nlohmann::json::object();

@@ -17,6 +17,8 @@
 #include "src/save/mapfiles.h"
 #include "src/save/saveload.h"
 #include "src/save/savegame.h"
+#include "script/scriptevents.h"
+#include "script/scriptmanager.h"
 
 #include <nlohmann/json.hpp>
 #include <physfs.h>
@@ -169,6 +171,44 @@ TEST_F(SaveGameTest, SavingOverAFolderKeepsWhatTheSequenceDoesNotWrite)
 	EXPECT_EQ(info.value("mine", 0), 7);
 	EXPECT_TRUE(info.at("GameProperties").contains("game_time"));
 	EXPECT_TRUE(readJson("savegames/skirmish/Over/droid.json").is_object()) << "a written file replaces the old one";
+}
+
+// Saving over a save writes the labels and the script state afresh: a label and a timer the scripts removed since
+// the first save do not come back when the second is loaded.
+TEST_F(SaveGameTest, SavingOverASaveLeavesOutTheLabelsAndTimersRemovedSince)
+{
+	writeFile(writeDir / "t.js", "addLabel({type: 4, x: 3, y: 4}, 'base');\n"
+	                             "addLabel({type: 4, x: 5, y: 6}, 'scout');\n"
+	                             "function tick() {}\nfunction tock() {}\n"
+	                             "function eventStartLevel() { setTimer('tick', 500); setTimer('tock', 700); }\n");
+	auto &engine = scripting_engine::instance();
+	vxapi::scripting_instance *instance = loadPlayerScript(VxString::fromUtf8("t.js"), 0, AIDifficulty::DISABLED);
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	triggerEvent(TRIGGER_START_LEVEL);
+	ASSERT_EQ(engine.timers.size(), 2u);
+	ASSERT_TRUE(saveGame("savegames/skirmish/Over.gam", GTYPE_SAVE_MIDMISSION));
+
+	engine.labels.erase("scout");
+	ASSERT_TRUE(engine.removeTimersByName(instance, "tock", 0));
+	ASSERT_TRUE(saveGame("savegames/skirmish/Over.gam", GTYPE_SAVE_MIDMISSION));
+
+	engine.labels.clear();
+	ASSERT_TRUE(loadLabels("savegames/skirmish/Over/labels.json", {}, nullptr, true));
+	std::vector<std::string> labels;
+	for (const auto &label : engine.labels)
+		labels.push_back(label.first);
+	EXPECT_EQ(labels, std::vector<std::string>{"base"});
+
+	shutdownScripts();
+	instance = loadPlayerScript(VxString::fromUtf8("t.js"), 0, AIDifficulty::DISABLED);
+	ASSERT_NE(instance, nullptr);
+	ASSERT_TRUE(loadScriptStates("savegames/skirmish/Over/scriptstate.json"));
+	std::vector<std::string> timers;
+	for (const auto &node : engine.timers)
+		timers.push_back(node->timerName);
+	EXPECT_EQ(timers, std::vector<std::string>{"tick"});
+	shutdownScripts();
 }
 
 // A sub-folder a player put into a save folder comes through the new save whole; a link or a special file inside
