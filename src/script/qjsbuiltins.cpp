@@ -166,17 +166,11 @@ JSValue js_include(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
 		JS_ThrowReferenceError(ctx, "Failed to read include file \"%s\"", filePath.c_str());
 		return JS_FALSE;
 	}
-	if (const std::string refused = refusedScriptFeature(bytes.data(), bytes.size()); !refused.empty())
-	{
-		debug(LOG_ERROR, "Syntax error in include file %s: %s", loadedFilePath.c_str(), refused.c_str());
-		return JS_FALSE;
-	}
 	bytes.push_back('\0');
-	JSValue compiled = JS_Eval(ctx, bytes.data(), bytes.size() - 1, loadedFilePath.c_str(),
-	                           JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+	std::string error;
+	JSValue compiled = compileScript(ctx, bytes.data(), bytes.size() - 1, loadedFilePath.c_str(), error);
 	if (JS_IsException(compiled))
 	{
-		const std::string error = QuickJS_GetExceptionString(ctx);
 		debug(LOG_ERROR, "Syntax error in include file %s: %s", loadedFilePath.c_str(), error.c_str());
 		return JS_FALSE;
 	}

@@ -242,17 +242,11 @@ bool quickjs_scripting_instance::loadScript(const std::string &path)
 		calcDataHash(bytes.data(), bytes.size(), DATA_SCRIPT);
 	}
 	scriptFilePath = path;
-	if (const std::string refused = refusedScriptFeature(bytes.data(), bytes.size()); !refused.empty())
-	{
-		debug(LOG_ERROR, "Syntax / compilation error in %s: %s", path.c_str(), refused.c_str());
-		return false;
-	}
 	bytes.push_back('\0');
-	compiledScriptObj =
-	    JS_Eval(ctx, bytes.data(), bytes.size() - 1, path.c_str(), JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+	std::string error;
+	compiledScriptObj = compileScript(ctx, bytes.data(), bytes.size() - 1, path.c_str(), error);
 	if (JS_IsException(compiledScriptObj))
 	{
-		const std::string error = QuickJS_GetExceptionString(ctx);
 		debug(LOG_ERROR, "Syntax / compilation error in %s: %s", path.c_str(), error.c_str());
 		compiledScriptObj = JS_UNINITIALIZED;
 		return false;
@@ -515,17 +509,11 @@ void quickjs_scripting_instance::updateGroupSizes(int group, int size)
 
 bool quickjs_scripting_instance::debugEvaluateCommand(const std::string &text)
 {
-	if (const std::string refused = refusedScriptFeature(text.data(), text.size()); !refused.empty())
-	{
-		debug(LOG_ERROR, "Syntax error in %s: %s", text.c_str(), refused.c_str());
-		return false;
-	}
 	ScriptEntry entry(*this);
-	JSValue compiled = JS_Eval(ctx, text.c_str(), text.size(), "<debug_evaluate_command>",
-	                           JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+	std::string error;
+	JSValue compiled = compileScript(ctx, text.c_str(), text.size(), "<debug_evaluate_command>", error);
 	if (JS_IsException(compiled))
 	{
-		const std::string error = QuickJS_GetExceptionString(ctx);
 		debug(LOG_ERROR, "Syntax error in %s: %s", text.c_str(), error.c_str());
 		return false;
 	}

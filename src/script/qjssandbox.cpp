@@ -12,69 +12,35 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
 {
 // ---------------------------------------------------------------------------------------------------------------
-// A small tokenizer: just enough of the language to tell code from strings, comments and regular expressions.
+// Async functions and import(), decided by the engine itself. A script that compiles is compiled once more with
+// one change that leaves every other script compiling and makes that use a syntax error: the script uses it
+// exactly when the changed text does not compile.
+//
+// `async` is a plain name wherever it does not begin an async function, arrow or method (and `await` is a keyword
+// only inside those). Every spelling of it, escaped or not, in names, texts, comments and regular expressions
+// alike, becomes one name the script never spells: "a", a letter the script holds nowhere, "c". That renames
+// consistently and keeps different names apart, so the only change to what compiles is that a modifier is now a
+// name followed on its line by `function`, another name, an arrow's parameters or a method, which never compiles.
+// The first and last letters stay, so an escape or a class range that ends or begins with one reads the same.
+//
+// `import` in a classic script is a keyword only as import(...): the engine refuses the static forms and
+// import.meta itself. Each whole word "import" becomes the reserved word "export", which serves as well as the
+// name of a property, a method or a class member and never compiles in code. A private name (#import) and a
+// regular expression's group name (<import>), which two spellings could share, keep the word: neither can be
+// the keyword.
 
-enum class Tok
+bool isAsciiNamePart(unsigned char c)
 {
-	None,
-	Ident,     // identifier or keyword without escapes
-	EscIdent,  // identifier written with escapes: never a keyword
-	Number,
-	String,
-	Regex,
-	Template,     // a whole template, or its last part after a substitution
-	TemplateHead, // a template's text up to a substitution's "${": an expression follows
-	Punct,
-	Slash, // a '/' that may start a division or a regular expression: the reader chooses (Lexer::chooseSlash)
-};
-
-struct Token
-{
-	Tok kind = Tok::None;
-	std::string text;        // identifiers and punctuators only
-	bool newlineBefore = false;
-	bool closesCondition = false; // a ')' closing the condition of if, while, for or with
-};
-
-bool isIdentStart(unsigned char c)
-{
-	return std::isalpha(c) || c == '_' || c == '$' || c == '\\' || c >= 0x80;
+	return std::isalnum(c) || c == '_' || c == '$' || c == '\\';
 }
-
-bool isIdentPart(unsigned char c)
-{
-	return isIdentStart(c) || std::isdigit(c);
-}
-
-bool isPunct(const Token &token, const char *text)
-{
-	return token.kind == Tok::Punct && token.text == text;
-}
-
-// Whether a word after `before` names a property (`o.if`) or a private member (`this.#if`): never a keyword.
-bool namesMember(const Token &before)
-{
-	return isPunct(before, ".") || isPunct(before, "#");
-}
-
-bool isOneOf(const std::string &word, std::initializer_list<const char *> words)
-{
-	return std::any_of(words.begin(), words.end(), [&word](const char *w) { return word == w; });
-}
-
-enum class SlashIs
-{
-	Division,
-	Regex,
-	Either,
-};
 
 // The length of the UTF-8 sequence at `p` if it is a space or line break outside ASCII (U+00A0, U+1680,
 // U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000, U+FEFF), otherwise 0.
@@ -91,530 +57,271 @@ size_t unicodeSpaceAt(const char *p, const char *end)
 	return space ? 3 : 0;
 }
 
-bool unicodeLineBreakAt(const char *p, const char *end)
+int hexValue(char c)
 {
-	return end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xE2 && static_cast<unsigned char>(p[1]) == 0x80 &&
-	       (static_cast<unsigned char>(p[2]) == 0xA8 || static_cast<unsigned char>(p[2]) == 0xA9);
+	return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
 }
 
-class Lexer
+// A "\uXXXX" or "\u{X...}" escape at `p`, or nullopt: its value and its length. `p` is at the backslash.
+struct Escape
 {
-public:
-	Lexer(const char *text, size_t length) : text(text), p(text), end(text + length) {}
-
-	// The next token, or kind None at the end.
-	Token next()
+	uint32_t value;
+	size_t length;
+};
+std::optional<Escape> unicodeEscapeAt(const char *p, const char *end)
+{
+	if (end - p < 3 || p[0] != '\\' || p[1] != 'u')
 	{
-		const char *const start = p;
-		Token token;
-		token.newlineBefore = skipSpaceAndComments();
-		if (p >= end)
+		return std::nullopt;
+	}
+	uint32_t value = 0;
+	if (p[2] != '{')
+	{
+		if (end - p < 6)
 		{
-			return token;
+			return std::nullopt;
 		}
+		for (int i = 2; i < 6; ++i)
+		{
+			const int digit = hexValue(p[i]);
+			if (digit < 0)
+			{
+				return std::nullopt;
+			}
+			value = value << 4 | uint32_t(digit);
+		}
+		return Escape{value, 6};
+	}
+	const char *q = p + 3;
+	for (; q < end && hexValue(*q) >= 0; ++q)
+	{
+		value = std::min<uint32_t>(value << 4 | uint32_t(hexValue(*q)), 0x110000);
+	}
+	if (q == p + 3 || q >= end || *q != '}')
+	{
+		return std::nullopt;
+	}
+	return Escape{value, size_t(q + 1 - p)};
+}
+
+// The length of the spelling of `letter` at `p`: the letter itself or an escape of it whose backslash is not
+// itself escaped; 0 when neither.
+size_t letterAt(const char *text, const char *p, const char *end, char letter)
+{
+	if (p >= end)
+	{
+		return 0;
+	}
+	if (*p == letter)
+	{
+		return 1;
+	}
+	const std::optional<Escape> escape = unicodeEscapeAt(p, end);
+	if (!escape || escape->value != uint32_t(letter))
+	{
+		return 0;
+	}
+	size_t backslashes = 0;
+	for (const char *q = p; q > text && q[-1] == '\\'; --q)
+	{
+		++backslashes;
+	}
+	return backslashes % 2 == 0 ? escape->length : 0;
+}
+
+// A letter (U+3400 to U+4DBF, U+4E00 to U+9FFF or U+AC00 to U+D7A3) that the text holds nowhere, neither written
+// nor escaped, as UTF-8; empty when it holds every one.
+std::string unusedLetter(const char *text, size_t length)
+{
+	std::vector<bool> used(0x10000);
+	const char *const end = text + length;
+	for (const char *p = text; p < end; ++p)
+	{
 		const unsigned char c = static_cast<unsigned char>(*p);
-		if (templateDepth.size() > 0 && c == '}' && templateDepth.back() == 0)
+		if ((c & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80)
 		{
-			templateDepth.pop_back();
-			++p;
-			token.kind = readTemplateRest() ? Tok::TemplateHead : Tok::Template;
-			return finish(token);
+			used[(c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)] = true;
 		}
-		if (isIdentStart(c))
+		else if (const std::optional<Escape> escape = unicodeEscapeAt(p, end); escape && escape->value < 0x10000)
 		{
-			const char *start = p;
-			bool escaped = false;
-			while (p < end && isIdentPart(static_cast<unsigned char>(*p)) && unicodeSpaceAt(p, end) == 0)
-			{
-				escaped = escaped || *p == '\\';
-				++p;
-			}
-			token.kind = escaped ? Tok::EscIdent : Tok::Ident;
-			token.text.assign(start, p);
-			return finish(token);
-		}
-		if (std::isdigit(c) || (c == '.' && p + 1 < end && std::isdigit(static_cast<unsigned char>(p[1]))))
-		{
-			while (p < end && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '.' || *p == '_'))
-			{
-				++p;
-			}
-			token.kind = Tok::Number;
-			return finish(token);
-		}
-		if (c == '"' || c == '\'')
-		{
-			readQuoted(c);
-			token.kind = Tok::String;
-			return finish(token);
-		}
-		if (c == '`')
-		{
-			++p;
-			token.kind = readTemplateRest() ? Tok::TemplateHead : Tok::Template;
-			return finish(token);
-		}
-		if (c == '/')
-		{
-			const SlashIs slash = slashAfterPrevious(token.newlineBefore);
-			if (slash == SlashIs::Either && !chosenRegex)
-			{
-				p = start; // read again once the reader has chosen
-				token.kind = Tok::Slash;
-				return token;
-			}
-			const bool regex = slash == SlashIs::Either ? *chosenRegex : slash == SlashIs::Regex;
-			chosenRegex.reset();
-			if (regex)
-			{
-				readRegex();
-				token.kind = Tok::Regex;
-				return finish(token);
-			}
-		}
-		// Punctuators: the ones that matter are single characters and "=>".
-		token.kind = Tok::Punct;
-		if ((c == '=' && p + 1 < end && p[1] == '>') || ((c == '+' || c == '-') && p + 1 < end && p[1] == c))
-		{
-			token.text.assign(p, 2); // "=>", "++", "--"
-			p += 2;
-			return finish(token);
-		}
-		token.text.assign(1, static_cast<char>(c));
-		++p;
-		if (c == '(')
-		{
-			conditions.push_back(opensCondition());
-		}
-		else if (c == ')' && !conditions.empty())
-		{
-			token.closesCondition = conditions.back();
-			conditions.pop_back();
-		}
-		if (!templateDepth.empty())
-		{
-			if (c == '{')
-			{
-				++templateDepth.back();
-			}
-			else if (c == '}')
-			{
-				--templateDepth.back();
-			}
-		}
-		return finish(token);
-	}
-
-	// How the '/' of the Slash token just returned is read: the next call to next() reads it so.
-	void chooseSlash(bool regex) { chosenRegex = regex; }
-
-private:
-	Token finish(const Token &token)
-	{
-		beforePrevious = previous;
-		previous = token;
-		return token;
-	}
-
-	// Whether the '(' being read opens the condition of a statement, after which a '/' starts a regular
-	// expression: `if (...) /re/.test(s)`. After any other ')' it divides.
-	bool opensCondition() const
-	{
-		if (previous.kind != Tok::Ident || namesMember(beforePrevious))
-		{
-			return false;
-		}
-		return isOneOf(previous.text, {"if", "while", "for", "with"}) ||
-		       (previous.text == "await" && beforePrevious.kind == Tok::Ident && beforePrevious.text == "for");
-	}
-
-	// What a '/' after the previous token is. Where both are valid code (after a '}' that may end a block or an
-	// object, a "++" that may be postfix or prefix, a word that is a keyword in some functions and a name in
-	// others, or a name that may end a statement at a line break: `var x`, `break label`) the reader reads the
-	// script both ways.
-	SlashIs slashAfterPrevious(bool newlineBefore) const
-	{
-		switch (previous.kind)
-		{
-		case Tok::None:
-			return SlashIs::Regex;
-		case Tok::Ident:
-			if (namesMember(beforePrevious))
-			{
-				return SlashIs::Division; // a member's name
-			}
-			if (isOneOf(previous.text, {"yield", "await", "of"}))
-			{
-				return SlashIs::Either;
-			}
-			if (isOneOf(previous.text, {"return", "typeof", "instanceof", "in", "new", "delete", "void", "throw",
-			                            "case", "do", "else", "extends", "break", "continue", "default", "debugger"}))
-			{
-				return SlashIs::Regex;
-			}
-			return newlineBefore ? SlashIs::Either : SlashIs::Division;
-		case Tok::TemplateHead:
-			return SlashIs::Regex;
-		case Tok::Punct:
-			if (previous.text == "}" || previous.text == "++" || previous.text == "--")
-			{
-				return SlashIs::Either;
-			}
-			if (previous.text == ")")
-			{
-				return previous.closesCondition ? SlashIs::Regex : SlashIs::Division;
-			}
-			return previous.text == "]" ? SlashIs::Division : SlashIs::Regex;
-		default:
-			return SlashIs::Division;
+			used[escape->value] = true;
 		}
 	}
-
-	// Whether a comment to the end of the line starts at p: "//"; the engine's "<!--" anywhere and "-->" first on
-	// a line; a "#!" line opening the script.
-	bool lineCommentAt(bool lineStarted) const
+	const std::pair<uint32_t, uint32_t> ranges[] = {{0x4E00, 0x9FFF}, {0x3400, 0x4DBF}, {0xAC00, 0xD7A3}};
+	for (const auto &[first, last] : ranges)
 	{
-		const auto at = [this](const char *text)
+		for (uint32_t code = first; code <= last; ++code)
 		{
-			const size_t n = std::strlen(text);
-			return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
-		};
-		const bool first = previous.kind == Tok::None;
-		return at("//") || at("<!--") || (at("-->") && (lineStarted || first)) || (at("#!") && p == text);
-	}
-
-	// Returns whether a line ended in what was skipped.
-	bool skipSpaceAndComments()
-	{
-		bool newline = false;
-		while (p < end)
-		{
-			if (*p == '\n' || *p == '\r')
+			if (!used[code])
 			{
-				newline = true;
-				++p;
-			}
-			else if (std::isspace(static_cast<unsigned char>(*p)))
-			{
-				++p;
-			}
-			else if (lineCommentAt(newline))
-			{
-				while (p < end && *p != '\n' && *p != '\r' && !unicodeLineBreakAt(p, end))
-				{
-					++p;
-				}
-			}
-			else if (*p == '/' && p + 1 < end && p[1] == '*')
-			{
-				p += 2;
-				while (p < end && !(*p == '*' && p + 1 < end && p[1] == '/'))
-				{
-					newline = newline || *p == '\n' || *p == '\r';
-					++p;
-				}
-				p = std::min(end, p + 2);
-			}
-			else if (const size_t space = unicodeSpaceAt(p, end))
-			{
-				// The engine takes these as blanks and line breaks; read as letters they would hide a word.
-				newline = newline || unicodeLineBreakAt(p, end);
-				p += space;
-			}
-			else
-			{
-				break;
+				return {char(0xE0 | code >> 12), char(0x80 | (code >> 6 & 0x3F)), char(0x80 | (code & 0x3F))};
 			}
 		}
-		return newline;
 	}
+	return {};
+}
 
-	void readQuoted(char quote)
+// The text with every spelling of `async` renamed as above; empty when it has none. `letter` is the middle of
+// the new name.
+std::string renameAsync(const char *text, size_t length, const std::string &letter)
+{
+	static constexpr std::string_view word = "async";
+	const char *const end = text + length;
+	// The length of a spelling of the word at `p`, or 0.
+	const auto spelledAt = [&](const char *p)
 	{
-		++p;
-		while (p < end && *p != quote && *p != '\n')
+		const char *q = p;
+		for (const char letter : word)
 		{
-			// A backslash before "\r\n" continues the text on the next line, as before either alone.
-			p += *p != '\\' ? 1 : end - p > 2 && p[1] == '\r' && p[2] == '\n' ? 3 : 2;
+			const size_t n = letterAt(text, q, end, letter);
+			if (n == 0)
+			{
+				return size_t(0);
+			}
+			q += n;
 		}
-		p = std::min(end, p + 1);
+		return size_t(q - p);
+	};
+	std::string renamed;
+	bool changed = false;
+	for (const char *p = text; p < end;)
+	{
+		if (const size_t n = spelledAt(p))
+		{
+			renamed.append("a").append(letter).append("c");
+			changed = true;
+			p += n;
+		}
+		else
+		{
+			renamed += *p++;
+		}
 	}
+	return changed ? renamed : std::string();
+}
 
-	// After the opening back-quote or the '}' closing a substitution: up to the closing back-quote, or into
-	// the next substitution (then true).
-	bool readTemplateRest()
+// Whether the byte before `p` (the start of a word) ends a word: not a name's letter, an escape's backslash or a
+// private name's '#'.
+bool wordStartsAt(const char *text, const char *p)
+{
+	if (p == text)
 	{
-		while (p < end)
+		return true;
+	}
+	const unsigned char before = static_cast<unsigned char>(p[-1]);
+	if (before < 0x80)
+	{
+		return !isAsciiNamePart(before) && before != '#';
+	}
+	const char *start = p - 1;
+	while (start > text && p - start < 3 && (static_cast<unsigned char>(*start) & 0xC0) == 0x80)
+	{
+		--start;
+	}
+	return unicodeSpaceAt(start, p) == size_t(p - start);
+}
+
+// Whether the word that ends before `p` ends there: followed by no letter of a name, and not by the '>' that
+// closes a group's name.
+bool wordEndsAt(const char *p, const char *end)
+{
+	if (p == end)
+	{
+		return true;
+	}
+	const unsigned char after = static_cast<unsigned char>(*p);
+	if (after < 0x80)
+	{
+		return !isAsciiNamePart(after) && after != '>';
+	}
+	return unicodeSpaceAt(p, end) > 0;
+}
+
+// The text with each whole word "import" made "export" as above; empty when it has none.
+std::string replaceImport(const char *text, size_t length)
+{
+	static constexpr std::string_view word = "import";
+	const std::string_view all(text, length);
+	std::string replaced;
+	bool changed = false;
+	size_t copied = 0;
+	for (size_t at = all.find(word); at != std::string_view::npos; at = all.find(word, at + 1))
+	{
+		if (wordStartsAt(text, text + at) && wordEndsAt(text + at + word.size(), text + length))
 		{
-			if (*p == '\\')
-			{
-				p += 2;
-			}
-			else if (*p == '`')
-			{
-				++p;
-				return false;
-			}
-			else if (*p == '$' && p + 1 < end && p[1] == '{')
-			{
-				p += 2;
-				templateDepth.push_back(0);
-				return true;
-			}
-			else
-			{
-				++p;
-			}
+			replaced.append(all.substr(copied, at - copied)).append("export");
+			copied = at + word.size();
+			changed = true;
 		}
-		p = std::min(p, end);
+	}
+	return changed ? replaced.append(all.substr(copied)) : std::string();
+}
+
+// Whether the engine compiles the text; false only for a syntax error (the exception is taken).
+bool compilesWithoutSyntaxError(JSContext *ctx, const std::string &text, const char *fileName)
+{
+	JSValue compiled = JS_Eval(ctx, text.c_str(), text.size(), fileName, JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+	if (!JS_IsException(compiled))
+	{
+		JS_FreeValue(ctx, compiled);
+		return true;
+	}
+	JSValue exception = JS_GetException(ctx);
+	JSValue name = JS_IsError(ctx, exception) ? JS_GetPropertyStr(ctx, exception, "name") : JS_UNDEFINED;
+	const char *text8 = JS_IsString(name) ? JS_ToCString(ctx, name) : nullptr;
+	const bool syntaxError = text8 != nullptr && std::strcmp(text8, "SyntaxError") == 0;
+	JS_FreeCString(ctx, text8);
+	JS_FreeValue(ctx, name);
+	if (!syntaxError)
+	{
+		// Out of memory or stack while compiling what compiled a moment ago: left to the caller's own compilation.
+		JS_Throw(ctx, exception);
 		return false;
 	}
-
-	void readRegex()
-	{
-		++p;
-		bool inClass = false;
-		while (p < end && *p != '\n')
-		{
-			if (*p == '\\')
-			{
-				p += 2;
-				continue;
-			}
-			if (*p == '[')
-			{
-				inClass = true;
-			}
-			else if (*p == ']')
-			{
-				inClass = false;
-			}
-			else if (*p == '/' && !inClass)
-			{
-				++p;
-				break;
-			}
-			++p;
-		}
-		while (p < end && isIdentPart(static_cast<unsigned char>(*p)))
-		{
-			++p; // flags
-		}
-		p = std::min(p, end);
-	}
-
-	const char *text;
-	const char *p;
-	const char *end;
-	Token previous, beforePrevious;
-	std::vector<int> templateDepth; // open braces inside each open substitution
-	std::vector<bool> conditions;   // per open '(': whether it opens a statement's condition
-	std::optional<bool> chosenRegex;
-};
+	JS_FreeValue(ctx, exception);
+	return false;
+}
 } // namespace
 
-namespace
+std::string refusedScriptFeature(JSContext *ctx, const char *text, size_t length, const char *fileName)
 {
-// The tokens of one reading, with the bracket each '(' and '[' closes at, found once: the checks below look
-// past brackets at every `async` and `import`, and a scan per look would take time growing with the square of
-// a script's length.
-class ReadingCheck
-{
-public:
-	explicit ReadingCheck(const std::vector<Token> &tokens) : tokens(tokens), past(tokens.size(), tokens.size())
+	const std::string letter = unusedLetter(text, length);
+	if (letter.empty())
 	{
-		std::vector<size_t> openRound, openSquare;
-		for (size_t i = 0; i < tokens.size(); ++i)
-		{
-			const Token &token = tokens[i];
-			std::vector<size_t> *open = isPunct(token, "(") || isPunct(token, ")") ? &openRound
-			                            : isPunct(token, "[") || isPunct(token, "]") ? &openSquare
-			                                                                         : nullptr;
-			if (!open)
-			{
-				continue;
-			}
-			if (token.text == "(" || token.text == "[")
-			{
-				open->push_back(i);
-			}
-			else if (!open->empty())
-			{
-				past[open->back()] = i + 1;
-				open->pop_back();
-			}
-		}
+		return "async functions and import() are not available, and this script holds too many different letters "
+		       "to be checked for them";
 	}
-
-	// What of the refused features the reading holds: an empty text when none.
-	std::string refusedFeature() const
+	for (const auto &[changed, refused] :
+	     {std::pair{renameAsync(text, length, letter), "async functions and async generators are not available"},
+	      std::pair{replaceImport(text, length), "import() is not available"}})
 	{
-		for (size_t i = 0; i < tokens.size(); ++i)
+		if (!changed.empty() && !compilesWithoutSyntaxError(ctx, changed, fileName))
 		{
-			const Token &current = tokens[i];
-			if (current.kind != Tok::Ident || (i > 0 && namesMember(tokens[i - 1])))
+			if (JS_HasException(ctx))
 			{
-				continue; // not a word, or a member's name
+				return QuickJS_GetExceptionString(ctx);
 			}
-			if (current.text == "async" && asyncFunctionAt(i))
-			{
-				return "async functions and async generators are not available";
-			}
-			// `import(...)` loads a module and `import.meta` names one. A method named import is `import(...) {` with
-			// the brace on the line of the ')': across a line break the same tokens are a call and a block.
-			if (current.text == "import" && i + 1 < tokens.size() &&
-			    (isPunct(tokens[i + 1], ".") || (isPunct(tokens[i + 1], "(") && !importMethodAt(i))))
-			{
-				return "import() is not available";
-			}
-		}
-		return {};
-	}
-
-private:
-	// The index just past the bracket that closes the one at `open` ('(' or '['), or the end of the tokens.
-	size_t pastClosing(size_t open) const { return past[open]; }
-
-	// Whether a method's name, parameters and body start at `i`: a name (identifier, string, number, private name
-	// or computed), then "(...)", then '{'.
-	bool methodAt(size_t i) const
-	{
-		if (i < tokens.size() && isPunct(tokens[i], "#"))
-		{
-			++i; // a private name: one word follows
-			if (i >= tokens.size() || (tokens[i].kind != Tok::Ident && tokens[i].kind != Tok::EscIdent))
-			{
-				return false;
-			}
-		}
-		if (i >= tokens.size())
-		{
-			return false;
-		}
-		const Token &name = tokens[i];
-		size_t params = i + 1;
-		if (isPunct(name, "["))
-		{
-			params = pastClosing(i);
-		}
-		else if (name.kind != Tok::Ident && name.kind != Tok::EscIdent && name.kind != Tok::String &&
-		         name.kind != Tok::Number)
-		{
-			return false;
-		}
-		if (params >= tokens.size() || !isPunct(tokens[params], "("))
-		{
-			return false;
-		}
-		const size_t body = pastClosing(params);
-		return body < tokens.size() && isPunct(tokens[body], "{");
-	}
-
-	// Whether the `import` at `i` can only be a method's name: `import(...) {` with no line break before the '{'.
-	// With one, the same tokens are also a dynamic import whose statement ends at the break, followed by a block.
-	bool importMethodAt(size_t i) const
-	{
-		if (!methodAt(i))
-		{
-			return false;
-		}
-		const size_t body = pastClosing(i + 1);
-		return !tokens[body].newlineBefore;
-	}
-
-	// Whether the `async` at `i` starts what the engine runs as an async function: `async function`, an async
-	// arrow (`async x =>`, `async (...) =>`) or an async method (`async name(...) {`, `async *name(...) {`).
-	// Anything else is the plain name: a call `async(f)`, `async in o`, `async * 2`, a property `o.async`, a
-	// function named async.
-	bool asyncFunctionAt(size_t i) const
-	{
-		if (i + 1 >= tokens.size() || tokens[i + 1].newlineBefore)
-		{
-			return false;
-		}
-		const Token &next = tokens[i + 1];
-		if (isPunct(next, "("))
-		{
-			const size_t after = pastClosing(i + 1);
-			return after < tokens.size() && isPunct(tokens[after], "=>");
-		}
-		if (isPunct(next, "*"))
-		{
-			return methodAt(i + 2);
-		}
-		if (next.kind == Tok::Ident && (next.text == "in" || next.text == "instanceof"))
-		{
-			return methodAt(i + 1); // a method named so; otherwise the operator
-		}
-		if (next.kind == Tok::Ident && next.text == "of")
-		{
-			// `for (var async of xs)` names a variable; `async of => ...` and a method `async of() {}` are
-			// functions.
-			return (i + 2 < tokens.size() && isPunct(tokens[i + 2], "=>")) || methodAt(i + 1);
-		}
-		if (next.kind == Tok::Ident || next.kind == Tok::EscIdent)
-		{
-			// `async function`, `async x =>` or `async name(...) {}`: no other identifier can follow a plain name.
-			return true;
-		}
-		return methodAt(i + 1);
-	}
-
-	const std::vector<Token> &tokens;
-	std::vector<size_t> past; // per '(' and '[': the index just past its closing bracket
-};
-} // namespace
-
-std::string refusedScriptFeature(const char *text, size_t length)
-{
-	// Each '/' that could be read both ways splits the reading in two, and every reading is checked, so that no
-	// code hides from the check inside what one reading takes for a regular expression or a string. Scripts
-	// rarely have such a '/'; one with more than a few is refused rather than read in too many ways, and so is one
-	// whose readings together would hold too many tokens.
-	constexpr size_t MAX_READINGS = 256;
-	constexpr size_t MAX_TOKENS_READ = size_t(1) << 22;
-	struct Reading
-	{
-		Lexer lexer;
-		std::vector<Token> tokens;
-	};
-	std::vector<Reading> pending;
-	pending.push_back({Lexer(text, length), {}});
-	size_t readings = 1, tokensRead = 0;
-	const std::string tooAmbiguous = "async functions and import() are not available, and too many places where a '/' "
-	                                 "may divide or begin a regular expression keep this script from being checked for "
-	                                 "them";
-	while (!pending.empty())
-	{
-		Reading reading = std::move(pending.back());
-		pending.pop_back();
-		for (Token token = reading.lexer.next(); token.kind != Tok::None; token = reading.lexer.next())
-		{
-			if (token.kind == Tok::Slash)
-			{
-				tokensRead += reading.tokens.size();
-				if (++readings > MAX_READINGS || tokensRead > MAX_TOKENS_READ)
-				{
-					return tooAmbiguous;
-				}
-				Reading other = reading;
-				other.lexer.chooseSlash(false);
-				pending.push_back(std::move(other));
-				reading.lexer.chooseSlash(true);
-				continue;
-			}
-			if (++tokensRead > MAX_TOKENS_READ && readings > 1)
-			{
-				return tooAmbiguous;
-			}
-			reading.tokens.push_back(std::move(token));
-		}
-		if (std::string refused = ReadingCheck(reading.tokens).refusedFeature(); !refused.empty())
-		{
 			return refused;
 		}
 	}
 	return {};
+}
+
+JSValue compileScript(JSContext *ctx, const char *text, size_t length, const char *fileName, std::string &error)
+{
+	JSValue compiled = JS_Eval(ctx, text, length, fileName, JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+	if (JS_IsException(compiled))
+	{
+		error = QuickJS_GetExceptionString(ctx);
+		return JS_EXCEPTION;
+	}
+	error = refusedScriptFeature(ctx, text, length, fileName);
+	if (!error.empty())
+	{
+		JS_FreeValue(ctx, compiled);
+		return JS_EXCEPTION;
+	}
+	return compiled;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

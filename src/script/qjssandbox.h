@@ -6,8 +6,12 @@
 
 #include <string>
 
-// Why the script text cannot run here, or empty: async functions and generators and import() are refused.
-std::string refusedScriptFeature(const char *text, size_t length);
+// Compiles the text (NUL after `length` bytes) as a classic script without running it. A text that uses what no
+// script may here, an async function, arrow, method or generator (and so `await`) or import(), is refused as one
+// that does not compile is: the result is JS_EXCEPTION and `error` says why.
+JSValue compileScript(JSContext *ctx, const char *text, size_t length, const char *fileName, std::string &error);
+// For a text that compiles: why it cannot run here, or empty.
+std::string refusedScriptFeature(JSContext *ctx, const char *text, size_t length, const char *fileName);
 // `Function(...)` and the generator function constructor throw instead of compiling code.
 void lockRunTimeCompilation(JSContext *ctx);
 // Replaces the built-in methods whose one call can walk a whole text or array with ones that charge the walk

@@ -62,16 +62,15 @@ TEST_F(ScriptTest, AsyncFunctionsAndImportAreRefusedBeforeTheScriptRuns)
 	    "#! `\nvar p = import('x.js');\n// `",
 	    "<!-- `\nvar p = import('x.js');\n// `",
 	    "var a = 1;\n--> `\nvar p = import('x.js');\n// `",
+	    // Spelt with escapes, beside names, texts and expressions that hold the words.
+	    "var f = function () { return async () => 1; }, s = 'async', t = `${1 / 2}`, n = 4\n/ 2 / 1;",
+	    "var n = 1 / 2, r = /import\\(/g; var p = import(`${n}`);",
+	    "var p = 1 <import('x.js');",
+	    "var o = { import: 1 }, p = o.import + import('x.js');",
+	    "class E { static { } async m() {} }",
+	    "var t = `${n / 2}${`${async function () {}}`}`;",
 	};
-	// A script with too many of those is refused rather than read in too many ways.
-	std::string ambiguous = "var x = 0";
-	for (int i = 0; i < 300; ++i)
-	{
-		ambiguous += ";\nx++ / 2";
-	}
-	std::vector<std::string> sources(std::begin(refused), std::end(refused));
-	sources.push_back(ambiguous);
-	for (const std::string &source : sources)
+	for (const char *source : refused)
 	{
 		log.lines.clear();
 		EXPECT_EQ(load("r.js", source), nullptr) << source;
@@ -83,6 +82,14 @@ TEST_F(ScriptTest, AsyncFunctionsAndImportAreRefusedBeforeTheScriptRuns)
 	                             "var r = [async + o.async, /async function/.test(t), o.import, `async ${1}`];\n"
 	                             "var o2 = { async: function (v) { return v; } }, m = o2.async(4);\n");
 	ASSERT_NE(fine, nullptr);
+	// The static forms of import do not compile in a script at all.
+	for (const char *source : {"import x from 'x.js';", "import 'x.js';", "import * as n from 'x.js';",
+	                           "import { a } from 'x.js';", "var m = import.meta;"})
+	{
+		log.lines.clear();
+		EXPECT_EQ(load("s.js", source), nullptr) << source;
+		EXPECT_TRUE(log.contains("Syntax / compilation error in s.js")) << source;
+	}
 	EXPECT_EQ(globals(fine)["r"], nlohmann::json::parse(R"([3, true, 3, "async 1"])"));
 	// `async` and `import` as the plain names of a function, a method, a variable or a property.
 	auto *names = load("names.js", "function async(cb) { return cb(); }\n"
@@ -111,37 +118,85 @@ TEST_F(ScriptTest, AsyncFunctionsAndImportAreRefusedBeforeTheScriptRuns)
 	EXPECT_FALSE(includer->debugEvaluateCommand("import('x')"));
 }
 
-// The check before a script runs takes time in proportion to the script's length however its brackets nest,
-// and no nesting of names exhausts the stack.
+// Scripts that use neither async functions nor import() load, however many of their '/' divide or begin a
+// regular expression and however they spell the two words in names, texts and expressions.
+TEST_F(ScriptTest, ScriptsWithoutAsyncFunctionsOrImportLoad)
+{
+	const auto repeated = [](const char *start, const char *line, int times)
+	{
+		std::string text = start;
+		for (int i = 0; i < times; ++i)
+		{
+			text += line;
+		}
+		return text;
+	};
+	const std::string fine[] = {
+	    repeated("var total = 6, count = 3, t;\n", "var t = total\n/ count;\n", 9),
+	    repeated("var n, i = 0;\n", "n = i++ / 2;\n", 12),
+	    repeated("var x = 0, y = 1;\n", "x++ / 2; y--\n/ 2 / 1; if (x) { } /async function/.test('');\n", 300),
+	    "var r = [/async function f() {}/.test('async function f() {}'), `${'import'}(${1 / 2})`,\n"
+	    "  /[async-z]/.test('y'), '\\x0async', '\\u000async'.length, /import\\('x'\\)/.source];\n"
+	    "// import('x.js'); async function g() {}\n/* var f = async () => 1; */",
+	    // Names that spell the words with escapes, and the same names without.
+	    "async: for (;;) { break asyn\\u0063; }\nvar \\u0061sync = 1, a = async;",
+	    "class P { #asyn\\u0063 = 1; m() { return this.#async + this.#a\\u{73}ync; } }",
+	    // Group names and private names that hold the words and their near twins.
+	    "var g = /(?<import>a)(?<export>b)\\k<import>/.exec('aba').groups.export;",
+	    "class Q { #import = 1; #export = 2; m() { return this.#import + this.#export; } }",
+	    "var o = { import: 1, export: 2, async: 3 }, v = o.import + o.export;\n"
+	    "class K { import() { return 8; } static import = 1; async\n m() {} }\n"
+	    "var async = 'import', q = { async() { return 7; } }, w = async in o;",
+	    // Names that hold the letters a renaming might use.
+	    "var \u4e00 = 1, a\u4e00c = 2, async = 3; var s = \u4e00 + a\u4e00c + async;",
+	    "let a\\u4e00c = 1; let async = 2; let b = typeof a\u4e01c;",
+	    // A line break after async ends a statement: a name, then a plain function.
+	    "var async = 1;\nasync\nfunction g() { return 1; }",
+	};
+	for (const std::string &source : fine)
+	{
+		log.lines.clear();
+		EXPECT_NE(load("fine.js", source), nullptr) << source;
+	}
+}
+
+// The check takes time in proportion to the script's length, and a script that exhausts the engine while it
+// compiles is refused with the engine's error.
 TEST(ScriptCheckTest, CheckingAScriptTakesTimeInProportionToItsLength)
 {
-	struct Shape
+	JSRuntime *rt = JS_NewRuntime();
+	JSContext *ctx = JS_NewContext(rt);
+	const char *lines[] = {"x = async(x) / 2;\n", "o.async[0] = async * 2 / i++;\n",
+	                       "s = `${async / 2}` + 'import' + o.import;\n"};
+	for (const char *line : lines)
 	{
-		const char *start, *repeated;
-	};
-	const Shape shapes[] = {{"", "async("}, {"", "async["}, {"var o = { m: ", "async *["}};
-	for (const Shape &shape : shapes)
-	{
-		SCOPED_TRACE(shape.repeated);
-		const auto seconds = [&shape](int times)
+		SCOPED_TRACE(line);
+		const auto seconds = [&](int times)
 		{
-			std::string text = shape.start;
+			std::string text = "var x = 1, i = 0, o = { async: [1] }, async = 2, s;\n";
 			for (int i = 0; i < times; ++i)
 			{
-				text += shape.repeated;
+				text += line;
 			}
 			const auto start = std::chrono::steady_clock::now();
-			EXPECT_EQ(refusedScriptFeature(text.data(), text.size()), "");
+			std::string error;
+			JSValue compiled = compileScript(ctx, text.c_str(), text.size(), "t.js", error);
+			EXPECT_FALSE(JS_IsException(compiled)) << error;
+			JS_FreeValue(ctx, compiled);
 			return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 		};
 		// The best of three runs of each, so that a busy machine's pauses do not decide it. Ten times the length takes
-		// about ten times as long; a check that rescans what it read takes about a hundred times, seconds at 50,000.
+		// about ten times as long; a check that rescans what it read takes about a hundred times.
 		const double small = std::min({seconds(5000), seconds(5000), seconds(5000)});
 		const double large = std::min({seconds(50000), seconds(50000), seconds(50000)});
 		EXPECT_LT(large, 30 * small + 0.1) << small << " s for 5,000, " << large << " s for 50,000";
 	}
-	std::string deep = "async " + std::string(2000000, '#');
-	EXPECT_EQ(refusedScriptFeature(deep.data(), deep.size()), "");
+	std::string deep = "async " + std::string(2000000, '[');
+	std::string error;
+	EXPECT_TRUE(JS_IsException(compileScript(ctx, deep.c_str(), deep.size(), "t.js", error)));
+	EXPECT_FALSE(error.empty());
+	JS_FreeContext(ctx);
+	JS_FreeRuntime(rt);
 }
 
 // Outside a campaign no script compiles code at run time, and none may block.
