@@ -10,9 +10,10 @@ JOBS        ?= $(shell nproc)
 # target's sources compile in batches (about half the compiler time of file by file, in the game tree and in the
 # fuzz tree alike); trees configured by hand keep the defaults. Precompiled test headers (-DVX_TEST_PCH=ON) stay
 # off: in batches they save about a tenth of a test batch's time, and the compiler cache stores nothing for the
-# files that use them. The test programs' own sources compile at -O1 (the game code they drive keeps -O2), and the
-# benchmark programs, which `make test` does not run, build only with `make bench`.
-CLEAN_BUILD_FLAGS := -DVX_LIGHT_DEBUG_INFO=ON -DVX_UNITY_BUILD=ON -DVX_LIGHT_TEST_OPTIMIZATION=ON -DVX_BENCH_IN_ALL=OFF
+# files that use them. The test programs' own sources compile at -O1 (the game code they drive keeps -O2). The
+# benchmark programs build with everything else (about ten seconds on two cores), so a change that breaks one fails
+# `make build` and `make test`, which never runs them.
+CLEAN_BUILD_FLAGS := -DVX_LIGHT_DEBUG_INFO=ON -DVX_UNITY_BUILD=ON -DVX_LIGHT_TEST_OPTIMIZATION=ON -DVX_BENCH_IN_ALL=ON
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 5
 
@@ -38,7 +39,7 @@ run: build
 test: build
 	@tools/run-all-tests.sh $(BUILD_DIR) $(FUZZ_DIR) $(JOBS) $(FUZZ_SECONDS) $(CLEAN_BUILD_FLAGS)
 
-# The benchmark programs, into $(BUILD_DIR)/bench/.
+# Only the benchmark programs (and what they link), into $(BUILD_DIR)/bench/.
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 

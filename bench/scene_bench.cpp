@@ -23,6 +23,7 @@
 #include "src/hci/reticule.h"
 #include "src/display/effects.h"
 #include "src/input/keybind.h"
+#include "src/main/systemstages.h"
 #include "src/map/mapgrid.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"

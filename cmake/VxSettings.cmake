@@ -13,7 +13,7 @@ endif()
 option(VX_BUILD_TESTS "Build the GoogleTest binaries" ON)
 option(VX_BUILD_BENCH "Build the Google Benchmark programs" ON)
 # The benchmark programs are built by the default target unless this is off; then only the `benchmarks` target
-# (`make bench`) builds them. The Makefile's trees turn it off: `make test` runs no benchmark.
+# (`make bench`) builds them. `make test` compiles them with everything else but runs none.
 option(VX_BENCH_IN_ALL "Build the benchmark programs with everything else" ON)
 option(VX_FUZZ "Build only the libFuzzer targets (needs clang)" OFF)
 option(VX_WERROR "Treat warnings as errors" ON)
