@@ -10,6 +10,7 @@
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "objects/group.h"
 #include "map/lineoffire.h"
 #include "map/objectgrid.h"
 #include "map/visibility.h"

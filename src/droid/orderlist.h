@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+struct BASE_OBJECT;
 struct DROID;
 struct DroidOrderInfo;
 

@@ -16,6 +16,7 @@
 #include "src/hci/hci.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/intforms.h"
+#include "src/hci/objects_stats.h"
 #include "src/map/mapgrid.h"
 #include "src/objects/unitstats.h"
 #include "src/scene/animation.h"

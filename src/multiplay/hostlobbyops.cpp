@@ -8,6 +8,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netslotmoves.h"
 #include "lib/sdl/vxwindow.h"
+#include "src/control/viewhooks.h"
 #include "src/multiplay/challengesettings.h"
 #include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/kick.h"

@@ -16,6 +16,7 @@
 #include "src/structure/structuredamage.h"
 #include "src/structure/structurestats.h"
 #include "src/control/launchstate.h"
+#include "src/control/viewhooks.h"
 #include "src/data/init.h"
 #include "src/data/levels.h"
 #include "src/objects/gamesettings.h"

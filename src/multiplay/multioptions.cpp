@@ -24,6 +24,7 @@
 #include "src/multiplay/challengesettings.h"
 #include "src/data/modding.h"
 #include "src/control/launchstate.h"
+#include "src/control/viewhooks.h"
 #include "src/multiplay/identity.h"
 #include "src/multiplay/kick.h"
 #include "src/multiplay/limits.h"

@@ -18,6 +18,7 @@
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
 #include "tests/framework/log_capture.h"
+#include "tests/ivis_opengl/frame_readback.h"
 #include "tests/ivis_opengl/rgb_png.h"
 #include "tests/ivis_opengl/vk_validation.h"
 

@@ -10,6 +10,7 @@
 #include "src/multiplay/objectlookup.h"
 #include "src/objects/multiplaystate.h"
 #include "src/objects/droid.h"
+#include "src/objects/feature.h"
 #include "src/objects/objmem.h"
 #include "src/structure/structuredef.h"
 

@@ -4,6 +4,7 @@
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
 #include "src/multiplay/multiplay.h"
+#include "src/scene/terrainquality.h"
 
 #include <physfs.h>
 

@@ -3,6 +3,7 @@
 #include "droid/action.h"
 #include "droid/ai.h"
 #include "droid/cmddroid.h"
+#include "droid/droidsteps.h"
 #include "droid/order.h"
 #include "multiplay/multiplay.h"
 #include "structure/construction.h"

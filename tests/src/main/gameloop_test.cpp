@@ -17,6 +17,7 @@
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/missionlists.h"
 #include "src/structure/structurequeries.h"
 #include "src/structure/structurestats.h"
 #include "tests/framework/log_capture.h"

@@ -62,6 +62,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -70,6 +71,7 @@
 #include <vector>
 
 using namespace datatest;
+namespace fs = std::filesystem;
 
 namespace
 {

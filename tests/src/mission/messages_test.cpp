@@ -11,6 +11,7 @@
 #include "src/mission/viewdata.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"
+#include "src/objects/missionlists.h"
 
 #include <gtest/gtest.h>
 

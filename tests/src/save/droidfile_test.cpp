@@ -3,6 +3,7 @@
 
 #include "src/droid/cmddroid.h"
 #include "src/mission/transporter.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/save/droidfile.h"

@@ -23,6 +23,7 @@
 #include "src/services/activity.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
+#include "src/stats/template.h"
 #include "src/structure/structuredef.h"
 
 #include <sys/resource.h>

@@ -2,6 +2,7 @@
 #include "levelstart_fixture.h"
 
 #include "src/save/templatefile.h"
+#include "src/stats/stats.h"
 #include "src/stats/template.h"
 
 #include <fstream>

@@ -4,6 +4,7 @@
 #include "lib/netplay/vxfile.h"
 #include "src/multiplay/identity.h"
 #include "lib/ivis_opengl/textfonts.h"
+#include "lib/widget/screen.h"
 #include "lib/widget/widget.h"
 #include "src/multiplay/multiplay.h"
 #include "src/screens/joiningscreen/joiningwidgets.h"

@@ -3,6 +3,7 @@
 #include "tests/framework/log_capture.h"
 
 #include "lib/netplay/netplayer.h"
+#include "lib/widget/scrollablelist.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
 #include "src/multiplay/multiplay.h"

@@ -1,5 +1,6 @@
 // The lobby player list's tabs without a window: the seats each tab counts as taken, in all and ready.
 #include "lib/netplay/netplayer.h"
+#include "lib/widget/screen.h"
 #include "lib/widget/widget.h"
 #include "src/multiplay/hosting.h"
 #include "src/multiplay/multiplay.h"
