@@ -5,6 +5,7 @@
 
 #include "lib/framework/crypto.h"
 #include "lib/framework/debug.h"
+#include "lib/framework/i18n.h"
 #include "lib/framework/version.h"
 #include "lib/framework/vxstring.h"
 #include "lib/netplay/netconstants.h"
@@ -31,7 +32,13 @@ struct ListingState
 	netlobby::HostJoinOptions joinOptions;
 	std::string gameId;
 	NetLobbyListingHooks hooks;
-	std::vector<PortMappingRequestHandle> portMappings;
+	struct PortMapping
+	{
+		PortMappingRequestHandle handle;
+		uint16_t port = 0;
+		PortMappingInternetProtocol protocol = PortMappingInternetProtocol::TCP_IPV4;
+	};
+	std::vector<PortMapping> portMappings;
 	// The address the router maps the game port to, once a mapping succeeded.
 	std::string mappedAddress;
 	// Hosting started and the controller has not been told yet that joins can come.
@@ -360,6 +367,26 @@ std::optional<std::string> NETanswerLobbyConnectionCheck(const std::string &requ
 	return std::nullopt;
 }
 
+namespace
+{
+const char *protocolName(PortMappingInternetProtocol protocol)
+{
+	return protocol == PortMappingInternetProtocol::UDP_IPV4 || protocol == PortMappingInternetProtocol::UDP_IPV6
+	           ? "UDP"
+	           : "TCP";
+}
+
+// What came of the game port on the router is the player's to know: only then can they open or close it by hand.
+void tellPlayer(const char *format, uint16_t port, PortMappingInternetProtocol protocol)
+{
+	char text[512];
+	snprintf(text, sizeof(text), format, unsigned(port), protocolName(protocol));
+	debug(LOG_INFO, "%s", text);
+	if (netCore().hooks.playerNotice)
+		netCore().hooks.playerNotice(text);
+}
+} // namespace
+
 void NETinitPortMapping()
 {
 	if (!NetPlay.isPortMappingEnabled)
@@ -387,23 +414,33 @@ void NETinitPortMapping()
 		PortMappingRequestHandle handle = manager.create_port_mapping(port, protocol);
 		if (!handle)
 		{
-			debug(LOG_INFO, "Port mapping of port %u was refused", unsigned(port));
+			tellPlayer(_("Port mapping of port %u (%s) could not be started. Open the port on your router by hand so "
+			             "that players from the internet can join."),
+			           port, protocol);
 			continue;
 		}
 		manager.attach_callback(
 		    handle,
-		    [](std::string externalAddress, uint16_t externalPort)
+		    [port, protocol](std::string externalAddress, uint16_t externalPort)
 		    {
 			    debug(LOG_INFO, "Game port mapped: %s:%u", externalAddress.c_str(), unsigned(externalPort));
 			    listing().mappedAddress = externalAddress;
+			    tellPlayer(_("Port mapping of port %u (%s) succeeded: players from the internet can join."), port,
+			               protocol);
 			    NETannounceReadyForJoins();
 		    },
-		    [port](PortMappingDiscoveryStatus status)
+		    [port, protocol](PortMappingDiscoveryStatus status)
 		    {
 			    debug(LOG_INFO, "Port mapping of port %u failed (%d)", unsigned(port), static_cast<int>(status));
+			    tellPlayer(status == PortMappingDiscoveryStatus::TIMEOUT
+			                   ? _("Port mapping of port %u (%s) timed out. Open the port on your router by hand so "
+			                       "that players from the internet can join.")
+			                   : _("Port mapping of port %u (%s) failed. Open the port on your router by hand so that "
+			                       "players from the internet can join."),
+			               port, protocol);
 			    NETannounceReadyForJoins();
 		    });
-		listing().portMappings.push_back(std::move(handle));
+		listing().portMappings.push_back({std::move(handle), port, protocol});
 	}
 }
 
@@ -427,15 +464,17 @@ void NETexpectReadyForJoins()
 
 bool NETportMappingInProgress()
 {
-	for (const PortMappingRequestHandle &handle : listing().portMappings)
-		if (PortMappingManager::instance().get_status(handle) == PortMappingDiscoveryStatus::IN_PROGRESS)
+	for (const auto &mapping : listing().portMappings)
+		if (PortMappingManager::instance().get_status(mapping.handle) == PortMappingDiscoveryStatus::IN_PROGRESS)
 			return true;
 	return false;
 }
 
 void NETremRedirects()
 {
-	for (const PortMappingRequestHandle &handle : listing().portMappings)
-		PortMappingManager::instance().destroy_port_mapping(handle);
+	for (const auto &mapping : listing().portMappings)
+		if (!PortMappingManager::instance().destroy_port_mapping(mapping.handle))
+			tellPlayer(_("The port mapping of port %u (%s) could not be removed. Remove it from your router by hand."),
+			           mapping.port, mapping.protocol);
 	listing().portMappings.clear();
 }

@@ -77,9 +77,10 @@ constexpr uint32_t NET_LOBBY_CHECK_MAX_BYTES = 4096;
 std::optional<std::string> NETanswerLobbyConnectionCheck(const std::string &requestJson,
                                                          const std::string &peerAddress);
 
-// Opens the game port on the router (unless the player turned it off); the outcome is logged.
+// Opens the game port on the router (unless the player turned it off); the outcome is logged and told to the player
+// (NetCoreHooks::playerNotice).
 void NETinitPortMapping();
-// Closes what NETinitPortMapping opened.
+// Closes what NETinitPortMapping opened; a mapping the router may keep is told to the player. NETshutdown calls it.
 void NETremRedirects();
 // Whether a mapping NETinitPortMapping asked for has not been answered yet.
 bool NETportMappingInProgress();

@@ -507,6 +507,8 @@ int NETclose()
 void NETshutdown()
 {
 	NETclose();
+	// A mapping never expires on the router: it is released before the manager stops.
+	NETremRedirects();
 	PortMappingManager::instance().shutdown();
 	NETstopLogging();
 	netCore().provider.reset();

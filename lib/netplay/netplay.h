@@ -127,5 +127,8 @@ struct NetCoreHooks
 	std::function<void(uint32_t sender, const uint8_t *frame, size_t size)> messageRelayed;
 	// One whole event line for the host's controller ("VXEVENT: ...\n"); without it nobody is told.
 	std::function<void(const std::string &line)> eventLine;
+	// A line the player is to read (what came of opening the game port on the router); without it only the log
+	// has it.
+	std::function<void(const std::string &text)> playerNotice;
 };
 void NETsetCoreHooks(NetCoreHooks hooks);

@@ -323,12 +323,16 @@ private:
 			for (size_t i = 0; i < slots_.size(); ++i)
 			{
 				MappingSlot slot;
+				bool stopping = false;
 				{
 					std::lock_guard<std::mutex> guard(slotsMutex_);
-					if (stopThread_)
-						return;
+					stopping = stopThread_;
 					slot = slots_[i];
 				}
+				// A stop still lets the releases asked for run: the router keeps a mapping until it is told (they
+				// never expire), and the game releases its mappings right before it stops this thread.
+				if (stopping && slot.state != MappingSlotState::REMOVE_REQUESTED)
+					continue;
 				switch (slot.state)
 				{
 				case MappingSlotState::ADDED:

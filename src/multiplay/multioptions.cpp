@@ -39,6 +39,7 @@
 #include "src/multiplay/textmessage.h"
 #include "src/objects/viewnotify.h"
 #include "src/multiplay/cmdinterface.h"
+#include "src/control/viewhooks.h"
 #include "src/script/scriptevents.h"
 
 #include <nlohmann/json.hpp>
@@ -333,6 +334,9 @@ void installMultiplayerNetHooks()
 	addSlotMoveHooks(hooks);
 	hooks.messageRelayed = reportRelayedChatMessage;
 	hooks.eventLine = [](const std::string &line) { cmdInterfaceOutputStr(line); };
+	// In the lobby the chat box shows console lines as notices; in a game the console itself.
+	hooks.playerNotice = [](const std::string &text)
+	{ view::consoleMessage(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_NOTICE); };
 	NETsetCoreHooks(std::move(hooks));
 	NETsetPlayerNameChangeRule([](uint32_t) { return !currentLockedOptions().name; });
 }

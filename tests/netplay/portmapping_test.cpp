@@ -1,5 +1,10 @@
 // The port-mapping manager against scripted implementations: outcomes, fall-back, time-outs, shared requests.
 #include "lib/netplay/portmapping.h"
+#include "lib/netplay/connectionprovider.h"
+#include "lib/netplay/netlisting.h"
+#include "lib/netplay/netplay.h"
+#include "lib/netplay/netplayer.h"
+#include "lib/netplay/netsettings.h"
 #include "lib/sdl/vxthreads.h"
 #include "tests/framework/log_capture.h"
 
@@ -23,7 +28,7 @@ struct FakeImpl final : PortMappingImpl
 	bool shutdown() override { return std::exchange(running, false); }
 	int create_port_mapping(uint16_t port, PortMappingInternetProtocol protocol) override
 	{
-		if (refuseUdp && protocol != PortMappingInternetProtocol::TCP_IPV4)
+		if (refuseAll || (refuseUdp && protocol != PortMappingInternetProtocol::TCP_IPV4))
 			return -1;
 		created.push_back(port);
 		return nextId++;
@@ -31,7 +36,7 @@ struct FakeImpl final : PortMappingImpl
 	bool destroy_port_mapping(int id) override
 	{
 		destroyed.push_back(id);
-		return true;
+		return releases;
 	}
 	Type get_impl_type() const override { return type; }
 	int get_discovery_timeout_seconds() const override { return timeout; }
@@ -41,6 +46,8 @@ struct FakeImpl final : PortMappingImpl
 	int timeout;
 	bool running = true;
 	bool refuseUdp = false;
+	bool refuseAll = false;
+	bool releases = true;
 	int nextId = 0;
 	std::vector<uint16_t> created;
 	std::vector<int> destroyed;
@@ -201,4 +208,82 @@ TEST(PortMappingMiniupnpc, WithoutAGatewayRequestsFailAndLaterOnesAreRefused)
 	EXPECT_TRUE(impl->shutdown());
 	EXPECT_FALSE(impl->shutdown());
 	EXPECT_FALSE(makePortMappingImpl(Type::LibPlum)->init());
+}
+
+// What the network core makes of each outcome for the host's game port reaches the player, and network shutdown
+// releases the mapping: the router would keep it for ever.
+TEST_F(PortMapping, TheHostIsToldWhatCameOfTheGamePortAndShutdownReleasesIt)
+{
+	plumStarts = false; // the scripted second implementation serves, with nothing to fall back to
+	std::vector<std::string> notices;
+	NetCoreHooks hooks;
+	hooks.playerNotice = [&](const std::string &text) { notices.push_back(text); };
+	NETsetCoreHooks(hooks);
+	NetPlay.isPortMappingEnabled = true;
+	NETsetHostingPort(2100);
+	const auto impl = [&] { return impls[Type::Miniupnpc]; };
+	const struct
+	{
+		const char *what;
+		std::function<void()> outcome; // after the request was made; null: the request is refused at once
+		std::string told;
+	} cases[] = {
+	    {"refused at once", nullptr,
+	     "Port mapping of port 2100 (TCP) could not be started. Open the port on your router by hand"},
+	    {"failed", [&] { manager().resolve_failure_fromimpl(Type::Miniupnpc, impl()->nextId - 1, Status::FAILURE); },
+	     "Port mapping of port 2100 (TCP) failed. Open the port on your router by hand"},
+	    {"timed out", [] {}, "Port mapping of port 2100 (TCP) timed out. Open the port on your router by hand"},
+	    {"mapped",
+	     [&] { manager().resolve_success_fromimpl(Type::Miniupnpc, impl()->nextId - 1, "203.0.113.5", 2100); },
+	     "Port mapping of port 2100 (TCP) succeeded: players from the internet can join."},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		notices.clear();
+		ASSERT_TRUE(NETinit(ConnectionProviderType::TCP));
+		manager().init();
+		ASSERT_NE(impl(), nullptr);
+		impl()->refuseAll = !c.outcome;
+		const size_t requested = impl()->created.size();
+		NETinitPortMapping();
+		if (c.outcome)
+		{
+			ASSERT_EQ(impl()->created.size(), requested + 1);
+			EXPECT_TRUE(NETportMappingInProgress());
+			c.outcome();
+			ASSERT_TRUE(pumpUntil([&] { return !notices.empty(); }));
+			EXPECT_FALSE(NETportMappingInProgress());
+		}
+		ASSERT_EQ(notices.size(), 1u);
+		EXPECT_EQ(notices[0].rfind(c.told, 0), 0u) << notices[0];
+		const auto released = impl();
+		NETshutdown();
+		if (c.outcome)
+		{
+			EXPECT_EQ(released->destroyed, std::vector<int>{released->nextId - 1}) << "released at shutdown";
+		}
+	}
+
+	// The router did not take the release back: the player is told to remove it by hand. Hosting again after the
+	// shutdown finds nothing left to release.
+	notices.clear();
+	ASSERT_TRUE(NETinit(ConnectionProviderType::TCP));
+	manager().init();
+	NETinitPortMapping();
+	manager().resolve_success_fromimpl(Type::Miniupnpc, impl()->nextId - 1, "203.0.113.5", 2100);
+	ASSERT_TRUE(pumpUntil([&] { return notices.size() == 1; }));
+	impl()->releases = false;
+	LogCapture log;
+	NETshutdown();
+	ASSERT_EQ(notices.size(), 2u);
+	EXPECT_EQ(notices[1], "The port mapping of port 2100 (TCP) could not be removed. Remove it from your router by "
+	                      "hand.");
+	ASSERT_TRUE(NETinit(ConnectionProviderType::TCP));
+	NETinitPortMapping();
+	NETshutdown();
+	EXPECT_FALSE(log.contains("PortMappingManager is not initialized"));
+	NETsetCoreHooks({});
+	NetPlay.isPortMappingEnabled = false;
+	NETshutdownAll();
 }

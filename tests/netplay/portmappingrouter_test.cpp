@@ -1,5 +1,6 @@
 // Port mapping of a hosted game against a real router daemon (Debian's miniupnpd) that the test starts in a network
-// namespace of its own: discovery over SSDP, the game port's redirect added on the router and removed again.
+// namespace of its own: discovery over SSDP, the game port's redirect added on the router and removed again when the
+// network shuts down.
 // The namespace has a "LAN" interface where the daemon listens and an "external" one with an address the daemon
 // takes for public; neither leads anywhere outside.
 #include "lib/framework/debug.h"
@@ -24,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -162,7 +164,8 @@ EOF
 )";
 } // namespace
 
-// The side of the test inside the namespace: it starts the router, hosts a game, maps its port and releases it.
+// The side of the test inside the namespace: it starts the router, hosts a game, maps its port and shuts the network
+// down, twice.
 // Exits with 77 and the reason on its output when the namespace cannot be set up.
 TEST(PortMappingRouterSession, DISABLED_Run)
 {
@@ -198,27 +201,37 @@ TEST(PortMappingRouterSession, DISABLED_Run)
 	}
 
 	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
-	ASSERT_TRUE(NETinit(ConnectionProviderType::TCP));
-	NET_InitPlayers(true, true);
-	const uint16_t port = loopbackFreePort();
-	ASSERT_TRUE(NEThostGame("router", "Host", 0, port));
+	std::vector<std::string> notices;
+	NetCoreHooks hooks;
+	hooks.playerNotice = [&](const std::string &text) { notices.push_back(text); };
+	NETsetCoreHooks(hooks);
 	NetPlay.isPortMappingEnabled = true;
+	const uint16_t port = loopbackFreePort();
 	const std::string mapped = "Game port mapped: 11.0.0.1:" + std::to_string(port);
 	const std::string rule = "dport " + std::to_string(port) + " dnat ip to 192.168.77.1:" + std::to_string(port);
 	const auto redirects = [] { return commandOutput("nft list chain inet filter prerouting_miniupnpd 2>&1"); };
+	// Hosted twice, each time left the way the game ends: the network is shut down, nothing released by hand.
+	for (int hosting = 1; hosting <= 2; ++hosting)
 	{
+		SCOPED_TRACE(hosting);
+		notices.clear();
 		LogCapture log;
+		ASSERT_TRUE(NETinit(ConnectionProviderType::TCP));
+		NET_InitPlayers(true, true);
+		ASSERT_TRUE(NEThostGame("router", "Host", 0, port));
 		NETinitPortMapping();
 		EXPECT_TRUE(pumpUntil([&] { return log.contains(mapped); }, std::chrono::seconds(60)))
 		    << "the daemon said: " << fileText(daemonLog);
+		EXPECT_NE(redirects().find(rule), std::string::npos) << redirects();
+		pumpUntil([&] { return !notices.empty(); }, std::chrono::seconds(5));
+		EXPECT_EQ(notices, std::vector<std::string>{"Port mapping of port " + std::to_string(port) +
+		                                            " (TCP) succeeded: players from the internet can join."});
+		// The program's exit path: by the time it returns the router has let the port go.
+		NETshutdownAll();
+		EXPECT_EQ(redirects().find(rule), std::string::npos) << redirects();
+		EXPECT_FALSE(log.contains("PortMappingManager is not initialized"));
 	}
-	EXPECT_NE(redirects().find(rule), std::string::npos) << redirects();
-
-	// The host's end of the game removes the redirect from the router.
-	NETremRedirects();
-	EXPECT_TRUE(pumpUntil([&] { return redirects().find(rule) == std::string::npos; }, std::chrono::seconds(30)))
-	    << redirects();
-	NETshutdownAll();
+	NETsetCoreHooks({});
 	stopDaemon();
 }
 
