@@ -455,7 +455,7 @@ vk::SamplerCreateInfo VkPSO::to_vk(const sampler_type &type, const pixel_format_
 	return info;
 }
 
-std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t renderPassId)
+std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t renderPassId, code_part failurePart)
 {
 	const RenderPassDetails &pass = renderPasses[renderPassId];
 	const vk::RenderPass renderPass = pass.rp;
@@ -563,11 +563,8 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 		pso->fragmentShader = pso->get_module(fragmentPath, info, d);
 		// A module that could not be made must not reach the pipeline creation.
 		if (!pso->vertexShader || !pso->fragmentShader)
-		{
-			pso->broken = true;
-			pso->failure = vk::Result::eErrorInitializationFailed;
-			return pso;
-		}
+			throw vk::SystemError(vk::make_error_code(vk::Result::eErrorInitializationFailed),
+			                      "a shader module could not be made");
 		std::array<vk::PipelineShaderStageCreateInfo, 2> stages = {
 		    vk::PipelineShaderStageCreateInfo({}, vk::ShaderStageFlagBits::eVertex, pso->vertexShader, "main"),
 		    vk::PipelineShaderStageCreateInfo({}, vk::ShaderStageFlagBits::eFragment, pso->fragmentShader, "main")};
@@ -622,13 +619,14 @@ std::unique_ptr<VkPSO> VkRoot::buildPSO(const pipeline_create_info &info, size_t
 	catch (const vk::SystemError &e)
 	{
 		// The objects made so far go with the pipeline record.
-		debug(LOG_ERROR, "Failed to build pipeline, with error: %s: %s", vk::to_string(resultOf(e)).c_str(), e.what());
+		debug(failurePart, "Failed to build pipeline, with error: %s: %s", vk::to_string(resultOf(e)).c_str(),
+		      e.what());
 		pso->broken = true;
 		pso->failure = resultOf(e);
 	}
 	catch (const std::exception &e)
 	{
-		debug(LOG_ERROR, "Failed to build pipeline, with error: %s", e.what());
+		debug(failurePart, "Failed to build pipeline, with error: %s", e.what());
 		pso->broken = true;
 		pso->failure = vk::Result::eErrorUnknown;
 	}
@@ -642,11 +640,11 @@ pipeline_state_object *VkRoot::build_pipeline(pipeline_state_object *existing, c
 	// Without the pass (no swapchain while the window has no area) the pipeline is built on its first bind.
 	std::unique_ptr<VkPSO> built;
 	if (dev && renderPasses.size() > passId && renderPasses[passId].rp)
-		built = buildPSO(info, passId);
+		built = buildPSO(info, passId, given ? LOG_ERROR : LOG_FATAL);
 	const bool failed = built && built->broken;
-	auto *id = new VkPSOId();
 	if (given)
 	{
+		auto *id = new VkPSOId();
 		// Only the current pass's pipeline is made again; a failed build leaves the one in use.
 		id->psoID = given->psoID;
 		id->broken = failed;
@@ -660,13 +658,15 @@ pipeline_state_object *VkRoot::build_pipeline(pipeline_state_object *existing, c
 		}
 		return id;
 	}
-	// A first build that failed (a missing or broken shader file from the data or a mod) keeps the game running:
-	// the handle says so and the pipeline is never drawn with.
+	// A description that cannot be built at all (a missing or broken shader file from the data or a mod) is the end
+	// of this renderer: what it should draw would never be drawn, and the next rebuild of the render passes would
+	// fail on it anyway.
+	if (failed)
+		handleUnrecoverableError(built->failure);
+	auto *id = new VkPSOId();
 	id->psoID = createdPipelines.size();
-	id->broken = failed;
 	createdPipelines.emplace_back();
 	createdPipelines.back().createInfo = info;
-	createdPipelines.back().broken = failed;
 	createdPipelines.back().renderPassPSOs[passId] = std::move(built);
 	return id;
 }

@@ -591,7 +591,6 @@ public:
 	{
 		pipeline_create_info createInfo;
 		std::array<std::unique_ptr<VkPSO>, renderPassCount> renderPassPSOs;
-		bool broken = false;
 	};
 	std::vector<CreatedPipeline> createdPipelines;
 	VkPSO *currentPSO = nullptr;
@@ -699,8 +698,10 @@ public:
 	void deliverScreenshots(const ScreenshotCopy &copy, vk::Fence submitted);
 
 	// ---- Pipelines and drawing (gfx_api_vk_pipeline.cpp, gfx_api_vk_draw.cpp).
-	// A pipeline of the description for one render pass (built for its current form).
-	std::unique_ptr<VkPSO> buildPSO(const pipeline_create_info &info, size_t renderPassId);
+	// A pipeline of the description for one render pass (built for its current form); a build that fails is marked
+	// broken and logged on the given part.
+	std::unique_ptr<VkPSO> buildPSO(const pipeline_create_info &info, size_t renderPassId,
+	                                code_part failurePart = LOG_ERROR);
 	// After the render passes were made again: pipelines whose pass changed incompatibly are rebuilt on next bind.
 	void rebuildPipelinesIfNecessary();
 	// Creates a render pass and keeps the record of its description; a failure is logged under the name, if any.

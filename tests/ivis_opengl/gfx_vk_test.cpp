@@ -572,6 +572,9 @@ TEST_F(VulkanBackendTest, StartsWithValidationAndBuildsEveryProgramThatHasSpirv)
 	}
 }
 
+// Building an existing handle again makes only the current pass's pipeline anew, under a new handle for the same
+// entry. A rebuild from a shader file that is missing, cut or foreign, or from a description the shaders do not fit,
+// fails that rebuild only: the handle says so, the error part says why, and the pipeline in use stays.
 TEST_F(VulkanBackendTest, MissingTruncatedOrForeignSpirvFailsThatPipelineOnly)
 {
 	BackendWindow win;
@@ -581,6 +584,26 @@ TEST_F(VulkanBackendTest, MissingTruncatedOrForeignSpirvFailsThatPipelineOnly)
 	std::ifstream original(std::string(VX_TEST_DATA_DIR) + "/base/shaders/vk/rect.vert.spv", std::ios::binary);
 	const std::string bytes((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
 	ASSERT_GT(bytes.size(), 100u);
+	pipeline_create_info info;
+	info.shader = SHADER_RECT;
+	info.uniform_blocks = {typeid(int)};
+	info.attribute_descriptions = {{4, vertex_attribute_input_rate::per_vertex,
+	                                {{0, vertex_attribute_type::bytes4_normalised, 0}}}};
+	std::unique_ptr<pipeline_state_object> first(context::get().build_pipeline(nullptr, info));
+	ASSERT_FALSE(first->broken);
+	auto &root = static_cast<VkRoot &>(context::get());
+	const size_t entry = static_cast<VkPSOId *>(first.get())->psoID;
+	const auto &slot = root.createdPipelines[entry].renderPassPSOs[VkRoot::DEFAULT_RENDER_PASS_ID];
+	const VkPSO *before = slot.get();
+	ASSERT_NE(before, nullptr);
+	EXPECT_EQ(root.createdPipelines[entry].renderPassPSOs[VkRoot::SCENE_RENDER_PASS_ID], nullptr);
+	std::unique_ptr<pipeline_state_object> again(context::get().build_pipeline(first.get(), info));
+	EXPECT_NE(again.get(), first.get());
+	EXPECT_FALSE(again->broken);
+	EXPECT_EQ(static_cast<VkPSOId *>(again.get())->psoID, entry);
+	const VkPSO *kept = slot.get();
+	EXPECT_NE(kept, before);
+
 	const struct
 	{
 		const char *what;
@@ -592,57 +615,33 @@ TEST_F(VulkanBackendTest, MissingTruncatedOrForeignSpirvFailsThatPipelineOnly)
 	    {"header only", bytes.substr(0, 20)},
 	    {"cut inside an instruction", bytes.substr(0, 40)},
 	};
-	pipeline_create_info info;
-	info.shader = SHADER_RECT;
-	info.uniform_blocks = {typeid(int)};
-	info.attribute_descriptions = {{4, vertex_attribute_input_rate::per_vertex,
-	                                {{0, vertex_attribute_type::bytes4_normalised, 0}}}};
 	for (const auto &c : cases)
 	{
 		std::ofstream(vk / "rect.vert.spv", std::ios::binary | std::ios::trunc) << c.contents;
-		std::unique_ptr<pipeline_state_object> pso(context::get().build_pipeline(nullptr, info));
+		std::unique_ptr<pipeline_state_object> pso(context::get().build_pipeline(again.get(), info));
 		EXPECT_TRUE(pso->broken) << c.what;
+		EXPECT_EQ(static_cast<VkPSOId *>(pso.get())->psoID, entry) << c.what;
+		EXPECT_EQ(slot.get(), kept) << c.what;
 	}
 	EXPECT_TRUE(log.contains("Failed to read shader: shaders/vk/rect.vert.spv"));
 	std::filesystem::remove(vk / "rect.vert.spv");
 	// A description whose layout lacks what the shaders read (models read three blocks and four textures).
 	info.shader = SHADER_COMPONENT;
-	std::unique_ptr<pipeline_state_object> mismatched(context::get().build_pipeline(nullptr, info));
+	std::unique_ptr<pipeline_state_object> mismatched(context::get().build_pipeline(again.get(), info));
 	EXPECT_TRUE(mismatched->broken);
 	EXPECT_TRUE(log.contains("Shader shaders/vk/tcmask.vert.spv uses set "));
 	EXPECT_TRUE(log.contains("which the pipeline does not provide"));
 	// A shader mode the table has no program for fails that build with the lookup's own words.
 	info.shader = SHADER_NONE;
-	std::unique_ptr<pipeline_state_object> unknown(context::get().build_pipeline(nullptr, info));
+	std::unique_ptr<pipeline_state_object> unknown(context::get().build_pipeline(again.get(), info));
 	EXPECT_TRUE(unknown->broken);
 	EXPECT_TRUE(log.contains("Failed to build pipeline, with error: map::at:  key not found"));
-	// A broken pipeline draws nothing and the frame still ends.
-	context::get().bind_pipeline(mismatched.get(), false);
-	context::get().draw(0, 4, primitive_type::triangle_chain);
-	context::get().endRenderPass();
-
-	// Building an existing handle again makes only the current pass's pipeline anew, under a new handle for the
-	// same entry; a rebuild that fails says so and keeps the pipeline in use.
-	context::get().beginRenderPass();
-	info.shader = SHADER_RECT;
-	std::unique_ptr<pipeline_state_object> first(context::get().build_pipeline(nullptr, info));
-	ASSERT_FALSE(first->broken);
-	auto &root = static_cast<VkRoot &>(context::get());
-	const size_t entry = static_cast<VkPSOId *>(first.get())->psoID;
-	const VkPSO *before = root.createdPipelines[entry].renderPassPSOs[VkRoot::DEFAULT_RENDER_PASS_ID].get();
-	ASSERT_NE(before, nullptr);
-	EXPECT_EQ(root.createdPipelines[entry].renderPassPSOs[VkRoot::SCENE_RENDER_PASS_ID], nullptr);
-	std::unique_ptr<pipeline_state_object> again(context::get().build_pipeline(first.get(), info));
-	EXPECT_NE(again.get(), first.get());
-	EXPECT_FALSE(again->broken);
-	EXPECT_EQ(static_cast<VkPSOId *>(again.get())->psoID, entry);
-	const VkPSO *rebuilt = root.createdPipelines[entry].renderPassPSOs[VkRoot::DEFAULT_RENDER_PASS_ID].get();
-	EXPECT_NE(rebuilt, before);
-	std::ofstream(vk / "rect.vert.spv", std::ios::binary | std::ios::trunc) << "";
-	std::unique_ptr<pipeline_state_object> failed(context::get().build_pipeline(again.get(), info));
-	EXPECT_TRUE(failed->broken);
-	EXPECT_EQ(root.createdPipelines[entry].renderPassPSOs[VkRoot::DEFAULT_RENDER_PASS_ID].get(), rebuilt);
-	std::filesystem::remove(vk / "rect.vert.spv");
+	EXPECT_EQ(slot.get(), kept);
+	for (const CapturedLine &line : log.lines)
+		EXPECT_NE(line.part, LOG_FATAL) << line.text;
+	// Drawing with a handle whose rebuild failed uses the pipeline kept.
+	context::get().bind_pipeline(unknown.get(), false);
+	EXPECT_EQ(root.currentPSO, kept);
 	context::get().endRenderPass();
 }
 
@@ -873,6 +872,47 @@ TEST_F(VulkanBackendTest, AnAllocationTheDeviceCannotMakeEndsWithTheGraphicsErro
 	    },
 	    "allocateDescriptorSets: ErrorOutOfDeviceMemory(.|\n)*"
 	    "Vulkan backend encountered error: ErrorOutOfDeviceMemory(.|\n)*offered another backend");
+}
+
+// A description that cannot be built the first time leaves nothing to draw it with: the fatal part says why and the
+// renderer ends with the graphics error, a shader mode without a program as an unknown error.
+TEST_F(VulkanBackendTest, APipelineThatCannotBeBuiltTheFirstTimeEndsWithTheGraphicsError)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const struct
+	{
+		const char *what;
+		SHADER_MODE shader;
+		const char *expected;
+	} cases[] = {
+	    {"a shader file that is not SPIR-V", SHADER_RECT,
+	     "fatal +\\|[^\n]*Failed to build pipeline, with error: ErrorInitializationFailed(.|\n)*"
+	     "Vulkan backend encountered error: ErrorInitializationFailed(.|\n)*"
+	     "offered another backend: Failed with error: ErrorInitializationFailed"},
+	    {"a shader mode without a program", SHADER_NONE,
+	     "fatal +\\|[^\n]*Failed to build pipeline, with error: map::at:  key not found(.|\n)*"
+	     "Vulkan backend encountered error: ErrorUnknown(.|\n)*offered another backend"},
+	};
+	for (const auto &c : cases)
+	{
+		const auto buildOnce = [&c]
+		{
+			logToStderrAndOfferAnotherBackend();
+			BackendWindow win;
+			if (!win.open(backend_type::backend_vk, 32, 32))
+				return;
+			std::filesystem::create_directories(win.overrides / "shaders" / "vk");
+			std::ofstream(win.overrides / "shaders" / "vk" / "rect.vert.spv", std::ios::binary) << std::string(64, 'x');
+			pipeline_create_info info;
+			info.shader = c.shader;
+			info.uniform_blocks = {typeid(int)};
+			info.attribute_descriptions = {{4, vertex_attribute_input_rate::per_vertex,
+			                                {{0, vertex_attribute_type::bytes4_normalised, 0}}}};
+			std::unique_ptr<pipeline_state_object> pso(context::get().build_pipeline(nullptr, info));
+			fprintf(stderr, "the game went on\n");
+		};
+		EXPECT_DEATH(buildOnce(), c.expected) << c.what;
+	}
 }
 
 TEST_F(VulkanBackendTest, ShadowCascadesDrawIntoTheLayersOfTheDepthMap)
