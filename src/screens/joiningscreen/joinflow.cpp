@@ -322,26 +322,33 @@ void VxJoiningGameScreen_HandlerRoot::attemptToOpenConnection(size_t index)
 
 	std::weak_ptr<WIDGET> weakSelf = shared_from_this();
 	auto provider = ConnectionProviderRegistry::Instance().Get(providerType);
-	provider->openClientConnectionAsync(
-	    description.host, description.port, kOpenTimeout,
-	    [weakSelf, index](OpenConnectionResult &&result)
-	    {
-		    if (auto self = std::static_pointer_cast<VxJoiningGameScreen_HandlerRoot>(weakSelf.lock()))
-			    self->processOpenConnectionResultOnMainThread(index, std::move(result));
-	    });
+	if (!provider->openClientConnectionAsync(description.host, description.port, kOpenTimeout,
+	                                         [weakSelf, index](OpenConnectionResult &&result) {
+		                                         processOpenConnectionResultOnMainThread(weakSelf, index,
+		                                                                                 std::move(result));
+	                                         }))
+	{
+		// No thread to connect on, so no result would ever come: the option fails as one that could not be opened.
+		processOpenConnectionResultOnMainThread(
+		    weakSelf, index,
+		    OpenConnectionResult(std::make_error_code(std::errc::resource_unavailable_try_again),
+		                         "Failed to create thread for opening connection"));
+	}
 	updateJoiningStatus(VxString::fromUtf8(_("Establishing connection with host")));
 }
 
-void VxJoiningGameScreen_HandlerRoot::processOpenConnectionResultOnMainThread(size_t index,
+void VxJoiningGameScreen_HandlerRoot::processOpenConnectionResultOnMainThread(std::weak_ptr<WIDGET> controller,
+                                                                              size_t index,
                                                                               OpenConnectionResult &&result)
 {
+	// Called on the connecting thread: the controller is looked up only on the main thread, so that its last owner
+	// can never be this thread and the screen's widgets are destroyed where they live.
 	auto holder = std::make_shared<OpenConnectionResult>(std::move(result));
-	std::weak_ptr<WIDGET> weakSelf = shared_from_this();
 	vxPostToMainThread(new VX_MAINTHREADEXECFUNC(
-	    [weakSelf, index, holder]
+	    [controller = std::move(controller), index, holder]
 	    {
 		    // A controller that is gone leaves the holder to close the connection.
-		    if (auto self = std::static_pointer_cast<VxJoiningGameScreen_HandlerRoot>(weakSelf.lock()))
+		    if (auto self = std::static_pointer_cast<VxJoiningGameScreen_HandlerRoot>(controller.lock()))
 			    self->processOpenConnectionResult(index, std::move(*holder));
 	    }));
 }

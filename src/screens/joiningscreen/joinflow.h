@@ -141,7 +141,9 @@ private:
 	                      std::optional<netlobby::IPVersion> ipVersion,
 	                      std::shared_ptr<netlobby::LobbyErrorResolutionData> resolutionData);
 	void attemptToOpenConnection(size_t index);
-	void processOpenConnectionResultOnMainThread(size_t index, OpenConnectionResult &&result);
+	// Hands a result over to the main thread, from any thread; the controller is held weakly until it is there.
+	static void processOpenConnectionResultOnMainThread(std::weak_ptr<WIDGET> controller, size_t index,
+	                                                    OpenConnectionResult &&result);
 	void processOpenConnectionResult(size_t index, OpenConnectionResult &&result);
 	void tryNextConnectionOption(size_t index, std::error_code errorCode, const std::string &errorText);
 	void closeConnectionAttempt();

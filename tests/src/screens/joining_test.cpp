@@ -2,7 +2,9 @@
 // addresses from the command line, what a paste into the game browser's connect field becomes, redirects that may
 // only lead to another port of the same host, and an attempt on a port where nobody listens.
 #include "lib/netplay/netlobby/lobbyclient.h"
+#include "lib/netplay/netplay.h"
 #include "lib/netplay/netsettings.h"
+#include "lib/sdl/vxthreads.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "src/multiplay/hosting.h"
 #include "src/multiplay/kickredirect.h"
@@ -12,9 +14,16 @@
 #include "src/screens/joiningscreen/lobbychallengeprompt.h"
 #include "src/titleui/widgets/connecttoform.h"
 #include "tests/framework/log_capture.h"
+#include "tests/netplay/loopback.h"
 
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <pthread.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 
 namespace
@@ -36,7 +45,112 @@ std::shared_ptr<Root> bareRoot()
 	W_FORMINIT init;
 	return std::make_shared<Root>(&init);
 }
+
+// A join over TCP to a loopback port where nobody listens.
+std::shared_ptr<Root> joinNobody()
+{
+	JoinConnectionDescription nobody;
+	nobody.type = Type::TCP_DIRECT;
+	nobody.host = "127.0.0.1";
+	nobody.port = loopbackFreePort();
+	return Root::make({nobody}, VxString::fromUtf8("Joiner"), EcKey(), false, ExpectedHostProperties(), nullptr,
+	                  nullptr);
+}
+
+bool runMainThreadTasksUntil(const std::function<bool()> &done)
+{
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (!done() && std::chrono::steady_clock::now() < until)
+	{
+		SDL_Event event;
+		while (SDL_PollEvent(&event))
+			vxRunMainThreadTask(event);
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	return done();
+}
+
+// A widget that notes the thread its destruction ran on.
+struct DestructionWitness final : WIDGET
+{
+	explicit DestructionWitness(std::thread::id &where) : where(where) {}
+	~DestructionWitness() override { where = std::this_thread::get_id(); }
+	std::thread::id &where;
+};
+
+// Holds a thread other than the main one inside its hand-over of a main-thread task until it is opened.
+struct HandOverGate
+{
+	std::thread::id mainThread = std::this_thread::get_id();
+	std::mutex mutex;
+	std::condition_variable changed;
+	bool entered = false;
+	bool open = false;
+
+	static bool watch(void *self, SDL_Event *event)
+	{
+		auto &gate = *static_cast<HandOverGate *>(self);
+		if (event->type != vxMainThreadTaskEventType() || std::this_thread::get_id() == gate.mainThread)
+			return true;
+		std::unique_lock<std::mutex> lock(gate.mutex);
+		gate.entered = true;
+		gate.changed.notify_all();
+		gate.changed.wait(lock, [&] { return gate.open; });
+		return true;
+	}
+};
 } // namespace
+
+// The connecting thread hands its result over without taking hold of the joining screen: when the player closes the
+// screen meanwhile, the screen's widgets go on the main thread, where they live, never on the connecting one.
+TEST(JoinFlow, TheConnectingThreadNeverHoldsTheScreen)
+{
+	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+	HandOverGate gate;
+	ASSERT_TRUE(SDL_AddEventWatch(&HandOverGate::watch, &gate));
+	std::thread::id destroyedOn;
+	{
+		std::shared_ptr<Root> root = joinNobody();
+		root->attach(std::make_shared<DestructionWitness>(destroyedOn));
+		std::unique_lock<std::mutex> lock(gate.mutex);
+		EXPECT_TRUE(gate.changed.wait_for(lock, std::chrono::seconds(20), [&] { return gate.entered; }))
+		    << "no result from the connecting thread";
+	}
+	// The screen is closed while the result is on its way.
+	{
+		std::lock_guard<std::mutex> lock(gate.mutex);
+		gate.open = true;
+	}
+	gate.changed.notify_all();
+	EXPECT_TRUE(runMainThreadTasksUntil([&] { return destroyedOn != std::thread::id(); }));
+	SDL_RemoveEventWatch(&HandOverGate::watch, &gate);
+	EXPECT_EQ(destroyedOn, gate.mainThread);
+	NETshutdown();
+}
+
+// Without a thread to connect on no result would ever come: the attempt fails like an option that could not be
+// opened, instead of the screen waiting for ever.
+TEST(JoinFlow, AnAttemptThatGetsNoThreadToConnectOnFails)
+{
+	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+	ASSERT_TRUE(NETinit(ConnectionProviderType::TCP)); // the network's own threads run before the attempt
+	// Threads made meanwhile ask for more stack than any machine can give.
+	pthread_attr_t saved, huge;
+	ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
+	ASSERT_EQ(pthread_attr_init(&huge), 0);
+	ASSERT_EQ(pthread_attr_setstacksize(&huge, size_t(1) << 50), 0);
+	ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+	std::shared_ptr<Root> root = joinNobody();
+	pthread_setattr_default_np(&saved);
+	pthread_attr_destroy(&huge);
+	pthread_attr_destroy(&saved);
+	EXPECT_TRUE(runMainThreadTasksUntil([&] { return root->state() == JoiningState::Failure; }))
+	    << "state " << joiningStateLogName(root->state());
+	EXPECT_EQ(root->lastFailureText().toUtf8().rfind("Failed to open connection: [", 0), 0u)
+	    << root->lastFailureText().toUtf8();
+	root.reset();
+	NETshutdown();
+}
 
 TEST(JoinFlow, FailureTextsOfLobbyErrorsAndMergedFailures)
 {
