@@ -22,6 +22,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -58,17 +61,26 @@ protected:
 		start();
 		ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
 		ASSERT_TRUE(client.ok());
-		// The kit finds the client in the runtime folder, and registers the game as a link handler in the home
-		// folder's application list: both are the test's own.
+		// The kit finds the client in the runtime folder; the game registers itself as a link handler in the data
+		// folder's application list and tells xdg-mime, which writes the configuration folder: all of them are the
+		// test's own, and the xdg-mime found first on the path only notes what it was asked.
 		for (auto &[name, saved] : savedEnvironment)
 		{
 			const char *value = getenv(name);
 			saved = value ? std::optional<std::string>(value) : std::nullopt;
 		}
 		std::filesystem::create_directories(client.runtimeDir() + "/home");
+		std::filesystem::create_directories(client.runtimeDir() + "/bin");
 		std::filesystem::create_directories(runtimeDir());
+		std::ofstream(client.runtimeDir() + "/bin/xdg-mime")
+		    << "#!/bin/sh\necho \"$*\" >> '" << client.runtimeDir() << "/bin/xdg-mime-calls'\n";
+		std::filesystem::permissions(client.runtimeDir() + "/bin/xdg-mime", std::filesystem::perms::owner_all);
 		setenv("XDG_RUNTIME_DIR", runtimeDir().c_str(), 1);
 		setenv("HOME", (client.runtimeDir() + "/home").c_str(), 1);
+		setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
+		setenv("XDG_CONFIG_HOME", (client.runtimeDir() + "/config").c_str(), 1);
+		const std::string path = savedEnvironment.back().second.value_or("/usr/bin:/bin");
+		setenv("PATH", (client.runtimeDir() + "/bin:" + path).c_str(), 1);
 		ActivityManager::instance().setCurrentGameMode(ActivitySink::GameMode::MENUS);
 		realTime = 1000;
 		discordRPCInitialize(registersJoinLinks());
@@ -118,11 +130,30 @@ protected:
 	virtual std::string runtimeDir() const { return client.runtimeDir(); }
 	// A windowed run registers the game as the handler of join links, a headless one does not.
 	virtual bool registersJoinLinks() const { return false; }
-	std::string applicationsFolder() const { return client.runtimeDir() + "/home/.local/share/applications"; }
+	// The data folder the environment names.
+	std::string dataHome() const { return client.runtimeDir() + "/data"; }
+	std::string applicationsFolder() const { return dataHome() + "/applications"; }
+	// What xdg-mime was asked, one call a line.
+	std::vector<std::string> xdgMimeCalls() const
+	{
+		std::ifstream in(client.runtimeDir() + "/bin/xdg-mime-calls");
+		std::vector<std::string> calls;
+		for (std::string line; std::getline(in, line);)
+			calls.push_back(line);
+		return calls;
+	}
+	// Nothing of a link handler anywhere the game could have put one.
+	void expectNoLinkHandler() const
+	{
+		EXPECT_FALSE(std::filesystem::exists(applicationsFolder()));
+		EXPECT_FALSE(std::filesystem::exists(client.runtimeDir() + "/home/.local/share/applications"));
+		EXPECT_EQ(xdgMimeCalls(), std::vector<std::string>());
+	}
 
 	TestPresenceClient client;
-	std::vector<std::pair<const char *, std::optional<std::string>>> savedEnvironment = {{"XDG_RUNTIME_DIR", {}},
-	                                                                                     {"HOME", {}}};
+	// PATH stays last.
+	std::vector<std::pair<const char *, std::optional<std::string>>> savedEnvironment = {
+	    {"XDG_RUNTIME_DIR", {}}, {"HOME", {}}, {"XDG_DATA_HOME", {}}, {"XDG_CONFIG_HOME", {}}, {"PATH", {}}};
 };
 
 class PresenceReadyLater : public Presence
@@ -504,10 +535,11 @@ TEST_F(PresenceWithoutClient, TheGameRunsOn)
 	for (const CapturedLine &line : log.lines)
 		EXPECT_NE(line.part, LOG_ERROR) << line.text;
 	EXPECT_TRUE(client.commands().empty());
-	EXPECT_FALSE(std::filesystem::exists(applicationsFolder())) << "no client: no link handler";
+	expectNoLinkHandler(); // no client: no link handler
 }
 
-// Once a client is there, a windowed run's desktop entry starts this very program with the link as one argument.
+// Once a client is there, a windowed run's desktop entry, in the data folder the environment names, starts this very
+// program with the link as one argument, and it is made the links' handler.
 TEST_F(PresenceInAWindow, TheJoinLinksHandlerIsRegisteredOnceAClientIsReady)
 {
 	waitForConnection();
@@ -521,14 +553,16 @@ TEST_F(PresenceInAWindow, TheJoinLinksHandlerIsRegisteredOnceAClientIsReady)
 	std::ifstream in(files[0]);
 	const std::string entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 	const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+	const std::string scheme = name.substr(0, name.size() - 8);
 	EXPECT_NE(entry.find("\nExec=\"" + program + "\" %u\n"), std::string::npos) << entry;
-	EXPECT_NE(entry.find("MimeType=x-scheme-handler/" + name.substr(0, name.size() - 8) + ";"), std::string::npos)
-	    << entry;
+	EXPECT_NE(entry.find("MimeType=x-scheme-handler/" + scheme + ";"), std::string::npos) << entry;
+	EXPECT_EQ(xdgMimeCalls(), std::vector<std::string>{"default " + name + " x-scheme-handler/" + scheme});
+	EXPECT_FALSE(std::filesystem::exists(client.runtimeDir() + "/home/.local/share/applications"));
 }
 
 TEST_F(Presence, AHeadlessRunRegistersNoLinkHandler)
 {
 	waitForConnection();
 	ASSERT_TRUE(framesUntil([&] { return discordRPCClientConnected(); }));
-	EXPECT_FALSE(std::filesystem::exists(applicationsFolder()));
+	expectNoLinkHandler();
 }
