@@ -508,21 +508,6 @@ void setDefaultLobbyMap()
 {
 	snprintf(game.map, sizeof(game.map), "%s", "Sk-Rush");
 	game.maxPlayers = 4;
-	if (levFindDataSet(game.map) == nullptr)
-	{
-		for (LEVEL_DATASET *level : levGetDataSetList())
-		{
-			if (level && level->players >= 2 && (level->type == SKIRMISH || level->type >= MULTI_SKIRMISH2))
-			{
-				snprintf(game.map, sizeof(game.map), "%s", level->name.c_str());
-				game.maxPlayers = static_cast<uint8_t>(level->players);
-				// The map chooser's player-count filter starts at four, the count of the usual first map; with
-				// another map in its place it starts at that map's count, so the chooser opens on the chosen map.
-				requesterPlayerFilter = game.maxPlayers;
-				break;
-			}
-		}
-	}
 	game.hash = levGetMapNameHash(game.map);
 }
 
@@ -549,8 +534,7 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 		NETclose();
 		hostedLocally = false;
 		ActivityManager::instance().hostLobbyQuit(reason);
-		// The fresh lobby opens on the default map, which the settings' reload named; without it in the data, on
-		// its stand-in.
+		// The fresh lobby opens on the default map, which the settings' reload named.
 		setDefaultLobbyMap();
 		view::switchTitleUI(view::currentTitleUI());
 		ingame.localJoiningInProgress = false;

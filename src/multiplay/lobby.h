@@ -61,8 +61,7 @@ bool isLobbyActive();
 void setLobbyActive(bool active);
 // Leaves the lobby: the host tells everybody it quits; a client says it leaves; then the next screen.
 void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason);
-// The map a lobby starts on: "Sk-Rush" for four players when the data has it, else the first skirmish map of the
-// level list (ours ships other maps), with that map's player count.
+// The map a lobby starts on: "Sk-Rush" for four players.
 void setDefaultLobbyMap();
 // Queues the notice that this client cannot use the lobby server, unless it is already shown or queued.
 void displayLobbyDisabledNotification();

@@ -227,7 +227,7 @@ namespace
 void prepareSkirmishLobby()
 {
 	initSinglePlayerGameState(SKIRMISH);
-	// "Sk-Rush" for four players; a data set without it opens on its stand-in rather than on a missing map.
+	// "Sk-Rush" for four players.
 	setDefaultLobbyMap();
 	ingame.side = InGameSide::HOST_OR_SINGLEPLAYER;
 }
@@ -344,7 +344,7 @@ void runMultiPlayerMenu()
 		NETinitPortMapping();
 		game.type = SKIRMISH;
 		// A map the data lacks would open the lobby on a question-mark preview and fail to start: the default
-		// map (or its stand-in) takes its place.
+		// map takes its place.
 		if (levFindDataSet(game.map) == nullptr)
 			setDefaultLobbyMap();
 		switchTitleUI(std::make_shared<VxMultiplayerOptionsTitleUI>(currentTitleUI));

@@ -450,3 +450,26 @@ TEST(Startup, TheTutorialLevelsStartFromTheCommandLine)
 		EXPECT_TRUE(!std::filesystem::exists(replays) || std::filesystem::is_empty(replays)) << "no skirmish replay";
 	}
 }
+
+// Hosting from the command line with no map named opens the lobby on the default map, which the bundled data has:
+// its preview loads, and no step looks for a level the data lacks.
+TEST(Startup, HostingFromTheCommandLineOpensTheLobbyOnTheDefaultMap)
+{
+	if (!getenv("DISPLAY"))
+		GTEST_SKIP() << "no display (the test command runs this under a virtual X server)";
+	// The output goes into the fresh folder too: an earlier run's would already hold the lines waited for.
+	const std::string root = makeTempFolder("cmdline-host");
+	const std::string config = root + "/config";
+	std::filesystem::create_directories(config);
+	RunningProgram p = spawnVexmoor({"--configdir=" + config, "--nosound", "--resolution=800x600", "--host",
+	                                 "--portmapping=0", "--debug=vx", "--debug=map"},
+	                                root + "/host.out");
+	EXPECT_TRUE(waitForText(p, p.outputPath, "Loading map preview: \"Sk-Rush\"", 60000)) << tail(readTextFile(p.outputPath));
+	EXPECT_TRUE(waitForText(p, p.outputPath, "multiplay/maps/Sk-Rush/struct.json", 20000))
+	    << tail(readTextFile(p.outputPath));
+	EXPECT_EQ(stopVexmoor(p, SIGTERM, 30000), 0);
+	const std::string output = readTextFile(p.outputPath) + readTextFile(findRunLog(config));
+	for (const char *absent : {"Assert in", "No level found for Sk-Rush", "Could not find level dataset",
+	                           "Could not open file Sk-Rush", "\nerror ", "\nfatal "})
+		EXPECT_EQ(output.find(absent), std::string::npos) << absent << "\n" << tail(output);
+}

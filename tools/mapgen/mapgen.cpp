@@ -681,7 +681,8 @@ bool writePackage(const std::filesystem::path &root, const std::string &folder, 
 
 std::vector<MapDesign> designs()
 {
-	// A small two-player map for quick games and a four-player map with a scavenger camp in the middle.
+	// A small two-player map for quick games, a four-player map with a scavenger camp in the middle and the default
+	// four-player map.
 	MapDesign duel{"Duel", 48, 48, 19, {}, {}, {}, {}};
 	duel.bases = {{{8, 8}, 1, 1}, {{40, 40}, -1, -1}};
 	duel.ponds = {{{12, 36}, 3}, {{36, 12}, 3}};
@@ -700,7 +701,16 @@ std::vector<MapDesign> designs()
 	quad.rises = {{{32, 22}, {32, 22}, 2, 160}, {{32, 42}, {32, 42}, 2, 160}, {{22, 32}, {22, 32}, 2, 160},
 	              {{42, 32}, {42, 32}, 2, 160}};
 	quad.package = true;
-	return {duel, quad};
+
+	// The default four-player map: two players on each flank, a ridge down the middle broken by one pass where the
+	// flanks meet, with the richest oil in the pass and a pond on each side of it.
+	MapDesign rush{"Sk-Rush", 64, 48, 29, {}, {}, {}, {}};
+	rush.bases = {{{8, 8}, 1, 1}, {{56, 8}, -1, 1}, {{8, 40}, 1, -1}, {{56, 40}, -1, -1}};
+	rush.ponds = {{{22, 24}, 3}, {{42, 24}, 3}};
+	rush.camps = {{{32, 24}}};
+	rush.extraOil = {{28, 19}, {36, 29}, {20, 14}, {44, 34}, {20, 34}, {44, 14}};
+	rush.rises = {{{32, 5}, {32, 15}, 1, 170}, {{32, 33}, {32, 43}, 1, 170}};
+	return {duel, quad, rush};
 }
 
 // The campaign's maps: the home base and its valley (the same ground twice: the later level only adds objects and

@@ -79,6 +79,12 @@ TEST_F(BundledDataTest, LevelListsDefineTheBaseSetAndTheSkirmishLevel)
 	EXPECT_EQ(duel->psBaseData, base);
 	EXPECT_EQ(duel->players, 2);
 	EXPECT_TRUE(PHYSFS_exists(base->apDataFiles[0].c_str()));
+	// The map every new skirmish lobby and a host without a map open on.
+	LEVEL_DATASET *rush = levFindDataSet("Sk-Rush");
+	ASSERT_NE(rush, nullptr);
+	EXPECT_EQ(rush->type, SKIRMISH);
+	EXPECT_EQ(rush->players, 4);
+	EXPECT_EQ(rush->psBaseData, base);
 }
 
 TEST_F(BundledDataTest, ComponentRulesLoadAndFeedTheDataHash)

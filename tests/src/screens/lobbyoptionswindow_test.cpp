@@ -5,6 +5,8 @@
 // follows them. The program is a fresh run of this test binary; its frames are read back as PNGs and checked here.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/ivis_opengl/png_util.h"
 #include "lib/netplay/netlisting.h"
@@ -59,7 +61,7 @@ VxMultiLobbyOptionsImpl *lobbyOptionsPanel()
 
 void openSkirmishLobby()
 {
-	skirmishLobbyFromTheMenus([] { return lobbyOptionsPanel() != nullptr && std::string(game.map) == "Duel"; });
+	skirmishLobbyFromTheMenus([] { return lobbyOptionsPanel() != nullptr && std::string(game.map) == "Sk-Rush"; });
 }
 
 // Shows the preview of another map state for one shot, then the game's own map again.
@@ -205,13 +207,17 @@ void previewDriver()
 	              54);
 	screenshot(configDir, "limits-printed");
 
-	// Offline the match options menu randomizes the match: a limit set is made and the two slots keep distinct
-	// positions.
+	// Offline the match options menu randomizes the match: a limit set is made and the map's four slots keep
+	// distinct positions.
 	chooseMatchOption("Randomize Options");
 	CHECK_OR_EXIT(waitFor([] { return !ingame.structureLimits.empty(); }), 18);
 	CHECK_OR_EXIT(onMain([] {
-		              const int a = NetPlay.players[0].position, b = NetPlay.players[1].position;
-		              return a != b && a >= 0 && a < 2 && b >= 0 && b < 2 && game.techLevel >= 1 && game.techLevel <= 4;
+		              std::set<int> positions;
+		              for (int slot = 0; slot < 4; ++slot)
+			              if (NetPlay.players[slot].position >= 0 && NetPlay.players[slot].position < 4)
+				              positions.insert(NetPlay.players[slot].position);
+		              return game.maxPlayers == 4 && positions.size() == 4 && game.techLevel >= 1 &&
+		                     game.techLevel <= 4;
 	              }),
 	              19);
 	quitProgram();

@@ -96,7 +96,31 @@ void skirmishDriver()
 	// player list shows once the game is hosted locally.
 	skirmishLobbyFromTheMenus([] { return currentLobbyScreen() != nullptr && currentLobbyScreen() == currentTitleUI; });
 	CHECK_OR_EXIT(onMain([] { return !NetPlay.bComms && NetPlay.players[1].ai >= 0 && game.maxPlayers >= 2; }), 13);
+	// It opens on the default map, with a computer player in each of its three other slots.
+	CHECK_OR_EXIT(onMain([] {
+		              return std::string(game.map) == "Sk-Rush" && game.maxPlayers == 4 &&
+		                     NetPlay.players[2].ai >= 0 && NetPlay.players[3].ai >= 0 && optionsPanel() &&
+		                     optionsPanel()->map()->getString() == "Sk-Rush (4P)";
+	              }),
+	              80);
 	screenshot(configDir, "lobby-skirmish");
+	// The map chooser opens on the four-player maps; its "2P" button lists Duel, on which the slots below are set
+	// up for a game of two sides.
+	clickWidget([] { return optionsPanel() ? optionsPanel()->mapChooserButton().get() : nullptr; });
+	CHECK_OR_EXIT(waitFor([] {
+		              return requesterOpen && requesterPlayerFilter == 4 && mapEntry("Sk-Rush") != nullptr &&
+		                     mapEntry("Crossroads") != nullptr && mapEntry("Duel") == nullptr;
+	              }),
+	              81);
+	clickWidget([] { return requesterScreen ? widgGetFromID(requesterScreen, REQUESTER_PLAYERS_ANY + 1) : nullptr; });
+	CHECK_OR_EXIT(waitFor([] { return requesterOpen && requesterPlayerFilter == 2 && mapEntry("Duel") != nullptr; }),
+	              82);
+	clickWidget([] { return mapEntry("Duel"); });
+	CHECK_OR_EXIT(waitFor([] {
+		              return !requesterOpen && std::string(game.map) == "Duel" && game.maxPlayers == 2 &&
+		                     optionsPanel() && optionsPanel()->map()->getString() == "Duel (2P)";
+	              }),
+	              83);
 	clickWidget([] { return widgGetFromID(psWScreen, MULTIOP_STARTHOSTING); });
 	CHECK_OR_EXIT(waitFor([] { return isLobbyActive() && lobbyUp() && row(0)->ready() != nullptr; }), 14);
 	CHECK_OR_EXIT(onMain([] { return !widgGetFromID(psWScreen, MULTIOP_STARTHOSTING)->visible(); }), 15);

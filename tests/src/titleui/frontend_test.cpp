@@ -101,27 +101,27 @@ TEST_F(TitleFixture, MenusAreWalkedByClicksAndEscape)
 	EXPECT_EQ(titleFrame(), TITLECODE_QUITGAME);
 }
 
-// Without the usual four-player first map the lobby starts on the first skirmish map of the level list, and the map
-// chooser's player-count filter on that map's count, so the chooser lists the chosen map when it opens.
-TEST_F(TitleFixture, ASkirmishOnAStandInMapOpensTheMapChooserOnItsPlayerCount)
+// Start Skirmish opens the lobby on the default four-player map, with that level's hash, whichever map was set up
+// before.
+TEST_F(TitleFixture, ASkirmishOpensOnTheDefaultMapWithItsHash)
 {
 	levFreeAllDataSets();
 	const std::string levels = "level Campaign players 0 type 12 data \"a\"\n"
 	                           "level Duel players 2 type 14 data \"b\"\n"
-	                           "level Crossroads players 4 type 14 data \"c\"\n";
+	                           "level Sk-Rush players 4 type 14 data \"c\"\n";
 	ASSERT_TRUE(levParse(levels.data(), levels.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
-	for (uint32_t before : {4u, 0u})
+	for (const char *before : {"Duel", "NoSuchMap"})
 	{
-		requesterPlayerFilter = before;
+		snprintf(game.map, sizeof(game.map), "%s", before);
+		game.maxPlayers = 2;
 		switchToTitleMode(SINGLEPLAYER);
 		settle();
 		clickWidget(FRONTEND_SKIRMISH);
-		EXPECT_STREQ(game.map, "Duel");
-		EXPECT_EQ(game.maxPlayers, 2);
-		EXPECT_EQ(requesterPlayerFilter, 2u) << before;
+		EXPECT_STREQ(game.map, "Sk-Rush") << before;
+		EXPECT_EQ(game.maxPlayers, 4) << before;
+		EXPECT_EQ(game.hash, levGetMapNameHash("Sk-Rush")) << before;
 	}
 	levFreeAllDataSets();
-	requesterPlayerFilter = 4;
 }
 
 // Host Game starts the network core and port mapping as it opens the hosting lobby, before the game listens.
@@ -152,7 +152,8 @@ TEST_F(TitleFixture, HostGameKeepsTheGameSetUpBeforeIt)
 {
 	levFreeAllDataSets();
 	const std::string levels = "level Duel players 2 type 14 data \"b\"\n"
-	                           "level Crossroads players 4 type 14 data \"c\"\n";
+	                           "level Crossroads players 4 type 14 data \"c\"\n"
+	                           "level Sk-Rush players 4 type 14 data \"d\"\n";
 	ASSERT_TRUE(levParse(levels.data(), levels.size(), SEARCH_PATH_MULTIPLAY, false, nullptr));
 	NetPlay.isPortMappingEnabled = false;
 	struct Case
@@ -161,7 +162,7 @@ TEST_F(TitleFixture, HostGameKeepsTheGameSetUpBeforeIt)
 		uint8_t playersBefore;
 		const char *after;
 		uint8_t playersAfter;
-	} cases[] = {{"Crossroads", 7, "Crossroads", 7}, {"NoSuchMap", 7, "Duel", 2}};
+	} cases[] = {{"Crossroads", 7, "Crossroads", 7}, {"NoSuchMap", 7, "Sk-Rush", 4}};
 	for (const Case &c : cases)
 	{
 		game.type = CAMPAIGN;
