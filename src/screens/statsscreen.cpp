@@ -248,7 +248,10 @@ void scoreDrawStatsScreen(WIDGET *, MissionResultTexts &texts)
 	drawCentred(texts.artefacts, artefacts, y0 + 300, pal_Colours[60]);
 	drawCentred(texts.missionTime, timeText(_("Mission Time - %s"), stats.missionData.missionEnded), y0 + 320,
 	            pal_Colours[60]);
-	drawCentred(texts.totalTime, timeText(_("Total Game Time - %s"), gameTime), y0 + 340, pal_Colours[60]);
+	// The game time at which the mission ended, not the clock's: a network game runs on behind the screen, and
+	// every machine ended the game at the same tick.
+	const uint32_t endedAt = stats.missionData.missionStarted + stats.missionData.missionEnded;
+	drawCentred(texts.totalTime, timeText(_("Total Game Time - %s"), endedAt), y0 + 340, pal_Colours[60]);
 	if (bCheated)
 	{
 		drawCentred(texts.cheated, _("You cheated!"), y0 + 360,

@@ -73,6 +73,7 @@
 #include "src/screens/ingameoptions.h"
 #include "src/screens/loadsavedialog.h"
 #include "src/screens/missionresult.h"
+#include "src/screens/missionresult_local.h"
 #include "src/screens/netpregamescreen/netpregamescreen.h"
 #include "src/stats/availability.h"
 #include "src/stats/power.h"
@@ -1173,6 +1174,31 @@ TEST_F(InterfaceGL, TheMissionResultScreenDrawsTheStatisticsChartAndContinues)
 	loopMissionState = 0;
 	nextMissionType = LDS_NONE;
 	mission.type = runningType;
+}
+
+// A network game runs on behind its result screen: the two times it shows are those of the game's end, the same on
+// every machine, and stay so while the screen is open.
+TEST_F(InterfaceGL, TheResultScreenOfANetworkGameShowsTheTimesOfItsEndWhileTheGameRunsOn)
+{
+	const bool multiPlayerBefore = bMultiPlayer;
+	bMultiPlayer = true;
+	gameTime = 8000;
+	scoreInitMission(); // the mission began eight seconds into the game
+	gameTime = 1565000;
+	intShowInterfaceCall();
+	ASSERT_TRUE(_intAddMissionResult(true, true, false));
+	WIDGET *back = widgGetFromID(psWScreen, IDMISSIONRES_BACKFORM);
+	ASSERT_NE(back, nullptr);
+	const auto &texts = *static_cast<const MissionResultTexts *>(back->userData);
+	for (const uint32_t later : {0u, 45000u, 3600000u})
+	{
+		gameTime = 1565000 + later;
+		interfaceFrame(20);
+		EXPECT_EQ(texts.missionTime.shown, "Mission Time - 25:57") << later << " ms after the end";
+		EXPECT_EQ(texts.totalTime.shown, "Total Game Time - 26:05") << later << " ms after the end";
+	}
+	intCloseMissionResult();
+	bMultiPlayer = multiPlayerBefore;
 }
 
 namespace
