@@ -1367,6 +1367,63 @@ TEST_F(Interface, TheResearchPanelListsBuiltFacilitiesSortsTopicsAndMovesATopicO
 	asResearch.clear();
 }
 
+// The research key opens the panel on the facility selected on the map, or else on the first one listed; a topic
+// chosen goes to that facility, and a busy facility that is not it keeps its topic.
+TEST_F(Interface, TheResearchKeyGivesATopicToTheSelectedFacilityOrElseToTheFirstListed)
+{
+	asResearch.resize(2);
+	for (size_t i = 0; i < asResearch.size(); ++i)
+	{
+		asResearch[i].id = i == 0 ? "Busy" : "Chosen";
+		asResearch[i].index = uint32_t(i);
+		asResearch[i].ref = STAT_RESEARCH + uint32_t(i);
+	}
+	for (auto &list : playerResearchLists)
+	{
+		list.assign(asResearch.size(), PlayerResearchState());
+		for (auto &state : list)
+			state.possible = 1;
+	}
+	asStructureStats[2].upgrade[0].limit = 5;
+	ASSERT_TRUE(place(2, 12, 12) && place(2, 16, 12));
+	auto listingController = std::make_shared<ResearchController>();
+	ResearchController &listing = *listingController;
+	listing.updateFacilitiesList();
+	ASSERT_EQ(listing.objectsSize(), 2u);
+	STRUCTURE *busy = static_cast<STRUCTURE *>(listing.getObjectAt(0));
+	STRUCTURE *idle = static_cast<STRUCTURE *>(listing.getObjectAt(1));
+	for (const bool idleSelected : {false, true})
+	{
+		SCOPED_TRACE(idleSelected ? "the idle facility selected" : "nothing selected");
+		for (STRUCTURE *facility : {busy, idle})
+			facility->pFunctionality->researchFacility = {};
+		busy->pFunctionality->researchFacility.psSubject = &asResearch[0];
+		idle->selected = idleSelected;
+		setKeyButtonMapping(IDINT_RET_RESEARCH);
+		intRunWidgets();
+		ASSERT_EQ(objMode, IOBJ_RESEARCH);
+		auto controller = std::dynamic_pointer_cast<ResearchController>(interfaceController);
+		ASSERT_NE(controller, nullptr);
+		STRUCTURE *chosen = idleSelected ? idle : busy;
+		EXPECT_EQ(controller->getHighlightedObject(), chosen);
+		controller->startResearch(asResearch[1]);
+		EXPECT_EQ(chosen->pFunctionality->researchFacility.pendingSubject, &asResearch[1]);
+		EXPECT_EQ(chosen->pFunctionality->researchFacility.pendingState, 1);
+		if (idleSelected)
+		{
+			EXPECT_EQ(busy->pFunctionality->researchFacility.psSubject, &asResearch[0]);
+			EXPECT_EQ(busy->pFunctionality->researchFacility.pendingState, 0) << "the busy facility keeps its topic";
+		}
+		else
+			EXPECT_EQ(idle->pFunctionality->researchFacility.pendingSubject, nullptr);
+		intResetInterface();
+	}
+	idle->selected = false;
+	for (auto &list : playerResearchLists)
+		list.clear();
+	asResearch.clear();
+}
+
 // A truck at a site under way shows the build progress with the time left at the site's rate; at a site not started
 // for want of power, the power still missing.
 TEST_F(Interface, ABuildersProgressBarShowsTheTimeLeftOrThePowerItWaitsFor)
