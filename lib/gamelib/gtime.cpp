@@ -6,6 +6,7 @@
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/netplay/netqueue.h"
 #include "lib/netplay/netstatus.h"
 #include "lib/netplay/syncdebug.h"
 #include "lib/sdl/vxwindow.h"
@@ -50,6 +51,7 @@ std::array<uint16_t, GAMETIME_SLOTS> playerWantedLatencies{};
 uint16_t smoothedLatency = 200;
 uint16_t discreteLatency = 200;
 uint16_t wantedLatency = 200;
+std::array<bool, GAMETIME_SLOTS> leavingSlots{};
 uint32_t tickWantedTime = 0;
 uint32_t tickReadyTime = 0;
 bool waiting = false;
@@ -154,6 +156,7 @@ void resetGameTimeState()
 {
 	gameTime = graphicsTime = kInitialGameTime;
 	playerGameTimes.fill(kInitialGameTime);
+	leavingSlots.fill(false);
 	deltaGameTime = deltaGraphicsTime = deltaRealTime = 0;
 	graphicsTimeFraction = realTimeFraction = 0.f;
 	stopCounter = 0;
@@ -360,6 +363,8 @@ bool playerGameTimeMatters(unsigned slot)
 {
 	if (!slotAllocated(slot))
 		return false;
+	if (slot < GAMETIME_SLOTS && leavingSlots[slot] && !NETqueueHasMessage(NETgameQueue(slot)))
+		return false;
 	if (!everyoneInGame())
 		return true;
 	return !slotSpectator(slot) || slot == NetPlay.hostPlayer;
@@ -376,6 +381,26 @@ bool checkPlayerGameTime(unsigned slot)
 	if (from >= GAMETIME_SLOTS)
 		return true;
 	return firstBlockingSlot(from, std::min(to, GAMETIME_SLOTS)) < 0;
+}
+
+void gameTimeSlotLeaving(unsigned slot)
+{
+	if (slot < GAMETIME_SLOTS)
+		leavingSlots[slot] = true;
+}
+
+bool gameTimeSlotIsLeaving(unsigned slot)
+{
+	return slot < GAMETIME_SLOTS && leavingSlots[slot];
+}
+
+bool gameTimeTakeGoneSlot(unsigned slot)
+{
+	if (slot >= GAMETIME_SLOTS || !leavingSlots[slot] || NETqueueHasMessage(NETgameQueue(slot)) ||
+	    playerGameTimes[slot] >= gameTime)
+		return false;
+	leavingSlots[slot] = false;
+	return true;
 }
 
 void broadcastPlayerGameTime()

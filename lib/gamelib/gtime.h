@@ -48,6 +48,13 @@ uint32_t realTimeModScaled(uint32_t period, uint32_t range);
 void splitTimeMs(uint32_t ms, uint32_t &hours, uint32_t &minutes, uint32_t &seconds, uint32_t &millis);
 bool checkPlayerGameTime(unsigned slot);
 bool playerGameTimeMatters(unsigned slot);
+// A player who left (its connection is gone, or it said goodbye) plays on in the lock-step until every message it
+// sent before it went has been read and its game time has passed: each peer has the same messages from it, so each
+// lets it go at the same tick, however late it heard of the leave.
+void gameTimeSlotLeaving(unsigned slot);
+bool gameTimeSlotIsLeaving(unsigned slot);
+// Whether a leaving slot's player is gone at this tick; it then stops leaving.
+bool gameTimeTakeGoneSlot(unsigned slot);
 void broadcastPlayerGameTime();
 void recvPlayerGameTime(NETQUEUE queue);
 uint32_t gameTimeForcedTicksThisFrame();

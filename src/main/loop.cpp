@@ -56,6 +56,7 @@
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/droidinfo.h"
 #include "src/multiplay/kick.h"
+#include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
 #include "src/objects/droidupdate.h"
@@ -125,6 +126,7 @@ bool skipAllowed = false;
 void gameStateUpdate()
 {
 	syncLogLine("gameLoop", "Begin game state update, gameTime = %d", gameTime);
+	finishLeavesInStep();
 	std::array<int, 20> slots{};
 	for (unsigned i = 0; i < 10; ++i)
 	{

@@ -48,9 +48,11 @@ void recvPlayerDropped(NETQUEUE queue)
 		return;
 	}
 	debug(LOG_INFO, "Player %u dropped", unsigned(player));
+	ingame.dropped[player] = true;
+	if (NetPlay.players[player].allocated && leaveInStep(player))
+		return;
 	MultiPlayerLeave(player);
 	NetPlay.players[player].allocated = false;
-	ingame.dropped[player] = true;
 }
 
 void processNetMessage(NETQUEUE queue, uint8_t type)

@@ -255,6 +255,7 @@ namespace
 {
 // Whether players were expected to check ready before the slot now being dropped was emptied.
 bool readyCheckBeforeDrop = false;
+bool seatedBeforeDrop = false;
 } // namespace
 
 void installMultiplayerNetHooks()
@@ -303,14 +304,21 @@ void installMultiplayerNetHooks()
 		handlePossiblePlayersShouldCheckReadyChange(previous);
 		cmdInterfaceOutputRoomStatusJSON(false);
 	};
-	hooks.playerDropping = [](uint32_t) { readyCheckBeforeDrop = playersShouldCheckReadyNow(); };
+	hooks.playerDropping = [](uint32_t player)
+	{
+		readyCheckBeforeDrop = playersShouldCheckReadyNow();
+		seatedBeforeDrop = player < NetPlay.players.size() && NetPlay.players[player].allocated;
+	};
 	hooks.playerDropped = [](uint32_t player)
 	{
 		if (player >= MAX_CONNECTED_PLAYERS)
 			return;
 		ingame.joiningInProgress[player] = false;
 		if (getMainGameStatus() == GS_NORMAL)
-			MultiPlayerLeave(player);
+		{
+			if (!((seatedBeforeDrop || gameTimeSlotIsLeaving(player)) && leaveInStep(player)))
+				MultiPlayerLeave(player);
+		}
 		else
 		{
 			// The clients hear NET_PLAYER_DROPPED and clear the slot; the host, which sent it, clears it here
@@ -370,11 +378,37 @@ void recvPlayerLeft(NETQUEUE queue)
 		cmdInterfaceOutputf("VXEVENT: playerLeft: %u %u %s %s %s %s %s\n", player, gameTime, f.pk.c_str(),
 		                    f.hash.c_str(), f.verified.c_str(), f.name.c_str(), f.ip.c_str());
 	}
-	MultiPlayerLeave(player);
+	if (!(NetPlay.players[player].allocated && leaveInStep(player)))
+		MultiPlayerLeave(player);
 	// The host closes the connection; the others hear NET_PLAYER_DROPPED from it.
 	if (NetPlay.isHost && player != NetPlay.hostPlayer)
 		NETplayerDropped(player);
 	cmdInterfaceOutputRoomStatusJSON(false);
+}
+
+bool leaveInStep(uint32_t player)
+{
+	if (getMainGameStatus() != GS_NORMAL || player >= MAX_CONNECTED_PLAYERS || player == selectedPlayer)
+		return false;
+	// It no longer holds the start; its seat (which the game's checksum covers) stays until its tick, on the host too,
+	// whose network core has let it go already.
+	ingame.joiningInProgress[player] = false;
+	NetPlay.players[player].allocated = true;
+	gameTimeSlotLeaving(player);
+	netPlayersUpdated = true;
+	return true;
+}
+
+void finishLeavesInStep()
+{
+	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+	{
+		if (gameTimeTakeGoneSlot(slot))
+		{
+			MultiPlayerLeave(slot);
+			NetPlay.players[slot].allocated = false;
+		}
+	}
 }
 
 void releaseDroppedSlot(uint32_t player)

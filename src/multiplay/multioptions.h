@@ -35,6 +35,11 @@ void sendLeavingMsg();
 void recvPlayerLeft(NETQUEUE queue);
 // A player that left or dropped: its transfers stop and its slot is freed.
 void MultiPlayerLeave(uint32_t player);
+// During a game a player who leaves keeps its seat until the tick at which every peer lets it go (the lock-step
+// knows when: gameTimeSlotLeaving); false when no game runs, and the caller lets it go at once.
+bool leaveInStep(uint32_t player);
+// Lets go the players whose tick that is; the game's update calls it before anything of the tick.
+void finishLeavesInStep();
 // A slot whose player left the lobby (said goodbye, was kicked or dropped): the leave handled, the slot's record and
 // option preferences cleared. Host and clients do the same, so that every machine starts the game from one state.
 void releaseDroppedSlot(uint32_t player);

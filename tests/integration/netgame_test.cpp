@@ -1275,6 +1275,60 @@ TEST_F(NetGame, ASeatLeftInTheOrdinaryLobbyLeavesTheGameInStep)
 	expectTheGameInStepToItsEnd(*this, {"a", "b"}, "after a leave in the ordinary lobby");
 }
 
+// A player leaves as the game begins: it played its first tick and quit (its process is killed) while the host was held
+// up (stopped for a second), so that the two who stay, which hear of it only through the host, play on with what it
+// sent before they hear. All three let it go at the same tick, and agree with each other at every tick from the first.
+TEST_F(NetGame, APlayerWhoLeavesAsTheGameBeginsLeavesEveryoneInStep)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeSimpleLobbySettings(data);
+	const std::string syncLog = "--debug-verbose-sync-logs-until=4000000000";
+	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
+	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	                                      "--autohost=netgame.json", "--startplayers=4", "--debug=net", syncLog});
+	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+	const std::string hostOut = host.outputPath;
+	start("leaver", {join, syncLog});
+	for (int i = 0; i < 600 && joinedCount(readTextFile(hostOut)) < 1; ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	start("a", {join, syncLog});
+	start("b", {join, syncLog});
+	using Clock = std::chrono::steady_clock;
+	auto deadline = Clock::now() + std::chrono::seconds(120);
+	while (tickChecksums(config("leaver")).empty() && Clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	ASSERT_FALSE(tickChecksums(config("leaver")).empty()) << tail(readTextFile(config("leaver") + ".out"));
+	ASSERT_EQ(kill(programs[0].pid, SIGSTOP), 0);
+	ASSERT_EQ(kill(programs[1].pid, SIGKILL), 0);
+	std::this_thread::sleep_for(std::chrono::seconds(1));
+	ASSERT_EQ(kill(programs[0].pid, SIGCONT), 0);
+	const size_t ticks = 200;
+	deadline = Clock::now() + std::chrono::seconds(120);
+	while (tickChecksums(config("host")).size() < ticks && Clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	// The clients run a few ticks behind the host.
+	std::this_thread::sleep_for(std::chrono::seconds(2));
+	for (RunningProgram &p : programs)
+		stopVexmoor(p, SIGKILL, 10000);
+	const auto hostSums = tickChecksums(config("host"));
+	ASSERT_GE(hostSums.size(), ticks) << tail(readTextFile(hostOut));
+	size_t inStep = hostSums.size();
+	for (const char *client : {"a", "b"})
+	{
+		const auto sums = tickChecksums(config(client));
+		const size_t common = std::min(sums.size(), hostSums.size());
+		EXPECT_GE(common, ticks - 20) << client;
+		const size_t agreed = std::mismatch(sums.begin(), sums.begin() + common, hostSums.begin()).first - sums.begin();
+		EXPECT_EQ(agreed, common) << client << " parted from the host at tick " << agreed << ": " << sums[agreed]
+		                          << " against " << hostSums[agreed];
+		inStep = std::min(inStep, agreed);
+	}
+	EXPECT_EQ(readTextFile(hostOut).find("Desync"), std::string::npos) << tail(readTextFile(hostOut));
+	std::printf("[ figures ] a leave as the game began: the clients agreed with the host at every tick from the "
+	            "first, %zu of the host's %zu\n",
+	            inStep, hostSums.size());
+}
+
 namespace
 {
 // Every entry of a zip archive, in order.
