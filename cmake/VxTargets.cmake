@@ -59,6 +59,20 @@ function(vx_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES})
 endfunction()
 
+# vx_machine_timed_tests(<name> <regex>): labels the tests of the test binary <name> whose full names match <regex>
+# "machine-timed": their verdict hangs on how fast this machine runs them (a wall-clock bound, frames drawn in
+# software within a driver's wait), and tools/run-tests.sh gives only those a second run. CTest reads the labels after
+# the discovered tests, from the test list the discovery leaves; labels set after these replace them.
+function(vx_machine_timed_tests name regex)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${name}_machine_timed.cmake")
+  file(WRITE "${file}" "foreach(test IN LISTS ${name}_TESTS)\n"
+                       "  if(test MATCHES \"${regex}\")\n"
+                       "    set_tests_properties(\"\${test}\" PROPERTIES LABELS machine-timed)\n"
+                       "  endif()\n"
+                       "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()
+
 # vx_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target, only in the clang fuzz build.
 function(vx_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})

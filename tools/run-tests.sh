@@ -18,10 +18,13 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   exit
 fi
 cd "$build"
-# Multi-process and window tests keep to wall-clock limits; on a loaded machine one of them can miss a limit once.
-# A failed test runs once more (its first failure stays in the output); a test that fails twice fails the run.
-# The games played whole in windows (label whole-play) come after the rest, two at a time and beside nothing else.
+# A test fails the run the first time it fails: a game that parts its peers, a race at a game's end, shows once
+# in many runs, and a second run would hide it. Only the tests whose verdict hangs on this machine's speed run once
+# more after a failure (its first failure stays in the output): those labelled machine-timed (wall-clock bounds of
+# the programs, the window tests' software-drawn frames; see vx_machine_timed_tests) and the games played whole in
+# windows (label whole-play), which come after the rest, two at a time and beside nothing else.
 status=0
-ctest --output-on-failure --repeat until-pass:2 -j "$jobs" -LE whole-play || status=$?
+ctest --output-on-failure -j "$jobs" -LE 'whole-play|machine-timed' || status=$?
+ctest --output-on-failure --repeat until-pass:2 -j "$jobs" -L machine-timed -LE whole-play || status=$?
 ctest --output-on-failure --repeat until-pass:2 -j "$(( jobs < 2 ? 1 : 2 ))" -L whole-play || status=$?
 exit "$status"

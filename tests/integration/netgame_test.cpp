@@ -1129,7 +1129,7 @@ void startOperatedHost(NetGame &test, HostOperator &op, const std::string &blind
 
 // Waits for the host and the given clients to end the game the host's operator started. The game may end before its
 // time limit (a player beaten by another's base defences): a headless host whose player is beaten quits, and its
-// clients then lose their host. Any such ending will do, as long as each client ran the same game as the host up to
+// clients then lose their host; a headless client whose player is beaten quits too, its game over. Any such ending will do, as long as each client ran the same game as the host up to
 // it: every tick's checksum they share is compared.
 void expectTheGameInStepToItsEnd(NetGame &test, const std::vector<std::string> &clients, const char *what)
 {
@@ -1168,7 +1168,15 @@ void expectTheGameInStepToItsEnd(NetGame &test, const std::vector<std::string> &
 		const bool gameOver = codes[i] == 0 && output.find("Game over (") != std::string::npos;
 		const bool hostQuitAtItsEnd =
 		    codes[i] == 1 && hostGameEnded && output.find("the connection to the host was lost") != std::string::npos;
-		EXPECT_TRUE(gameOver || hostQuitAtItsEnd) << client << " ended with code " << codes[i] << tail(output);
+		// A headless client whose player is beaten before the end quits then, as any headless game does at its
+		// player's game over: the host's game saw the same defeat.
+		const size_t defeat = output.rfind(" has been defeated");
+		const size_t defeatLine = defeat == std::string::npos ? 0 : output.rfind('\n', defeat) + 1;
+		const bool beatenBefore = codes[i] == 0 && defeat != std::string::npos &&
+		                          hostOutput.find(output.substr(defeatLine, defeat - defeatLine) + " has been defeated") !=
+		                              std::string::npos;
+		EXPECT_TRUE(gameOver || hostQuitAtItsEnd || beatenBefore)
+		    << client << " ended with code " << codes[i] << tail(output);
 	}
 	EXPECT_EQ(hostOutput.find("Found CRC error"), std::string::npos) << tail(hostOutput);
 	EXPECT_EQ(hostOutput.find("desync-kick"), std::string::npos) << tail(hostOutput);
