@@ -359,15 +359,24 @@ void splitTimeMs(uint32_t ms, uint32_t &hours, uint32_t &minutes, uint32_t &seco
 	millis = ms % 1000;
 }
 
+namespace
+{
+// Once everybody is in the game, spectators other than the host no longer hold the lock-step.
+bool slotHoldsTheLockStep(unsigned slot)
+{
+	if (!everyoneInGame())
+		return true;
+	return !slotSpectator(slot) || slot == NetPlay.hostPlayer;
+}
+} // namespace
+
 bool playerGameTimeMatters(unsigned slot)
 {
 	if (!slotAllocated(slot))
 		return false;
 	if (slot < GAMETIME_SLOTS && leavingSlots[slot] && !NETqueueHasMessage(NETgameQueue(slot)))
 		return false;
-	if (!everyoneInGame())
-		return true;
-	return !slotSpectator(slot) || slot == NetPlay.hostPlayer;
+	return slotHoldsTheLockStep(slot);
 }
 
 bool checkPlayerGameTime(unsigned slot)
@@ -396,8 +405,10 @@ bool gameTimeSlotIsLeaving(unsigned slot)
 
 bool gameTimeTakeGoneSlot(unsigned slot)
 {
-	if (slot >= GAMETIME_SLOTS || !leavingSlots[slot] || NETqueueHasMessage(NETgameQueue(slot)) ||
-	    playerGameTimes[slot] >= gameTime)
+	if (slot >= GAMETIME_SLOTS || !leavingSlots[slot])
+		return false;
+	// A slot that no longer holds the lock-step has no tick the peers agree on: it goes at once.
+	if (slotHoldsTheLockStep(slot) && (NETqueueHasMessage(NETgameQueue(slot)) || playerGameTimes[slot] >= gameTime))
 		return false;
 	leavingSlots[slot] = false;
 	return true;
