@@ -12,6 +12,7 @@
 #pragma once
 
 #include "lib/ivis_opengl/gfx_api.h"
+#include "lib/ivis_opengl/gfx_api_pipeline.h"
 
 #include <glad/gl.h>
 

@@ -13,6 +13,7 @@
 
 #include <vk_mem_alloc.h>
 
+#include "lib/framework/debug.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/ivis_opengl/gfx_api_vk.h"
 #include "lib/ivis_opengl/gfx_api_vk_info.h"

@@ -5,6 +5,7 @@
 #include "src/mission/transporter.h"
 #include "src/objects/missionlists.h"
 #include "src/objects/droid.h"
+#include "src/objects/group.h"
 #include "src/objects/objmem.h"
 #include "src/save/droidfile.h"
 #include "src/save/jsonsave.h"
