@@ -86,8 +86,10 @@ if(VX_FUZZ)
   # are built: with the sanitizers, clang takes half as long over the game's code unoptimized as at -O2 (-O1 saves
   # almost nothing), and the checks are the same. A tree configured by hand may set another level after this one.
   set(VX_FUZZ_OPTIMIZATION "-O0" CACHE STRING "Optimization level of the fuzz targets' tree")
-  add_compile_options(${VX_FUZZ_OPTIMIZATION} -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # Undefined behaviour ends the run like a memory fault: recovered, it was only printed and a run still passed.
+  add_compile_options(${VX_FUZZ_OPTIMIZATION} -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
 # Where the game finds its bundled data when run from the build tree.

@@ -4,6 +4,7 @@
 #include "vfs_fixture.h"
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -159,7 +160,8 @@ TEST_F(VxConfigTest, Overlays)
 TEST_F(VxConfigTest, ReadingGroupsAndArrays)
 {
 	writeFile("r.json", R"({"g": {"v": 7, "inner": {}}, "items": [{"id": 1}, {"id": 2}], "nul": null,
-	                        "vec": [1, 2], "mix": [1.7, -2.7, true], "f": [0.5, 1, 2], "bad": [1, "x", 3]})");
+	                        "vec": [1, 2], "mix": [1.7, -2.7, true], "f": [0.5, 1, 2], "bad": [1, "x", 3],
+	                        "huge": [1, 1.44444e+58, 3], "low": [-2147483648.5, 2147483647.9]})");
 	LogCapture log;
 	VxConfig config(VxString("r.json"), VxConfig::OpenReadOnly);
 
@@ -216,6 +218,11 @@ TEST_F(VxConfigTest, ReadingGroupsAndArrays)
 	EXPECT_EQ(config.vector3i(VxString("absent")), glm::ivec3(0));
 	EXPECT_EQ(config.vector3f(VxString("f")), glm::vec3(0.5f, 1.f, 2.f));
 	EXPECT_EQ(config.vector3i(VxString("bad")), glm::ivec3(1, 0, 0));
+	// A number no 32-bit integer holds is refused like a wrong type; the edges of the range still convert.
+	log.lines.clear();
+	EXPECT_EQ(config.vector3i(VxString("huge")), glm::ivec3(1, 0, 0));
+	EXPECT_TRUE(log.contains("r.json: Bad list of huge; exception: "));
+	EXPECT_EQ(config.vector2i(VxString("low")), glm::ivec2(INT32_MIN, INT32_MAX));
 	EXPECT_EQ(config.vector2i(VxString("v")), glm::ivec2(0));
 	log.lines.clear();
 	EXPECT_EQ(config.vector2i(VxString("vec")), glm::ivec2(1, 2));
