@@ -5,6 +5,7 @@
 
 #include <physfs.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,34 +55,6 @@ bool isDirectory(const char *name)
 	return PHYSFS_stat(name, &st) != 0 && st.filetype == PHYSFS_FILETYPE_DIRECTORY;
 }
 
-// Steps shared by the loaders: a readable file, opened, length known and below the limit.
-PHYSFS_File *openForWholeLoad(const char *fileName, bool hard, PHYSFS_sint64 &length)
-{
-	PHYSFS_Stat st;
-	if (PHYSFS_stat(fileName, &st) != 0 && st.filetype == PHYSFS_FILETYPE_DIRECTORY)
-	{
-		return nullptr;
-	}
-	PHYSFS_File *file = openLoadFile(fileName, hard);
-	if (file == nullptr)
-	{
-		return nullptr;
-	}
-	length = PHYSFS_fileLength(file);
-	if (length < 0)
-	{
-		PHYSFS_close(file);
-		return nullptr;
-	}
-	if (!debugAssert(length < std::numeric_limits<PHYSFS_sint32>::max(),
-	                 "\"%s\" filesize >= std::numeric_limits<PHYSFS_sint32>::max()", fileName))
-	{
-		PHYSFS_close(file);
-		return nullptr;
-	}
-	return file;
-}
-
 bool isExistingFolder(const std::string &path)
 {
 	struct stat st;
@@ -99,50 +74,240 @@ bool sizeIsReadable(const char *name, uint64_t size, uint64_t maxSize)
 	}
 	return true;
 }
-} // namespace
 
-bool vxFileIsReadable(const char *fileName, uint64_t maxSize)
+// What an opened file is: a folder is refused quietly (unless allowed), anything but a regular file loudly.
+bool openedIsReadable(const char *name, const struct stat &st, uint64_t maxSize, bool folderAllowed)
 {
-	PHYSFS_Stat st;
-	if (fileName == nullptr || !PHYSFS_isInit() || PHYSFS_stat(fileName, &st) == 0)
-	{
-		return true;
-	}
-	switch (st.filetype)
-	{
-	case PHYSFS_FILETYPE_REGULAR:
-	case PHYSFS_FILETYPE_SYMLINK: // only when symbolic links are not followed: its open fails
-		return st.filesize < 0 || sizeIsReadable(fileName, static_cast<uint64_t>(st.filesize), maxSize);
-	case PHYSFS_FILETYPE_DIRECTORY:
-		debug(LOG_VX, "%s is a folder, not a file", fileName);
-		return false;
-	default:
-		debug(LOG_ERROR, "%s is not a regular file", fileName);
-		return false;
-	}
-}
-
-bool vxRealFileIsReadable(const std::string &path, uint64_t maxSize, bool folderAllowed)
-{
-	struct stat st;
-	if (stat(path.c_str(), &st) != 0)
-	{
-		return true;
-	}
 	if (S_ISDIR(st.st_mode))
 	{
 		if (!folderAllowed)
 		{
-			debug(LOG_VX, "%s is a folder, not a file", path.c_str());
+			debug(LOG_VX, "%s is a folder, not a file", name);
 		}
 		return folderAllowed;
 	}
 	if (!S_ISREG(st.st_mode))
 	{
-		debug(LOG_ERROR, "%s is not a regular file", path.c_str());
+		debug(LOG_ERROR, "%s is not a regular file", name);
 		return false;
 	}
-	return sizeIsReadable(path.c_str(), static_cast<uint64_t>(st.st_size), maxSize);
+	return sizeIsReadable(name, static_cast<uint64_t>(st.st_size), maxSize);
+}
+
+// The outcome of opening a path of the operating system for reading.
+enum class NativeOpen
+{
+	Opened,  // `fd` is a file (or an allowed folder) that passed the checks, in blocking mode
+	Missing,    // nothing of that name
+	Refused,    // not a file to read, or too large; logged
+	Unreadable, // there, but the game may not open it; logged
+};
+
+// Opened first and judged by the handle, so that nothing swapped in after a check is read: without blocking, as
+// a named pipe or a device would hold the open for ever, and only then put back into blocking mode.
+// Files of the search path follow no symbolic link, as the virtual file system's own opens do.
+NativeOpen openNative(const std::string &path, const char *name, uint64_t maxSize, bool folderAllowed, int &fd,
+                      bool followLinks = true)
+{
+	fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+	if (fd < 0)
+	{
+		if (errno == ENOENT || errno == ENOTDIR)
+		{
+			return NativeOpen::Missing;
+		}
+		debug(LOG_WARNING, "%s cannot be read: %s", name, strerror(errno));
+		return NativeOpen::Unreadable;
+	}
+	struct stat st;
+	const int flags = fcntl(fd, F_GETFL);
+	if (fstat(fd, &st) != 0 || !openedIsReadable(name, st, maxSize, folderAllowed) || flags < 0 ||
+	    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+	{
+		close(fd);
+		fd = -1;
+		return NativeOpen::Refused;
+	}
+	return NativeOpen::Opened;
+}
+
+// The path in the operating system of a file of the search path that lies in a mounted folder; none for a file in
+// an archive (which holds no pipes and does not change under the game) or one that is not found.
+std::optional<std::string> nativePathOf(const char *fileName)
+{
+	const char *realDir = PHYSFS_isInit() ? PHYSFS_getRealDir(fileName) : nullptr;
+	if (realDir == nullptr || !isExistingFolder(realDir))
+	{
+		return std::nullopt;
+	}
+	std::string name = fileName;
+	name.erase(0, name.find_first_not_of('/'));
+	if (const char *mountPoint = PHYSFS_getMountPoint(realDir))
+	{
+		std::string mount = mountPoint;
+		mount.erase(0, mount.find_first_not_of('/'));
+		if (!mount.empty() && name.compare(0, mount.size(), mount) == 0)
+		{
+			name.erase(0, mount.size());
+		}
+	}
+	return std::string(realDir) + "/" + name;
+}
+
+// Opens a file of the search path for reading, judged by its handle when it lies in a folder.
+NativeOpen openSearchPathFile(const char *fileName, uint64_t maxSize, int &fd)
+{
+	fd = -1;
+	const std::optional<std::string> path = fileName != nullptr ? nativePathOf(fileName) : std::nullopt;
+	if (!path)
+	{
+		return NativeOpen::Missing;
+	}
+	return openNative(*path, fileName, maxSize, false, fd, false);
+}
+
+// Reads what is left of `fd`, refusing more than `maxSize` bytes however much the file grew after it was judged.
+template <typename T>
+VxFileRead readNative(int fd, const char *fileName, uint64_t maxSize, std::vector<T> &out)
+{
+	struct stat st;
+	const uint64_t expected = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+	out.clear();
+	out.resize(static_cast<size_t>(std::min<uint64_t>(expected, maxSize)) + 1);
+	size_t length = 0;
+	for (;;)
+	{
+		if (length == out.size())
+		{
+			if (length > maxSize)
+			{
+				out.clear();
+				sizeIsReadable(fileName, length, maxSize);
+				return VxFileRead::Refused;
+			}
+			out.resize(std::min<uint64_t>(uint64_t(length) * 2, maxSize + 1));
+		}
+		const ssize_t got = read(fd, out.data() + length, out.size() - length);
+		if (got < 0 && errno == EINTR)
+		{
+			continue;
+		}
+		if (got < 0)
+		{
+			debug(LOG_WARNING, "%s cannot be read: %s", fileName, strerror(errno));
+			out.clear();
+			return VxFileRead::Unreadable;
+		}
+		if (got == 0)
+		{
+			break;
+		}
+		length += static_cast<size_t>(got);
+	}
+	out.resize(length);
+	return VxFileRead::Read;
+}
+
+// The whole of a file of the search path, at most `maxSize` bytes; `out` is empty unless it was read. With the
+// default bound, an oversized file fails the loaders' own assertion.
+template <typename T>
+VxFileRead readWholeFile(const char *fileName, bool hard, uint64_t maxSize, std::vector<T> &out)
+{
+	out.clear();
+	const bool defaultBound = maxSize >= kMaxReadableFileSize;
+	const uint64_t bound = defaultBound ? kMaxReadableFileSize - 1 : maxSize;
+	auto oversized = [&]()
+	{
+		debugAssert(false, "\"%s\" filesize >= std::numeric_limits<PHYSFS_sint32>::max()", fileName);
+		return VxFileRead::Refused;
+	};
+	int fd = -1;
+	switch (openSearchPathFile(fileName, defaultBound ? UINT64_MAX : bound, fd))
+	{
+	case NativeOpen::Refused:
+		return VxFileRead::Refused;
+	case NativeOpen::Unreadable:
+		return VxFileRead::Unreadable;
+	case NativeOpen::Opened:
+	{
+		struct stat st;
+		if (defaultBound && fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > bound)
+		{
+			close(fd);
+			return oversized();
+		}
+		const VxFileRead read = readNative(fd, fileName, bound, out);
+		close(fd);
+		return read;
+	}
+	case NativeOpen::Missing:
+		break;
+	}
+	PHYSFS_Stat st;
+	if (PHYSFS_stat(fileName, &st) != 0 && st.filetype == PHYSFS_FILETYPE_DIRECTORY)
+	{
+		return VxFileRead::Refused;
+	}
+	const bool exists = PHYSFS_exists(fileName) != 0;
+	PHYSFS_File *file = openLoadFile(fileName, hard);
+	if (file == nullptr)
+	{
+		return exists ? VxFileRead::Unreadable : VxFileRead::Missing;
+	}
+	const PHYSFS_sint64 length = PHYSFS_fileLength(file);
+	if (length < 0 || static_cast<uint64_t>(length) > bound)
+	{
+		PHYSFS_close(file);
+		if (length < 0)
+		{
+			return VxFileRead::Unreadable;
+		}
+		return defaultBound ? oversized() : (sizeIsReadable(fileName, length, bound), VxFileRead::Refused);
+	}
+	out.resize(static_cast<size_t>(length));
+	if (PHYSFS_readBytes(file, out.data(), static_cast<PHYSFS_uint64>(length)) != length)
+	{
+		out.clear();
+		debug(LOG_ERROR, "Reading %s short: %s", fileName, physfsError());
+		PHYSFS_close(file);
+		return VxFileRead::Unreadable;
+	}
+	if (!PHYSFS_close(file))
+	{
+		out.clear();
+		debug(LOG_ERROR, "Error closing %s: %s", fileName, physfsError());
+		return VxFileRead::Unreadable;
+	}
+	return VxFileRead::Read;
+}
+} // namespace
+
+bool vxFileIsReadable(const char *fileName, uint64_t maxSize)
+{
+	int fd = -1;
+	const NativeOpen opened = openSearchPathFile(fileName, maxSize, fd);
+	if (opened == NativeOpen::Opened)
+	{
+		close(fd);
+	}
+	return opened == NativeOpen::Opened || opened == NativeOpen::Missing;
+}
+
+bool vxRealFileIsReadable(const std::string &path, uint64_t maxSize, bool folderAllowed)
+{
+	int fd = -1;
+	const NativeOpen opened = openNative(path, path.c_str(), maxSize, folderAllowed, fd);
+	if (opened == NativeOpen::Opened)
+	{
+		close(fd);
+	}
+	return opened == NativeOpen::Opened || opened == NativeOpen::Missing;
+}
+
+int vxOpenRealFile(const std::string &path, uint64_t maxSize)
+{
+	int fd = -1;
+	return openNative(path, path.c_str(), maxSize, false, fd) == NativeOpen::Opened ? fd : -1;
 }
 
 PHYSFS_File *vxOpenRead(const char *fileName, uint64_t maxSize)
@@ -207,50 +372,28 @@ PHYSFS_File *openSaveFile(const char *fileName)
 
 bool loadFile2(const char *fileName, char **data, uint32_t *size, bool allocate, bool hard)
 {
-	PHYSFS_sint64 length = 0;
-	PHYSFS_File *file = openForWholeLoad(fileName, hard, length);
-	if (file == nullptr)
+	std::vector<char> bytes;
+	if (readWholeFile(fileName, hard, kMaxReadableFileSize, bytes) != VxFileRead::Read)
 	{
 		return false;
 	}
 	if (allocate)
 	{
-		*data = static_cast<char *>(malloc(static_cast<size_t>(length) + 1));
+		*data = static_cast<char *>(malloc(bytes.size() + 1));
 		if (*data == nullptr)
 		{
-			PHYSFS_close(file);
 			return false;
 		}
 	}
-	else if (*size <= length)
+	else if (*size <= bytes.size())
 	{
 		debug(LOG_ERROR, "No room for file %s, buffer is too small! Got: %d Need: %ld", fileName,
-		      static_cast<int>(*size), static_cast<long>(length + 1));
-		PHYSFS_close(file);
+		      static_cast<int>(*size), static_cast<long>(bytes.size() + 1));
 		return false;
 	}
-
-	auto fail = [&](const char *format)
-	{
-		if (allocate)
-		{
-			free(*data);
-			*data = nullptr;
-		}
-		debug(LOG_ERROR, format, fileName, physfsError());
-		return false;
-	};
-	if (PHYSFS_readBytes(file, *data, static_cast<PHYSFS_uint64>(length)) != length)
-	{
-		PHYSFS_close(file);
-		return fail("Reading %s short: %s");
-	}
-	if (!PHYSFS_close(file))
-	{
-		return fail("Error closing %s: %s");
-	}
-	(*data)[length] = '\0';
-	*size = static_cast<uint32_t>(length);
+	std::copy(bytes.begin(), bytes.end(), *data);
+	(*data)[bytes.size()] = '\0';
+	*size = static_cast<uint32_t>(bytes.size());
 	return true;
 }
 
@@ -272,37 +415,32 @@ bool loadFileToBufferNoError(const char *fileName, char *buffer, int bufferSize,
 }
 
 template <typename T>
-bool loadFileToBufferVectorT(const char *fileName, std::vector<T> &out, bool hard, bool appendNullCharacter)
+bool loadFileToBufferVectorT(const char *fileName, std::vector<T> &out, bool hard, bool appendNullCharacter,
+                             uint64_t maxSize)
 {
-	PHYSFS_sint64 length = 0;
-	PHYSFS_File *file = openForWholeLoad(fileName, hard, length);
-	if (file == nullptr)
+	if (readWholeFile(fileName, hard, maxSize, out) != VxFileRead::Read)
 	{
 		return false;
 	}
-	out.assign(static_cast<size_t>(length) + (appendNullCharacter ? 1 : 0), T(0));
-	if (PHYSFS_readBytes(file, out.data(), static_cast<PHYSFS_uint64>(length)) != length)
+	if (appendNullCharacter)
 	{
-		out.clear();
-		debug(LOG_ERROR, "Reading %s short: %s", fileName, physfsError());
-		PHYSFS_close(file);
-		return false;
-	}
-	if (!PHYSFS_close(file))
-	{
-		out.clear();
-		debug(LOG_ERROR, "Error closing %s: %s", fileName, physfsError());
-		return false;
+		out.push_back(T(0));
 	}
 	return true;
 }
 
-template bool loadFileToBufferVectorT<char>(const char *, std::vector<char> &, bool, bool);
-template bool loadFileToBufferVectorT<uint8_t>(const char *, std::vector<uint8_t> &, bool, bool);
+template bool loadFileToBufferVectorT<char>(const char *, std::vector<char> &, bool, bool, uint64_t);
+template bool loadFileToBufferVectorT<uint8_t>(const char *, std::vector<uint8_t> &, bool, bool, uint64_t);
 
-bool loadFileToBufferVector(const char *fileName, std::vector<char> &out, bool hard, bool appendNullCharacter)
+bool loadFileToBufferVector(const char *fileName, std::vector<char> &out, bool hard, bool appendNullCharacter,
+                            uint64_t maxSize)
 {
-	return loadFileToBufferVectorT(fileName, out, hard, appendNullCharacter);
+	return loadFileToBufferVectorT(fileName, out, hard, appendNullCharacter, maxSize);
+}
+
+VxFileRead vxReadWholeFile(const char *fileName, std::vector<char> &out, uint64_t maxSize)
+{
+	return readWholeFile(fileName, false, maxSize, out);
 }
 
 namespace

@@ -17,15 +17,19 @@ typedef struct PHYSFS_File PHYSFS_File;
 
 // The largest file the game reads from the player's folders or the data where its reader sets no lower limit.
 constexpr uint64_t kMaxReadableFileSize = 0x7fffffff;
-// Every file the game reads from the player's folders or the data passes this check before it is opened, whichever
-// way it is opened: a named pipe, a device or a socket in its place would block the open or the first read for ever,
-// and a file past `maxSize` bytes would be read at a cost nobody can pay. Those are refused with the file's name
-// logged; a folder is refused quietly (its open fails anyway). A name that does not exist passes: its open says so.
-// `fileName` is a name of the search path.
+// Every file the game reads from the player's folders or the data passes this check, whichever way it is opened: a
+// named pipe, a device or a socket in its place would block the open or the first read for ever, and a file past
+// `maxSize` bytes would be read at a cost nobody can pay. The file is opened without blocking and judged by the
+// handle. Those are refused with the file's name logged, as is a file the game may not read (at warning level); a
+// folder is refused quietly (its open fails anyway). A name that does not exist passes: its open says so.
+// `fileName` is a name of the search path. The whole-file loaders make this check on the handle they read.
 bool vxFileIsReadable(const char *fileName, uint64_t maxSize = kMaxReadableFileSize);
 // The same for a path of the operating system (an archive to mount, a database, a file a library opens), where a
 // folder passes when `folderAllowed`.
 bool vxRealFileIsReadable(const std::string &path, uint64_t maxSize = kMaxReadableFileSize, bool folderAllowed = false);
+// A regular file of the operating system opened for reading after the same check, made on the handle; -1 when
+// refused or missing. The caller closes it.
+int vxOpenRealFile(const std::string &path, uint64_t maxSize = kMaxReadableFileSize);
 // PHYSFS_openRead of a file that passed vxFileIsReadable; null when refused or not opened.
 PHYSFS_File *vxOpenRead(const char *fileName, uint64_t maxSize = kMaxReadableFileSize);
 
@@ -40,11 +44,26 @@ bool loadFile(const char *fileName, char **data, uint32_t *size, bool hard = tru
 bool loadFileToBuffer(const char *fileName, char *buffer, int bufferSize, uint32_t *fileSize);
 bool loadFileToBufferNoError(const char *fileName, char *buffer, int bufferSize, uint32_t *fileSize);
 // The whole file into a vector of one-byte elements (char or uint8_t), with a zero byte after it when asked.
+// A file in a folder is opened first and judged by the handle (see vxFileIsReadable); at most `maxSize` bytes are
+// read, however much the file grew after its open.
 template <typename T>
-bool loadFileToBufferVectorT(const char *fileName, std::vector<T> &out, bool hard, bool appendNullCharacter);
-extern template bool loadFileToBufferVectorT<char>(const char *, std::vector<char> &, bool, bool);
-extern template bool loadFileToBufferVectorT<uint8_t>(const char *, std::vector<uint8_t> &, bool, bool);
-bool loadFileToBufferVector(const char *fileName, std::vector<char> &out, bool hard, bool appendNullCharacter);
+bool loadFileToBufferVectorT(const char *fileName, std::vector<T> &out, bool hard, bool appendNullCharacter,
+                             uint64_t maxSize = kMaxReadableFileSize);
+extern template bool loadFileToBufferVectorT<char>(const char *, std::vector<char> &, bool, bool, uint64_t);
+extern template bool loadFileToBufferVectorT<uint8_t>(const char *, std::vector<uint8_t> &, bool, bool, uint64_t);
+bool loadFileToBufferVector(const char *fileName, std::vector<char> &out, bool hard, bool appendNullCharacter,
+                            uint64_t maxSize = kMaxReadableFileSize);
+// What a whole-file load found. `Unreadable`: the file is there but the game may not or could not read it
+// (permissions, another owner, a read error); a caller that rewrites such a file leaves it as it is.
+enum class VxFileRead
+{
+	Read,
+	Missing,
+	Refused, // not a regular file, or too large
+	Unreadable,
+};
+// loadFileToBufferVector (not hard, no zero byte added) that says which.
+VxFileRead vxReadWholeFile(const char *fileName, std::vector<char> &out, uint64_t maxSize = kMaxReadableFileSize);
 // Writes the file whole under "<fileName>.part" and renames it over fileName, so the old file stays until the new
 // one is complete; false (the old file kept) on failure.
 bool saveFile(const char *fileName, const char *data, uint32_t size);

@@ -60,7 +60,7 @@ std::optional<nlohmann::json> vxLoadJsonObjectFromFile(const std::string &path, 
 		return std::nullopt;
 	}
 	std::vector<char> data;
-	if (!vxFileIsReadable(path.c_str(), kJsonMaxFileBytes) || !loadFileToBufferVector(path.c_str(), data, false, true))
+	if (!loadFileToBufferVector(path.c_str(), data, false, true, kJsonMaxFileBytes))
 	{
 		return std::nullopt;
 	}

@@ -12,6 +12,8 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 using Json = nlohmann::json;
 
@@ -43,13 +45,6 @@ void mergeOverlay(Json &base, const Json &overlay)
 }
 
 // The text of a loaded buffer (loadFile guarantees a terminating zero).
-std::string takeText(char *data, uint32_t size)
-{
-	std::string text(data, size);
-	free(data);
-	return text;
-}
-
 size_t jsonSize(const Json &v)
 {
 	if (v.is_null())
@@ -82,16 +77,15 @@ void VxConfig::load()
 		return;
 	}
 
-	char *data = nullptr;
-	uint32_t size = 0;
-	if (!vxFileIsReadable(path, kJsonMaxFileBytes) || !loadFile(path, &data, &size))
+	std::vector<char> bytes;
+	if (!loadFileToBufferVector(path, bytes, true, false, kJsonMaxFileBytes))
 	{
 		mUsable = false;
 		mLoadFailed = true;
 		debug(LOG_FATAL, "Could not open \"%s\"", path);
 		return;
 	}
-	const std::string text = takeText(data, size);
+	const std::string text(bytes.begin(), bytes.end());
 
 	Json parsed;
 	try
@@ -143,11 +137,10 @@ void VxConfig::applyOverlays()
 			continue;
 		}
 		std::string text;
-		char *data = nullptr;
-		uint32_t size = 0;
-		if (loadFile(overlayPath.c_str(), &data, &size))
+		std::vector<char> bytes;
+		if (loadFileToBufferVector(overlayPath.c_str(), bytes, true, false, kJsonMaxFileBytes))
 		{
-			text = takeText(data, size);
+			text.assign(bytes.begin(), bytes.end());
 		}
 		else
 		{
@@ -524,7 +517,18 @@ Vec VxConfig::readVector(const VxString &key, const char *function, bool pathInS
 	{
 		for (int i = 0; i < N; ++i)
 		{
-			result[i] = v[static_cast<size_t>(i)].template get<typename Vec::value_type>();
+			const nlohmann::json &item = v[static_cast<size_t>(i)];
+			if constexpr (std::is_integral_v<typename Vec::value_type>)
+			{
+				// The library's conversion of a number no 32-bit integer holds is undefined: refused like a list
+				// of another type.
+				if (item.is_number_float() && !(item.get<double>() > -2147483649.0 && item.get<double>() < 2147483648.0))
+				{
+					throw nlohmann::json::out_of_range::create(406, "number " + item.dump() + " is out of range",
+					                                           nullptr);
+				}
+			}
+			result[i] = item.template get<typename Vec::value_type>();
 		}
 	}
 	catch (const nlohmann::json::exception &e)

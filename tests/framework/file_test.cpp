@@ -4,7 +4,15 @@
 #include "vfs_fixture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <utime.h>
 
 namespace fs = std::filesystem;
@@ -271,4 +279,91 @@ TEST(ResourceDirectory, IsAFolderHoldingData)
 	const auto dir = vxMacAppBundleGetResourceDirectoryPath();
 	ASSERT_TRUE(dir.has_value());
 	EXPECT_TRUE(fs::is_directory(fs::path(dir->toUtf8()) / "data")) << dir->toUtf8();
+}
+
+// A file swapped for another between the loaders' look at it and their read, over and over: a named pipe swapped in
+// is refused, never waited on, and a file grown past the bound is refused, never read whole; whatever is read is one
+// of the two files whole.
+TEST_F(FileTest, WholeFileLoadsJudgeTheFileTheyRead)
+{
+	constexpr uint64_t bound = 1000;
+	const std::string small = "{\"small\": true}";
+	const struct
+	{
+		const char *name;
+		std::function<void(const fs::path &)> makeOther;
+		std::string otherText; // what a read of the other file gives; empty when it must be refused
+	} cases[] = {
+	    {"a named pipe", [](const fs::path &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, ""},
+	    {"a file past the bound", [](const fs::path &p) { std::ofstream(p) << std::string(bound + 1, ' '); }, ""},
+	    {"a file within it", [](const fs::path &p) { std::ofstream(p) << std::string(bound, ' '); },
+	     std::string(bound, ' ')},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const fs::path name = root / "swapped.json", other = root / "other";
+		fs::remove(name);
+		fs::remove(other);
+		writeFile("swapped.json", small);
+		c.makeOther(other);
+		std::atomic<bool> done{false};
+		std::atomic<int> loads{0}, readSmall{0}, readOther{0}, wrong{0};
+		std::thread loader(
+		    [&]
+		    {
+			    for (int i = 0; i < 3000; ++i, ++loads)
+			    {
+				    std::vector<char> bytes;
+				    if (loadFileToBufferVector("swapped.json", bytes, false, false, bound))
+				    {
+					    const std::string text(bytes.begin(), bytes.end());
+					    (text == small ? readSmall : text == c.otherText ? readOther : wrong)++;
+				    }
+			    }
+			    done = true;
+		    });
+		const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+		while (!done && std::chrono::steady_clock::now() < until)
+		{
+			ASSERT_EQ(renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE), 0);
+		}
+		const bool finished = done;
+		const int loadsDone = loads;
+		// A load held in the pipe's open or read is let go by a writer that closes at once.
+		while (!done)
+		{
+			for (const fs::path &p : {name, other})
+			{
+				const int fd = fs::is_fifo(p) ? open(p.c_str(), O_WRONLY | O_NONBLOCK) : -1;
+				if (fd >= 0)
+				{
+					close(fd);
+				}
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		loader.join();
+		EXPECT_TRUE(finished) << "a load waited on the pipe after " << loadsDone << " loads";
+		EXPECT_EQ(wrong, 0);
+		EXPECT_GT(readSmall, 0);
+		EXPECT_EQ(readOther > 0, !c.otherText.empty());
+	}
+}
+
+// A file of a folder mounted below the root of the search path is found in that folder.
+TEST_F(FileTest, WholeFileLoadsFindFilesOfFoldersMountedBelowTheRoot)
+{
+	writeFile("top.txt", "top");
+	const fs::path below = root.string() + "-below";
+	fs::create_directories(below / "sub");
+	std::ofstream(below / "sub/inner.txt") << "inner";
+	ASSERT_NE(PHYSFS_mount(below.c_str(), "mounted/here", 1), 0);
+	std::vector<char> bytes;
+	ASSERT_TRUE(loadFileToBufferVector("mounted/here/sub/inner.txt", bytes, true, false));
+	EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "inner");
+	ASSERT_TRUE(loadFileToBufferVector("/top.txt", bytes, true, false));
+	EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "top");
+	PHYSFS_unmount(below.c_str());
+	fs::remove_all(below);
 }
