@@ -68,6 +68,35 @@ std::unique_ptr<VX_Queued_Notification> popNextQueuedNotification()
 }
 } // namespace
 
+namespace
+{
+// Only what the preferences are: each entry's "seen" and "skip" when they are plain values. Whatever else a file
+// holds (another member, a nested chain, a number of another kind) is dropped, so that the file written back is
+// never larger than the one read: a file of deep chains written back indented grew a thousandfold.
+nlohmann::json storedPreferences(const nlohmann::json &notifications)
+{
+	nlohmann::json entries = nlohmann::json::object();
+	for (auto it = notifications.begin(); it != notifications.end(); ++it)
+	{
+		if (!it->is_object())
+		{
+			continue;
+		}
+		nlohmann::json entry = nlohmann::json::object();
+		for (const char *key : {"seen", "skip"})
+		{
+			const auto value = it->find(key);
+			if (value != it->end() && value->is_primitive() && !value->is_number_float())
+			{
+				entry[key] = *value;
+			}
+		}
+		entries[it.key()] = std::move(entry);
+	}
+	return nlohmann::json{{"notifications", std::move(entries)}};
+}
+} // namespace
+
 void VX_Queued_Notification::setState(VX_Notification_State newState, uint32_t now)
 {
 	state = newState;
@@ -85,7 +114,7 @@ VX_Notification_Preferences::VX_Notification_Preferences(const std::string &file
 	else
 	{
 		std::vector<char> data;
-		if (!loadFileToBufferVector(fileName.c_str(), data, false, false))
+		if (!loadFileToBufferVector(fileName.c_str(), data, false, false, kJsonMaxFileBytes))
 		{
 			debug(LOG_ERROR, "Could not open \"%s\"", fileName.c_str());
 			mRoot = nlohmann::json::object();
@@ -125,6 +154,7 @@ VX_Notification_Preferences::VX_Notification_Preferences(const std::string &file
 	{
 		mRoot["notifications"] = nlohmann::json::object();
 	}
+	mRoot = storedPreferences(mRoot["notifications"]);
 }
 
 void VX_Notification_Preferences::storeValueForNotification(const std::string &uniqueNotificationIdentifier,
@@ -237,11 +267,18 @@ bool VX_Notification_Preferences::savePreferences()
 	std::string text;
 	try
 	{
-		text = mRoot.dump(4, ' ', false, nlohmann::json::error_handler_t::strict);
+		// Without indentation: the text is never larger than the file it was read from.
+		text = mRoot.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
 	}
 	catch (const std::exception &e)
 	{
 		ASSERT(false, "Failed to save JSON to %s with error: %s", filePath.c_str(), e.what());
+		return false;
+	}
+	if (text.size() > kJsonMaxFileBytes)
+	{
+		debug(LOG_ERROR, "%s is not written: %zu bytes is more than it may be read back as", filePath.c_str(),
+		      text.size());
 		return false;
 	}
 	saveFile(filePath.c_str(), text.data(), static_cast<uint32_t>(text.size()));

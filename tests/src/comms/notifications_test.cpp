@@ -3,10 +3,21 @@
 #include "tests/src/comms/notificationsfixture.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace
 {
+std::string readFileText(const std::filesystem::path &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
 class Notifications : public NotificationsFixture
 {
 };
@@ -106,7 +117,49 @@ TEST_F(Notifications, StoredPreferencesDecideWhatIsShownAndWrongShapesReadAsDefa
 	EXPECT_FALSE(saved["notifications"].contains("skipped"));
 	EXPECT_EQ(saved["notifications"]["fresh"]["seen"], 1);
 	EXPECT_EQ(saved["notifications"]["oddSeen"]["seen"], 1);
-	EXPECT_EQ(saved["other"]["kept"], true);
+	// Only the preferences are written back.
+	EXPECT_FALSE(saved.contains("other"));
+}
+
+// Whatever a file holds beside the preferences, what is written back is never larger than what was read; the
+// preferences in it stay.
+TEST_F(Notifications, WrittenBackPreferencesNeverOutgrowTheFileRead)
+{
+	std::string chains;
+	for (int i = 0; i < 200; ++i)
+	{
+		chains += ",\"c" + std::to_string(i) + "\": " + std::string(500, '[') + std::string(500, ']');
+	}
+	const std::string deepChains = R"({"notifications": {"a": {"seen": 3, "skip": true, "x": [[[1]]]})" + chains +
+	                               "}, \"other\": " + std::string(500, '[') + std::string(500, ']') + "}";
+	const std::string tooLarge = "{\"notifications\": {}, \"pad\": \"" + std::string(65 << 20, 'x') + "\"}";
+	const struct
+	{
+		const char *name;
+		std::string text;
+	} cases[] = {
+	    {"nested chains", deepChains},
+	    {"other numbers", R"({"notifications":{"a":{"seen":3,"skip":true},"b":{"seen":1e2,"skip":-0}},"n":[1e2,1e-7]})"},
+	    {"escapes", R"({"notifications":{"\u00e9\/":{"seen":3,"skip":true}}})"},
+	    {"too large", tooLarge},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		start(c.text);
+		const nlohmann::json saved = savedPrefs();
+		EXPECT_LE(std::filesystem::file_size(dir / "notifications.json"), c.text.size());
+		if (c.text != tooLarge)
+		{
+			EXPECT_EQ(saved["notifications"].begin().value(), (nlohmann::json{{"seen", 3}, {"skip", true}}));
+		}
+		// Read and written again, it stays as it is.
+		const std::string once = readFileText(dir / "notifications.json");
+		start(once);
+		savedPrefs();
+		EXPECT_EQ(readFileText(dir / "notifications.json"), once);
+	}
+	EXPECT_TRUE(log.contains("notifications.json is too large to read"));
 }
 
 TEST_F(Notifications, BrokenPreferenceFilesBehaveAsEmpty)
