@@ -384,43 +384,23 @@ bool NETreplaySaveStop(const ReplayOptionsHandler &handler)
 bool NETloadReplay(const std::string &path, ReplayOptionsHandler &handler)
 {
 	std::vector<uint8_t> bytes;
+	if (!PHYSFS_exists(path.c_str()))
 	{
-		PHYSFS_File *file = vxOpenRead(path.c_str());
-		if (!file)
+		debug(LOG_ERROR, "Could not open replay %s: not found", path.c_str());
+		return false;
+	}
+	try
+	{
+		// A file refused (not a regular file, too large) or cut short by a read error says so itself.
+		if (!loadFileToBufferVectorT(path.c_str(), bytes, false, false, NETreplayMaxFileSize))
 		{
-			debug(LOG_ERROR, "Could not open replay %s: %s", path.c_str(),
-			      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
 			return false;
 		}
-		const PHYSFS_sint64 length = PHYSFS_fileLength(file);
-		if (length > NETreplayMaxFileSize)
-		{
-			PHYSFS_close(file);
-			debug(LOG_ERROR, "Replay %s is too large (%lld bytes; at most %lld)", path.c_str(),
-			      static_cast<long long>(length), static_cast<long long>(NETreplayMaxFileSize));
-			return false;
-		}
-		if (length > 0)
-		{
-			try
-			{
-				bytes.resize(static_cast<size_t>(length));
-			}
-			catch (const std::bad_alloc &)
-			{
-				PHYSFS_close(file);
-				debug(LOG_ERROR, "Replay %s (%lld bytes) does not fit in memory", path.c_str(),
-				      static_cast<long long>(length));
-				return false;
-			}
-		}
-		const bool read = length >= 0 && PHYSFS_readBytes(file, bytes.data(), bytes.size()) == length;
-		PHYSFS_close(file);
-		if (!read)
-		{
-			debug(LOG_ERROR, "Could not read replay %s", path.c_str());
-			return false;
-		}
+	}
+	catch (const std::bad_alloc &)
+	{
+		debug(LOG_ERROR, "Replay %s does not fit in memory", path.c_str());
+		return false;
 	}
 	ReplayBytes in(std::move(bytes));
 	char magic[4] = {};

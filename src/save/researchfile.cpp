@@ -101,11 +101,18 @@ void loadSaveResearch(const char *fileName)
 		return;
 	}
 	const unsigned slots = savedSlots();
+	// Records that name no topic are skipped, but said: the research they held is lost to the loaded game.
+	size_t wrongRecords = 0;
+	std::string firstWrong;
 	for (const auto &member : document->items())
 	{
 		const json &record = member.value();
-		if (!record.is_object())
+		if (!record.is_object() || !record.contains("name") || !record["name"].is_string())
 		{
+			if (wrongRecords++ == 0)
+			{
+				firstWrong = member.key();
+			}
 			continue;
 		}
 		const std::string name = recordText(record, "name");
@@ -143,6 +150,11 @@ void loadSaveResearch(const char *fileName)
 				debug(LOG_INFO, "Player %u already completed research: %s - skipping re-apply", p, name.c_str());
 			}
 		}
+	}
+	if (wrongRecords != 0)
+	{
+		debug(LOG_ERROR, "%s: %zu research records name no topic and are skipped (the first: \"%s\")", fileName,
+		      wrongRecords, firstWrong.c_str());
 	}
 }
 
