@@ -41,6 +41,9 @@ namespace
 constexpr const char *kConfigFile = "config";
 constexpr const char *kConfigBackupFile = "config.bak";
 constexpr PHYSFS_uint64 kMaxConfigSize = 2097152;
+// The settings file is there but could not be read (its permissions, another owner, a read error): the game runs on
+// the defaults and never writes them over the player's own settings.
+bool configUnreadable = false;
 
 std::string pathForLog(const char *fileName)
 {
@@ -198,8 +201,16 @@ INIReaderWriter loadConfigIniFile()
 		keepOversizedConfig();
 		return INIReaderWriter();
 	}
-	PHYSFS_File *file = vxOpenRead(kConfigFile);
-	if (!file)
+	std::vector<char> buffer;
+	const VxFileRead read = vxReadWholeFile(kConfigFile, buffer, kMaxConfigSize);
+	configUnreadable = read == VxFileRead::Unreadable;
+	if (configUnreadable)
+	{
+		debug(LOG_WARNING, "Could not read existing configuration file \"%s\"; the defaults are used, and it is kept as it is",
+		      configPathForLog().c_str());
+		return INIReaderWriter();
+	}
+	if (read != VxFileRead::Read)
 	{
 		debug(LOG_VX, "Could not read existing configuration file \"%s\"", kConfigFile);
 		return INIReaderWriter();
@@ -212,36 +223,14 @@ INIReaderWriter loadConfigIniFile()
 			path += std::string(PHYSFS_getDirSeparator()) + kConfigFile;
 		debug(LOG_VX, "Reading configuration from: %s", path.c_str());
 	}
-	auto closeFile = [&]()
-	{
-		if (!PHYSFS_close(file))
-			debug(LOG_ERROR, "Error closing %s: %s", kConfigFile, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-	};
-	PHYSFS_sint64 length = PHYSFS_fileLength(file);
-	if (length <= 0)
+	const size_t length = buffer.size();
+	if (length == 0)
 	{
 		debug(LOG_INFO, "Could not read existing configuration file \"%s\"; filesize returned (%lli)", kConfigFile,
-		      static_cast<long long>(length));
-		closeFile();
+		      0LL);
 		return INIReaderWriter();
 	}
-	if (static_cast<PHYSFS_uint64>(length) > kMaxConfigSize)
-	{
-		debug(LOG_ERROR, "Could not read existing configuration file \"%s\"; filesize (%llu) exceeds max", kConfigFile,
-		      static_cast<unsigned long long>(length));
-		closeFile();
-		keepOversizedConfig();
-		return INIReaderWriter();
-	}
-	std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
-	PHYSFS_sint64 got = PHYSFS_readBytes(file, buffer.data(), static_cast<PHYSFS_uint64>(length));
-	if (got != length)
-	{
-		debug(LOG_ERROR, "Reading %s short: %s", kConfigFile, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-		closeFile();
-		return INIReaderWriter();
-	}
-	closeFile();
+	buffer.push_back('\0');
 	INIReaderWriter document(buffer.data(), static_cast<unsigned long>(length));
 	if (document.ParseError() != 0)
 	{
@@ -261,6 +250,20 @@ bool saveIniFile(const char *fileName, const INIReaderWriter &document)
 		debug(LOG_ERROR, "Ini write failed");
 	return ok;
 }
+
+namespace
+{
+bool saveConfigFile(const INIReaderWriter &document)
+{
+	if (configUnreadable)
+	{
+		debug(LOG_WARNING, "The settings are not saved: \"%s\" could not be read and is kept as it is",
+		      configPathForLog().c_str());
+		return false;
+	}
+	return saveConfigFile(document);
+}
+} // namespace
 
 std::optional<int> iniSectionGetInteger(const INIReaderWriter::IniSection &section, const std::string &key,
                                         std::optional<int> defaultValue)
@@ -747,7 +750,7 @@ bool saveConfig()
 	else
 		setInt(s, "colour", static_cast<int8_t>(vex_getSPcolor()));
 	s.SetString("configVersion", "4");
-	return saveIniFile(kConfigFile, document);
+	return saveConfigFile(document);
 }
 
 bool saveGfxConfig()
@@ -757,7 +760,7 @@ bool saveGfxConfig()
 	INIReaderWriter::IniSection &s = document.GetSection("General");
 	s.SetString("gfxbackend", to_string(vex_getGfxBackend()));
 	setInt(s, "antialiasing", vex_getAntialiasing());
-	return saveIniFile(kConfigFile, document);
+	return saveConfigFile(document);
 }
 
 bool reloadMPConfig()
@@ -783,7 +786,7 @@ bool reloadMPConfig()
 		setInt(s, "powerLevel", static_cast<int>(game.power));
 		setInt(s, "base", game.base);
 		setInt(s, "alliance", game.alliance);
-		return saveIniFile(kConfigFile, document);
+		return saveConfigFile(document);
 	}
 	if (NetPlay.isHost)
 	{

@@ -24,6 +24,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <type_traits>
@@ -657,6 +658,14 @@ void makeOwnerOnly(const std::string &path)
 		}
 	}
 }
+
+// Profiles that are there but could not be read (their permissions, another owner, a read error), by path: the
+// session plays on a profile kept in memory, and the file keeps the identity it holds.
+std::map<std::string, PLAYERSTATS> &unreadableProfiles()
+{
+	static std::map<std::string, PLAYERSTATS> profiles;
+	return profiles;
+}
 } // namespace
 
 bool saveMultiStats(const char *fileName, const char *playerName, const PLAYERSTATS &stats)
@@ -665,6 +674,12 @@ bool saveMultiStats(const char *fileName, const char *playerName, const PLAYERST
 	if (path.empty())
 	{
 		return false;
+	}
+	const auto unreadable = unreadableProfiles().find(path);
+	if (unreadable != unreadableProfiles().end())
+	{
+		unreadable->second = stats;
+		return true;
 	}
 	nlohmann::json profile = nlohmann::json::object();
 	profile["format"] = PROFILE_FORMAT;
@@ -692,10 +707,27 @@ bool loadMultiStats(const char *profileName, PLAYERSTATS *stats)
 		return false;
 	}
 	PLAYERSTATS loaded;
+	if (const auto unreadable = unreadableProfiles().find(path); unreadable != unreadableProfiles().end())
+	{
+		*stats = unreadable->second;
+		return true;
+	}
 	if (PHYSFS_exists(path.c_str()))
 	{
 		std::vector<char> data;
-		bool ok = loadFileToBufferVector(path.c_str(), data, false, false);
+		const VxFileRead read = vxReadWholeFile(path.c_str(), data);
+		if (read == VxFileRead::Unreadable)
+		{
+			debug(LOG_WARNING,
+			      "Player profile %s could not be read; it is kept as it is, and this session plays on a new identity "
+			      "that is not saved",
+			      path.c_str());
+			loaded.identity = EcKey::generate();
+			unreadableProfiles()[path] = loaded;
+			*stats = loaded;
+			return true;
+		}
+		bool ok = read == VxFileRead::Read;
 		if (ok)
 		{
 			const nlohmann::json profile = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
@@ -715,12 +747,17 @@ bool loadMultiStats(const char *profileName, PLAYERSTATS *stats)
 		if (!ok)
 		{
 			// Keep the broken profile beside the new one, so that its identity is not lost for good; the copies of
-			// earlier broken profiles move down one number, the oldest of them going.
-			debug(LOG_ERROR, "Player profile %s is broken; it is kept as %s.bak and a new one is made", path.c_str(),
-			      path.c_str());
-			std::vector<char> broken;
-			if (loadFileToBufferVector(path.c_str(), broken, false, false))
+			// earlier broken profiles move down one number, the oldest of them going. Only what was read is kept:
+			// a pipe or a folder in its place has nothing to keep.
+			if (read != VxFileRead::Read)
 			{
+				debug(LOG_ERROR, "Player profile %s is not a file that can be read; a new one is made", path.c_str());
+			}
+			else
+			{
+				debug(LOG_ERROR, "Player profile %s is broken; it is kept as %s.bak and a new one is made",
+				      path.c_str(), path.c_str());
+				const std::vector<char> &broken = data;
 				const std::string backup = path + ".bak";
 				for (int n = PROFILE_BACKUPS - 1; n >= 1; --n)
 				{
@@ -752,6 +789,7 @@ bool loadMultiStats(const char *profileName, PLAYERSTATS *stats)
 
 void multiStatsShutdown()
 {
+	unreadableProfiles().clear();
 	shutdownKnownPlayers();
 	clearPlayerIdentities();
 	clearMultiStats();
