@@ -310,6 +310,122 @@ int vxOpenRealFile(const std::string &path, uint64_t maxSize)
 	return openNative(path, path.c_str(), maxSize, false, fd) == NativeOpen::Opened ? fd : -1;
 }
 
+namespace
+{
+// A PhysicsFS stream over an opened file: what is mounted is the file that was judged, not whatever the name
+// names by the time PhysicsFS would open it.
+struct DescriptorIo
+{
+	int fd;
+	PHYSFS_uint64 position;
+};
+
+DescriptorIo &descriptorOf(PHYSFS_Io *io)
+{
+	return *static_cast<DescriptorIo *>(io->opaque);
+}
+
+PHYSFS_Io *makeDescriptorIo(int fd);
+
+PHYSFS_sint64 descriptorRead(PHYSFS_Io *io, void *buffer, PHYSFS_uint64 length)
+{
+	DescriptorIo &d = descriptorOf(io);
+	ssize_t got;
+	do
+	{
+		got = pread(d.fd, buffer, static_cast<size_t>(length), static_cast<off_t>(d.position));
+	} while (got < 0 && errno == EINTR);
+	if (got < 0)
+	{
+		PHYSFS_setErrorCode(PHYSFS_ERR_IO);
+		return -1;
+	}
+	d.position += static_cast<PHYSFS_uint64>(got);
+	return got;
+}
+
+PHYSFS_sint64 descriptorWrite(PHYSFS_Io *, const void *, PHYSFS_uint64)
+{
+	PHYSFS_setErrorCode(PHYSFS_ERR_READ_ONLY);
+	return -1;
+}
+
+int descriptorSeek(PHYSFS_Io *io, PHYSFS_uint64 offset)
+{
+	descriptorOf(io).position = offset;
+	return 1;
+}
+
+PHYSFS_sint64 descriptorTell(PHYSFS_Io *io)
+{
+	return static_cast<PHYSFS_sint64>(descriptorOf(io).position);
+}
+
+PHYSFS_sint64 descriptorLength(PHYSFS_Io *io)
+{
+	struct stat st;
+	if (fstat(descriptorOf(io).fd, &st) != 0)
+	{
+		PHYSFS_setErrorCode(PHYSFS_ERR_IO);
+		return -1;
+	}
+	return static_cast<PHYSFS_sint64>(st.st_size);
+}
+
+PHYSFS_Io *descriptorDuplicate(PHYSFS_Io *io)
+{
+	const int fd = fcntl(descriptorOf(io).fd, F_DUPFD_CLOEXEC, 0);
+	if (fd < 0)
+	{
+		PHYSFS_setErrorCode(PHYSFS_ERR_IO);
+		return nullptr;
+	}
+	return makeDescriptorIo(fd);
+}
+
+int descriptorFlush(PHYSFS_Io *)
+{
+	return 1;
+}
+
+void descriptorDestroy(PHYSFS_Io *io)
+{
+	close(descriptorOf(io).fd);
+	delete static_cast<DescriptorIo *>(io->opaque);
+	delete io;
+}
+
+PHYSFS_Io *makeDescriptorIo(int fd)
+{
+	PHYSFS_Io *io = new PHYSFS_Io{};
+	io->version = 0;
+	io->opaque = new DescriptorIo{fd, 0};
+	io->read = descriptorRead;
+	io->write = descriptorWrite;
+	io->seek = descriptorSeek;
+	io->tell = descriptorTell;
+	io->length = descriptorLength;
+	io->duplicate = descriptorDuplicate;
+	io->flush = descriptorFlush;
+	io->destroy = descriptorDestroy;
+	return io;
+}
+} // namespace
+
+bool vxMountRealArchive(int fd, const std::string &path, bool append)
+{
+	PHYSFS_Io *io = makeDescriptorIo(fd);
+	if (!PHYSFS_mountIo(io, path.c_str(), nullptr, append ? 1 : 0))
+	{
+		// A refused stream stays the caller's: the descriptor is closed with it, the error code kept.
+		const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+		descriptorDestroy(io);
+		PHYSFS_setErrorCode(code);
+		return false;
+	}
+	return true;
+}
+
 PHYSFS_File *vxOpenRead(const char *fileName, uint64_t maxSize)
 {
 	return vxFileIsReadable(fileName, maxSize) ? PHYSFS_openRead(fileName) : nullptr;

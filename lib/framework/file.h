@@ -30,6 +30,9 @@ bool vxRealFileIsReadable(const std::string &path, uint64_t maxSize = kMaxReadab
 // A regular file of the operating system opened for reading after the same check, made on the handle; -1 when
 // refused or missing. The caller closes it.
 int vxOpenRealFile(const std::string &path, uint64_t maxSize = kMaxReadableFileSize);
+// Mounts the archive opened as `fd` (from vxOpenRealFile) under the name `path`, read through that descriptor;
+// `fd` is closed when the archive is unmounted or the mount fails (the error code then tells why).
+bool vxMountRealArchive(int fd, const std::string &path, bool append);
 // PHYSFS_openRead of a file that passed vxFileIsReadable; null when refused or not opened.
 PHYSFS_File *vxOpenRead(const char *fileName, uint64_t maxSize = kMaxReadableFileSize);
 

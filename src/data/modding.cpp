@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <physfs.h>
+#include <unistd.h>
 #include <zip.h>
 
 std::vector<std::string> globalMods;
@@ -50,15 +52,15 @@ std::vector<std::string> sortedUniqueNames()
 // refused (it may come from a host).
 constexpr zip_int64_t kMaxModArchiveFiles = 65536;
 
-bool modArchiveTooLarge(const std::string &path)
+bool modArchiveTooLarge(const std::string &path, int fd)
 {
-	std::error_code error;
-	if (!std::filesystem::is_regular_file(path, error))
-	{
-		return false; // a folder mod is read file by file
-	}
+	const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
 	int code = 0;
-	zip_t *archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+	zip_t *archive = copy >= 0 ? zip_fdopen(copy, ZIP_RDONLY, &code) : nullptr;
+	if (archive == nullptr && copy >= 0)
+	{
+		close(copy);
+	}
 	if (archive == nullptr)
 	{
 		return false; // not a zip archive: PhysicsFS decides
@@ -139,11 +141,21 @@ size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath, co
 			    }
 		    }
 		    // An archive is mounted, never read whole: its kind is checked, not its size (a texture pack may pass 2 GiB).
-		    if (!vxRealFileIsReadable(path, UINT64_MAX, true) || modArchiveTooLarge(path))
+		    // An archive is opened once, without blocking, judged by its handle and mounted through it.
+		    std::error_code error;
+		    const bool folder = std::filesystem::is_directory(path, error);
+		    const int fd = folder ? -1 : vxOpenRealFile(path, UINT64_MAX);
+		    if (folder ? !vxRealFileIsReadable(path, UINT64_MAX, true) : fd < 0)
 		    {
 			    return true;
 		    }
-		    if (!PHYSFS_mount(path.c_str(), nullptr, appendToPath ? 1 : 0))
+		    if (!folder && modArchiveTooLarge(path, fd))
+		    {
+			    close(fd);
+			    return true;
+		    }
+		    if (folder ? !PHYSFS_mount(path.c_str(), nullptr, appendToPath ? 1 : 0)
+		               : !vxMountRealArchive(fd, path, appendToPath))
 		    {
 			    const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
 			    const char *text = PHYSFS_getErrorByCode(code);
