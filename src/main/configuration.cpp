@@ -261,7 +261,7 @@ bool saveConfigFile(const INIReaderWriter &document)
 		      configPathForLog().c_str());
 		return false;
 	}
-	return saveConfigFile(document);
+	return saveIniFile(kConfigFile, document);
 }
 } // namespace
 
