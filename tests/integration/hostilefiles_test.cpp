@@ -335,9 +335,19 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	}
 	millionUnits += "}";
 	const std::string deepRecord = "{\"structure_0\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+	// Chains nested as deep as a reader takes, beside one stored preference.
+	std::string deepNotifications = R"({"notifications": {"kept": {"seen": 2, "skip": true})";
+	for (int i = 0; i < 20; ++i)
+	{
+		deepNotifications += ", \"c" + std::to_string(i) + "\": " + std::string(500, '[') + std::string(500, ']');
+	}
+	deepNotifications += "}}";
+	const std::string playerSettings = "[General]\nplayerName=Keeper\nvoicevol=37\n";
 	// A save name given without ".gam" keeps its last characters.
 	const std::vector<std::string> startAndSave = {"--autogame", "--skirmish=duel.json",
 	                                               "--saveandquit=savegames/skirmish/started"};
+	std::vector<std::string> withWarnings = startAndSave;
+	withWarnings.push_back("--debug=warning");
 	auto savedAsStarted = [](const fs::path &config) {
 		EXPECT_TRUE(fs::exists(config / "savegames/skirmish/started/main.json"))
 		    << "the save is not where it was named";
@@ -356,6 +366,9 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 		std::function<void(const fs::path &)> check = nullptr; // of the folder afterwards
 		std::string allowed = {};                              // see expectNoFault
 		std::vector<std::string> oneOf = {};                   // at least one of these is said
+		std::vector<std::string> unsaid = {};                  // none of these is said
+		std::string rewritten = {};                            // a player file the run may rewrite (see check)
+		bool unprivileged = false; // run as a user that the files' permissions hold, also when the suite runs as root
 	} cases[] = {
 	    // What the game keeps only in these files would be lost.
 	    {"no main", spoilSave("main.json", nullptr, good), load, 1, {failed("main.json"), refused}},
@@ -551,7 +564,78 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	     putPipe("replay/skirmish/hostile.vxrp"),
 	     {"--loadreplay=hostile.vxrp"},
 	     1,
-	     {"replay/skirmish/hostile.vxrp is not a regular file", "Trying to load Game"}},
+	     {"replay/skirmish/hostile.vxrp is not a regular file", "Trying to load Game"},
+	     nullptr,
+	     {},
+	     {},
+	     {"Could not open replay"}},
+	    // Research that names no topic is lost to the loaded game: said, and the game plays on.
+	    {"research records of a wrong type",
+	     spoilSave("resstate.json", set("research_x", "R-Sys-Sensor-Upgrade01"), good),
+	     {"--autogame", "--loadskirmish=broken", "--gametimelimit=1"},
+	     0,
+	     {"research records name no topic and are skipped (the first: \"research_x\")"}},
+	    // Written back at every exit: never larger than what was read.
+	    {"notifications nested deep",
+	     putFile("notifications.json", deepNotifications),
+	     startAndSave,
+	     0,
+	     {},
+	     [&](const fs::path &config)
+	     {
+		     savedAsStarted(config);
+		     EXPECT_LE(fs::file_size(config / "notifications.json"), deepNotifications.size());
+		     EXPECT_EQ(json::parse(readFile(config / "notifications.json"))["notifications"]["kept"],
+		               (json{{"seen", 2}, {"skip", true}}));
+	     },
+	     {},
+	     {},
+	     {},
+	     "notifications.json"},
+	    // Files the game may not read are never written over: it plays on the defaults and keeps no copy.
+	    {"settings unreadable",
+	     [=](const fs::path &config)
+	     {
+		     putConfig(playerSettings)(config);
+		     fs::permissions(config / "config", fs::perms::none);
+	     },
+	     withWarnings,
+	     0,
+	     {"config cannot be read: Permission denied", "the defaults are used, and it is kept as it is",
+	      "The settings are not saved"},
+	     [&](const fs::path &config)
+	     {
+		     savedAsStarted(config);
+		     EXPECT_EQ(fs::status(config / "config").permissions(), fs::perms::none);
+		     fs::permissions(config / "config", fs::perms::owner_read);
+		     EXPECT_EQ(readFile(config / "config"), playerSettings);
+		     EXPECT_FALSE(fs::exists(config / "config.bak"));
+	     },
+	     {},
+	     {},
+	     {},
+	     {},
+	     true},
+	    {"profile unreadable",
+	     [=](const fs::path &config)
+	     {
+		     putFile("multiplay/players/Player.sta2", "{\"format\": 1, \"identity\": \"mine\"}")(config);
+		     fs::permissions(config / "multiplay/players/Player.sta2", fs::perms::none);
+	     },
+	     withWarnings,
+	     0,
+	     {"Player profile multiplay/players/Player.sta2 could not be read; it is kept as it is"},
+	     [&](const fs::path &config)
+	     {
+		     savedAsStarted(config);
+		     EXPECT_EQ(fs::status(config / "multiplay/players/Player.sta2").permissions(), fs::perms::none);
+		     EXPECT_FALSE(fs::exists(config / "multiplay/players/Player.sta2.bak"));
+	     },
+	     {},
+	     {},
+	     {},
+	     {},
+	     true},
 	    {"lookup key empty",
 	     putConfig("[General]\npublicIPv6LookupService_JSONKey=\"\"\n"),
 	     startAndSave,
@@ -571,8 +655,19 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 		const fs::path config = root / "cases" / c.name;
 		c.make(config);
 		const auto before = playerFiles(config);
+		std::string env = kWallLimit;
+		if (c.unprivileged && geteuid() == 0)
+		{
+			// The superuser reads whatever the permissions say: the run is made as nobody, who owns the folder.
+			env += " setpriv --reuid=65534 --regid=65534 --clear-groups env 'HOME=" + config.string() + "'";
+			for (const auto &entry : fs::recursive_directory_iterator(config))
+			{
+				EXPECT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+			}
+			EXPECT_EQ(chown(config.c_str(), 65534, 65534), 0);
+		}
 		const auto begun = std::chrono::steady_clock::now();
-		const ProgramResult r = run(config, c.args);
+		const ProgramResult r = run(config, c.args, env.c_str());
 		const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
 		// A load refused at once takes as long as the refusal of a save without its main file.
 		if (c.name == "no main")
@@ -596,6 +691,10 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 			    << c.oneOf.front() << " or another end\n"
 			    << tail(r.output);
 		}
+		for (const std::string &message : c.unsaid)
+		{
+			EXPECT_EQ(r.output.find(message), std::string::npos) << message << "\n" << tail(r.output);
+		}
 		expectNoFault(r, c.allowed);
 		if (c.check)
 		{
@@ -604,6 +703,10 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 		const auto after = playerFiles(config);
 		for (const auto &[name, bytes] : before)
 		{
+			if (name == c.rewritten)
+			{
+				continue;
+			}
 			const auto now = after.find(name);
 			EXPECT_TRUE(now != after.end() && now->second == bytes) << name << " changed";
 		}
