@@ -478,6 +478,151 @@ void edgeDriver()
 	shot("edge-radar-corner");
 	quitProgram();
 }
+
+// The radar pixel whose tile is exactly the one given, or none while the radar does not show that tile.
+std::pair<int, int> radarPointOnTile(const Vector2i &tile)
+{
+	const auto at = radarPointOver(Vector2i(tile.x * TILE_UNITS, tile.y * TILE_UNITS));
+	const bool onTile = onMain(
+	    [at, tile]
+	    {
+		    int tx = -1, ty = -1;
+		    radarScreenToTile(at.first, at.second, &tx, &ty);
+		    return at.first >= 0 && tx == tile.x && ty == tile.y;
+	    });
+	return onTile ? at : std::pair(-1, -1);
+}
+
+// Every unit of the player on the screen, selected with the key for it, is sent across the map with a left click on
+// the radar exactly on a building's dot, then with one on open ground beside the dot. A map click onto a tile that
+// a building blocks means no order for a ground unit, so the first click leaves the group as it was; the second
+// sends every unit of it to the centre of the tile clicked.
+void minimapDriver()
+{
+	startSkirmishFromTheTitle();
+	pushKey(SDL_SCANCODE_LCTRL, SDLK_LCTRL, true);
+	tapKey(SDL_SCANCODE_S, SDLK_S);
+	pushKey(SDL_SCANCODE_LCTRL, SDLK_LCTRL, false);
+	const auto selectedGroup = []
+	{
+		std::vector<uint32_t> ids;
+		for (const DROID *d : apsDroidLists[selectedPlayer])
+			if (d->selected)
+				ids.push_back(d->id);
+		return ids;
+	};
+	CHECK_OR_EXIT(waitFor([selectedGroup] { return selectedGroup().size() >= 2; }, 30s), 100);
+	const std::vector<uint32_t> group = onMain(selectedGroup);
+	const Vector2i groupAt = onMain(
+	    [group]
+	    {
+		    Vector2i sum(0, 0);
+		    for (uint32_t id : group)
+		    {
+			    sum.x += droidById(id)->pos.x;
+			    sum.y += droidById(id)->pos.y;
+		    }
+		    return Vector2i(sum.x / int(group.size()), sum.y / int(group.size()));
+	    });
+	// The building whose dot the radar shows farthest from the group, of any player.
+	const Vector2i building = onMain(
+	    [groupAt]
+	    {
+		    Vector2i best(-1, -1);
+		    int64_t bestDistance = -1;
+		    for (const auto &list : apsStructLists)
+			    for (const STRUCTURE *s : list)
+			    {
+				    const Vector2i tile(map_coord(s->pos.x), map_coord(s->pos.y));
+				    if (s->died != 0 || !s->visibleForLocalDisplay() ||
+				        !fpathIsTileBlocking(tile.x, tile.y, PROPULSION_TYPE_WHEELED))
+					    continue;
+				    const int64_t dx = s->pos.x - groupAt.x, dy = s->pos.y - groupAt.y;
+				    if (dx * dx + dy * dy > bestDistance)
+				    {
+					    bestDistance = dx * dx + dy * dy;
+					    best = tile;
+				    }
+			    }
+		    return best;
+	    });
+	CHECK_OR_EXIT(building.x >= 0, 101);
+	// The radar shows the part of the map about the camera: it is brought there when the dot is off the radar.
+	if (radarPointOnTile(building).first < 0)
+		cameraTo(Vector2i(building.x * TILE_UNITS + TILE_UNITS / 2, building.y * TILE_UNITS + TILE_UNITS / 2), 102);
+	const auto onDot = radarPointOnTile(building);
+	CHECK_OR_EXIT(onDot.first >= 0, 103);
+	struct Before
+	{
+		DroidOrderType order;
+		Vector2i target, pos;
+	};
+	const auto now = [group]
+	{
+		std::vector<Before> states;
+		for (uint32_t id : group)
+		{
+			const DROID *d = droidById(id);
+			states.push_back({d->order.type, d->order.pos, Vector2i(d->pos.x, d->pos.y)});
+		}
+		return states;
+	};
+	const std::vector<Before> before = onMain(now);
+	clickAt(onDot.first, onDot.second);
+	const uint32_t clickedAt = onMain([] { return gameTime; });
+	CHECK_OR_EXIT(waitFor([clickedAt] { return gameTime > clickedAt + 3000; }, 120s), 104);
+	shot("minimap-on-dot");
+	const std::vector<Before> after = onMain(now);
+	for (size_t i = 0; i < group.size(); ++i)
+	{
+		const int moved = std::abs(after[i].pos.x - before[i].pos.x) + std::abs(after[i].pos.y - before[i].pos.y);
+		if (after[i].order != before[i].order || after[i].target != before[i].target || moved > TILE_UNITS)
+		{
+			fprintf(stderr, "unit %u was ordered by the click on the building's tile %d, %d: order %d at %d, %d\n",
+			        group[i], building.x, building.y, int(after[i].order), after[i].target.x, after[i].target.y);
+			_exit(105);
+		}
+	}
+
+	// Open ground beside the dot: every unit of the group is sent to the centre of that tile.
+	const auto beside = radarPointOver(Vector2i(building.x * TILE_UNITS, building.y * TILE_UNITS), true);
+	CHECK_OR_EXIT(beside.first >= 0, 106);
+	const Vector2i besideTile = onMain(
+	    [beside]
+	    {
+		    int tx = -1, ty = -1;
+		    radarScreenToTile(beside.first, beside.second, &tx, &ty);
+		    return Vector2i(tx, ty);
+	    });
+	CHECK_OR_EXIT(std::abs(besideTile.x - building.x) <= 3 && std::abs(besideTile.y - building.y) <= 3, 107);
+	clickAt(beside.first, beside.second);
+	const Vector2i centre(besideTile.x * TILE_UNITS + TILE_UNITS / 2, besideTile.y * TILE_UNITS + TILE_UNITS / 2);
+	const auto allSent = [group, centre]
+	{
+		for (uint32_t id : group)
+		{
+			const DROID *d = droidById(id);
+			if (d && (d->order.type != DORDER_MOVE || d->order.pos != centre))
+				return false;
+		}
+		return true;
+	};
+	CHECK_OR_EXIT(waitFor(allSent, 30s), 108);
+	CHECK_OR_EXIT(waitFor(
+	                  [group, before]
+	                  {
+		                  for (size_t i = 0; i < group.size(); ++i)
+			                  if (const DROID *d = droidById(group[i]);
+			                      d && std::abs(d->pos.x - before[i].pos.x) + std::abs(d->pos.y - before[i].pos.y) >
+			                               2 * TILE_UNITS)
+				                  return true;
+		                  return false;
+	                  },
+	                  120s),
+	              109);
+	shot("minimap-beside-dot");
+	quitProgram();
+}
 } // namespace
 
 // The program of one session; started only by the tests below.
@@ -490,7 +635,10 @@ TEST(PlayWindowSession, DISABLED_Run)
 	configDir = dir;
 	ASSERT_EQ(sscanf(size, "%dx%d", &W, &H), 2);
 	const std::string name = session;
-	runProgramWithDriver(name == "design" ? designDriver : name == "edge" ? edgeDriver : playDriver,
+	runProgramWithDriver(name == "design"    ? designDriver
+	                     : name == "edge"    ? edgeDriver
+	                     : name == "minimap" ? minimapDriver
+	                                         : playDriver,
 	                     {std::string("--resolution=") + size});
 }
 
@@ -515,5 +663,13 @@ TEST(PlayWindow, ZoomedOutAtTheMapsEdgeTheFramesGoOnAndTheCameraKeepsToTheScroll
 {
 	playSessionAtBothSizes("PlayWindowSession.DISABLED_Run", "VX_PLAYWINDOW", "edge",
 	                       {"edge-zoomed-out", "edge-keys-corner", "edge-mouse-corner", "edge-radar-corner"}, 600);
+}
+
+// A group sent across the map by a left click on the radar: exactly on a building's dot it stays, on open ground
+// beside the dot every unit of it goes to the tile clicked.
+TEST(PlayWindow, AGroupSentByTheRadarOntoABuildingsDotStaysAndBesideItGoes)
+{
+	playSessionAtBothSizes("PlayWindowSession.DISABLED_Run", "VX_PLAYWINDOW", "minimap",
+	                       {"minimap-on-dot", "minimap-beside-dot"}, 900);
 }
 } // namespace playwindowtest
