@@ -197,7 +197,9 @@ bool removeStruct(STRUCTURE *psDel, bool bDestroy)
 		{
 			if (FEATURE *psOil = buildFeatureNewId(oilResourceStats, psDel->pos.x, psDel->pos.y, false))
 			{
-				std::copy(std::begin(psDel->visible), std::end(psDel->visible), std::begin(psOil->visible));
+				// What saw the derrick is what is to see the oil now: the feature starts unseen and its first sight
+				// comes with the next sensor pass, which tells those players the oil is free again.
+				std::copy(std::begin(psDel->visible), std::end(psDel->visible), std::begin(psOil->seenInTick));
 				resourceFound = true;
 			}
 		}

@@ -129,6 +129,10 @@ TEST_F(ResearchControlTest, CompletedResearchIsAnnouncedOnlyWhenDisplayed)
 	std::vector<std::string> lines;
 	int messageRefreshes = 0;
 	std::list<MESSAGE> made;
+	// The hooks the tests after this one find as they were.
+	const auto installedAddMessage = controlHooks().addMessage;
+	const auto installedConsoleLine = viewNotifications().consoleLine;
+	const auto installedMessagesChanged = viewNotifications().messagesChanged;
 	controlHooks().addMessage = [&](MESSAGE_TYPE type, bool proximity, unsigned player)
 	{
 		EXPECT_EQ(type, MSG_RESEARCH);
@@ -177,9 +181,9 @@ TEST_F(ResearchControlTest, CompletedResearchIsAnnouncedOnlyWhenDisplayed)
 		EXPECT_EQ(lines, c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{})
 		    << c.topic << " " << int(c.player);
 	}
-	controlHooks().addMessage = nullptr;
-	viewNotifications().consoleLine = nullptr;
-	viewNotifications().messagesChanged = nullptr;
+	controlHooks().addMessage = installedAddMessage;
+	viewNotifications().consoleLine = installedConsoleLine;
+	viewNotifications().messagesChanged = installedMessagesChanged;
 }
 
 TEST_F(ResearchControlTest, EnablingForTheSelectedPlayerUpdatesTheResearchButton)

@@ -6,6 +6,8 @@
 #include "src/display/effects.h"
 #include "src/main/frontendstate.h"
 #include "src/map/mapqueries.h"
+#include "src/map/objectgrid.h"
+#include "src/mission/message.h"
 #include "src/map/pathfinding.h"
 #include "src/map/visibility.h"
 #include "src/mission/scores.h"
@@ -28,6 +30,20 @@ namespace
 {
 class Construction : public StructureWorld
 {
+};
+
+// The oil resource that a destroyed derrick leaves, for as long as it is in scope.
+struct FreedOil
+{
+	FEATURE_STATS stats;
+	iIMDBaseShape model{std::make_unique<iIMDShape>(), "", ""};
+	FreedOil()
+	{
+		stats.subType = FEAT_OIL_RESOURCE;
+		stats.model = &model;
+		oilResourceStats = &stats;
+	}
+	~FreedOil() { oilResourceStats = nullptr; }
 };
 
 TEST_F(Construction, PositionsSnapToTilesAndTheMapEdgeRefuses)
@@ -449,11 +465,7 @@ TEST_F(Construction, GeneratorTakesFourDerricksAndMakesPower)
 
 TEST_F(Construction, DestroyedStructuresReleaseWhatTheyHeld)
 {
-	FEATURE_STATS oil;
-	iIMDBaseShape model{std::make_unique<iIMDShape>(), "", ""};
-	oil.subType = FEAT_OIL_RESOURCE;
-	oil.model = &model;
-	oilResourceStats = &oil;
+	const FreedOil oil;
 	STRUCTURE *generator = place(GENERATOR, 10, 10);
 	STRUCTURE *derrick = place(DERRICK, 20, 20);
 	ASSERT_EQ(derrick->pFunctionality->resourceExtractor.psPowerGen, generator);
@@ -476,7 +488,47 @@ TEST_F(Construction, DestroyedStructuresReleaseWhatTheyHeld)
 	ASSERT_NE(third, nullptr);
 	EXPECT_EQ(third->pFunctionality->factory.psAssemblyPoint->factoryInc, 0);
 	objmemProcessDestroyedList();
-	oilResourceStats = nullptr;
+}
+
+// The oil a destroyed derrick leaves is news to those who watched it go: the next sensor pass is its first sight,
+// which puts the proximity message of free oil before the owner (and, beside it, the "resource here" sound).
+TEST_F(Construction, TheOilADestroyedDerrickLeavesIsSeenAfreshByItsWatchingOwner)
+{
+	gridInitialise();
+	const FreedOil oil;
+	STRUCTURE *derrick = place(DERRICK, 20, 20);
+	ASSERT_NE(derrick, nullptr);
+	DROID *watcher = designedUnit(R"({"body": "Light", "propulsion": "Wheels", "sensor": "Mast"})", 18 * 128 + 64,
+	                              20 * 128 + 64, 0);
+	visTilesUpdate(watcher);
+	const auto visibilityPass = []
+	{
+		gameTime += 100;
+		deltaGameTime = 100;
+		visUpdateLevelStep();
+		gridReset();
+		visibilityTick();
+	};
+	visibilityPass();
+	ASSERT_EQ(derrick->visible[0], UINT8_MAX);
+	destroyStruct(derrick, gameTime);
+	const BASE_OBJECT *back = mapTile(20, 20)->psObject;
+	ASSERT_NE(back, nullptr);
+	ASSERT_EQ(back->type, OBJ_FEATURE);
+	EXPECT_EQ(back->visible[0], 0) << "the oil starts unseen";
+	EXPECT_TRUE(apsMessages[0].empty());
+	visibilityPass();
+	EXPECT_GT(back->visible[0], 0);
+	ASSERT_EQ(apsMessages[0].size(), 1u) << "no first sight of the freed oil";
+	EXPECT_EQ(apsMessages[0].front()->type, MSG_PROXIMITY);
+	EXPECT_EQ(apsMessages[0].front()->psObj, back);
+	visibilityPass();
+	EXPECT_EQ(apsMessages[0].size(), 1u) << "once only";
+	releaseAllMessages();
+	clearWatchedTiles(watcher);
+	visRemoveAllSpotters();
+	objmemProcessDestroyedList();
+	gridShutDown();
 }
 
 // A building the player sees goes with explosions, its fire and its collapse, a generator's with a shock wave; one
