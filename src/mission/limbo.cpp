@@ -1,6 +1,7 @@
 // Units kept aside between levels: placed around the limbo landing zone, or brought back from the mission lists.
 #include "mission/limbo.h"
 
+#include "droid/move.h"
 #include "droid/order.h"
 #include "lib/framework/debug.h"
 #include "lib/netplay/netplayer.h"
@@ -13,6 +14,7 @@
 #include "objects/objmem.h"
 #include "objects/selection.h"
 
+#include <algorithm>
 #include <vector>
 
 void placeLimboDroids()
@@ -21,9 +23,17 @@ void placeLimboDroids()
 	ASSERT_OR_RETURN(, selectedPlayer < unsigned(MAX_PLAYERS), "selectedPlayer %u exceeds MAX_PLAYERS", selectedPlayer);
 	// Copied first: each unit leaves the list it is taken from.
 	const std::vector<DROID *> units(apsLimboDroids[selectedPlayer].begin(), apsLimboDroids[selectedPlayer].end());
+	DroidList &limbo = apsLimboDroids[selectedPlayer];
 	for (DROID *psDroid : units)
 	{
 		removeDroid(psDroid, apsLimboDroids);
+		// A unit kept in this list under another player's number is not taken out of it by its own number: it
+		// stays in limbo rather than standing in two lists at once.
+		if (std::find(limbo.begin(), limbo.end(), psDroid) != limbo.end())
+		{
+			ASSERT(false, "placeLimboUnits: Unable to remove unit from Limbo list");
+			continue;
+		}
 		addDroid(psDroid, apsDroidLists);
 		if (psDroid->isTransporter())
 		{
@@ -41,6 +51,7 @@ void placeLimboDroids()
 		}
 		ASSERT(tileOnMap(x, y), "limbo droid is not on the map");
 		droidPlaceAt(psDroid, world_coord(x), world_coord(y));
+		moveAlignDroidToTerrain(psDroid);
 		psDroid->selected = false;
 		psDroid->psBaseStruct = nullptr;
 		psDroid->died = 0;

@@ -4,6 +4,8 @@
 #include "lib/gamelib/gtime.h"
 #include "src/map/mapgrid.h"
 #include "src/map/mapqueries.h"
+#include "src/mission/limbo.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/group.h"
 #include "src/objects/offworld.h"
 #include "src/objects/viewnotify.h"
@@ -159,3 +161,39 @@ TEST_F(Transporter, AUnitEmbarkingOnTheMapLeavesTheMapListWhileThePanelsShowAnOf
 	EXPECT_EQ(std::count(apsDroidLists[0].begin(), apsDroidLists[0].end(), u), 0) << "not aboard and on the map";
 }
 } // namespace
+
+// Units kept in limbo come back around the limbo zone standing on the ground as it lies there, tilted with a slope;
+// one kept in the local player's limbo list under another player's number cannot be taken out of it and stays.
+TEST_F(Transporter, LimboUnitsStandTiltedOnTheSlopeAroundTheLimboZoneAndAStrayOneStaysInLimbo)
+{
+	for (int32_t y = 0; y < 32; ++y)
+	{
+		for (int32_t x = 0; x < 32; ++x)
+		{
+			mapTile(x, y)->height = x * 16; // rising eastwards
+		}
+	}
+	selectedPlayer = 0;
+	DROID *kept = makeDroid(0, DROID_WEAPON, false);
+	DROID *stray = makeDroid(1, DROID_WEAPON, false);
+	kept->died = stray->died = 1;
+	apsLimboDroids[0].push_back(kept);
+	apsLimboDroids[0].push_back(stray);
+	setPlayerNoGoArea(10, 10, 14, 14, LIMBO_LANDING); // centre tile (12, 12)
+	datatest::LogCapture log;
+	placeLimboDroids();
+
+	ASSERT_EQ(apsDroidLists[0].size(), 1u);
+	EXPECT_EQ(apsDroidLists[0].front(), kept);
+	EXPECT_EQ(kept->died, 0u);
+	EXPECT_LE(std::abs(map_coord(kept->pos.x) - 12), 2);
+	EXPECT_LE(std::abs(map_coord(kept->pos.y) - 12), 2);
+	EXPECT_EQ(kept->pos.z, map_Height(kept->pos.x, kept->pos.y));
+	EXPECT_NE(kept->rot.roll, 0) << "it leans with the slope it stands on";
+	EXPECT_EQ(kept->rot.pitch, 0) << "it faces along the level line";
+
+	EXPECT_TRUE(log.contains("Unable to remove unit from Limbo list"));
+	EXPECT_TRUE(apsDroidLists[1].empty());
+	ASSERT_EQ(apsLimboDroids[0].size(), 1u);
+	EXPECT_EQ(apsLimboDroids[0].front(), stray);
+}
