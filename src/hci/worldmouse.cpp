@@ -755,9 +755,10 @@ void dealWithLMB()
 				intOpenFactoryOrders(structure);
 			}
 		}
-		else if (own && selectableBuiltStructure(structure) && selection == SEL_NONE)
+		else if (own && selectableBuiltStructure(structure) && selection == SEL_NONE &&
+		         structure->pStructureType->type == REF_RESOURCE_EXTRACTOR)
 		{
-			selectStructureAlone(structure);
+			selectStructureAlone(structure); // with or without Alt; Alt on any other building only orders
 		}
 		sensorAssigned = false;
 		orderSelectedObjAdd(selectedPlayer, structure, isCtrlOrShiftDown());
@@ -851,6 +852,7 @@ void dealWithRMB()
 			structure->selected = false;
 			intObjectSelected(nullptr);
 			triggerEventSelected();
+			notifyObjectSelected(structure);
 		}
 		else if (!structure->isBlueprint())
 		{
@@ -861,6 +863,7 @@ void dealWithRMB()
 				{
 					printStructureInfo(structure);
 					structure->selected = true;
+					notifyObjectSelected(structure);
 					intObjectSelected(structure);
 					playOrderAcknowledge();
 					lasSatSelected = structIsSelectedLasSat(structure);
@@ -883,6 +886,11 @@ void dealWithRMB()
 		DROID *droid = static_cast<DROID *>(object);
 		if (droid->player != selectedPlayer)
 		{
+			if (bMultiPlayer && isHumanPlayer(droid->player))
+			{
+				printDroidLine("%s", droid->name);
+				playOrderAcknowledge();
+			}
 			return;
 		}
 		if (getRightClickOrders() && isCtrlOrShiftDown())
@@ -1048,13 +1056,10 @@ void processMouseClickInput()
 				areaDemolish();
 			}
 		}
-		else if (dragBox.status != DRAG_RELEASED)
+		else
 		{
 			dragBox.status = DRAG_NONE;
-			if (lineDrag.status != DRAG_RELEASED)
-			{
-				lineDrag.status = DRAG_NONE;
-			}
+			lineDrag.status = DRAG_NONE;
 		}
 	}
 	if (pointerOverWidget())

@@ -21,6 +21,7 @@
 #include "lib/sdl/cursors.h"
 #include "lib/sdl/displayscale.h"
 #include "lib/sdl/inputstate.h"
+#include "lib/widget/gridlayout.h"
 #include "lib/widget/listwidget.h"
 #include "src/main/startup.h"
 #include "lib/widget/multibutton.h"
@@ -75,6 +76,7 @@
 #include "src/objects/gamesettings.h"
 #include "src/objects/selection.h"
 #include "src/objects/unitstats.h"
+#include "src/objects/viewnotify.h"
 #include "src/save/saveload.h"
 #include "src/scene/camera.h"
 #include "src/scene/objectindicator.h"
@@ -257,6 +259,19 @@ protected:
 		DROID *d = build(R"({"body": "Light", "propulsion": "Wheels", "construct": "Arm"})", 0);
 		d->pos = {world_coord(tx) + 64, world_coord(ty) + 64, 0};
 		return d;
+	}
+	// A fourth kind of building, the oil derrick (stats 3), made before any building is placed.
+	static STRUCTURE_STATS &addDerrickStats()
+	{
+		asStructureStats.resize(4);
+		STRUCTURE_STATS &derrick = asStructureStats[3];
+		derrick.ref = STAT_STRUCTURE + 3;
+		derrick.id = derrick.name = "S3";
+		derrick.type = REF_RESOURCE_EXTRACTOR;
+		derrick.base.hitpoints = 500;
+		derrick.baseWidth = derrick.baseBreadth = 1;
+		std::fill(std::begin(derrick.upgrade), std::end(derrick.upgrade), derrick.base);
+		return derrick;
 	}
 	STRUCTURE *place(size_t kind, int32_t tx, int32_t ty, unsigned player = 0)
 	{
@@ -485,16 +500,125 @@ TEST_F(Interface, TheReleaseOfTheClickThatPickedAStructureLeavesItsBlueprintWith
 	EXPECT_EQ(buildSite.y1, 9);
 }
 
+// What a click on a building selects and whom it tells: with Alt held a left click selects only a derrick, and a
+// right click that selects or deselects an own building tells the script debugger as well as the scripts.
+TEST_F(Interface, ClicksOnOwnBuildingsSelectAsTheirButtonAndKeysAskAndTellTheScriptDebugger)
+{
+	addDerrickStats();
+	STRUCTURE *lab = place(2, 12, 12);
+	STRUCTURE *derrick = place(3, 20, 12);
+	ASSERT_NE(lab, nullptr);
+	ASSERT_NE(derrick, nullptr);
+	std::vector<const BASE_OBJECT *> told;
+	const auto installed = viewNotifications().objectSelected;
+	viewNotifications().objectSelected = [&told](const BASE_OBJECT *psObj) { told.push_back(psObj); };
+	const struct
+	{
+		const char *what;
+		STRUCTURE *target;
+		bool rightClickOrders, alt, selectedBefore;
+		int button;
+		bool selectedAfter, debuggerTold;
+	} cases[] = {
+	    {"left click with Alt on a lab", lab, false, true, false, SDL_BUTTON_LEFT, false, false},
+	    {"left click with Alt on a derrick", derrick, false, true, false, SDL_BUTTON_LEFT, true, true},
+	    {"left click on a lab", lab, false, false, false, SDL_BUTTON_LEFT, true, true},
+	    {"right click on the selected lab", lab, false, false, true, SDL_BUTTON_RIGHT, false, true},
+	    {"left click selecting with right-click orders", lab, true, false, false, SDL_BUTTON_LEFT, true, true},
+	    {"left click deselecting with right-click orders", lab, true, false, true, SDL_BUTTON_LEFT, false, true},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		clearPlayerSelection();
+		c.target->selected = c.selectedBefore;
+		told.clear();
+		setRightClickOrders(c.rightClickOrders);
+		if (c.alt)
+			key(SDL_SCANCODE_LALT, true);
+		const int x = map_coord(c.target->pos.x) * 16 + 8, y = map_coord(c.target->pos.y) * 16 + 8;
+		click(x, y, c.button);
+		if (c.alt)
+			key(SDL_SCANCODE_LALT, false);
+		newFrame();
+		EXPECT_EQ(c.target->selected, c.selectedAfter);
+		EXPECT_EQ(std::count(told.begin(), told.end(), c.target) > 0, c.debuggerTold);
+		intResetInterface();
+	}
+	setRightClickOrders(false);
+	viewNotifications().objectSelected = installed;
+	clearPlayerSelection();
+}
+
+// In a network game a right click on another human player's unit names it and acknowledges; a computer player's
+// unit is passed over.
+TEST_F(Interface, ARightClickOnAnotherHumansUnitNamesIt)
+{
+	DROID *theirs = unitAt(8, 8, 1, true);
+	drawnAt(theirs, 300, 300);
+	std::vector<std::string> lines;
+	const ConsoleMessageListener listener =
+	    std::make_shared<std::function<void(const ConsoleMessage &)>>([&lines](const ConsoleMessage &m)
+	                                                                  { lines.emplace_back(m.text); });
+	addConsoleMessageListener(listener);
+	bMultiPlayer = true;
+	for (const bool human : {true, false})
+	{
+		SCOPED_TRACE(human ? "a human's unit" : "a computer player's unit");
+		lines.clear();
+		NetPlay.players[1].allocated = human;
+		click(300, 300, SDL_BUTTON_RIGHT);
+		EXPECT_EQ(lines, human ? std::vector<std::string>{theirs->name} : std::vector<std::string>{});
+		EXPECT_FALSE(theirs->selected);
+	}
+	bMultiPlayer = false;
+	NetPlay.players[1].allocated = false;
+	removeConsoleMessageListener(listener);
+}
+
+// The end of a box (a left release or a right press) that never became a box under way clears both the box and the
+// line drag, whatever a frame before left in them.
+TEST_F(Interface, ABoxEndWithoutABoxUnderWayClearsTheBoxAndTheLineDrag)
+{
+	const struct
+	{
+		const char *what;
+		DragStatus box, line;
+		int button;
+		bool release;
+	} cases[] = {
+	    {"a right press after a box the view has not taken", DRAG_RELEASED, DRAG_RELEASED, SDL_BUTTON_RIGHT, false},
+	    {"a right press over a released line", DRAG_NONE, DRAG_RELEASED, SDL_BUTTON_RIGHT, false},
+	    {"a left release over a pressed line", DRAG_NONE, DRAG_PRESSED, SDL_BUTTON_LEFT, true},
+	    {"a left release after a box the view has not taken", DRAG_RELEASED, DRAG_NONE, SDL_BUTTON_LEFT, true},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		if (c.release)
+		{
+			mouse(500, 50, true, c.button);
+			newFrame();
+		}
+		dragBox.status = c.box;
+		lineDrag.status = c.line;
+		mouse(500, 50, !c.release, c.button);
+		processMouseClickInput();
+		EXPECT_EQ(dragBox.status, DRAG_NONE);
+		EXPECT_EQ(lineDrag.status, DRAG_NONE);
+		newFrame();
+		if (!c.release)
+		{
+			mouse(500, 50, false, c.button);
+			newFrame();
+		}
+	}
+}
+
 // A click with a truck on an oil resource orders a derrick there, while the player may build derricks.
 TEST_F(Interface, ATruckClickedOntoOilIsOrderedToBuildADerrickOnIt)
 {
-	asStructureStats.resize(4);
-	STRUCTURE_STATS &derrick = asStructureStats[3];
-	derrick.ref = STAT_STRUCTURE + 3;
-	derrick.id = derrick.name = "S3";
-	derrick.type = REF_RESOURCE_EXTRACTOR;
-	derrick.base.hitpoints = 500;
-	std::fill(std::begin(derrick.upgrade), std::end(derrick.upgrade), derrick.base);
+	STRUCTURE_STATS &derrick = addDerrickStats();
 	ASSERT_TRUE(allocStructureAvailability());
 	FEATURE_STATS oil;
 	iIMDBaseShape model{std::make_unique<iIMDShape>(), "", ""};
