@@ -175,15 +175,14 @@ public:
 		for (const auto &label : {powerHeader, pingHeader, structsHeader})
 			place({5}, {0}, Resize{50, std::nullopt, std::nullopt, std::nullopt}.wrap(fifth.wrap(label)));
 		place({6}, {0}, fifth.wrap(makeMultiMenuLabel("")));
-		// VX_NOT_BUILT_YET: rows should follow the start positions (row = position + 1); they follow slot order.
-		unsigned row = 1;
+		// A player's row is its start position's: the list reads in the order the map places the players.
 		for (unsigned p = 0; p < MAX_CONNECTED_PLAYERS && p < NetPlay.players.size(); ++p)
 		{
 			const auto &slot = NetPlay.players[p];
 			const bool computer =
 			    game.type == SKIRMISH && p < game.maxPlayers && slot.difficulty != AIDifficulty::DISABLED;
 			if (isHumanPlayer(p) || computer)
-				addPlayerWidgets(p, row++);
+				addPlayerWidgets(p, unsigned(slot.position) + 1);
 		}
 	}
 

@@ -2778,6 +2778,46 @@ TEST_F(Interface, TheMultiplayerMenuSkipsSlotsWithoutAComputerPlayer)
 	bMultiPlayer = false;
 }
 
+// The players panel lists the players by their start positions, whatever their slots.
+TEST_F(Interface, TheMultiplayerMenuListsThePlayersByStartPosition)
+{
+	startLocalSkirmishWithAlliances(4);
+	for (unsigned p = 1; p < 4; ++p)
+	{
+		NetPlay.players[p].ai = 0;
+		NetPlay.players[p].difficulty = AIDifficulty::MEDIUM;
+		NetPlay.players[p].position = int32_t(4 - p); // slot 1 starts last, slot 3 first after the host
+	}
+	NetPlay.players[0].position = 0;
+	openMultiMenuAndLetItFill();
+	ASSERT_TRUE(isMultiMenuOpen());
+	// The grid of the players (the outermost grid around a row's button), laid out at its own size.
+	WIDGET *channel = widgGetFromID(psWScreen, 10668 + 1);
+	ASSERT_NE(channel, nullptr);
+	GridLayout *grid = nullptr;
+	for (auto w = channel->parent(); w != nullptr; w = w->parent())
+		if (auto *g = dynamic_cast<GridLayout *>(w.get()))
+			grid = g;
+	ASSERT_NE(grid, nullptr);
+	grid->setGeometry(0, 0, grid->idealWidth(), grid->idealHeight());
+	grid->getRowOffsets();
+	const auto top = [grid](unsigned p)
+	{
+		int y = 0;
+		for (WIDGET *w = widgGetFromID(psWScreen, 10668 + p); w != nullptr && w != grid; w = w->parent().get())
+			y += w->y();
+		return y;
+	};
+	EXPECT_GT(top(3), 0) << "below the header";
+	EXPECT_LT(top(3), top(2)) << "position 1 above position 2";
+	EXPECT_LT(top(2), top(1)) << "position 2 above position 3";
+	kf_addMultiMenu();
+	for (unsigned p = 0; p < 4; ++p)
+		NetPlay.players[p].position = int32_t(p);
+	game.alliance = NO_ALLIANCES;
+	bMultiPlayer = false;
+}
+
 // A click on another player's channel button with the right button held lets the host of a networked or cheated
 // game put that player's kick to a vote; without the right button, on a client or in an honest local game the click
 // only toggles the channel.
