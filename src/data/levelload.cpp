@@ -215,15 +215,16 @@ namespace
 {
 bool localPlayerHasSavedScripts = false;
 
-// The scripts a settings file of an automatic game gave the local player beside the rules (its "extra" script, which
-// plays it in a test launch), as the save's script state names them, in the order they were started. Only a plain
-// name in one of the folders such settings files take their scripts from is taken.
-std::vector<std::string> savedLocalScripts(const char *saveGameName)
+const char *const autogameAIPath = "multiplay/skirmish/radarudo.js";
+
+// The scripts of the local player whose state the save kept, as (folder, name without ".js") in the order they were
+// started.
+std::vector<std::pair<std::string, std::string>> savedScriptsOfLocalPlayer(const char *saveGameName)
 {
 	std::string folder = saveGameName;
 	folder.resize(folder.size() >= 4 ? folder.size() - 4 : 0);
 	const std::optional<nlohmann::json> state = parseJsonFile((folder + "/scriptstate.json").c_str());
-	std::map<unsigned long, std::string> byPosition;
+	std::map<unsigned long, std::pair<std::string, std::string>> byPosition;
 	if (!state || !state->is_object())
 	{
 		return {};
@@ -240,7 +241,25 @@ std::vector<std::string> savedLocalScripts(const char *saveGameName)
 		{
 			continue;
 		}
-		const std::string folderName = path->get<std::string>(), scriptName = name->get<std::string>();
+		byPosition[std::strtoul(key.c_str() + 8, nullptr, 10)] = {path->get<std::string>(),
+		                                                           name->get<std::string>()};
+	}
+	std::vector<std::pair<std::string, std::string>> scripts;
+	for (const auto &[position, script] : byPosition)
+	{
+		scripts.push_back(script);
+	}
+	return scripts;
+}
+
+// The scripts a settings file of an automatic game gave the local player beside the rules (its "extra" script, which
+// plays it in a test launch), as the save's script state names them. Only a plain name in one of the folders such
+// settings files take their scripts from is taken.
+std::vector<std::string> savedLocalScripts(const char *saveGameName)
+{
+	std::vector<std::string> scripts;
+	for (const auto &[folderName, scriptName] : savedScriptsOfLocalPlayer(saveGameName))
+	{
 		const bool plainName =
 		    !scriptName.empty() && scriptName.size() < 64 &&
 		    std::all_of(scriptName.begin(), scriptName.end(),
@@ -249,20 +268,22 @@ std::vector<std::string> savedLocalScripts(const char *saveGameName)
 		const std::string file = folderName + "/" + scriptName + ".js";
 		if (plainName && settingsFolder && VX_PHYSFS_isRegularFile(file.c_str()))
 		{
-			byPosition[std::strtoul(key.c_str() + 8, nullptr, 10)] = file;
+			scripts.push_back(file);
 		}
-	}
-	std::vector<std::string> scripts;
-	for (const auto &[position, file] : byPosition)
-	{
-		scripts.push_back(file);
 	}
 	return scripts;
 }
 
+// Whether the local player's computer player of an automatic game is started at the end of the load, as in a new
+// game (not for a skirmish launch, whose rules seat it already, nor for a replay).
+bool autogamePlaysLocalPlayer()
+{
+	return isAutogameEnabled() && getHostLaunch() != HostLaunch::LoadReplay && getHostLaunch() != HostLaunch::Skirmish;
+}
+
 // A loaded automatic game starts the local player's scripts that its save names again, where the launch started
-// them (before the rules), so that their saved state comes back and the game goes on as it was; the local computer
-// player of other automatic games is started by loadAutogameAI.
+// them (before the rules), so that their saved state comes back and the game goes on as it was: without them that
+// state would be refused entry by entry and another computer player would play the local player from scratch.
 void loadSavedLocalScripts(const char *saveGameName)
 {
 	localPlayerHasSavedScripts = false;
@@ -285,31 +306,34 @@ void loadSavedLocalScripts(const char *saveGameName)
 	}
 }
 
-// In an automatic game the local player is played by a computer player too, unless the game started as a skirmish
-// whose rules seat it already. In a loaded game it starts with the other scripts, before their saved state is
-// restored, so that its own state comes back too; the instance is returned then.
-vxapi::scripting_instance *loadAutogameAI(bool loadedGame)
+// The local computer player of an automatic game saved while it played: it is started before the saved script state
+// is restored, so that its timers and globals come back with the other players' instead of being refused and
+// started afresh; it is told of the game's start no more, as the game it plays has started long ago. A save that
+// kept no state of it leaves it to the end of the load, as for a new game.
+vxapi::scripting_instance *loadSavedAutogameAI(const char *saveGameName)
 {
-	if (!isAutogameEnabled() || getHostLaunch() == HostLaunch::LoadReplay || getHostLaunch() == HostLaunch::Skirmish)
+	if (!autogamePlaysLocalPlayer() || localPlayerHasSavedScripts || selectedPlayer >= MAX_PLAYERS ||
+	    NetPlay.players[selectedPlayer].isSpectator)
 	{
 		return nullptr;
 	}
-	if (loadedGame && localPlayerHasSavedScripts)
-	{
-		return nullptr; // the scripts it played with are back (loadSavedLocalScripts)
-	}
-	const VxString script = VxString::fromUtf8("multiplay/skirmish/radarudo.js");
+	const auto saved = savedScriptsOfLocalPlayer(saveGameName);
+	const bool kept = std::any_of(saved.begin(), saved.end(),
+	                              [](const auto &script)
+	                              { return script.first + "/" + script.second + ".js" == autogameAIPath; });
+	return kept ? loadPlayerScript(VxString::fromUtf8(autogameAIPath), static_cast<int>(selectedPlayer),
+	                               AIDifficulty::MEDIUM)
+	            : nullptr;
+}
+
+void loadAutogameAI()
+{
 	if (selectedPlayer >= MAX_PLAYERS || NetPlay.players[selectedPlayer].isSpectator)
 	{
 		debug(LOG_INFO, "Skipping autogame auto-AI for selectedPlayer %u", selectedPlayer);
-		return nullptr;
+		return;
 	}
-	if (loadedGame)
-	{
-		return loadPlayerScript(script, static_cast<int>(selectedPlayer), AIDifficulty::MEDIUM);
-	}
-	loadSelectedAI(script, static_cast<int>(selectedPlayer), AIDifficulty::MEDIUM);
-	return nullptr;
+	loadSelectedAI(VxString::fromUtf8(autogameAIPath), static_cast<int>(selectedPlayer), AIDifficulty::MEDIUM);
 }
 } // namespace
 
@@ -318,6 +342,7 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 	debug(LOG_VX, "Loading level %s hash %s (%s, type %d)", name, hash ? hash->toString().c_str() : "builtin",
 	      saveGameName ? saveGameName : "(null)", static_cast<int>(saveType));
 	const bool fromSave = saveType == GTYPE_SAVE_START || saveType == GTYPE_SAVE_MIDMISSION;
+	localPlayerHasSavedScripts = false;
 	if (fromSave && !levReleaseAll())
 	{
 		debug(LOG_ERROR, "Failed to unload old data");
@@ -538,9 +563,7 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 	vxapi::scripting_instance *autogameAI = nullptr;
 	if (saveGameName)
 	{
-		// The local computer player of an automatic game is there before the saved script state is restored, so
-		// its state comes back with the others' instead of starting afresh.
-		autogameAI = loadAutogameAI(true);
+		autogameAI = loadSavedAutogameAI(saveGameName);
 		if (!loadMissionExtras(saveGameName, static_cast<LEVEL_TYPE>(newLevel->type)))
 		{
 			debug(LOG_ERROR, "Failed loadMissionExtras(%s, %d)!", saveGameName, static_cast<int>(newLevel->type));
@@ -571,15 +594,13 @@ bool levLoadData(const char *name, const Sha256 *hash, const char *saveGameName,
 	if (isAutogameEnabled() && getHostLaunch() != HostLaunch::LoadReplay)
 	{
 		setGameTimeModifier(GameTimeFraction{500, 1});
-		if (!saveGameName)
+		if (autogameAI != nullptr)
 		{
-			loadAutogameAI(false);
+			announceSelectedAI(VxString::fromUtf8(autogameAIPath));
 		}
-		else if (autogameAI != nullptr && scripting_engine::instance().timerCount(autogameAI) == 0)
+		else if (getHostLaunch() != HostLaunch::Skirmish && !(saveGameName && localPlayerHasSavedScripts))
 		{
-			// The save kept no state of it (the local player was someone else then): it starts as in a new game.
-			autogameAI->handle_eventGameInit();
-			autogameAI->handle_eventStartLevel();
+			loadAutogameAI();
 		}
 	}
 	if (psCurrLevel)

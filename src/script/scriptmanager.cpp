@@ -464,6 +464,13 @@ bool loadScriptForSelectedPlayer(const VxString &path)
 	return loadPlayerScript(path, static_cast<int>(selectedPlayer), AIDifficulty::DISABLED) != nullptr;
 }
 
+void announceSelectedAI(const VxString &path)
+{
+	char message[512];
+	snprintf(message, sizeof(message), _("Loaded the %s AI script for current player!"), path.toUtf8().c_str());
+	notifyConsoleLine(message, 0, -1);
+}
+
 void loadSelectedAI(const VxString &path, int player, AIDifficulty difficulty)
 {
 	vxapi::scripting_instance *instance = loadPlayerScript(path, player, difficulty);
@@ -472,9 +479,7 @@ void loadSelectedAI(const VxString &path, int player, AIDifficulty difficulty)
 		notifyConsoleLine(_("Failed to load selected AI! Check your logs to see why."), 0, -1);
 		return;
 	}
-	char message[512];
-	snprintf(message, sizeof(message), _("Loaded the %s AI script for current player!"), path.toUtf8().c_str());
-	notifyConsoleLine(message, 0, -1);
+	announceSelectedAI(path);
 	instance->handle_eventGameInit();
 	instance->handle_eventStartLevel();
 }

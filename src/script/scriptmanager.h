@@ -270,6 +270,8 @@ vxapi::scripting_instance *loadPlayerScript(const VxString &path, int player, AI
 bool loadScriptForSelectedPlayer(const VxString &path);
 // Opens the script debugger, read-only when the local player's own slot is a spectator slot.
 void jsShowDebug();
+// The console line that tells the player a computer player now plays for them.
+void announceSelectedAI(const VxString &path);
 void loadSelectedAI(const VxString &path, int player, AIDifficulty difficulty);
 // Script calls that ended in an uncaught exception since the program started; a launch compares the count before
 // and after its start events.

@@ -909,6 +909,51 @@ TEST_F(HostileFiles, ALoadedDuelPlaysOnTickByTickAsTheOneThatNeverStopped)
 		}
 	}
 }
+// A loaded automatic game whose save kept no script of the local player gives it the computer player of a new
+// automatic game, announced on the console and told of the game's start; saved and loaded again, that computer
+// player gets its own saved state back (none of it refused) and the game saves again into the same script state.
+TEST_F(HostileFiles, TheLocalComputerPlayerOfALoadedAutomaticGameStartsAsInANewOneAndComesBackWithItsState)
+{
+	const fs::path &good = goodSave();
+	const fs::path config = root / "localai";
+	const fs::path saves = config / "savegames/skirmish";
+	fs::create_directories(saves);
+	fs::copy(good / "good", saves / "bare", fs::copy_options::recursive);
+	const json state = json::parse(readFile(saves / "bare/scriptstate.json"));
+	json kept = json::object();
+	for (const auto &[key, entry] : state.items())
+	{
+		if (entry.value("scriptName", "") != "p0bot") // the test launch's own player
+			kept[key] = entry;
+	}
+	ASSERT_LT(kept.size(), state.size());
+	writeFile(saves / "bare/scriptstate.json", kept.dump(4));
+	const std::string announced = "Loaded the multiplay/skirmish/radarudo.js AI script for current player!";
+	const std::vector<std::string> bare = {"--autogame", "--loadskirmish=bare",
+	                                       "--saveandquit=savegames/skirmish/again.gam", "--debug=console"};
+	const ProgramResult fresh = run(config, bare);
+	ASSERT_EQ(fresh.exitCode, 0) << tail(fresh.output);
+	expectNoFault(fresh);
+	EXPECT_NE(fresh.output.find(announced), std::string::npos) << tail(fresh.output);
+	const std::string again = readFile(saves / "again/scriptstate.json");
+	size_t timers = 0;
+	const json againState = json::parse(again);
+	for (const auto &[key, entry] : againState.items())
+	{
+		timers += key.rfind("triggers_", 0) == 0 && entry.value("me", -1) == 0 &&
+		          entry.value("scriptName", "") == "radarudo";
+	}
+	EXPECT_GT(timers, 0u) << "its start events set its timers\n" << again;
+
+	const std::vector<std::string> saved = {"--autogame", "--loadskirmish=again",
+	                                        "--saveandquit=savegames/skirmish/third.gam", "--debug=console"};
+	const ProgramResult back = run(config, saved);
+	ASSERT_EQ(back.exitCode, 0) << tail(back.output);
+	expectNoFault(back);
+	EXPECT_EQ(back.output.find("Script context for player"), std::string::npos) << tail(back.output);
+	EXPECT_NE(back.output.find(announced), std::string::npos) << tail(back.output);
+	EXPECT_EQ(readFile(saves / "third/scriptstate.json"), again) << "its saved state came back";
+}
 // The map generator asked for help gives it, and writes no maps into a folder named after the option.
 TEST_F(HostileFiles, TheMapGeneratorTakesHelpForHelp)
 {
