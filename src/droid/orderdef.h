@@ -194,7 +194,7 @@ struct MOVE_CONTROL
 	uint16_t lastBump = 0;
 	uint16_t pauseTime = 0;
 	Vector3i bumpPosition;
-	uint32_t ticksNearTarget = 0; // not saved
+	uint32_t ticksNearTarget = 0;
 	uint32_t shuffleStart = 0;
 	int32_t vertSpeed = 0;
 };

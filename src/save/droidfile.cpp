@@ -172,6 +172,11 @@ json writeDroid(const DROID *psDroid, bool onMission)
 	r["vertSpeed"] = move.vertSpeed;
 	r["bumpTime"] = move.bumpTime;
 	r["shuffleStart"] = move.shuffleStart;
+	// How long it has crept round its next path point: past a while it counts the point as reached from further off.
+	if (move.ticksNearTarget != 0)
+	{
+		r["ticksNearTarget"] = move.ticksNearTarget;
+	}
 	for (unsigned i = 0; i < MAX_WEAPONS; ++i)
 	{
 		r["attackRun/" + std::to_string(i)] = psDroid->asWeaps[i].usedAmmo;
@@ -181,7 +186,11 @@ json writeDroid(const DROID *psDroid, bool onMission)
 	r["bumpPosition"] = json::array({move.bumpPosition.x, move.bumpPosition.y});
 	if (const UNIT_FORMATION *formation = psDroid->psFormation)
 	{
-		r["formation"] = {{"direction", formation->dir}, {"x", formation->x}, {"y", formation->y}};
+		// The pace of its slowest unit so far, which stays when that unit leaves.
+		r["formation"] = {{"direction", formation->dir},
+		                  {"x", formation->x},
+		                  {"y", formation->y},
+		                  {"speedLimit", formation->speedLimit}};
 	}
 	r["underRepair"] = psDroid->underRepair;
 	r["onMission"] = onMission;
@@ -366,6 +375,7 @@ void readMovement(DROID *psDroid, const json &record)
 	move.vertSpeed = int32_t(recordInt(record, "vertSpeed", 0));
 	move.bumpTime = uint32_t(recordInt(record, "bumpTime", 0));
 	move.shuffleStart = uint32_t(recordInt(record, "shuffleStart", 0));
+	move.ticksNearTarget = uint32_t(std::clamp<int64_t>(recordInt(record, "ticksNearTarget", 0), 0, UINT32_MAX));
 	for (int i = 0; i < MAX_WEAPONS; ++i)
 	{
 		psDroid->asWeaps[i].usedAmmo = uint32_t(recordInt(record, ("attackRun/" + std::to_string(i)).c_str(), 0));
@@ -399,6 +409,12 @@ void readFormation(DROID *psDroid, const json &record)
 	                      uint16_t(recordInt(formation, "direction", 0))))
 	{
 		formationJoin(psDroid->psFormation, psDroid);
+	}
+	if (psDroid->psFormation != nullptr && formation.contains("speedLimit"))
+	{
+		const int64_t limit = recordInt(formation, "speedLimit", psDroid->psFormation->speedLimit);
+		psDroid->psFormation->speedLimit =
+		    uint32_t(std::clamp<int64_t>(limit, 0, int64_t(psDroid->psFormation->speedLimit)));
 	}
 }
 

@@ -164,6 +164,8 @@ void writeSaveObject(json &record, const BASE_OBJECT *psObj)
 	record["born"] = psObj->born;
 	writeIfSet("died", psObj->died, 0);
 	writeIfSet("timeLastHit", psObj->timeLastHit, UINT32_MAX);
+	// What hit it last: a unit hit by a pulse weapon stands still a while, and the next pulse hit is judged by it.
+	writeIfSet("lastHitSubClass", uint32_t(psObj->lastHitSubClass), uint32_t(WSC_NUM_WEAPON_SUBCLASSES));
 	for (unsigned i = 0; i < game.maxPlayers && i < MAX_PLAYERS; ++i)
 	{
 		if (psObj->visible[i] != 0)
@@ -187,6 +189,9 @@ void loadSaveObject(const json &record, BASE_OBJECT *psObj)
 	psObj->animationEvent = uint8_t(recordInt(record, "animationEvent", 0));
 	psObj->timeLastHit = record.contains("timeLastHit") ? json_getKeyValue(record, "timeLastHit").toUInt() : UINT32_MAX;
 	psObj->lastEmission = uint32_t(recordInt(record, "lastEmission", 0));
+	const int64_t lastHit = recordInt(record, "lastHitSubClass", WSC_NUM_WEAPON_SUBCLASSES);
+	psObj->lastHitSubClass = lastHit >= 0 && lastHit < WSC_NUM_WEAPON_SUBCLASSES ? static_cast<WEAPON_SUBCLASS>(lastHit)
+	                                                                            : WSC_NUM_WEAPON_SUBCLASSES;
 	psObj->selected = savedFlag(record, "selected");
 	psObj->born = uint32_t(recordInt(record, "born", 2));
 }

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <unordered_map>
 
 using nlohmann::json;
@@ -109,6 +110,14 @@ void writeFunctionality(json &r, const STRUCTURE *psStruct)
 	else if (type == REF_POWER_GEN)
 	{
 		r["modules"] = psStruct->capacity;
+		// Which derrick feeds which slot: the links depend on the order generators and derricks were finished in,
+		// which a load cannot rebuild, and the next derrick lost or built goes to the slot they leave free.
+		json links = json::array();
+		for (const auto &slot : psFunction->powerGenerator.apResExtractors)
+		{
+			links.push_back(slot != nullptr ? slot->id : 0);
+		}
+		r["PowerGen/extractors"] = links;
 	}
 	else if (type == REF_RESEARCH)
 	{
@@ -178,6 +187,16 @@ json writeStructure(const STRUCTURE *psStruct)
 		}
 	}
 	r["currentBuildPts"] = psStruct->currentBuildPts;
+	// When it last regained resistance or repaired itself: the next step comes that long after it.
+	if (psStruct->lastResistance != 0)
+	{
+		r["lastResistance"] = psStruct->lastResistance;
+	}
+	// The build work it took this tick: a site nobody worked on decays on the next one.
+	if (psStruct->status != STATUS_BUILT)
+	{
+		r["buildRate"] = psStruct->buildRate;
+	}
 	writeFunctionality(r, psStruct);
 	return r;
 }
@@ -340,6 +359,91 @@ void keepSavedHeight(const json &record, STRUCTURE *psStruct)
 	}
 }
 
+// A generator's saved derrick slots, restored once every building of the file stands.
+struct SavedPowerLinks
+{
+	STRUCTURE *psGen;
+	std::array<uint32_t, 4> derricks;
+};
+
+std::optional<SavedPowerLinks> readPowerLinks(const json &record, STRUCTURE *psGen)
+{
+	const auto links = record.find("PowerGen/extractors");
+	if (links == record.end() || !links->is_array())
+	{
+		return std::nullopt; // an older save: the links the load made stay
+	}
+	SavedPowerLinks saved{psGen, {}};
+	for (size_t slot = 0; slot < saved.derricks.size() && slot < links->size(); ++slot)
+	{
+		const json &id = (*links)[slot];
+		saved.derricks[slot] = id.is_number_unsigned() && id.get<uint64_t>() <= UINT32_MAX ? uint32_t(id.get<uint64_t>()) : 0;
+	}
+	return saved;
+}
+
+void unlinkDerrick(STRUCTURE *psDerrick)
+{
+	auto &gen = psDerrick->pFunctionality->resourceExtractor.psPowerGen;
+	if (auto *psGen = static_cast<STRUCTURE *>(gen.get()); psGen != nullptr && psGen->pFunctionality != nullptr)
+	{
+		for (auto &slot : psGen->pFunctionality->powerGenerator.apResExtractors)
+		{
+			if (slot == psDerrick)
+			{
+				slot = nullptr;
+			}
+		}
+	}
+	gen = nullptr;
+}
+
+// Puts each saved generator's derricks back in the slots they fed, in place of the links the load made in file
+// order; a saved id that names no finished derrick of the generator's player, or one already placed, leaves its
+// slot empty.
+void restorePowerLinks(const std::vector<SavedPowerLinks> &saved)
+{
+	for (const SavedPowerLinks &links : saved)
+	{
+		for (auto &slot : links.psGen->pFunctionality->powerGenerator.apResExtractors)
+		{
+			if (auto *psDerrick = static_cast<STRUCTURE *>(slot.get()); psDerrick != nullptr)
+			{
+				unlinkDerrick(psDerrick);
+			}
+			slot = nullptr;
+		}
+	}
+	for (const SavedPowerLinks &links : saved)
+	{
+		STRUCTURE *psGen = links.psGen;
+		for (size_t slot = 0; slot < links.derricks.size(); ++slot)
+		{
+			if (links.derricks[slot] == 0)
+			{
+				continue;
+			}
+			for (STRUCTURE *psDerrick : apsExtractorLists[psGen->player])
+			{
+				if (psDerrick->id != links.derricks[slot] || psDerrick->pFunctionality == nullptr ||
+				    psDerrick->status != STATUS_BUILT || psDerrick->died != 0)
+				{
+					continue;
+				}
+				if (psDerrick->pFunctionality->resourceExtractor.psPowerGen == psGen)
+				{
+					debug(LOG_ERROR, "Derrick %u feeds generator %u twice", psDerrick->id, psGen->id);
+					break;
+				}
+				unlinkDerrick(psDerrick);
+				psGen->pFunctionality->powerGenerator.apResExtractors[slot] = psDerrick;
+				psDerrick->pFunctionality->resourceExtractor.psPowerGen = psGen;
+				break;
+			}
+		}
+	}
+}
+
 STRUCTURE *buildFromRecord(const char *fileName, const std::string &key, const json &record)
 {
 	const int player = getPlayer(record);
@@ -410,6 +514,7 @@ bool loadSaveStructure2(const char *fileName)
 	}
 	freeAllFlagPositions();
 	std::vector<STRUCTURE *> placed[MAX_PLAYERS];
+	std::vector<SavedPowerLinks> powerLinks;
 	size_t counted = 0;
 	for (const auto &member : document->items())
 	{
@@ -449,7 +554,18 @@ bool loadSaveStructure2(const char *fileName)
 			buildingComplete(psStruct);
 		}
 		keepSavedHeight(record, psStruct);
+		psStruct->lastResistance = recordUnsigned(record, "lastResistance", psStruct->lastResistance);
+		psStruct->buildRate = int32_t(recordInt(record, "buildRate", psStruct->buildRate));
+		if (psStruct->pStructureType->type == REF_POWER_GEN && psStruct->status == STATUS_BUILT &&
+		    psStruct->pFunctionality != nullptr)
+		{
+			if (auto links = readPowerLinks(record, psStruct))
+			{
+				powerLinks.push_back(*links);
+			}
+		}
 	}
+	restorePowerLinks(powerLinks);
 	// A saved game goes on as it was: each list keeps the order its records were written in.
 	for (unsigned player = 0; player < MAX_PLAYERS; ++player)
 	{

@@ -2,6 +2,7 @@
 #include "levelstart_fixture.h"
 
 #include "src/droid/cmddroid.h"
+#include "src/map/formation.h"
 #include "src/mission/transporter.h"
 #include "src/objects/missionlists.h"
 #include "src/objects/droid.h"
@@ -84,6 +85,11 @@ TEST_F(DroidFileTest, UnitsComeBackWithTheirStateOrdersAndReferencesInListOrder)
 	truck->secondaryOrder = 0x123;
 	truck->sMove.asPath = {Vector2i{100, 200}, Vector2i{300, 400}};
 	truck->sMove.moveDestination = Vector2i{300, 400};
+	truck->sMove.ticksNearTarget = 57; // creeping round its next point
+	truck->lastHitSubClass = WSC_EMP;
+	ASSERT_TRUE(formationNew(&truck->psFormation, 0, FS_LINE, 2000, 2000, 0));
+	formationJoin(truck->psFormation, truck);
+	truck->psFormation->speedLimit = 5; // the pace of a slower unit that has left it
 	truck->group = 3;
 	truck->psBaseStruct = factory;
 	truck->psActionTarget[0] = target;
@@ -103,6 +109,7 @@ TEST_F(DroidFileTest, UnitsComeBackWithTheirStateOrdersAndReferencesInListOrder)
 	const std::string saved = read("droid.json");
 	const json document = json::parse(saved);
 	ASSERT_EQ(document.size(), 4u);
+	formationLeaveAny(truck);
 	EXPECT_EQ(document["droid_0000000003"]["id"], target->id) << "player 1 follows player 0";
 
 	freeDroids();
@@ -118,6 +125,11 @@ TEST_F(DroidFileTest, UnitsComeBackWithTheirStateOrdersAndReferencesInListOrder)
 	EXPECT_EQ(back->secondaryOrder, 0x123u);
 	EXPECT_EQ(back->secondaryOrderPending, 0x123u);
 	EXPECT_EQ(back->sMove.asPath.size(), 2u);
+	EXPECT_EQ(back->sMove.ticksNearTarget, 57u);
+	EXPECT_EQ(back->lastHitSubClass, WSC_EMP);
+	ASSERT_NE(back->psFormation, nullptr);
+	EXPECT_EQ(back->psFormation->speedLimit, 5u);
+	EXPECT_EQ(droidById(order0[1])->lastHitSubClass, WSC_NUM_WEAPON_SUBCLASSES) << "never hit";
 	EXPECT_EQ(back->group, 3);
 	EXPECT_EQ(back->psBaseStruct, factory);
 	EXPECT_EQ(back->psActionTarget[0], droidById(target->id));

@@ -8,6 +8,7 @@
 #include "src/droid/action.h"
 #include "src/droid/move.h"
 #include "src/droid/order.h"
+#include "src/droid/orderlist.h"
 #include "src/droid/projectile.h"
 #include "src/main/clparse.h"
 #include "src/main/loop.h"
@@ -24,6 +25,7 @@
 #include "src/services/activity.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
+#include "src/structure/structuredamage.h"
 #include "src/structure/structuredef.h"
 
 #include <functional>
@@ -128,6 +130,7 @@ protected:
 	void TearDown() override
 	{
 		NET_setDebuggingModeVerboseOutputAllSyncLogs(0);
+		betweenTicks = nullptr;
 		gameTimeSetClock(nullptr);
 		gameTimeSetRules(GameTimeRules());
 		shutdownScripts();
@@ -239,11 +242,17 @@ protected:
 		takeViewsAfresh();
 		return sendTruck(save);
 	}
+	// What a test does to every game between two ticks, the game that never stopped and each loaded one alike.
+	static inline std::function<void()> betweenTicks;
 	// One frame of the game loop per tick of game time.
 	static void play(unsigned ticks)
 	{
 		for (unsigned i = 0; i < ticks; ++i)
 		{
+			if (betweenTicks)
+			{
+				betweenTicks();
+			}
 			fakeNow += GAME_TICKS_PER_UPDATE;
 			gameLoop();
 		}
@@ -579,5 +588,138 @@ TEST_F(PlayOnTest, SavesTakenMidFightOnSlopesSaveAgainTheSameAndPlayOnTickForTic
 		               }
 		               EXPECT_GE(compared, 20u);
 	               });
+}
+
+// A longer fight on uneven ground saved at four moments. Derricks feed the generators they were linked to as the game
+// went, which is not the order their records are read in: one is lost before the first save and another after the
+// loads of the first two. The host's trucks crowd into a pocket that holds one, where those that cannot reach it
+// creep round it and turn, and a truck carries a list of orders queued behind its first. Every tick of each loaded
+// game has the same sync log as the game that never stopped, to the end.
+TEST_F(PlayOnTest, ALongerFightSavedAtFourMomentsPlaysOnTickForTickAsDerricksAreLostAndUnitsCrowd)
+{
+	levelmap::LevelMap level;
+	level.width = 32;
+	level.height = 24;
+	for (uint32_t y = 0; y < level.height; ++y)
+	{
+		for (uint32_t x = 0; x < level.width; ++x)
+		{
+			level.heights.push_back(uint16_t(140 + (x * 29 + y * 61) % 89 * 4));
+		}
+	}
+	level.structures.push_back(place("name", "A0CommandCentre", 15, 3, 0));
+	for (int i = 0; i < 4; ++i)
+	{
+		level.droids.push_back(place("template", "Truck", 13 + 2 * i, 6, 0));
+	}
+	// A pocket in the host's walls, open to the north, that holds one truck.
+	for (const Vector2i wall : {Vector2i{16, 10}, Vector2i{18, 10}, Vector2i{16, 11}, Vector2i{17, 11}, Vector2i{18, 11}})
+	{
+		level.structures.push_back(place("name", "WallBlock", wall.x, wall.y, 0));
+	}
+	// Player 1 has two generators and five derricks: four feed one, the fifth the other.
+	level.structures.push_back(place("name", "A0PowerGenerator", 8, 10, 1));
+	level.structures.push_back(place("name", "A0PowerGenerator", 8, 16, 1));
+	const std::vector<Vector2i> derricks{{4, 14}, {4, 16}, {6, 14}, {11, 17}, {6, 19}};
+	for (const Vector2i &at : derricks)
+	{
+		level.structures.push_back(place("name", "A0ResourceExtractor", at.x, at.y, 1));
+	}
+	for (int p = 1; p < 3; ++p)
+	{
+		const int x = p == 1 ? 4 : 24;
+		level.structures.push_back(place("name", "A0LightFactory", x, 5, p));
+		level.structures.push_back(place("name", "A0CommandCentre", x + 4, 5, p));
+		level.structures.push_back(place("name", "A0ResearchFacility", x, 10, p));
+		if (p == 2)
+		{
+			level.structures.push_back(place("name", "A0ResourceExtractor", x + 5, 10, p));
+			level.structures.push_back(place("name", "A0PowerGenerator", x + 4, 10, p));
+			level.features.push_back({{"name", "OilResource"}, {"position", {(x + 2) * 128 + 64, 20 * 128 + 64}}});
+		}
+		for (int i = 0; i < 3; ++i)
+		{
+			level.droids.push_back(place("template", "Skirmisher", (p == 1 ? 12 : 18) + i, 13 + i % 2, p));
+		}
+		level.droids.push_back(place("template", "Truck", x + 2, 17, p));
+		level.droids.push_back(place("template", "Truck", x + 1, 18, p));
+	}
+	writeSquadScript(2000);
+	startDuel(level);
+	// Two of player 1's derricks go, one before the first save and one once two saves are taken, on the same tick
+	// in every game.
+	const auto derrickAt = [](const Vector2i &tile) -> STRUCTURE *
+	{
+		for (STRUCTURE *s : apsExtractorLists[1])
+		{
+			if (map_coord(s->pos.x) == tile.x && map_coord(s->pos.y) == tile.y && s->died == 0)
+			{
+				return s;
+			}
+		}
+		return nullptr;
+	};
+	std::vector<std::pair<uint32_t, Vector2i>> losses{{gameTime + 20 * GAME_TICKS_PER_UPDATE, derricks[0]}};
+	size_t lost = 0;
+	betweenTicks = [&]
+	{
+		for (const auto &[at, tile] : losses)
+		{
+			STRUCTURE *psDerrick = gameTime >= at ? derrickAt(tile) : nullptr;
+			if (psDerrick != nullptr)
+			{
+				ASSERT_NE(psDerrick->pFunctionality->resourceExtractor.psPowerGen, nullptr);
+				destroyStruct(psDerrick, gameTime);
+				++lost;
+			}
+		}
+	};
+	play(60);
+	ASSERT_EQ(lost, 1u);
+	(void)takeTickLogs();
+	std::vector<Save> saves;
+	std::vector<std::string> goneOn;
+	size_t creeping = 0, queued = 0;
+	const auto atSave = [&]
+	{
+		std::vector<DROID *> trucks(apsDroidLists[0].begin(), apsDroidLists[0].end());
+		if (saves.empty() && trucks.size() == 4)
+		{
+			// Three trucks to one spot; the fourth to a spot with two more queued behind it.
+			for (size_t i = 0; i < 3; ++i)
+			{
+				orderDroidLoc(trucks[i], DORDER_MOVE, 17 * 128 + 64, 10 * 128 + 64, ModeImmediate);
+			}
+			orderDroidLoc(trucks[3], DORDER_MOVE, 20 * 128 + 64, 9 * 128 + 64, ModeImmediate);
+			// One queued behind it at once, one on its way to the queue with the next tick's messages.
+			DroidOrderInfo order;
+			order.type = DORDER_MOVE;
+			order.pos = {22 * 128 + 64, 12 * 128 + 64};
+			orderDroidAdd(trucks[3], &order);
+			order.pos = {17 * 128 + 64, 16 * 128 + 64};
+			queueDroidOrderInfo(trucks[3], &order, true);
+		}
+		if (saves.size() == 1)
+		{
+			losses.emplace_back(gameTime + 15 * GAME_TICKS_PER_UPDATE, derricks[4]);
+		}
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			for (const DROID *d : apsDroidLists[player])
+			{
+				creeping += d->sMove.ticksNearTarget > 0;
+				queued += d->listSize > 0;
+			}
+		}
+	};
+	saveAlong({60u, 80u, 90u, 100u}, "Longer", saves, goneOn, atSave);
+	if (HasFatalFailure())
+	{
+		return;
+	}
+	EXPECT_EQ(lost, 2u);
+	EXPECT_GE(creeping, 1u) << "no save found a unit creeping round its spot";
+	EXPECT_GE(queued, 1u) << "no save found a unit with orders queued";
+	playOnFromEach(saves, goneOn);
 }
 } // namespace

@@ -112,7 +112,9 @@ TEST_F(StructFileTest, BuildingsComeBackWithTheirWorkInListOrderAndSaveAgainTheS
 	factory->productToGroup = 5;
 	lab->status = STATUS_BEING_BUILT;
 	lab->currentBuildPts = 40;
+	lab->buildRate = 0; // nobody worked on it this tick
 	tower->body = 100;
+	tower->lastResistance = 7700;
 	tower->psTarget[0] = *apsDroidLists[0].begin();
 	const std::vector<uint32_t> order0 = ids(0), order1 = ids(1);
 	const uint32_t factoryId = factory->id;
@@ -159,7 +161,9 @@ TEST_F(StructFileTest, BuildingsComeBackWithTheirWorkInListOrderAndSaveAgainTheS
 	EXPECT_EQ((*run)[1].psTemplate, nullptr);
 	EXPECT_EQ(lab->status, STATUS_BEING_BUILT);
 	EXPECT_EQ(lab->currentBuildPts, 40);
+	EXPECT_EQ(lab->buildRate, 0);
 	EXPECT_EQ(tower->body, 100u);
+	EXPECT_EQ(tower->lastResistance, 7700u);
 	EXPECT_EQ(tower->psTarget[0], nullptr) << "targets wait for the fix-up";
 	loadSaveStructurePointers("struct.json", apsStructLists);
 	EXPECT_EQ(tower->psTarget[0], *apsDroidLists[0].begin());
@@ -217,6 +221,89 @@ TEST_F(StructFileTest, RecordsThatCannotBePlacedAreSkipped)
 		EXPECT_FALSE(loadSaveStructure2("struct.json")) << (content ? content : "(no file)");
 	}
 }
+// Each generator gets back the derricks it fed, slot for slot, whatever order their records come in; a saved link
+// that names no derrick leaves its slot empty, and a save without the links links them in the order they are read.
+TEST_F(StructFileTest, GeneratorsGetBackTheDerricksTheyFedSlotForSlot)
+{
+	const auto at = [](const char *name, uint32_t id, int tileX, int tileY)
+	{ return json{{"name", name}, {"id", id}, {"player", 0}, {"position", {tileX * 128 + 64, tileY * 128 + 64, 0}}}; };
+	json document = {{"structure_0000000000", at("A0PowerGenerator", 100, 5, 5)},
+	                 {"structure_0000000001", at("A0PowerGenerator", 101, 9, 5)}};
+	document["structure_0000000000"]["PowerGen/extractors"] = {0, 202, 0, 0};
+	document["structure_0000000001"]["PowerGen/extractors"] = {201, 100, 203, 999};
+	for (uint32_t i = 0; i < 4; ++i)
+	{
+		document["structure_000000000" + std::to_string(2 + i)] = at("A0ResourceExtractor", 201 + i, 4 + 2 * int(i), 9);
+	}
+	const auto linksOf = [](uint32_t genId)
+	{
+		std::vector<uint32_t> slots;
+		for (const STRUCTURE *s : apsStructLists[0])
+		{
+			if (s->id == genId)
+			{
+				for (const auto &slot : s->pFunctionality->powerGenerator.apResExtractors)
+				{
+					slots.push_back(slot != nullptr ? slot->id : 0);
+				}
+			}
+		}
+		return slots;
+	};
+	const auto fedBy = [](uint32_t derrickId)
+	{
+		for (const STRUCTURE *s : apsExtractorLists[0])
+		{
+			const BASE_OBJECT *gen = s->pFunctionality->resourceExtractor.psPowerGen;
+			if (s->id == derrickId)
+			{
+				return gen != nullptr ? gen->id : 0u;
+			}
+		}
+		return UINT32_MAX;
+	};
+	const struct
+	{
+		const char *what;
+		bool linksSaved;
+		std::vector<uint32_t> first, second;
+		std::vector<uint32_t> fedBy; // of each derrick
+	} cases[] = {
+	    {"links saved", true, {0, 202, 0, 0}, {201, 0, 203, 0}, {101, 100, 101, 0}},
+	    {"an older save", false, {0, 0, 0, 0}, {201, 202, 203, 204}, {101, 101, 101, 101}},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		freeStructures();
+		json file = document;
+		for (const char *gen : {"structure_0000000000", "structure_0000000001"})
+		{
+			if (!c.linksSaved)
+			{
+				file[gen].erase("PowerGen/extractors");
+			}
+		}
+		writeFile(writeDir / "struct.json", file.dump());
+		ASSERT_TRUE(loadSaveStructure2("struct.json"));
+		EXPECT_EQ(linksOf(100), c.first);
+		EXPECT_EQ(linksOf(101), c.second);
+		for (uint32_t i = 0; i < 4; ++i)
+		{
+			EXPECT_EQ(fedBy(201 + i), c.fedBy[i]) << "derrick " << 201 + i;
+		}
+		ASSERT_TRUE(writeStructFile("again.json"));
+		const json again = json::parse(read("again.json"));
+		for (const auto &member : again.items())
+		{
+			if (member.value()["id"] == 101)
+			{
+				EXPECT_EQ(member.value()["PowerGen/extractors"], json(c.second));
+			}
+		}
+	}
+}
+
 // The scripts of a loaded game learn the start positions and the oil tiles from its buildings as from a map's.
 TEST_F(StructFileTest, ASavedGamesBuildingsGiveTheScriptsTheirStartAndOilPositions)
 {
