@@ -242,6 +242,21 @@ protected:
 		takeViewsAfresh();
 		return sendTruck(save);
 	}
+	// A 32 by 24 level of slopes in every direction, the tile heights of a repeating ramp.
+	static levelmap::LevelMap hillyLevel(uint32_t base, uint32_t dx, uint32_t dy, uint32_t period, uint32_t step)
+	{
+		levelmap::LevelMap level;
+		level.width = 32;
+		level.height = 24;
+		for (uint32_t y = 0; y < level.height; ++y)
+		{
+			for (uint32_t x = 0; x < level.width; ++x)
+			{
+				level.heights.push_back(uint16_t(base + (x * dx + y * dy) % period * step));
+			}
+		}
+		return level;
+	}
 	// What a test does to every game between two ticks, the game that never stopped and each loaded one alike.
 	static inline std::function<void()> betweenTicks;
 	// One frame of the game loop per tick of game time.
@@ -496,16 +511,7 @@ TEST_F(PlayOnTest, ALoadedGameHasTheSameChecksumEveryTickAsTheOneThatNeverStoppe
 // tilts and the delivery points' heights included, and plays on tick for tick as the game that never stopped.
 TEST_F(PlayOnTest, SavesTakenMidFightOnSlopesSaveAgainTheSameAndPlayOnTickForTick)
 {
-	levelmap::LevelMap level;
-	level.width = 32;
-	level.height = 24;
-	for (uint32_t y = 0; y < level.height; ++y)
-	{
-		for (uint32_t x = 0; x < level.width; ++x)
-		{
-			level.heights.push_back(uint16_t(120 + (x * 37 + y * 53) % 97 * 3));
-		}
-	}
+	levelmap::LevelMap level = hillyLevel(120, 37, 53, 97, 3);
 	level.structures.push_back(place("name", "A0CommandCentre", 15, 3, 0));
 	// The host's truck keeps it in the game, so its game-time messages and the latency wishes they carry are in
 	// every tick's log.
@@ -597,16 +603,7 @@ TEST_F(PlayOnTest, SavesTakenMidFightOnSlopesSaveAgainTheSameAndPlayOnTickForTic
 // game has the same sync log as the game that never stopped, to the end.
 TEST_F(PlayOnTest, ALongerFightSavedAtFourMomentsPlaysOnTickForTickAsDerricksAreLostAndUnitsCrowd)
 {
-	levelmap::LevelMap level;
-	level.width = 32;
-	level.height = 24;
-	for (uint32_t y = 0; y < level.height; ++y)
-	{
-		for (uint32_t x = 0; x < level.width; ++x)
-		{
-			level.heights.push_back(uint16_t(140 + (x * 29 + y * 61) % 89 * 4));
-		}
-	}
+	levelmap::LevelMap level = hillyLevel(140, 29, 61, 89, 4);
 	level.structures.push_back(place("name", "A0CommandCentre", 15, 3, 0));
 	for (int i = 0; i < 4; ++i)
 	{
