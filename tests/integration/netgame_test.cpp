@@ -213,6 +213,20 @@ void writeSimpleLobbySettings(const fs::path &data, const std::string &blindMode
 	writeFile(data / "mp/autohost/netgame.json", settings.replace(settings.find("MODE"), 4, blindMode));
 }
 
+const std::string kEveryTickSyncLog = "--debug-verbose-sync-logs-until=4000000000";
+
+// A host of the simple lobby for four that starts the game once four players are in, every tick's sums in its log;
+// once it listens.
+void startHostOfFour(NetGame &test)
+{
+	const fs::path data = fs::path(test.root) / "data";
+	writeSimpleLobbySettings(data);
+	RunningProgram &host = test.start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(test.port),
+	                                           "--autohost=netgame.json", "--startplayers=4", "--debug=net",
+	                                           kEveryTickSyncLog});
+	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+}
+
 // The test's own network core, for joiners of its own; shut down when the test ends.
 struct TestNetCore
 {
@@ -415,13 +429,11 @@ int joinedCount(const std::string &hostOutput)
 // lobby keeps the clients ready when a player leaves.)
 TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 {
-	const fs::path data = fs::path(root) / "data";
-	writeSimpleLobbySettings(data);
-	const std::string syncLog = "--debug-verbose-sync-logs-until=4000000000";
+	const std::string syncLog = kEveryTickSyncLog;
 	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
-	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
-	                                      "--autohost=netgame.json", "--startplayers=4", "--debug=net", syncLog});
-	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+	startHostOfFour(*this);
+	ASSERT_FALSE(HasFatalFailure());
+	RunningProgram &host = programs.front();
 	// `programs` grows with every start: keep what is needed of the host, not a reference to it.
 	const pid_t hostPid = host.pid;
 	const std::string hostOut = host.outputPath;
@@ -1288,13 +1300,11 @@ TEST_F(NetGame, ASeatLeftInTheOrdinaryLobbyLeavesTheGameInStep)
 // sent before they hear. All three let it go at the same tick, and agree with each other at every tick from the first.
 TEST_F(NetGame, APlayerWhoLeavesAsTheGameBeginsLeavesEveryoneInStep)
 {
-	const fs::path data = fs::path(root) / "data";
-	writeSimpleLobbySettings(data);
-	const std::string syncLog = "--debug-verbose-sync-logs-until=4000000000";
+	const std::string syncLog = kEveryTickSyncLog;
 	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
-	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
-	                                      "--autohost=netgame.json", "--startplayers=4", "--debug=net", syncLog});
-	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+	startHostOfFour(*this);
+	ASSERT_FALSE(HasFatalFailure());
+	RunningProgram &host = programs.front();
 	const std::string hostOut = host.outputPath;
 	start("leaver", {join, syncLog});
 	for (int i = 0; i < 600 && joinedCount(readTextFile(hostOut)) < 1; ++i)
