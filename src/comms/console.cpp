@@ -10,7 +10,7 @@
 #include "lib/ivis_opengl/textshape.h"
 #include "src/data/levels.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/titleui/frontend.h"
 
 #include <chrono>

@@ -12,7 +12,7 @@
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/objects/baseobject.h"
 #include "src/objects/gamemode.h"
 #include "src/save/saveload.h"

@@ -16,7 +16,7 @@
 #include "lib/widget/wrappers.h"
 #include "src/comms/notifications.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/objects/baseobject.h"
 #include "src/stats/stats.h"
 #include "src/stats/statsdef.h"

@@ -18,7 +18,7 @@
 #include "objects/droid.h"
 #include "objects/experience.h"
 #include "objects/gamerandom.h"
-#include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
 #include "structure/electronic.h"

@@ -19,7 +19,7 @@
 #include "objects/feature.h"
 #include "objects/objmem.h"
 #include "objects/tickprofile.h"
-#include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "stats/propulsiontypes.h"
 #include "stats/stats.h"
 #include "stats/statsqueries.h"

@@ -14,7 +14,7 @@
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/visibility.h"
-#include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
 #include "objects/gamerandom.h"

@@ -1,7 +1,7 @@
 // The difficulty level and the damage modifiers it sets.
 #include "src/droid/difficulty.h"
 
-#include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "src/objects/gamesettings.h"
 
 namespace

@@ -20,7 +20,7 @@
 #include "objects/droidwork.h"
 #include "objects/experience.h"
 #include "objects/group.h"
-#include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "structure/linebuild.h"
 #include "structure/structuredef.h"
 

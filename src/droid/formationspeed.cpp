@@ -6,7 +6,7 @@
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/syncdebug.h"
 #include "objects/baseobject.h"
-#include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 
 #include <bitset>
 

@@ -19,10 +19,6 @@
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/multiplaystate.h"
-#include "src/multiplay/artefacts.h"
-#include "src/multiplay/multiplay.h"
-#include "src/script/scriptevents.h"
-#include "src/script/scriptmanager.h"
 #include "stats/power.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "objects/droidlife.h"
 #include "objects/gamerandom.h"
 #include "objects/objmem.h"
-#include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "src/structure/structuredef.h"
 #include "structure/gates.h"
 

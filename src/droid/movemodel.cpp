@@ -9,14 +9,14 @@
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
-#include "mission/scores.h"
 #include "objects/controlhooks.h"
+#include "src/objects/scoreindex.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/experience.h"
 #include "objects/unitstats.h"
 #include "src/objects/missionlists.h"
-#include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "stats/stats.h"
 
 #include <algorithm>

@@ -8,7 +8,6 @@
 #include "objects/droid.h"
 #include "objects/objmem.h"
 #include "structure/structuredef.h"
-#include "src/multiplay/droidinfo.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 // and burning damage.
 #include "droid/projectile.h"
 #include "objects/controlhooks.h"
+#include "src/objects/scoreindex.h"
 
 #include "droid/action.h"
 #include "droid/ai.h"
@@ -18,14 +19,12 @@
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
-#include "mission/scores.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
 #include "objects/feature.h"
 #include "objects/gamerandom.h"
 #include "objects/pagedcontainer.h"
-#include "src/multiplay/multiplay.h"
-#include "src/multiplay/multistats.h"
+#include "src/objects/multiplaystate.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
 #include "structure/electronic.h"

@@ -12,7 +12,7 @@
 #include "map/objectgrid.h"
 #include "map/visibility.h"
 #include "objects/missionlists.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "objects/droid.h"
 #include "objects/droidwork.h"
 #include "objects/gamerandom.h"

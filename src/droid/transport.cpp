@@ -14,8 +14,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/sound/audio.h"
 #include "map/formation.h"
-#include "mission/transporter.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/missionlists.h"
@@ -23,7 +22,6 @@
 #include "objects/offworld.h"
 #include "objects/selection.h"
 #include "objects/viewnotify.h"
-#include "script/scriptevents.h"
 #include "structure/transporter.h"
 
 namespace

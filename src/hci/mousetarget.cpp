@@ -13,7 +13,7 @@
 #include "src/hci/worldmouse.h"
 #include "src/map/mapgrid.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/objects/droidwork.h"
 #include "src/objects/experience.h"
 #include "src/objects/feature.h"

@@ -30,7 +30,7 @@
 #include "src/mission/viewdata.h"
 #include "src/objects/feature.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/structure/structuredef.h"

@@ -21,7 +21,7 @@
 #include "src/hci/powerbar.h"
 #include "src/main/loop.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/researchcontrol.h"

@@ -8,7 +8,7 @@
 #include "lib/netplay/syncdebug.h"
 #include "map/mapgrid.h"
 #include "map/pathfinding.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 
 #include <algorithm>
 #include <array>

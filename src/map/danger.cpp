@@ -2,16 +2,16 @@
 // the player's start; the two semaphores hand the shared maps over so that exactly one side works on them.
 #include "map/danger.h"
 
-#include "data/levels.h"
+#include "objects/leveltype.h"
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
 #include "lib/sdl/vxthreads.h"
 #include "map/mapgrid.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "objects/droid.h"
 #include "objects/objmem.h"
-#include "script/startpositions.h"
+#include "map/startpositions.h"
 #include "stats/stats.h"
 #include "structure/structuredef.h"
 

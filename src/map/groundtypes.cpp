@@ -7,7 +7,6 @@
 #include "lib/framework/file.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "map/mapgrid.h"
-#include "save/terrainoverride.h"
 
 #include <physfs.h>
 

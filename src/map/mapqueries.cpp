@@ -8,7 +8,7 @@
 #include "map/danger.h"
 #include "map/mapgrid.h"
 #include "map/pathfinding.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 
 #include <physfs.h>
 

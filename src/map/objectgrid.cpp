@@ -4,7 +4,7 @@
 
 #include "lib/framework/debug.h"
 #include "map/pointtree.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"

@@ -8,7 +8,7 @@
 #include "map/mapgrid.h"
 #include "map/objectgrid.h"
 #include "map/wavecast.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"

@@ -1,11 +1,13 @@
 // Mission statistics: the counters game code raises while a mission runs.
 #pragma once
 
+#include "src/objects/scoreindex.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// The counters in their index order (the index is the argument of scoreUpdateVar).
+// The counters in their index order (ScoreDataIndex, the argument of scoreUpdateVar).
 struct MISSION_DATA
 {
 	uint32_t unitsBuilt = 0;
@@ -20,22 +22,6 @@ struct MISSION_DATA
 	uint32_t shotsOnTarget = 0;
 	uint32_t shotsOffTarget = 0;
 	uint32_t babasMowedDown = 0;
-};
-
-enum ScoreDataIndex : unsigned
-{
-	WD_UNITS_BUILT,
-	WD_UNITS_KILLED,
-	WD_UNITS_LOST,
-	WD_STR_BUILT,
-	WD_STR_KILLED,
-	WD_STR_LOST,
-	WD_ARTEFACTS_FOUND,
-	WD_MISSION_STARTED,
-	WD_MISSION_ENDED,
-	WD_SHOTS_ON_TARGET,
-	WD_SHOTS_OFF_TARGET,
-	WD_BARBARIANS_MOWED_DOWN,
 };
 
 // The statistics of a finished mission, for the result screen and the activity tracker.

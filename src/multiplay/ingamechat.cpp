@@ -12,7 +12,7 @@
 #include "src/control/viewhooks.h"
 #include "src/multiplay/chatspam.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/multiplay/textmessage.h"
 #include "src/objects/baseobject.h"
 #include "src/script/scriptevents.h"

@@ -593,3 +593,14 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 	for (auto &strings : NetPlay.scriptSetPlayerDataStrings)
 		strings.clear();
 }
+
+void updateMapSettings(LEVEL_DATASET *mapData)
+{
+	ASSERT_OR_RETURN(, mapData != nullptr, "Invalid mapData?");
+	snprintf(game.map, sizeof(game.map), "%s", mapData->name.c_str());
+	game.hash = levGetFileHash(mapData);
+	game.maxPlayers = static_cast<uint8_t>(mapData->players);
+	game.isMapMod = mapData->realFileName != nullptr && CheckForMod(mapData->realFileName);
+	game.isRandom = mapData->realFileName != nullptr && mapData->game >= 0 &&
+	                CheckForRandom(mapData->realFileName, mapData->apDataFiles[mapData->game].c_str());
+}

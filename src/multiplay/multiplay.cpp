@@ -107,20 +107,3 @@ void clearPlayerName(uint32_t player)
 	setPlayerName(player, "");
 }
 
-const char *blindModeName(BLIND_MODE mode)
-{
-	switch (mode)
-	{
-	case BLIND_MODE_NONE:
-		return "none";
-	case BLIND_LOBBY:
-		return "blind_lobby";
-	case BLIND_LOBBY_SIMPLE_LOBBY:
-		return "blind_lobby_simple_lobby";
-	case BLIND_GAME:
-		return "blind_game";
-	case BLIND_GAME_SIMPLE_LOBBY:
-		return "blind_game_simple_lobby";
-	}
-	return nullptr;
-}

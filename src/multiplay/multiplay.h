@@ -3,7 +3,7 @@
 #pragma once
 
 #include "lib/netplay/netplayer.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/objects/multiplaystate.h"
 
 #include <cstdint>

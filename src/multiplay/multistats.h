@@ -2,7 +2,7 @@
 #pragma once
 
 #include "lib/netplay/netqueue.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 
 #include <nlohmann/json_fwd.hpp>
 

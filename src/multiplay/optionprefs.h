@@ -2,7 +2,7 @@
 // level), the local player's ".multiprefs" file and the message that tells the host.
 #pragma once
 
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 
 #include <nlohmann/json_fwd.hpp>
 

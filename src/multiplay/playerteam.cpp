@@ -3,7 +3,7 @@
 
 #include "lib/netplay/netplayer.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 
 int mapPlayerIndexForBlindGame(int player)
 {

@@ -8,7 +8,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsecured.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/objects/baseobject.h"
 
 #include <algorithm>

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "droid/orderdef.h"
-#include "mission/message.h"
-#include "multiplay/multiplaydefs.h"
-#include "script/scriptevents.h"
+#include "objects/multiplaydefs.h"
+#include "objects/messagetypes.h"
+#include "objects/scripttrigger.h"
 
 struct BASE_OBJECT;
 struct DROID;

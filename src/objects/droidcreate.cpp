@@ -2,6 +2,7 @@
 // gifts recreate a unit for another player or change its owner in place.
 #include <algorithm>
 #include "objects/controlhooks.h"
+#include "src/objects/scoreindex.h"
 
 #include "droid/droidsteps.h"
 #include "droid/formationspeed.h"
@@ -13,7 +14,6 @@
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/visibility.h"
-#include "mission/scores.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/experience.h"
@@ -25,7 +25,6 @@
 #include "objects/selection.h"
 #include "objects/unitstats.h"
 #include "objects/viewnotify.h"
-#include "script/objectevents.h"
 #include "stats/power.h"
 #include "stats/research.h"
 #include "stats/stats.h"

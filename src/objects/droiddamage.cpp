@@ -1,6 +1,7 @@
 // The end of a unit's life: damage, destruction and the two removal routines.
 #include <algorithm>
 #include "objects/controlhooks.h"
+#include "src/objects/scoreindex.h"
 #include <cstdlib>
 
 #include "droid/combat.h"
@@ -15,7 +16,6 @@
 #include "map/formation.h"
 #include "map/mapgrid.h"
 #include "map/visibility.h"
-#include "mission/scores.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/experience.h"

@@ -19,7 +19,6 @@
 #include "objects/objexternal.h"
 #include "objects/objgeometry.h"
 #include "objects/objmem.h"
-#include "script/objectevents.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
 #include "structure/rearmpad.h"

@@ -1,6 +1,7 @@
 // Feature kinds and single features: loading, placing, damage, removal and the per-tick update.
 #include "objects/feature.h"
 #include "objects/controlhooks.h"
+#include "src/objects/scoreindex.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,8 +18,6 @@
 #include "lib/sound/audio_id.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
-#include "mission/message.h"
-#include "mission/scores.h"
 #include "objects/gamerandom.h"
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"

@@ -5,7 +5,7 @@
 #include <list>
 #include <memory>
 
-#include "data/levels.h"
+#include "objects/leveltype.h"
 #include "map/gateway.h"
 #include "map/mapgrid.h"
 #include "objects/baseobject.h"

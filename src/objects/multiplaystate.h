@@ -3,7 +3,8 @@
 #pragma once
 
 #include "lib/netplay/netconstants.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "lib/netplay/netplayer.h"
+#include "src/objects/multiplaydefs.h"
 
 #include <cstdint>
 

@@ -10,6 +10,6 @@
 #include "src/objects/gamemode.h"
 #include "src/objects/unitcounts.h"
 #include "src/map/visibility.h"
-#include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "src/objects/gamesettings.h"
 #include "src/structure/unitlimits.h"

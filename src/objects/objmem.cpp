@@ -15,7 +15,6 @@
 #include "objects/group.h"
 #include "objects/objdebug.h"
 #include "objects/objexternal.h"
-#include "script/objectevents.h"
 #include "structure/structuredef.h"
 
 PerPlayerDroidLists apsDroidLists;

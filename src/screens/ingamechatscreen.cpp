@@ -22,7 +22,7 @@
 #include "src/hci/intforms.h"
 #include "src/multiplay/ingamechat.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/objects/baseobject.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "lib/netplay/netconstants.h"
 #include "lib/netplay/netplayer.h"
 #include "src/mission/scores.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 
 #include <cstdint>
 #include <string>

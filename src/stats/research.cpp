@@ -8,7 +8,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/ivis_opengl/imd.h"
-#include "mission/viewdata.h"
 #include "stats/jsonvalues.h"
 #include "stats/stats.h"
 #include "structure/structurestats.h"

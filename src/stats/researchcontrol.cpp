@@ -5,7 +5,7 @@
 #include "lib/framework/debug.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/audio_id.h"
-#include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
 #include "src/objects/viewnotify.h"

@@ -12,7 +12,6 @@
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"
 #include "src/objects/viewnotify.h"
-#include "src/script/researchevents.h"
 #include "src/stats/stats.h"
 #include "src/stats/template.h"
 #include "src/structure/structuredef.h"

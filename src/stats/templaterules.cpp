@@ -5,7 +5,7 @@
 #include "src/stats/availability.h"
 #include "src/droid/combat.h"
 #include "src/objects/missionlists.h"
-#include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "src/objects/droid.h"
 #include "src/objects/objexternal.h"
 #include "src/objects/objmem.h"

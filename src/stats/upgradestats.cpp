@@ -3,9 +3,9 @@
 
 #include "lib/framework/jsonvariant.h"
 #include "lib/netplay/syncdebug.h"
-#include "script/api/scriptcheck.h"
+#include "src/stats/argumentcheck.h"
 #include "src/objects/missionlists.h"
-#include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "src/objects/droid.h"
 #include "src/objects/objmem.h"
 #include "src/stats/stats.h"

@@ -1,6 +1,7 @@
 // Putting structures into the world, adding modules, and building them up with points paid for in power.
 #include "structure/construction.h"
 #include "objects/controlhooks.h"
+#include "src/objects/scoreindex.h"
 
 #include <algorithm>
 
@@ -13,14 +14,12 @@
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/visibility.h"
-#include "mission/scores.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/missionlists.h"
 #include "objects/objmem.h"
 #include "objects/viewnotify.h"
-#include "script/scriptevents.h"
 #include "stats/power.h"
 #include "stats/researchcontrol.h"
 #include "stats/templaterules.h"

@@ -7,7 +7,7 @@
 #include "lib/ivis_opengl/imd.h"
 #include "map/mapgrid.h"
 #include "map/objectgrid.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "structure/structuredef.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include "lib/framework/debug.h"
 #include "map/mapgrid.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/pathfinding.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "objects/controlhooks.h"
 #include "objects/droidwork.h"
 #include "objects/feature.h"

@@ -9,12 +9,10 @@
 #include "droid/orderdef.h"
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
-#include "multiplay/multiplay.h"
-#include "multiplay/multiplaydefs.h"
+#include "src/objects/multiplaystate.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
 #include "objects/objmem.h"
-#include "script/scriptevents.h"
 #include "structure/construction.h"
 #include "structure/structuredef.h"
 

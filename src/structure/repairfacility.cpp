@@ -12,7 +12,7 @@
 #include "lib/framework/debug.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "objects/droid.h"
 #include "objects/droidwork.h"
 #include "objects/viewnotify.h"

@@ -1,6 +1,7 @@
 // Structure damage, destruction and removal, releasing what a structure held.
 #include "structure/structuredamage.h"
 #include "objects/controlhooks.h"
+#include "src/objects/scoreindex.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,8 +14,7 @@
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/visibility.h"
-#include "mission/scores.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
 #include "objects/objmem.h"

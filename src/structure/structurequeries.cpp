@@ -7,7 +7,7 @@
 #include "src/droid/action.h"
 #include "src/droid/combat.h"
 #include "src/map/mapgrid.h"
-#include "src/multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "src/objects/consolekinds.h"
 #include "src/objects/controlhooks.h"
 #include "src/objects/droid.h"

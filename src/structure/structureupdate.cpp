@@ -3,8 +3,6 @@
 #include "objects/controlhooks.h"
 
 #include <algorithm>
-
-#include "data/miscimd.h"
 #include "droid/action.h"
 #include "droid/ai.h"
 #include "droid/combat.h"
@@ -17,13 +15,12 @@
 #include "lib/sound/audio_id.h"
 #include "map/mapgrid.h"
 #include "map/visibility.h"
-#include "multiplay/multiplay.h"
+#include "src/objects/multiplaystate.h"
 #include "objects/baseobject.h"
 #include "objects/missionlists.h"
 #include "objects/objectwalk.h"
 #include "objects/objmem.h"
 #include "objects/viewnotify.h"
-#include "script/scriptevents.h"
 #include "stats/research.h"
 #include "stats/stats.h"
 #include "stats/statsqueries.h"

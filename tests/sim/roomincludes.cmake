@@ -1,5 +1,5 @@
-# Fails when a file of the given rooms includes a header of one of the rooms above them (the simulation's below the
-# view, game control's below the view and start-up). Run as
+# Fails when a file of the given rooms includes a header of one of the rooms above them (the simulation's below game
+# control and the view, game control's below the view and start-up). Run as
 # cmake -DROOT=<tree> -DROOMS=<room;...> -DABOVE=<room;...> -DWHAT=<what the rooms are> -P roomincludes.cmake.
 list(JOIN ABOVE "|" above_alternatives)
 set(found 0)

@@ -594,17 +594,6 @@ void VxMultiplayerOptionsTitleUI::changeMap(LEVEL_DATASET *level)
 	cmdInterfaceOutputRoomStatusJSON(false);
 }
 
-void updateMapSettings(LEVEL_DATASET *mapData)
-{
-	ASSERT_OR_RETURN(, mapData != nullptr, "Invalid mapData?");
-	snprintf(game.map, sizeof(game.map), "%s", mapData->name.c_str());
-	game.hash = levGetFileHash(mapData);
-	game.maxPlayers = static_cast<uint8_t>(mapData->players);
-	game.isMapMod = mapData->realFileName != nullptr && CheckForMod(mapData->realFileName);
-	game.isRandom = mapData->realFileName != nullptr && mapData->game >= 0 &&
-	                CheckForRandom(mapData->realFileName, mapData->apDataFiles[mapData->game].c_str());
-}
-
 void VxMultiplayerOptionsTitleUI::processMultiopWidgets(uint32_t id)
 {
 	if (id == MULTIOP_PNAME_BUTTON)

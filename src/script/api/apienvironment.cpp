@@ -16,7 +16,7 @@
 #include "src/mission/message.h"
 #include "src/multiplay/ingamechat.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/multiplay/quickchat.h"
 #include "src/multiplay/scriptmessages.h"
 #include "src/objects/objmem.h"

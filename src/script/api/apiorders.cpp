@@ -13,7 +13,7 @@
 #include "src/map/mapgrid.h"
 #include "src/map/pathfinding.h"
 #include "src/multiplay/gifts.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/multiplay/structuremessages.h"
 #include "src/objects/droid.h"
 #include "src/objects/feature.h"

@@ -5,7 +5,7 @@
 
 #include "lib/framework/vxstring.h"
 #include "lib/widget/widget.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/titleui/widgets/frontendimagebutton.h"
 
 #include <tl/expected.hpp>

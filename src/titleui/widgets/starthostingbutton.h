@@ -4,7 +4,7 @@
 
 #include "lib/ivis_opengl/textdraw.h"
 #include "lib/widget/widget.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 
 #include <functional>
 #include <memory>

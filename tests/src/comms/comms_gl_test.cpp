@@ -17,7 +17,7 @@
 #include "src/comms/notifications_local.h"
 #include "src/hci/chatdialog.h"
 #include "src/input/keybind.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/scene/display3d.h"
 #include "src/comms/cheatcodes.h"
 #include "src/objects/gamemode.h"

@@ -7,7 +7,7 @@
 #include "lib/netplay/netsecured.h"
 #include "lib/widget/table.h"
 #include "src/comms/teamstrategyview.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/multiplay/teamstrategy.h"
 
 #include <physfs.h>

@@ -19,7 +19,7 @@
 #include "src/multiplay/challengesettings.h"
 #include "src/screens/lobbyscreen/lobbytitleui.h"
 #include "src/multiplay/multiplay.h"
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/multiplay/roommessages.h"
 #include "src/screens/lobbyscreen/limitscreen.h"
 #include "src/screens/lobbyscreen/lobbymappreview.h"

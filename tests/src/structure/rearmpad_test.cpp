@@ -3,7 +3,7 @@
 
 #include "structureworld.h"
 
-#include "src/multiplay/multiplaydefs.h"
+#include "src/objects/multiplaydefs.h"
 #include "src/objects/experience.h"
 #include "src/structure/rearmpad.h"
 #include "src/structure/structuredamage.h"

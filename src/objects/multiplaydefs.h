@@ -5,7 +5,7 @@
 #include "lib/framework/crc.h"
 #include "lib/framework/crypto.h"
 #include "lib/netplay/netconstants.h"
-#include "src/data/levels.h"
+#include "src/objects/leveltype.h"
 
 #include <array>
 #include <chrono>
