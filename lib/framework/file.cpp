@@ -105,7 +105,7 @@ enum class NativeOpen
 
 // Opened first and judged by the handle, so that nothing swapped in after a check is read: without blocking, as
 // a named pipe or a device would hold the open for ever, and only then put back into blocking mode.
-// Files of the search path follow no symbolic link, as the virtual file system's own opens do.
+// Files of the search path follow a symbolic link only where the virtual file system's own opens do.
 NativeOpen openNative(const std::string &path, const char *name, uint64_t maxSize, bool folderAllowed, int &fd,
                       bool followLinks = true)
 {
@@ -163,7 +163,7 @@ NativeOpen openSearchPathFile(const char *fileName, uint64_t maxSize, int &fd)
 	{
 		return NativeOpen::Missing;
 	}
-	return openNative(*path, fileName, maxSize, false, fd, false);
+	return openNative(*path, fileName, maxSize, false, fd, PHYSFS_symbolicLinksPermitted() != 0);
 }
 
 // Reads what is left of `fd`, refusing more than `maxSize` bytes however much the file grew after it was judged.
