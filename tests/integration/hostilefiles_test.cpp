@@ -658,13 +658,9 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 		std::string env = kWallLimit;
 		if (c.unprivileged && geteuid() == 0)
 		{
-			// The superuser reads whatever the permissions say: the run is made as nobody, who owns the folder.
-			env += " setpriv --reuid=65534 --regid=65534 --clear-groups env 'HOME=" + config.string() + "'";
-			for (const auto &entry : fs::recursive_directory_iterator(config))
-			{
-				EXPECT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
-			}
-			EXPECT_EQ(chown(config.c_str(), 65534, 65534), 0);
+			// The superuser reads whatever the permissions say: the run keeps its user but gives up the
+			// capabilities that override them (another user could not reach a build under /root).
+			env += " setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_override,-dac_read_search";
 		}
 		const auto begun = std::chrono::steady_clock::now();
 		const ProgramResult r = run(config, c.args, env.c_str());
