@@ -6,7 +6,6 @@
 #include "lib/framework/utf8decode.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
-#include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/sound/audio.h"
@@ -65,8 +64,7 @@ bool NetworkTextMessage::decode(MessageReader &r)
 	UTF8CutToBytes(text, 254);
 	if (sender >= 0)
 		blankControlCharacters(text);
-	// A sender is a slot, a system line (-1) or a notification (-2); anything else comes from nobody.
-	return NETendDecode(r) && sender >= -2 && sender < static_cast<int32_t>(MAX_CONNECTED_PLAYERS);
+	return NETendDecode(r);
 }
 
 void displayTextMessageOnConsole(const NetworkTextMessage &message)
@@ -157,8 +155,7 @@ bool receiveTextMessage(NETQUEUE queue)
 	NetworkTextMessage message(0, "");
 	if (!message.receive(queue) || !senderMatchesQueue(message.sender, queue))
 	{
-		if (NETnoteRefusedMessage(queue.index))
-			debug(LOG_WARNING, "Refused NET_TEXTMSG from %u", unsigned(queue.index));
+		debug(LOG_WARNING, "Refused NET_TEXTMSG from %u", unsigned(queue.index));
 		return false;
 	}
 	reportChat(message, "VXCHATGAM");
