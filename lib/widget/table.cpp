@@ -121,12 +121,13 @@ void TableRow::displayRecursive(const WidgetGraphicsContext &context)
 	}
 }
 
-TableHeader::TableHeader(const std::shared_ptr<ScrollableTableWidget> &parentTable) : _parentTable(parentTable)
+// The parameter carries the member's name so that a missing table is reported as "_parentTable != nullptr".
+TableHeader::TableHeader(const std::shared_ptr<ScrollableTableWidget> &_parentTable) : _parentTable(_parentTable)
 {
-	ASSERT(parentTable != nullptr, "Null parent table");
-	if (parentTable != nullptr)
+	ASSERT(_parentTable != nullptr, "Null parent table");
+	if (_parentTable != nullptr)
 	{
-		columnPadding = parentTable->columnPadding;
+		columnPadding = _parentTable->columnPadding;
 	}
 }
 
@@ -303,16 +304,16 @@ void ScrollableTableWidget::setRowDisabled(size_t row, bool disabled)
 	rows[row]->setDisabled(disabled);
 }
 
-bool ScrollableTableWidget::changeColumnWidths(const std::vector<size_t> &widths, bool userInitiated)
+bool ScrollableTableWidget::changeColumnWidths(const std::vector<size_t> &newColumnWidths, bool userInitiated)
 {
-	ASSERT_OR_RETURN(false, widths.size() == columnWidths.size(),
-	                 "newColumnWidths.size (%zu) does not match existing number of columns (%zu)", widths.size(),
-	                 columnWidths.size());
+	ASSERT_OR_RETURN(false, newColumnWidths.size() == columnWidths.size(),
+	                 "newColumnWidths.size (%zu) does not match existing number of columns (%zu)",
+	                 newColumnWidths.size(), columnWidths.size());
 	if (columnsResizedByUser && !userInitiated)
 	{
 		return false;
 	}
-	const bool result = relayoutColumns(widths, {});
+	const bool result = relayoutColumns(newColumnWidths, {});
 	if (!result)
 	{
 		debug(LOG_VX, "The proposed column widths are not possible to achieve given the table width and layout "
@@ -337,12 +338,12 @@ std::optional<size_t> ScrollableTableWidget::changeColumnWidth(size_t col, size_
 	return columnWidths[col];
 }
 
-void ScrollableTableWidget::setMinimumColumnWidths(const std::vector<size_t> &minWidths)
+void ScrollableTableWidget::setMinimumColumnWidths(const std::vector<size_t> &newMinColumnWidths)
 {
-	ASSERT_OR_RETURN(, minWidths.size() == columnWidths.size(),
-	                 "newMinColumnWidths.size (%zu) does not match existing number of columns (%zu)", minWidths.size(),
-	                 columnWidths.size());
-	minColumnWidths = minWidths;
+	ASSERT_OR_RETURN(, newMinColumnWidths.size() == columnWidths.size(),
+	                 "newMinColumnWidths.size (%zu) does not match existing number of columns (%zu)",
+	                 newMinColumnWidths.size(), columnWidths.size());
+	minColumnWidths = newMinColumnWidths;
 	relayoutColumns(columnWidths, {});
 }
 
@@ -482,9 +483,9 @@ bool ScrollableTableWidget::relayoutColumns(std::vector<size_t> widths, const st
 				reduced += cut;
 			}
 		};
-		const std::vector<size_t> shrinkable = getShrinkableColumnIndexes(widths);
+		const std::vector<size_t> shrinkableColumnIndexes = getShrinkableColumnIndexes(widths);
 		std::vector<size_t> candidates;
-		for (size_t i : shrinkable)
+		for (size_t i : shrinkableColumnIndexes)
 		{
 			if (priority.count(i) == 0)
 			{
@@ -494,9 +495,10 @@ bool ScrollableTableWidget::relayoutColumns(std::vector<size_t> widths, const st
 		const bool usedNonPriority = !candidates.empty();
 		if (candidates.empty())
 		{
-			candidates = shrinkable;
+			candidates = shrinkableColumnIndexes;
 		}
-		ASSERT_OR_RETURN(false, !candidates.empty(),
+		// No candidates are left only when nothing at all can shrink.
+		ASSERT_OR_RETURN(false, !shrinkableColumnIndexes.empty(),
 		                 "All columns are fixed width (or non-shrinkable) but desired sizes exceed "
 		                 "maxColumnWidthAvailable: %zu",
 		                 available);

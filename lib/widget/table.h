@@ -63,7 +63,7 @@ class ScrollableTableWidget;
 class TableHeader : public W_FORM
 {
 public:
-	explicit TableHeader(const std::shared_ptr<ScrollableTableWidget> &parentTable);
+	explicit TableHeader(const std::shared_ptr<ScrollableTableWidget> &_parentTable);
 	void addColumn(const TableColumn &column);
 	void setColumnPadding(std::array<int32_t, 2> padding);
 	void changeColumnWidths(const std::vector<size_t> &widths);
@@ -97,9 +97,9 @@ public:
 	void addRow(const std::shared_ptr<TableRow> &row);
 	void clearRows();
 	void setRowDisabled(size_t row, bool disabled);
-	bool changeColumnWidths(const std::vector<size_t> &widths, bool userInitiated = false);
+	bool changeColumnWidths(const std::vector<size_t> &newColumnWidths, bool userInitiated = false);
 	std::optional<size_t> changeColumnWidth(size_t col, size_t width, bool userInitiated = false);
-	void setMinimumColumnWidths(const std::vector<size_t> &minWidths);
+	void setMinimumColumnWidths(const std::vector<size_t> &newMinColumnWidths);
 	void setMinimumColumnWidth(size_t col, size_t minWidth);
 	int getColumnMaxContentIdealWidth(size_t col);
 	size_t getTableWidthNeededForTotalColumnWidth(size_t numColumns, size_t totalColumnWidth) const;

@@ -168,21 +168,25 @@ TEST(TableRelayout, ARefusedCallKeepsThePreviousWidthsEverywhere)
 	{
 		const char *name;
 		std::function<void(ScrollableTableWidget &)> call;
-		const char *log; // the assertion it writes, or nullptr
+		const char *log;        // the assertion it writes, or nullptr
+		const char *expression; // the condition the assertion line names
 	} cases[] = {
 	    {"widths of another count", [](ScrollableTableWidget &t) { EXPECT_FALSE(t.changeColumnWidths({10, 10})); },
-	     "newColumnWidths.size (2) does not match existing number of columns (3)"},
+	     "newColumnWidths.size (2) does not match existing number of columns (3)",
+	     "(newColumnWidths.size() == columnWidths.size())"},
 	    {"a column that does not exist",
 	     [](ScrollableTableWidget &t) { EXPECT_EQ(t.changeColumnWidth(3, 10, true), std::nullopt); },
-	     "Invalid column index: 3"},
+	     "Invalid column index: 3", "(col < columnWidths.size())"},
 	    {"minimums of another count", [](ScrollableTableWidget &t) { t.setMinimumColumnWidths({10}); },
-	     "newMinColumnWidths.size (1) does not match existing number of columns (3)"},
+	     "newMinColumnWidths.size (1) does not match existing number of columns (3)",
+	     "(newMinColumnWidths.size() == columnWidths.size())"},
 	    {"a minimum of a column that does not exist", [](ScrollableTableWidget &t) { t.setMinimumColumnWidth(5, 1); },
-	     "Invalid column index: 5"},
+	     "Invalid column index: 5", "(col < minColumnWidths.size())"},
 	    {"minimums wider than the table", [](ScrollableTableWidget &t) { t.setMinimumColumnWidths({200, 200, 100}); },
-	     "All columns are fixed width (or non-shrinkable) but desired sizes exceed maxColumnWidthAvailable: 425"},
+	     "All columns are fixed width (or non-shrinkable) but desired sizes exceed maxColumnWidthAvailable: 425",
+	     "(!shrinkableColumnIndexes.empty())"},
 	    {"a minimum the others cannot make room for", [](ScrollableTableWidget &t) { t.setMinimumColumnWidth(2, 330); },
-	     nullptr},
+	     nullptr, nullptr},
 	};
 	for (const auto &c : cases)
 	{
@@ -195,6 +199,7 @@ TEST(TableRelayout, ARefusedCallKeepsThePreviousWidthsEverywhere)
 		if (c.log)
 		{
 			EXPECT_TRUE(log.contains(c.log));
+			EXPECT_TRUE(log.contains(c.expression));
 		}
 		table->setGeometry(0, 0, 600, 200);
 		table->run(nullptr);
@@ -218,6 +223,13 @@ TEST(TableRelayout, ARefusedCallKeepsThePreviousWidthsEverywhere)
 	fixed->setGeometry(0, 0, 600, 200);
 	fixed->run(nullptr);
 	EXPECT_EQ(fixed->getColumnWidths(), (std::vector<size_t>{200, 300}));
+
+	// A header made without a table says so, and takes no padding.
+	auto orphan = std::make_shared<TableHeader>(nullptr);
+	EXPECT_TRUE(log.contains("Null parent table"));
+	EXPECT_TRUE(log.contains("(_parentTable != nullptr)"));
+	orphan->addColumn({cell(40, 20), TCOL_USER_SIZED});
+	EXPECT_EQ(orphan->children().front()->x(), 0);
 }
 
 // The columns always leave the list's scroll-bar strip free, so a bar that comes with more rows covers no cell.
