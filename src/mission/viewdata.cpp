@@ -48,14 +48,14 @@ void registerViewData(std::unique_ptr<VIEW_DATA> record)
 
 std::string viewDataString(const char *id)
 {
-	const char *text = globalStringTable ? strresGetString(globalStringTable, id) : nullptr;
-	if (!text)
+	const char *str = globalStringTable ? strresGetString(globalStringTable, id) : nullptr;
+	if (!str)
 	{
 		debug(LOG_ERROR, "Cannot find the view data string with id \"%s\"", id);
-		ASSERT(false, "str");
+		ASSERT(str, "Cannot find the view data string with id \"%s\"", id);
 		return std::string();
 	}
-	return text;
+	return str;
 }
 
 // A sound file name as a sound id: "0" is none (-1); false when the name has no valid id.
@@ -273,7 +273,7 @@ bool fileMissing(const char *fileName)
 		return false;
 	}
 	debug(LOG_ERROR, "%s not found", fileName);
-	ASSERT(false, "PHYSFS_exists(fileName)");
+	ASSERT(PHYSFS_exists(fileName), "%s not found", fileName);
 	return true;
 }
 
@@ -392,9 +392,10 @@ bool readSequence(const nlohmann::json &element, SEQ_ENTRY &entry)
 VIEW_DATA *getViewData(const char *name)
 {
 	const auto it = apsViewData.find(name ? name : "");
-	if (it != apsViewData.end())
+	VIEW_DATA *ptr = it != apsViewData.end() ? it->second.get() : nullptr;
+	if (ptr)
 	{
-		return it->second.get();
+		return ptr;
 	}
 	if (debugPartEnabled[LOG_VX])
 	{
@@ -404,7 +405,7 @@ VIEW_DATA *getViewData(const char *name)
 		}
 	}
 	debug(LOG_ERROR, "Message %s not found, run with --debug=vx to get a list of all known messages", name ? name : "");
-	ASSERT(false, "ptr");
+	ASSERT(ptr, "Message %s not found", name ? name : "");
 	return nullptr;
 }
 

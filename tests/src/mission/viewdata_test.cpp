@@ -75,18 +75,19 @@ TEST_F(ViewDataTest, TextFormatRecordsAndTheirFailures)
 		const char *line;
 		bool loads;
 		const char *log;
+		const char *assertion = nullptr; // the condition its assertion line names
 	} cases[] = {
 	    {"p1,1,TXT_A,2, 10,20,30,pcv357.ogg,2\n", true, "Loaded p1"},
 	    {"p2,0,2, 10,20,30,0,3\n", false, "Invalid proximity message sub type - p2"},
 	    {"p3,0,2, 10,20,30,0,-1\n", false, "Invalid proximity message sub type - p3"},
 	    {"p4,0,2, 10,-20,30,0,1\n", false, "Negative Y coord for prox message - p4"},
-	    {"p5,0,2, 1,2,3,nosuch.ogg,1\n", false, "couldn't get ID -1 for weapon sound nosuch.ogg"},
+	    {"p5,0,2, 1,2,3,nosuch.ogg,1\n", false, "couldn't get ID -1 for weapon sound nosuch.ogg", "(false)"},
 	    {"r1,0,0,arrow.pie,0,seq,0,0\n", true, nullptr},
-	    {"r2,0,0,arrow.pie,nosuch.pie,0,0,0\n", false, "Cannot find the 2nd PIE for message r2"},
-	    {"r3,0,0,nosuch.pie,0,0,0,0\n", false, "Cannot find the PIE for message r3"},
+	    {"r2,0,0,arrow.pie,nosuch.pie,0,0,0\n", false, "Cannot find the 2nd PIE for message r2", "(false)"},
+	    {"r3,0,0,nosuch.pie,0,0,0,0\n", false, "Cannot find the PIE for message r3", "(false)"},
 	    {"b1,0,3,2,vid1,1,1,TXT_A,0,0,vid2,0,0,0,0\n", true, nullptr},
-	    {"k4,0,4\n", false, "Unknown ViewData type"},
-	    {"t1,1,NOPE,2, 1,2,3,0,0\n", true, "Cannot find the view data string with id \"NOPE\""},
+	    {"k4,0,4\n", false, "Unknown ViewData type", "(false)"},
+	    {"t1,1,NOPE,2, 1,2,3,0,0\n", true, "Cannot find the view data string with id \"NOPE\"", "(str)"},
 	    {"", true, nullptr},
 	};
 	for (const auto &c : cases)
@@ -96,6 +97,10 @@ TEST_F(ViewDataTest, TextFormatRecordsAndTheirFailures)
 		if (c.log)
 		{
 			EXPECT_TRUE(log.contains(c.log)) << c.line;
+		}
+		if (c.assertion)
+		{
+			EXPECT_TRUE(log.contains(c.assertion)) << c.line;
 		}
 	}
 
@@ -128,6 +133,7 @@ TEST_F(ViewDataTest, TextAfterTheLastLineFeedIsNotRead)
 	LogCapture log;
 	EXPECT_EQ(getViewData("c"), nullptr);
 	EXPECT_TRUE(log.contains("Message c not found"));
+	EXPECT_TRUE(log.contains("(ptr)"));
 }
 
 TEST_F(ViewDataTest, ProximityJsonChecksItsHeaderAndKinds)
@@ -201,6 +207,7 @@ TEST_F(ViewDataTest, ABriefingMemberThatFailsIsSkippedAndTheOthersLoad)
 	EXPECT_TRUE(log.contains(LOG_ERROR, "\"briefs\" value is not an object: c.json"));
 	EXPECT_FALSE(loadFlicViewData("missing.json"));
 	EXPECT_TRUE(log.contains("missing.json not found"));
+	EXPECT_TRUE(log.contains("(PHYSFS_exists(fileName))"));
 }
 
 TEST_F(ViewDataTest, ResearchTextLosesTabsAndDoubledPercentSigns)
