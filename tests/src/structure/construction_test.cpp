@@ -585,6 +585,7 @@ TEST_F(Construction, ADestroyedBuildingScorchesOnlyGroundThePlayerKnows)
 	    {"unseen", FACTORY, false, true, false, 200},
 	};
 	setHeadlessRequested(false);
+	const bool wasRevealed = revealAllEnabled(); // later tests of the program click on what they see
 	for (const Case &c : cases)
 	{
 		STRUCTURE *s = place(c.kind, 10, 10);
@@ -605,7 +606,7 @@ TEST_F(Construction, ADestroyedBuildingScorchesOnlyGroundThePlayerKnows)
 		EXPECT_EQ(mapTile(at.x, at.y)->illumination, c.light) << c.what;
 		EXPECT_EQ(mapTile(at.x, at.y)->ambientOcclusion, c.light) << c.what;
 	}
-	setRevealStatus(false);
+	setRevealStatus(wasRevealed);
 	clearAllEffects();
 }
 
