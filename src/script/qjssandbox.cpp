@@ -9,6 +9,7 @@
 #include "lib/framework/debug.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -26,16 +27,18 @@ namespace
 //
 // `async` is a plain name wherever it does not begin an async function, arrow or method (and `await` is a keyword
 // only inside those). Every spelling of it, escaped or not, in names, texts, comments and regular expressions
-// alike, becomes one name the script never spells: "a", a letter the script holds nowhere, "c". That renames
-// consistently and keeps different names apart, so the only change to what compiles is that a modifier is now a
-// name followed on its line by `function`, another name, an arrow's parameters or a method, which never compiles.
-// The first and last letters stay, so an escape or a class range that ends or begins with one reads the same.
+// alike, becomes one name the script never spells: the first letter as it was written, a letter the script holds
+// nowhere, the last letter as it was written. That renames consistently and keeps different names apart, so the
+// only change to what compiles is that a modifier is now a name followed on its line by `function`, another
+// name, an arrow's parameters or a method, which never compiles. The first and last letters keep their spelling
+// because a regular expression can read them apart from the word: as the end of a class range, or "\u{61}",
+// which without the u flag is a "u" repeated.
 //
 // `import` in a classic script is a keyword only as import(...): the engine refuses the static forms and
-// import.meta itself. Each whole word "import" becomes the reserved word "export", which serves as well as the
-// name of a property, a method or a class member and never compiles in code. A private name (#import) and a
-// regular expression's group name (<import>), which two spellings could share, keep the word: neither can be
-// the keyword.
+// import.meta itself. Each whole word "import" is spelt "i\u006dport": the same name of a property, a method or a
+// class member, the same text and the same pattern letter by letter (a class range ending in its "i" stays
+// one), but a keyword spelt with an escape never compiles in code. A private name (#import) and a regular
+// expression's group name (<import>) keep the word: neither can be the keyword.
 
 bool isAsciiNamePart(unsigned char c)
 {
@@ -167,30 +170,37 @@ std::string renameAsync(const char *text, size_t length, const std::string &lett
 {
 	static constexpr std::string_view word = "async";
 	const char *const end = text + length;
-	// The length of a spelling of the word at `p`, or 0.
+	// The lengths of the spellings of the word's letters at `p`; the first is 0 when the word is not there.
 	const auto spelledAt = [&](const char *p)
 	{
+		std::array<size_t, word.size()> lengths{};
 		const char *q = p;
-		for (const char letter : word)
+		for (size_t i = 0; i < word.size(); ++i)
 		{
-			const size_t n = letterAt(text, q, end, letter);
-			if (n == 0)
+			lengths[i] = letterAt(text, q, end, word[i]);
+			if (lengths[i] == 0)
 			{
-				return size_t(0);
+				lengths[0] = 0;
+				break;
 			}
-			q += n;
+			q += lengths[i];
 		}
-		return size_t(q - p);
+		return lengths;
 	};
 	std::string renamed;
 	bool changed = false;
 	for (const char *p = text; p < end;)
 	{
-		if (const size_t n = spelledAt(p))
+		if (const auto lengths = spelledAt(p); lengths[0] != 0)
 		{
-			renamed.append("a").append(letter).append("c");
+			size_t all = 0;
+			for (const size_t n : lengths)
+			{
+				all += n;
+			}
+			renamed.append(p, lengths.front()).append(letter).append(p + all - lengths.back(), lengths.back());
 			changed = true;
-			p += n;
+			p += all;
 		}
 		else
 		{
@@ -237,7 +247,7 @@ bool wordEndsAt(const char *p, const char *end)
 	return unicodeSpaceAt(p, end) > 0;
 }
 
-// The text with each whole word "import" made "export" as above; empty when it has none.
+// The text with each whole word "import" spelt with an escape as above; empty when it has none.
 std::string replaceImport(const char *text, size_t length)
 {
 	static constexpr std::string_view word = "import";
@@ -249,7 +259,7 @@ std::string replaceImport(const char *text, size_t length)
 	{
 		if (wordStartsAt(text, text + at) && wordEndsAt(text + at + word.size(), text + length))
 		{
-			replaced.append(all.substr(copied, at - copied)).append("export");
+			replaced.append(all.substr(copied, at - copied)).append("i\\u006dport");
 			copied = at + word.size();
 			changed = true;
 		}

@@ -69,6 +69,12 @@ TEST_F(ScriptTest, AsyncFunctionsAndImportAreRefusedBeforeTheScriptRuns)
 	    "var o = { import: 1 }, p = o.import + import('x.js');",
 	    "class E { static { } async m() {} }",
 	    "var t = `${n / 2}${`${async function () {}}`}`;",
+	    "var f = async /* */ function () {};",
+	    "var p = import /* */ ('x');",
+	    "var f = async\u00a0x => x;",
+	    "class C { static async *#g() {} }",
+	    "var f = [async () => 1];",
+	    "var o = { async\u2002m() {} };",
 	};
 	for (const char *source : refused)
 	{
@@ -152,6 +158,22 @@ TEST_F(ScriptTest, ScriptsWithoutAsyncFunctionsOrImportLoad)
 	    "let a\\u4e00c = 1; let async = 2; let b = typeof a\u4e01c;",
 	    // A line break after async ends a statement: a name, then a plain function.
 	    "var async = 1;\nasync\nfunction g() { return 1; }",
+	    // Class ranges that end in the words' first letters: "i", and "\u{61}" read without the u flag as "u".
+	    "var r = [/[f-import]/.test('g'), /[h-import]+/.exec('mi')[0], /[f-import]/u];",
+	    "var r = /[b-\\u{61}sync]/.test('q');",
+	    // Other escapes and names beside the words.
+	    "var async = function (v) { return v; };\n"
+	    "var a = [async\n(1), async`x`, async?.length, typeof async, (async) => 1];",
+	    "for (async in {}) ; var { async: b, import: c } = { async: 1, import: 2 };",
+	    "var o = { get async() { return 1; }, set async(v) {}, get import() { return function (v) { return v; }; } };\n"
+	    "var i = o?.import(1) + o.import\n(1);",
+	    "var r = [/\\u{61}sync/u, /[\\u{61}sync-z]/u, /(?<async>a)\\k<async>/u, '\\u{61}sync', `\\u{61}sync`,\n"
+	    "  /[a-asyn\\u{63}]/];",
+	    "var \\u{61}sync = 1, b\\u0061sync = 2; x: { break x; } var s = \\u0061sync + basync;",
+	    "class Z { static import() {} get import() { return 1; } set import(v) {} static async = 1; import = 2;\n"
+	    "  async\n import\n(){} }",
+	    "var r = [/x{1,import}/, /\\cimport/, '\\import', /\\x1import/];",
+	    "var r = /(?<import>a)|(?<async>b)/; var n = r.exec('b').groups.async;",
 	};
 	for (const std::string &source : fine)
 	{
