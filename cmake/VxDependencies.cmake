@@ -25,6 +25,7 @@ find_package(Intl REQUIRED)
 
 pkg_check_modules(PHYSFS REQUIRED IMPORTED_TARGET physfs>=3.0)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
 pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
 # inih compiled by tools/install-deps.sh with the settings parser's options (static, in the prefix).

@@ -26,7 +26,7 @@ APT_PACKAGES=(
   libopenal-dev libogg-dev libvorbis-dev libopusfile-dev libtheora-dev
   libfreetype-dev libharfbuzz-dev libfribidi-dev libpng-dev libturbojpeg0-dev
   libphysfs-dev libzip-dev zlib1g-dev libbz2-dev libcurl4-openssl-dev
-  libsqlite3-dev libsqlitecpp-dev libre2-dev libsodium-dev libminiupnpc-dev
+  libsqlite3-dev libsqlitecpp-dev libre2-dev libsodium-dev libdeflate-dev libminiupnpc-dev
   libutf8proc-dev libutfcpp-dev libinih-dev libfmt-dev nlohmann-json3-dev rapidjson-dev
   libhowardhinnant-date-dev libvulkan-dev libglm-dev libexpected-dev libstb-dev
   libgl-dev libegl-dev libsquish-dev

@@ -1,4 +1,4 @@
-// CRC-32 (slicing-by-8) and SHA-256 through libsodium.
+// CRC-32 through libdeflate and SHA-256 through libsodium.
 #include "lib/framework/crc.h"
 
 #include "lib/framework/debug.h"
@@ -6,33 +6,12 @@
 #include <algorithm>
 
 #include <glm/vec2.hpp>
+#include <libdeflate.h>
 #include <sodium.h>
 
 namespace
 {
 using Table = std::array<uint32_t, 256>;
-
-constexpr std::array<Table, 8> makeReflectedTables()
-{
-	std::array<Table, 8> t{};
-	for (uint32_t i = 0; i < 256; ++i)
-	{
-		uint32_t c = i;
-		for (int k = 0; k < 8; ++k)
-		{
-			c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-		}
-		t[0][i] = c;
-	}
-	for (size_t k = 1; k < 8; ++k)
-	{
-		for (size_t i = 0; i < 256; ++i)
-		{
-			t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-		}
-	}
-	return t;
-}
 
 constexpr Table makeMsbTable()
 {
@@ -49,41 +28,12 @@ constexpr Table makeMsbTable()
 	return t;
 }
 
-constexpr std::array<Table, 8> reflected = makeReflectedTables();
 constexpr Table msbFirst = makeMsbTable();
-
-inline uint32_t reflectedByte(uint32_t crc, uint8_t b)
-{
-	return (crc >> 8) ^ reflected[0][(crc ^ b) & 0xFF];
-}
 
 inline uint32_t msbByte(uint32_t crc, uint8_t b)
 {
 	return (crc << 8) ^ msbFirst[(crc >> 24) ^ b];
 }
-
-inline uint32_t readLE32(const uint8_t *p)
-{
-	return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint32_t crcSliced(uint32_t crc, const uint8_t *p, size_t dataLen)
-{
-	for (; dataLen >= 8; dataLen -= 8, p += 8)
-	{
-		const uint32_t lo = readLE32(p) ^ crc;
-		const uint32_t hi = readLE32(p + 4);
-		crc = reflected[7][lo & 0xFF] ^ reflected[6][(lo >> 8) & 0xFF] ^ reflected[5][(lo >> 16) & 0xFF] ^
-		      reflected[4][lo >> 24] ^ reflected[3][hi & 0xFF] ^ reflected[2][(hi >> 8) & 0xFF] ^
-		      reflected[1][(hi >> 16) & 0xFF] ^ reflected[0][hi >> 24];
-	}
-	while (dataLen-- > 0)
-	{
-		crc = reflectedByte(crc, *p++);
-	}
-	return crc;
-}
-
 } // namespace
 
 namespace vx
@@ -95,13 +45,9 @@ uint32_t crc_init()
 
 uint32_t crc_update(uint32_t crc, const void *data, size_t dataLen)
 {
-	const uint8_t *p = static_cast<const uint8_t *>(data);
-	// Bytes before the first 8-byte boundary one at a time, so the eight-byte steps read aligned words.
-	for (; dataLen > 0 && reinterpret_cast<uintptr_t>(p) % 8 != 0; --dataLen)
-	{
-		crc = reflectedByte(crc, *p++);
-	}
-	return crcSliced(crc, p, dataLen);
+	// libdeflate's CRC-32 is the same polynomial, reflected, with the register inverted on the way in and out; it
+	// folds with carry-less multiplication where the processor has it.
+	return ~libdeflate_crc32(~crc, data, dataLen);
 }
 } // namespace vx
 
