@@ -111,6 +111,16 @@ int32_t surfaceOf(const TERRAIN_TILE *psTile)
 	return std::max(psTile->height, psTile->waterLevel);
 }
 
+// A sweep reads tiles scattered over its square, ring by ring, where the processor cannot guess the next one: the
+// surface of a tile some entries ahead is asked for early, so that it has arrived when the sweep gets there.
+constexpr size_t SURFACE_LOOKAHEAD = 16;
+
+inline void prefetchSurface(const TERRAIN_TILE *psTile)
+{
+	__builtin_prefetch(&psTile->height);
+	__builtin_prefetch(&psTile->waterLevel);
+}
+
 struct WaveSegment
 {
 	uint64_t start;
@@ -135,6 +145,14 @@ bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int3
 
 	for (size_t i = 0; i < count; ++i)
 	{
+		if (i + SURFACE_LOOKAHEAD < count)
+		{
+			const int ax = vx + table[i + SURFACE_LOOKAHEAD].dx, ay = vy + table[i + SURFACE_LOOKAHEAD].dy;
+			if (ax >= 0 && ay >= 0 && ax < mapWidth && ay < mapHeight)
+			{
+				prefetchSurface(tileAt(ax, ay));
+			}
+		}
 		const WavecastTile &w = table[i];
 		const int x = vx + w.dx, y = vy + w.dy;
 		if (x < 0 || y < 0 || x >= mapWidth || y >= mapHeight)
@@ -225,6 +243,10 @@ bool memoStillHolds(const SweepMemo &memo, const SweepKey &key)
 	const TERRAIN_TILE *tiles = psMapTiles.get();
 	for (size_t k = 0; k < memo.tiles.size(); ++k)
 	{
+		if (k + SURFACE_LOOKAHEAD < memo.tiles.size())
+		{
+			prefetchSurface(&tiles[memo.tiles[k + SURFACE_LOOKAHEAD]]);
+		}
 		if (memo.surfaces[k] != surfaceOf(&tiles[memo.tiles[k]]))
 		{
 			return false;
