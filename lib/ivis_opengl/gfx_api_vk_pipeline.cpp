@@ -682,7 +682,8 @@ bool VkRoot::debugRecompileAllPipelines()
 				continue;
 			ASSERT(pso->renderpass_compat, "Pipeline has no associated renderpass compat structure");
 			std::unique_ptr<VkPSO> rebuilt = buildPSO(created.createInfo, passId);
-			// A build that failed keeps the pipeline in use.
+			// A build that failed (a shader file being edited) is logged and keeps the pipeline in use: thrown, it
+			// would leave the debug panel's button with nothing above to catch it and end the game.
 			if (rebuilt->broken)
 				continue;
 			if (pso.get() == currentPSO)

@@ -623,6 +623,9 @@ TEST_F(VulkanBackendTest, MissingTruncatedOrForeignSpirvFailsThatPipelineOnly)
 		EXPECT_EQ(static_cast<VkPSOId *>(pso.get())->psoID, entry) << c.what;
 		EXPECT_EQ(slot.get(), kept) << c.what;
 	}
+	// Recompiling every pipeline from the debug panel with that file broken goes on with the pipeline in use.
+	EXPECT_TRUE(context::get().debugRecompileAllPipelines());
+	EXPECT_EQ(slot.get(), kept);
 	EXPECT_TRUE(log.contains("Failed to read shader: shaders/vk/rect.vert.spv"));
 	std::filesystem::remove(vk / "rect.vert.spv");
 	// A description whose layout lacks what the shaders read (models read three blocks and four textures).
