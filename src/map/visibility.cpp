@@ -414,8 +414,20 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	}
 	watched.resize(seen.size());
 	size_t kept = 0;
-	for (const uint32_t i : seen)
+	for (size_t k = 0; k < seen.size(); ++k)
 	{
+		if (k + SURFACE_LOOKAHEAD < seen.size())
+		{
+			const WavecastTile &ahead = table[seen[k + SURFACE_LOOKAHEAD]];
+			const size_t at = size_t(vx + ahead.dx) + size_t(vy + ahead.dy) * width;
+			__builtin_prefetch(&tiles[at].tileExploredBits);
+			__builtin_prefetch(&tiles[at].sensors[p]);
+			if (!whole)
+			{
+				__builtin_prefetch(&watchStamps[at * 2]);
+			}
+		}
+		const uint32_t i = seen[k];
 		// Close sight within four tiles of the viewer's tile, far sight beyond.
 		const int dx = table[i].dx, dy = table[i].dy;
 		const WatchedTile t{uint8_t(vx + dx), uint8_t(vy + dy), uint8_t(dx * dx + dy * dy < 16 ? 1 : 0)};
