@@ -25,6 +25,8 @@
 #include "tests/netplay/joiner.h"
 #include "tests/netplay/loopbackhost.h"
 
+#include <cstring>
+#include <physfs.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -99,6 +101,16 @@ protected:
 		clearMultiStats();
 		clearPlayerIdentities();
 		selectedPlayer = realSelectedPlayer = 0;
+		// A game's end reads its music and writes the local player's profile, as in the game, through the file
+		// system: these tests bring one up unless an earlier test left it, and play without a profile, whatever
+		// name an earlier test gave the local player.
+		ownFileSystem = PHYSFS_isInit() == 0;
+		if (ownFileSystem)
+		{
+			ASSERT_NE(PHYSFS_init(nullptr), 0);
+		}
+		std::memcpy(playerName, sPlayer, sizeof(sPlayer));
+		sPlayer[0] = '\0';
 	}
 	void host(BLIND_MODE blind = BLIND_MODE_NONE)
 	{
@@ -127,7 +139,12 @@ protected:
 		bMultiPlayer = false;
 		clearMultiStats();
 		clearPlayerIdentities();
+		std::memcpy(sPlayer, playerName, sizeof(sPlayer));
+		if (ownFileSystem)
+			PHYSFS_deinit();
 	}
+	char playerName[sizeof(sPlayer)] = {};
+	bool ownFileSystem = false;
 	static void joinAs(Joiner &j, const char *name, uint8_t expectedSlot)
 	{
 		j.betweenReads = runHost;

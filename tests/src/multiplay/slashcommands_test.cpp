@@ -8,6 +8,7 @@
 #include "src/multiplay/identity.h"
 #include "src/multiplay/lobbyadmins.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
 #include "src/multiplay/slashcommands.h"
 #include "src/multiplay/textmessage.h"
 #include "tests/framework/log_capture.h"
@@ -80,6 +81,10 @@ protected:
 	}
 	void TearDown() override
 	{
+		// The joins these tests make by hand never leave: their identities and the statistics records the joins
+		// gave the slots go with the test, as they go with the program's shutdown.
+		clearPlayerIdentities();
+		clearMultiStats();
 		NET_InitPlayers(true, true);
 		NetPlay.isHost = true;
 		game = MULTIPLAYERGAME();

@@ -3,6 +3,7 @@
 
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
+#include "lib/netplay/netplayer.h"
 #include "src/display/effects.h"
 #include "src/main/frontendstate.h"
 #include "src/map/mapqueries.h"
@@ -11,6 +12,7 @@
 #include "src/map/pathfinding.h"
 #include "src/map/visibility.h"
 #include "src/mission/scores.h"
+#include "src/multiplay/debugmappings.h"
 #include "src/multiplay/multistats.h"
 #include "src/objects/gamesettings.h"
 #include "src/objects/missionlists.h"
@@ -211,6 +213,12 @@ TEST_F(Construction, TheStatusLineSaysHowABuildingStands)
 	const ViewNotifications saved = viewNotifications();
 	std::vector<std::string> lines;
 	viewNotifications().consoleLine = [&](const std::string &text, int, int) { lines.push_back(text); };
+	// Debug mode off, as a game starts with its player seated and wanting none (an earlier test of the process
+	// may have ended with nobody seated, which leaves the debug lines allowed).
+	const bool seated = NetPlay.players[0].allocated;
+	NetPlay.players[0].allocated = true;
+	debugInputManager().setPlayerWantsDebugMappings(0, false);
+	NetPlay.players[0].allocated = seated;
 	place(DERRICK, 4, 20);
 	STRUCTURE *generator = place(GENERATOR, 10, 10);
 	generator->body = 700;
