@@ -340,6 +340,9 @@ protected:
 	void SetUp() override
 	{
 		GuideTopicsTest::SetUp();
+		// The game clock runs, as at a game's start (an earlier test of the process may have left it stopped): the
+		// guide stops it while open and starts it again when it closes.
+		resetGameTimeState();
 		topic("guidetopics/a.json", "a", {{"title", "Alpha"}});
 		topic("guidetopics/a/b.json", "a::b", {{"title", "Bravo"}});
 		topic("guidetopics/a/b/c.json", "a::b::c",
