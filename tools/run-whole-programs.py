@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Runs each test program whole, all its tests in one process in a shuffled order, and fails on any failure.
+
+CTest gives every test a process of its own, so a test that passes only alone hides state the game does not reset
+between games: a player meets that as a second game that behaves unlike the first. Here each program runs once with
+all its tests, in the order GoogleTest shuffles from one seed. The seed is printed with the command that repeats
+the run; without VX_WHOLE_SEED it comes from the commit, so a run of the same commit shuffles the same way.
+
+The tests come from CTest's own list, with the working folder and environment CTest gives them: tests that CTest
+runs with another environment than the rest of their program (a renderer's extension switched back on, a faster
+clock) run together in a process of their own with that environment.
+
+Usage: tools/run-whole-programs.py <build dir> <jobs> [program name pattern]   (from the top of the source tree)
+"""
+import atexit
+import concurrent.futures
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+# Tests that by their nature need a process of their own, with why. CTest runs them alone, as always.
+FRESH_PROCESS = [
+    ("GnsProvider.WithoutTheLibraryInitialisationFailsAndCanBeRetried",
+     "it starts the networking library for the first time; a process starts that library once and never again"),
+    ("PortMapping.RequestsSucceedFailFallBackAndTimeOut",
+     "it walks the port mapping manager from its first implementation: the one in use survives a shutdown for "
+     "the rest of the process, as the game keeps it"),
+]
+
+# Faults not yet mended: each test here passes alone and fails after others in one process, because the game does
+# not reset what an earlier test left. Each line names what is known to leak; remove a line once its reset is in.
+STILL_LEAKING = [
+    (r"MessagesInFlight\.ALockStepThatWouldWaitForEverIsRefused",
+     "after a campaign started from its menu (CampaignFixture.StartingACampaignTakesTheChoices, CampaignPlay.*) "
+     "the slot that would wait is not found"),
+    (r"Interface\.(ADragEndingOnABuildingIsABoxEvenWhenOneFrameTookTheWholeDrag|ATruckClickedOntoOilIsOrderedTo"
+     r"BuildADerrickOnIt|ClicksOnOwnBuildingsSelectAsTheirButtonAndKeysAskAndTellTheScriptDebugger|AConfirmed"
+     r"PlacementOrdersTheBuilderAndItsReleaseGivesNoMoveOrder|TheReleaseOfTheClickThatPickedAStructureLeavesIts"
+     r"BlueprintWithThePointer|TheManufactureKeyOpensThePanelOnceAndNotForASpectator|AFactorysButtonsShowIts"
+     r"NumberTheRunStillToComeAndItsProgress|AClickOnTheMiddleOfThePanelsCloseButtonClosesIt)",
+     "after other Interface tests or the lobby statistics tests, clicks select and order otherwise"),
+    (r"LaunchTest\.TestSettingsFileSetsTheGameAndThePlayerSlots",
+     "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
+    (r"SettingsFile\.AWriteBeforeTheRendererChoosesKeepsTheTerrainKey",
+     "the terrain quality an earlier test chose is kept"),
+    (r"LobbyOptions\.TheHostSetsAndRemovesTheGamePassword",
+     "the password's require button is not disabled after earlier lobby tests"),
+    (r"CampaignPlay\.EachMissionAutosavesAsItStartsAndTheHomeBaseOnceItsCampIsClear",
+     "after earlier tests a mission's start writes no autosave"),
+    (r"MainLoop\.AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen",
+     "a start request is carried out otherwise after earlier tests"),
+    (r"InGameOptions\.TheFramePausesTheGameUntilItClosesAndIgnoresAnOutsideClickAtFirst",
+     "the game is not paused by the options frame after earlier tests"),
+    (r"Units\.(ADestroyedUnitThePlayerSeesExplodes|ARecycledUnitTellsTheScriptsAndVanishesWhereSeen|Recycled"
+     r"ExperienceGoesToTheNextQualifyingUnit)|Construction\.ADestroyedBuildingThePlayerSeesExplodesBurnsAndCollapses",
+     "after earlier tests a destroyed object the player sees makes no effects"),
+    (r"CmdInterfaceLobby\.RoomLinesReachTheLobbyChatAndTheirPlayers",
+     "after earlier tests the lines of a kick reach neither the lobby's chat nor its players"),
+    (r"GameBrowser\.JoiningTakesTheGameNameCutToItsFieldAndRefusesAnUnknownIndex",
+     "ends the program with a segmentation fault after earlier tests (seed 22)"),
+]
+
+LIMIT_SECONDS = 40 * 60
+
+# The tests whose verdict hangs on this machine's speed (CTest's label machine-timed): one that fails in the whole
+# run runs once more alone, as CTest gives it a second run, and only its failure alone fails the check.
+machine_timed = set()
+
+
+def ctest_list(build):
+    out = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, check=True, capture_output=True,
+                         text=True).stdout
+    return json.loads(out)["tests"]
+
+
+def groups_of(tests):
+    """{(program, folder, environment, modification): [test names]} of the GoogleTest programs' tests, every test
+    of each program, and the tests left out with why."""
+    groups = {}
+    every = {}
+    left_out = []
+    machine_timed.clear()
+    fresh = [(re.compile(pattern), why) for pattern, why in FRESH_PROCESS]
+    leaking = [(re.compile(pattern), why) for pattern, why in STILL_LEAKING]
+    for test in tests:
+        command = test.get("command") or []
+        if len(command) < 2 or not command[1].startswith("--gtest_filter="):
+            continue  # a check that is not a GoogleTest program's test
+        props = {p["name"]: p["value"] for p in test.get("properties", [])}
+        name = test["name"]
+        every.setdefault(command[0], set()).add(name)
+        # A whole game played from the title in windows (label whole-play), one to four minutes each, starts the
+        # game program as a player would (the networked one starts two): its process is fresh by design, and CTest
+        # plays them on their own after the rest of the suite.
+        if "whole-play" in (props.get("LABELS") or []):
+            left_out.append((name, "a whole game played from the title in a fresh program"))
+            continue
+        why = next((why for pattern, why in fresh + leaking if pattern.fullmatch(name)), None)
+        if why:
+            left_out.append((name, why))
+            continue
+        if "machine-timed" in (props.get("LABELS") or []):
+            machine_timed.add(name)
+        key = (command[0], props.get("WORKING_DIRECTORY", ""), tuple(props.get("ENVIRONMENT") or ()),
+               tuple(props.get("ENVIRONMENT_MODIFICATION") or ()))
+        groups.setdefault(key, []).append(name)
+    return groups, every, left_out
+
+
+def environment(env, modification):
+    result = dict(os.environ)
+    for item in env:
+        key, _, value = item.partition("=")
+        result[key] = value
+    for item in modification:
+        key, _, rest = item.partition("=")
+        op, _, value = rest.partition(":")
+        if op == "unset":
+            result.pop(key, None)
+        elif op == "set" or op == "reset":
+            result[key] = value
+        else:
+            raise SystemExit(f"unknown environment modification {item}")
+    return result
+
+
+def run_group(key, names, all_names, seed, logdir, index):
+    program, folder, env, modification = key
+    others = sorted(all_names[program] - set(names))
+    # The larger share is named by what it leaves out: a filter of a thousand names outgrows an argument's limit.
+    if len(others) < len(names):
+        test_filter = "-" + ":".join(others) if others else "*"
+    else:
+        test_filter = ":".join(sorted(names))
+    args = [program, f"--gtest_filter={test_filter}", "--gtest_shuffle", f"--gtest_random_seed={seed}"]
+    log = os.path.join(logdir, f"{os.path.basename(program)}-{index}.log")
+    started = time.monotonic()
+    with open(log, "w", encoding="utf-8") as out:
+        try:
+            status = subprocess.run(args, cwd=folder or None, env=environment(env, modification), stdout=out,
+                                    stderr=subprocess.STDOUT, timeout=LIMIT_SECONDS).returncode
+        except subprocess.TimeoutExpired:
+            status = "timeout"
+    return key, names, args, log, status, time.monotonic() - started
+
+
+def main():
+    build, jobs = os.path.abspath(sys.argv[1]), int(sys.argv[2])
+    os.environ.setdefault("SDL_AUDIO_DRIVER", "dummy")
+    os.environ.setdefault("ALSOFT_DRIVERS", "null")
+    # The window tests need a display: without one, the script runs itself again inside a virtual X server whose
+    # screen holds the largest window they play in, as tools/run-tests.sh does.
+    if not os.environ.get("DISPLAY"):
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", sys.executable,
+                               os.path.abspath(__file__), build, str(jobs), *sys.argv[3:]])
+    # The whole-game tests write about half a gigabyte of sync log per game: a roomy memory-backed folder keeps
+    # them from waiting on the disk, as in tools/run-tests.sh.
+    if not os.environ.get("TMPDIR") and os.path.isdir("/dev/shm"):
+        shm = os.statvfs("/dev/shm")
+        if shm.f_bavail * shm.f_frsize > 8e9:
+            scratch = tempfile.mkdtemp(prefix="vx-whole.", dir="/dev/shm")
+            os.environ["TMPDIR"] = scratch
+            atexit.register(shutil.rmtree, scratch, True)
+    seed = os.environ.get("VX_WHOLE_SEED")
+    if not seed:
+        commit = subprocess.run(["git", "rev-parse", "HEAD"], capture_output=True, text=True).stdout.strip()
+        seed = str(int(commit[:8], 16) % 99999 + 1) if commit else "1"
+    groups, all_names, left_out = groups_of(ctest_list(build))
+    # A third argument picks the programs whose names match it, to repeat a failure.
+    if len(sys.argv) > 3:
+        groups = {key: names for key, names in groups.items() if re.search(sys.argv[3], os.path.basename(key[0]))}
+    print(f"whole programs: {len(groups)} processes, seed {seed} (VX_WHOLE_SEED={seed} repeats this order); "
+          f"{len(left_out)} tests left out:")
+    for name, why in left_out:
+        print(f"  {name}: {why}")
+    logdir = os.path.join(build, "whole-programs", f"seed-{seed}")
+    os.makedirs(logdir, exist_ok=True)
+    failed = 0
+    started = time.monotonic()
+    # The largest program starts first, so the others run beside it.
+    order = sorted(groups.items(), key=lambda item: -len(item[1]))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        futures = [pool.submit(run_group, key, names, all_names, seed, logdir, i)
+                   for i, (key, names) in enumerate(order)]
+        for future in concurrent.futures.as_completed(futures):
+            key, names, args, log, status, seconds = future.result()
+            label = f"{os.path.basename(key[0])} ({len(names)} tests)"
+            if status == 0:
+                print(f"passed: {label} in {seconds:.0f} s", flush=True)
+                continue
+            with open(log, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            failures = sorted(set(re.findall(r"^\[  FAILED  \] (\S+\.\S+)(?: \(|,)", text, re.M)))
+            if failures and status != "timeout" and set(failures) <= machine_timed:
+                alone = [name for name in failures
+                         if subprocess.run([key[0], f"--gtest_filter={name}"], cwd=key[1] or None,
+                                           env=environment(key[2], key[3]), stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL, timeout=LIMIT_SECONDS).returncode != 0]
+                if not alone:
+                    print(f"passed: {label} in {seconds:.0f} s, once the machine-timed "
+                          f"{', '.join(failures)} ran again alone", flush=True)
+                    continue
+            failed += 1
+            print(f"FAILED ({status}): {label} in {seconds:.0f} s; log {log}", flush=True)
+            print(f"  repeat: cd {key[1]} && {' '.join(repr(a) if ':' in a else a for a in args)}")
+            for name in failures:
+                print(f"  failed: {name}")
+            if not failures:
+                print("  (no test failed: the program ended early) last lines:")
+                for line in text.splitlines()[-15:]:
+                    print(f"    {line}")
+    print(f"whole programs: {'failed' if failed else 'passed'} in {time.monotonic() - started:.0f} s")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
