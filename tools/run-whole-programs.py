@@ -61,8 +61,6 @@ STILL_LEAKING = [
      "after earlier tests a destroyed object the player sees makes no effects"),
     (r"CmdInterfaceLobby\.RoomLinesReachTheLobbyChatAndTheirPlayers",
      "after earlier tests the lines of a kick reach neither the lobby's chat nor its players"),
-    (r"GameBrowser\.JoiningTakesTheGameNameCutToItsFieldAndRefusesAnUnknownIndex",
-     "ends the program with a segmentation fault after earlier tests (seed 22)"),
 ]
 
 LIMIT_SECONDS = 40 * 60

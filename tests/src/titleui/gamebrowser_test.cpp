@@ -57,17 +57,23 @@ protected:
 		vex_setLobbyDisableIPv6(false);
 		vex_setLobbyFilterIPv6Only(false);
 		NETsetLobbyServerName(NETgetDefaultLobbyServerName());
+		// A join reads the local player's profile through the file system, which these tests do not bring up:
+		// they join without one, whatever name an earlier test gave the local player.
+		std::memcpy(playerName, sPlayer, sizeof(sPlayer));
+		sPlayer[0] = '\0';
 		browser = LobbyBrowser::make(nullptr);
 		browser->setGeometry(0, 0, 750, 500);
 	}
 	void TearDown() override
 	{
 		browser.reset();
+		std::memcpy(sPlayer, playerName, sizeof(sPlayer));
 		vex_setLobbyDisableIPv6(false);
 		vex_setLobbyFilterIPv6Only(false);
 		NETsetLobbyServerName(NETgetDefaultLobbyServerName());
 		WidgetInputFixture::TearDown();
 	}
+	char playerName[sizeof(sPlayer)] = {};
 	void show(std::vector<GameListing> games, const std::string &motd = "")
 	{
 		netlobby::ListResponse response;
