@@ -61,6 +61,8 @@ STILL_LEAKING = [
      "after earlier tests a destroyed object the player sees makes no effects"),
     (r"CmdInterfaceLobby\.RoomLinesReachTheLobbyChatAndTheirPlayers",
      "after earlier tests the lines of a kick reach neither the lobby's chat nor its players"),
+    (r"TeamStrategy\.TheViewHasOneRowPerHumanTeammateAndEnablesThemWithLiveExchange",
+     "after earlier tests the seated players count as human teammates"),
 ]
 
 LIMIT_SECONDS = 40 * 60
