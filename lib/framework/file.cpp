@@ -304,10 +304,10 @@ bool vxRealFileIsReadable(const std::string &path, uint64_t maxSize, bool folder
 	return opened == NativeOpen::Opened || opened == NativeOpen::Missing;
 }
 
-int vxOpenRealFile(const std::string &path, uint64_t maxSize)
+int vxOpenRealFile(const std::string &path, uint64_t maxSize, bool folderAllowed)
 {
 	int fd = -1;
-	return openNative(path, path.c_str(), maxSize, false, fd) == NativeOpen::Opened ? fd : -1;
+	return openNative(path, path.c_str(), maxSize, folderAllowed, fd) == NativeOpen::Opened ? fd : -1;
 }
 
 namespace
@@ -318,6 +318,8 @@ struct DescriptorIo
 {
 	int fd;
 	PHYSFS_uint64 position;
+	PHYSFS_uint64 limit; // no byte past it is read, however the file grew after it was judged
+	std::string name;    // the file's name in messages
 };
 
 DescriptorIo &descriptorOf(PHYSFS_Io *io)
@@ -325,18 +327,28 @@ DescriptorIo &descriptorOf(PHYSFS_Io *io)
 	return *static_cast<DescriptorIo *>(io->opaque);
 }
 
-PHYSFS_Io *makeDescriptorIo(int fd);
+PHYSFS_Io *makeDescriptorIo(int fd, uint64_t limit = UINT64_MAX, std::string name = {});
 
 PHYSFS_sint64 descriptorRead(PHYSFS_Io *io, void *buffer, PHYSFS_uint64 length)
 {
 	DescriptorIo &d = descriptorOf(io);
+	// Past the limit one byte more is asked for: if it is there, the file outgrew its bound and is refused.
+	const PHYSFS_uint64 room = d.limit - std::min(d.position, d.limit);
+	const bool bounded = length > room;
+	const PHYSFS_uint64 wanted = bounded ? room + 1 : length;
 	ssize_t got;
 	do
 	{
-		got = pread(d.fd, buffer, static_cast<size_t>(length), static_cast<off_t>(d.position));
+		got = pread(d.fd, buffer, static_cast<size_t>(wanted), static_cast<off_t>(d.position));
 	} while (got < 0 && errno == EINTR);
 	if (got < 0)
 	{
+		PHYSFS_setErrorCode(PHYSFS_ERR_IO);
+		return -1;
+	}
+	if (bounded && static_cast<PHYSFS_uint64>(got) > room)
+	{
+		sizeIsReadable(d.name.c_str(), d.position + static_cast<PHYSFS_uint64>(got), d.limit);
 		PHYSFS_setErrorCode(PHYSFS_ERR_IO);
 		return -1;
 	}
@@ -380,7 +392,7 @@ PHYSFS_Io *descriptorDuplicate(PHYSFS_Io *io)
 		PHYSFS_setErrorCode(PHYSFS_ERR_IO);
 		return nullptr;
 	}
-	return makeDescriptorIo(fd);
+	return makeDescriptorIo(fd, descriptorOf(io).limit, descriptorOf(io).name);
 }
 
 int descriptorFlush(PHYSFS_Io *)
@@ -395,11 +407,11 @@ void descriptorDestroy(PHYSFS_Io *io)
 	delete io;
 }
 
-PHYSFS_Io *makeDescriptorIo(int fd)
+PHYSFS_Io *makeDescriptorIo(int fd, uint64_t limit, std::string name)
 {
 	PHYSFS_Io *io = new PHYSFS_Io{};
 	io->version = 0;
-	io->opaque = new DescriptorIo{fd, 0};
+	io->opaque = new DescriptorIo{fd, 0, limit, std::move(name)};
 	io->read = descriptorRead;
 	io->write = descriptorWrite;
 	io->seek = descriptorSeek;
@@ -424,6 +436,96 @@ bool vxMountRealArchive(int fd, const std::string &path, bool append)
 		return false;
 	}
 	return true;
+}
+
+namespace
+{
+// A file of an archive as a stream: archives hold no pipes and do not change under the game, so PhysicsFS's own
+// handle serves.
+PHYSFS_File *archivedOf(PHYSFS_Io *io)
+{
+	return static_cast<PHYSFS_File *>(io->opaque);
+}
+
+PHYSFS_sint64 archivedRead(PHYSFS_Io *io, void *buffer, PHYSFS_uint64 length)
+{
+	return PHYSFS_readBytes(archivedOf(io), buffer, length);
+}
+
+int archivedSeek(PHYSFS_Io *io, PHYSFS_uint64 offset)
+{
+	return PHYSFS_seek(archivedOf(io), offset);
+}
+
+PHYSFS_sint64 archivedTell(PHYSFS_Io *io)
+{
+	return PHYSFS_tell(archivedOf(io));
+}
+
+PHYSFS_sint64 archivedLength(PHYSFS_Io *io)
+{
+	return PHYSFS_fileLength(archivedOf(io));
+}
+
+PHYSFS_Io *archivedDuplicate(PHYSFS_Io *)
+{
+	PHYSFS_setErrorCode(PHYSFS_ERR_UNSUPPORTED);
+	return nullptr;
+}
+
+// Closed only while the file system is up: after its shutdown the handle is gone already.
+void archivedDestroy(PHYSFS_Io *io)
+{
+	if (PHYSFS_isInit())
+	{
+		PHYSFS_close(archivedOf(io));
+	}
+	delete io;
+}
+} // namespace
+
+PHYSFS_Io *vxOpenReadStream(const char *fileName, uint64_t maxSize)
+{
+	int fd = -1;
+	switch (openSearchPathFile(fileName, maxSize, fd))
+	{
+	case NativeOpen::Opened:
+		return makeDescriptorIo(fd, maxSize, fileName);
+	case NativeOpen::Refused:
+	case NativeOpen::Unreadable:
+		return nullptr;
+	case NativeOpen::Missing:
+		break;
+	}
+	PHYSFS_File *file = PHYSFS_openRead(fileName);
+	if (file == nullptr)
+	{
+		return nullptr;
+	}
+	const PHYSFS_sint64 length = PHYSFS_fileLength(file);
+	if (length >= 0 && !sizeIsReadable(fileName, static_cast<uint64_t>(length), maxSize))
+	{
+		PHYSFS_close(file);
+		return nullptr;
+	}
+	PHYSFS_Io *io = new PHYSFS_Io{};
+	io->version = 0;
+	io->opaque = file;
+	io->read = archivedRead;
+	io->write = descriptorWrite;
+	io->seek = archivedSeek;
+	io->tell = archivedTell;
+	io->length = archivedLength;
+	io->duplicate = archivedDuplicate;
+	io->flush = descriptorFlush;
+	io->destroy = archivedDestroy;
+	return io;
+}
+
+bool vxStreamAtEnd(PHYSFS_Io *stream)
+{
+	const PHYSFS_sint64 position = stream->tell(stream), length = stream->length(stream);
+	return position < 0 || length < 0 || position >= length;
 }
 
 PHYSFS_File *vxOpenRead(const char *fileName, uint64_t maxSize)

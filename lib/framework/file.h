@@ -14,6 +14,7 @@
 #include <vector>
 
 typedef struct PHYSFS_File PHYSFS_File;
+typedef struct PHYSFS_Io PHYSFS_Io;
 
 // The largest file the game reads from the player's folders or the data where its reader sets no lower limit.
 constexpr uint64_t kMaxReadableFileSize = 0x7fffffff;
@@ -27,12 +28,19 @@ bool vxFileIsReadable(const char *fileName, uint64_t maxSize = kMaxReadableFileS
 // The same for a path of the operating system (an archive to mount, a database, a file a library opens), where a
 // folder passes when `folderAllowed`.
 bool vxRealFileIsReadable(const std::string &path, uint64_t maxSize = kMaxReadableFileSize, bool folderAllowed = false);
-// A regular file of the operating system opened for reading after the same check, made on the handle; -1 when
-// refused or missing. The caller closes it.
-int vxOpenRealFile(const std::string &path, uint64_t maxSize = kMaxReadableFileSize);
+// A regular file of the operating system opened for reading after the same check, made on the handle (or a folder,
+// when `folderAllowed`); -1 when refused or missing. The caller closes it.
+int vxOpenRealFile(const std::string &path, uint64_t maxSize = kMaxReadableFileSize, bool folderAllowed = false);
 // Mounts the archive opened as `fd` (from vxOpenRealFile) under the name `path`, read through that descriptor;
 // `fd` is closed when the archive is unmounted or the mount fails (the error code then tells why).
 bool vxMountRealArchive(int fd, const std::string &path, bool append);
+// A file of the search path opened for reading as a stream (read, seek, tell, length; `destroy` closes it), or null
+// when refused or not opened. A file in a folder is read through the handle vxFileIsReadable judged, and a read that
+// would pass `maxSize` bytes (the file grew after its open) fails with the file's name logged; a file in an
+// archive is read through PhysicsFS. A failed open leaves PhysicsFS's error code telling why, where it set one.
+PHYSFS_Io *vxOpenReadStream(const char *fileName, uint64_t maxSize = kMaxReadableFileSize);
+// Whether a stream's position is at (or past) its end, or either cannot be told.
+bool vxStreamAtEnd(PHYSFS_Io *stream);
 // PHYSFS_openRead of a file that passed vxFileIsReadable; null when refused or not opened.
 PHYSFS_File *vxOpenRead(const char *fileName, uint64_t maxSize = kMaxReadableFileSize);
 

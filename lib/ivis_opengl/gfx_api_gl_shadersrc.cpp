@@ -71,8 +71,9 @@ bool replaceAllMatches(std::string &text, const std::regex &pattern, const std::
 std::string gl_pipeline_state_object::readShaderBuf(const std::string &name,
                                                     std::vector<std::string> ancestorIncludePaths)
 {
-	PHYSFS_file *file = vxOpenRead(name.c_str());
-	if (!file)
+	// Read whole through the handle that was judged: a pipe swapped in after a look at the name is never waited on.
+	std::vector<char> buffer;
+	if (vxReadWholeFile(name.c_str(), buffer, INT32_MAX - 1) != VxFileRead::Read)
 	{
 		debug(LOG_FATAL, "Failed to read required shader file: %s\nPlease remove any mods and/or reinstall Vexmoor.",
 		      name.c_str());
@@ -83,16 +84,8 @@ std::string gl_pipeline_state_object::readShaderBuf(const std::string &name,
 		const char *dir = PHYSFS_getRealDir(name.c_str());
 		debug(LOG_3D, "Reading...[directory: %s] %s", dir ? dir : "", name.c_str());
 	}
-	std::string text;
-	const PHYSFS_sint64 length = PHYSFS_fileLength(file);
-	if (length >= 0 && length < INT32_MAX)
-	{
-		std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
-		const PHYSFS_sint64 got = PHYSFS_readBytes(file, buffer.data(), static_cast<PHYSFS_uint64>(length));
-		buffer[static_cast<size_t>(std::max<PHYSFS_sint64>(got, 0))] = '\0';
-		text = buffer.data(); // up to the first zero byte
-	}
-	PHYSFS_close(file);
+	buffer.push_back('\0');
+	std::string text = buffer.data(); // up to the first zero byte
 	ancestorIncludePaths.push_back(name);
 	patchShaderHandleIncludes(text, ancestorIncludePaths);
 	return text;

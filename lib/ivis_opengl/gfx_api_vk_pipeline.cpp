@@ -320,29 +320,21 @@ VkShaderProgramInfo vkShaderProgramFor(SHADER_MODE mode)
 
 std::vector<uint32_t> VkPSO::readShaderBuf(const std::string &path)
 {
-	PHYSFS_File *file = vxOpenRead(path.c_str());
+	// Read whole through the handle that was judged: a pipe swapped in after a look at the name is never waited on.
+	// An oversized file fails the loader's own assertion.
+	std::vector<char> bytes;
+	const VxFileRead read = vxReadWholeFile(path.c_str(), bytes);
 	if (debugPartEnabled[LOG_3D])
 	{
 		const char *directory = PHYSFS_getRealDir(path.c_str());
 		debug(LOG_3D, "Reading...[directory: %s] %s", directory ? directory : "", path.c_str());
 	}
-	if (!debugAssert(file != nullptr, "Could not open %s", path.c_str()))
+	if (read == VxFileRead::Refused || !debugAssert(read == VxFileRead::Read, "Could not open %s", path.c_str()))
 		return {};
-	const PHYSFS_sint64 filesize = PHYSFS_fileLength(file);
-	if (!debugAssert(filesize < static_cast<PHYSFS_sint64>(std::numeric_limits<PHYSFS_sint32>::max()),
-	                 "\"%s\" filesize >= std::numeric_limits<PHYSFS_sint32>::max()", path.c_str()) ||
-	    !debugAssert(static_cast<PHYSFS_uint64>(filesize) < static_cast<PHYSFS_uint64>(std::numeric_limits<size_t>::max()),
-	                 "\"%s\" filesize >= std::numeric_limits<size_t>::max()", path.c_str()))
-	{
-		PHYSFS_close(file);
-		return {};
-	}
 	// Whole words only: trailing bytes are not read.
-	std::vector<uint32_t> words(static_cast<size_t>(filesize) / sizeof(uint32_t), 0);
-	const PHYSFS_sint64 wanted = static_cast<PHYSFS_sint64>(words.size() * sizeof(uint32_t));
-	if (!words.empty() && PHYSFS_readBytes(file, words.data(), static_cast<PHYSFS_uint64>(wanted)) != wanted)
-		words.clear();
-	PHYSFS_close(file);
+	std::vector<uint32_t> words(bytes.size() / sizeof(uint32_t), 0);
+	if (!words.empty())
+		memcpy(words.data(), bytes.data(), words.size() * sizeof(uint32_t));
 	// Drivers take SPIR-V unchecked: a broken or foreign file from the data or a mod must not reach them.
 	if (!words.empty() && !spirvLooksWhole(words))
 	{

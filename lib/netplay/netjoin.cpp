@@ -851,19 +851,13 @@ bool NETloadBanList()
 	{
 		return false;
 	}
-	PHYSFS_File *file = vxOpenRead("banlist.txt");
-	if (!file)
+	// Read through the handle that was judged, below a mebibyte however the file grows while it is read.
+	std::vector<char> bytes;
+	if (vxReadWholeFile("banlist.txt", bytes, (1 << 20) - 1) != VxFileRead::Read)
 	{
 		return false;
 	}
-	const PHYSFS_sint64 length = PHYSFS_fileLength(file);
-	std::string text(length > 0 && length < (1 << 20) ? size_t(length) : 0, '\0');
-	const bool ok = text.empty() || PHYSFS_readBytes(file, text.data(), text.size()) == PHYSFS_sint64(text.size());
-	PHYSFS_close(file);
-	if (!ok)
-	{
-		return false;
-	}
+	const std::string text(bytes.begin(), bytes.end());
 	banList.clear();
 	size_t start = 0;
 	while (start < text.size())

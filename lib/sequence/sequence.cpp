@@ -369,7 +369,7 @@ bool seqPlayOrQueueFetch(const VxString &videoName, const VxString &audioName)
 	currentVideoName = videoName;
 	currentAudioName = audioName;
 	const std::string path = "sequences/" + videoName.toUtf8();
-	if (PHYSFS_File *file = PHYSFS_exists(path.c_str()) ? vxOpenRead(path.c_str()) : nullptr)
+	if (PHYSFS_Io *file = PHYSFS_exists(path.c_str()) ? vxOpenReadStream(path.c_str()) : nullptr)
 		currentProvider = std::make_shared<PhysFSVideoProvider>(videoName.toUtf8(), file);
 	else
 	{

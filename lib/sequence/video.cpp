@@ -4,6 +4,7 @@
 #include "lib/sequence/video.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/ivis_opengl/gfxdrawable.h"
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/ivis_opengl/pieblitfunc.h"
@@ -429,14 +430,14 @@ bool prepareTheora()
 
 PhysFSVideoProvider::~PhysFSVideoProvider()
 {
-	// After the file system has gone the handle is gone with it.
-	if (mFile && PHYSFS_isInit())
-		PHYSFS_close(mFile);
+	// A file of an archive is closed only while the file system is up (after it has gone, the handle is gone too).
+	if (mFile)
+		mFile->destroy(mFile);
 }
 
 bool PhysFSVideoProvider::seek_begin()
 {
-	return mFile && PHYSFS_seek(mFile, 0) != 0;
+	return mFile && mFile->seek(mFile, 0) != 0;
 }
 
 int PhysFSVideoProvider::buffer_data(ogg_sync_state *sync)
@@ -444,7 +445,7 @@ int PhysFSVideoProvider::buffer_data(ogg_sync_state *sync)
 	if (!mFile)
 		return 0;
 	char *buffer = ogg_sync_buffer(sync, long(READ_CHUNK));
-	const PHYSFS_sint64 read = PHYSFS_readBytes(mFile, buffer, READ_CHUNK);
+	const PHYSFS_sint64 read = mFile->read(mFile, buffer, READ_CHUNK);
 	// A read error ends the data: taken as data, it would keep the player waiting for more forever.
 	if (read <= 0)
 		return 0;
@@ -454,7 +455,7 @@ int PhysFSVideoProvider::buffer_data(ogg_sync_state *sync)
 
 bool PhysFSVideoProvider::end_of_data() const
 {
-	return !mFile || PHYSFS_eof(mFile) != 0;
+	return !mFile || vxStreamAtEnd(mFile);
 }
 
 bool MemoryBufferVideoProvider::seek_begin()

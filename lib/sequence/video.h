@@ -29,14 +29,15 @@ private:
 class PhysFSVideoProvider final : public VideoProvider
 {
 public:
-	PhysFSVideoProvider(std::string name, struct PHYSFS_File *file) : VideoProvider(std::move(name)), mFile(file) {}
+	// Owns the stream (from vxOpenReadStream).
+	PhysFSVideoProvider(std::string name, struct PHYSFS_Io *file) : VideoProvider(std::move(name)), mFile(file) {}
 	~PhysFSVideoProvider() override;
 	bool seek_begin() override;
 	int buffer_data(ogg_sync_state *sync) override;
 	bool end_of_data() const override;
 
 private:
-	struct PHYSFS_File *mFile;
+	struct PHYSFS_Io *mFile;
 };
 
 // A whole file in memory (a downloaded video).

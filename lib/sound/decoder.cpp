@@ -23,9 +23,10 @@ const char *physfsError()
 	return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
 }
 
-PHYSFS_file *openForReading(const char *fileName)
+// Opened through the handle that was judged: a file swapped for a pipe after a look at its name is never waited on.
+PHYSFS_Io *openForReading(const char *fileName)
 {
-	PHYSFS_file *file = vxOpenRead(fileName);
+	PHYSFS_Io *file = vxOpenReadStream(fileName);
 	if (debugPartEnabled[LOG_VX])
 	{
 		const char *dir = PHYSFS_getRealDir(fileName);
@@ -40,7 +41,7 @@ PHYSFS_file *openForReading(const char *fileName)
 }
 
 // fseek semantics over a file: the new position, or -1.
-int64_t seekFile(PHYSFS_file *file, int64_t offset, int origin)
+int64_t seekFile(PHYSFS_Io *file, int64_t offset, int origin)
 {
 	int64_t position;
 	switch (origin)
@@ -50,7 +51,7 @@ int64_t seekFile(PHYSFS_file *file, int64_t offset, int origin)
 		break;
 	case SEEK_CUR:
 	{
-		const PHYSFS_sint64 current = PHYSFS_tell(file);
+		const PHYSFS_sint64 current = file->tell(file);
 		if (current < 0)
 		{
 			return -1;
@@ -60,7 +61,7 @@ int64_t seekFile(PHYSFS_file *file, int64_t offset, int origin)
 	}
 	case SEEK_END:
 	{
-		const PHYSFS_sint64 length = PHYSFS_fileLength(file);
+		const PHYSFS_sint64 length = file->length(file);
 		if (length < 0)
 		{
 			return -1;
@@ -71,7 +72,7 @@ int64_t seekFile(PHYSFS_file *file, int64_t offset, int origin)
 	default:
 		return -1;
 	}
-	if (position < 0 || PHYSFS_seek(file, PHYSFS_uint64(position)) == 0)
+	if (position < 0 || file->seek(file, PHYSFS_uint64(position)) == 0)
 	{
 		return -1;
 	}
@@ -81,11 +82,11 @@ int64_t seekFile(PHYSFS_file *file, int64_t offset, int origin)
 // Vorbis callbacks: the data source is the file handle.
 size_t vx_ogg_read(void *ptr, size_t size, size_t nmemb, void *datasource)
 {
-	auto *file = static_cast<PHYSFS_file *>(datasource);
+	auto *file = static_cast<PHYSFS_Io *>(datasource);
 	ASSERT_OR_RETURN(0, file != nullptr, "Bad PhysicsFS file handle passed in");
 	const size_t readLen = size * nmemb;
 	ASSERT_OR_RETURN(0, readLen <= UINT32_MAX, "readLen (%zu) exceeds PHYSFS_uint32::max", readLen);
-	const PHYSFS_sint64 read = PHYSFS_readBytes(file, ptr, readLen);
+	const PHYSFS_sint64 read = file->read(file, ptr, readLen);
 	// A failed read answers 0 bytes: the library takes the count as unsigned, and -1 would move its buffer's fill
 	// mark backwards.
 	return read < 0 ? 0 : size_t(read);
@@ -93,7 +94,7 @@ size_t vx_ogg_read(void *ptr, size_t size, size_t nmemb, void *datasource)
 
 int vx_ogg_seek(void *datasource, ogg_int64_t offset, int whence)
 {
-	auto *file = static_cast<PHYSFS_file *>(datasource);
+	auto *file = static_cast<PHYSFS_Io *>(datasource);
 	ASSERT_OR_RETURN(-1, file != nullptr, "Bad PhysicsFS file handle passed in");
 	const int64_t position = seekFile(file, offset, whence);
 	return position < 0 ? -1 : int(std::min<int64_t>(position, INT_MAX));
@@ -101,23 +102,23 @@ int vx_ogg_seek(void *datasource, ogg_int64_t offset, int whence)
 
 long vx_ogg_tell(void *datasource)
 {
-	auto *file = static_cast<PHYSFS_file *>(datasource);
+	auto *file = static_cast<PHYSFS_Io *>(datasource);
 	ASSERT_OR_RETURN(-1, file != nullptr, "Bad PhysicsFS file handle passed in");
-	return long(PHYSFS_tell(file));
+	return long(file->tell(file));
 }
 
 class VxAudioDataPhysFSHandle : public VXAudioDataResourceInterface
 {
 public:
-	VxAudioDataPhysFSHandle(PHYSFS_file *handle, std::string fileName) : handle(handle), fileName(std::move(fileName))
+	VxAudioDataPhysFSHandle(PHYSFS_Io *handle, std::string fileName) : handle(handle), fileName(std::move(fileName))
 	{
 	}
 	~VxAudioDataPhysFSHandle() override
 	{
 		debug(LOG_VX, "Closing: %s", fileName.c_str());
-		PHYSFS_close(handle);
+		handle->destroy(handle);
 	}
-	PHYSFS_file *handle;
+	PHYSFS_Io *handle;
 	std::string fileName;
 };
 
@@ -134,7 +135,7 @@ int vx_opus_physfs_read(void *source, unsigned char *ptr, int nbytes)
 	ASSERT_OR_RETURN(-1, data != nullptr, "NULL decoder passed!");
 	ASSERT_OR_RETURN(-1, data->handle != nullptr, "Bad PhysicsFS file handle passed in");
 	ASSERT_OR_RETURN(-1, nbytes >= 0, "readLen (%i) exceeds PHYSFS_uint32::max", nbytes);
-	return int(PHYSFS_readBytes(data->handle, ptr, PHYSFS_uint64(nbytes)));
+	return int(data->handle->read(data->handle, ptr, PHYSFS_uint64(nbytes)));
 }
 
 int vx_opus_physfs_seek(void *source, opus_int64 offset, int whence)
@@ -150,7 +151,7 @@ opus_int64 vx_opus_physfs_tell(void *source)
 	auto *data = static_cast<VxAudioDataPhysFSHandle *>(source);
 	ASSERT_OR_RETURN(-1, data != nullptr, "NULL decoder passed!");
 	ASSERT_OR_RETURN(-1, data->handle != nullptr, "Bad PhysicsFS file handle passed in");
-	return PHYSFS_tell(data->handle);
+	return data->handle->tell(data->handle);
 }
 
 int vx_opus_membuf_read(void *source, unsigned char *ptr, int nbytes)
@@ -290,14 +291,14 @@ const char *opusDecodeError(int code)
 
 struct VXVorbisDecoder::State
 {
-	PHYSFS_file *file = nullptr;
+	PHYSFS_Io *file = nullptr;
 	OggVorbis_File vorbis{};
 	~State()
 	{
 		ov_clear(&vorbis);
 		if (file != nullptr)
 		{
-			PHYSFS_close(file);
+			file->destroy(file);
 		}
 	}
 };
@@ -311,7 +312,7 @@ VXVorbisDecoder::~VXVorbisDecoder() = default;
 
 std::unique_ptr<VXVorbisDecoder> VXVorbisDecoder::fromFilename(const char *fileName)
 {
-	PHYSFS_file *file = openForReading(fileName);
+	PHYSFS_Io *file = openForReading(fileName);
 	if (file == nullptr)
 	{
 		return nullptr;
@@ -323,7 +324,7 @@ std::unique_ptr<VXVorbisDecoder> VXVorbisDecoder::fromFilename(const char *fileN
 	{
 		// A failed open leaves nothing for ov_clear to free, and the file is ours to close.
 		state->vorbis = OggVorbis_File{};
-		PHYSFS_close(file);
+		file->destroy(file);
 		if (const char *text = vorbisOpenError(result))
 		{
 			debug(LOG_ERROR, "%s", text);
@@ -436,7 +437,7 @@ std::unique_ptr<VXOpusDecoder> VXOpusDecoder::fromFilename(const char *fileName,
 	}
 	else
 	{
-		PHYSFS_file *handle = openForReading(fileName);
+		PHYSFS_Io *handle = openForReading(fileName);
 		if (handle == nullptr)
 		{
 			return nullptr;

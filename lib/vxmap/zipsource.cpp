@@ -108,6 +108,26 @@ zip_int64_t vxZipIOSourceCallback(void *userdata, void *data, zip_uint64_t len, 
 	}
 }
 
+namespace
+{
+// The provider over an opened file, once its length and stat record are taken; null when the length is unknown.
+template <typename Provider>
+std::shared_ptr<Provider> withLength(std::shared_ptr<Provider> provider, PHYSFS_sint64 length, const std::string &path,
+                                     uint64_t &fileLength, PHYSFS_Stat &stat)
+{
+	if (length < 0)
+	{
+		return nullptr;
+	}
+	fileLength = static_cast<uint64_t>(length);
+	if (PHYSFS_stat(path.c_str(), &stat) == 0)
+	{
+		stat = PHYSFS_Stat{};
+	}
+	return provider;
+}
+} // namespace
+
 std::shared_ptr<VxZipIOPHYSFSSourceReadProvider> VxZipIOPHYSFSSourceReadProvider::make(const std::string &path)
 {
 	PHYSFS_File *file = PHYSFS_openRead(path.c_str());
@@ -117,17 +137,19 @@ std::shared_ptr<VxZipIOPHYSFSSourceReadProvider> VxZipIOPHYSFSSourceReadProvider
 	}
 	auto provider = std::shared_ptr<VxZipIOPHYSFSSourceReadProvider>(new VxZipIOPHYSFSSourceReadProvider());
 	provider->m_file = file; // closed by the destructor from here on
-	const PHYSFS_sint64 length = PHYSFS_fileLength(file);
-	if (length < 0)
+	return withLength(provider, PHYSFS_fileLength(file), path, provider->m_fileLength, provider->m_stat);
+}
+
+std::shared_ptr<VxZipIOPHYSFSSourceReadProvider> VxZipIOPHYSFSSourceReadProvider::make(const std::string &path,
+                                                                                        PHYSFS_Io *stream)
+{
+	if (stream == nullptr)
 	{
 		return nullptr;
 	}
-	provider->m_fileLength = static_cast<uint64_t>(length);
-	if (PHYSFS_stat(path.c_str(), &provider->m_stat) == 0)
-	{
-		provider->m_stat = PHYSFS_Stat{};
-	}
-	return provider;
+	auto provider = std::shared_ptr<VxZipIOPHYSFSSourceReadProvider>(new VxZipIOPHYSFSSourceReadProvider());
+	provider->m_stream = stream; // destroyed by the destructor from here on
+	return withLength(provider, stream->length(stream), path, provider->m_fileLength, provider->m_stat);
 }
 
 VxZipIOPHYSFSSourceReadProvider::~VxZipIOPHYSFSSourceReadProvider()
@@ -136,22 +158,26 @@ VxZipIOPHYSFSSourceReadProvider::~VxZipIOPHYSFSSourceReadProvider()
 	{
 		PHYSFS_close(m_file);
 	}
+	if (m_stream != nullptr)
+	{
+		m_stream->destroy(m_stream);
+	}
 }
 
 std::optional<uint64_t> VxZipIOPHYSFSSourceReadProvider::tell()
 {
-	const PHYSFS_sint64 pos = PHYSFS_tell(m_file);
+	const PHYSFS_sint64 pos = m_stream ? m_stream->tell(m_stream) : PHYSFS_tell(m_file);
 	return pos < 0 ? std::nullopt : std::optional<uint64_t>(static_cast<uint64_t>(pos));
 }
 
 bool VxZipIOPHYSFSSourceReadProvider::seek(uint64_t pos)
 {
-	return PHYSFS_seek(m_file, pos) != 0;
+	return (m_stream ? m_stream->seek(m_stream, pos) : PHYSFS_seek(m_file, pos)) != 0;
 }
 
 std::optional<uint64_t> VxZipIOPHYSFSSourceReadProvider::readBytes(void *data, uint64_t len)
 {
-	const PHYSFS_sint64 count = PHYSFS_readBytes(m_file, data, len);
+	const PHYSFS_sint64 count = m_stream ? m_stream->read(m_stream, data, len) : PHYSFS_readBytes(m_file, data, len);
 	return count < 0 ? std::nullopt : std::optional<uint64_t>(static_cast<uint64_t>(count));
 }
 

@@ -48,6 +48,9 @@ class VxZipIOPHYSFSSourceReadProvider : public VxZipIOSourceReadProvider
 public:
 	// Null when the file cannot be opened for reading or its length is unknown.
 	static std::shared_ptr<VxZipIOPHYSFSSourceReadProvider> make(const std::string &path);
+	// The same over a stream the caller opened for `path` (one that judged the file it opened); the provider owns
+	// it from here on, also when it fails. A null stream gives null.
+	static std::shared_ptr<VxZipIOPHYSFSSourceReadProvider> make(const std::string &path, PHYSFS_Io *stream);
 	~VxZipIOPHYSFSSourceReadProvider() override;
 
 	std::optional<uint64_t> tell() override;
@@ -59,7 +62,8 @@ public:
 private:
 	VxZipIOPHYSFSSourceReadProvider() = default;
 
-	PHYSFS_File *m_file = nullptr;
+	PHYSFS_File *m_file = nullptr;   // opened here by name, or
+	PHYSFS_Io *m_stream = nullptr;   // handed in
 	uint64_t m_fileLength = 0;
 	PHYSFS_Stat m_stat{}; // all zero when the path could not be stat-ed
 };

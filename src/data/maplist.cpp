@@ -60,8 +60,7 @@ void registerMapPackages()
 		}
 		const std::string realFilePath =
 		    std::string(realDir) + "maps" + PHYSFS_getDirSeparator() + virtualPath.substr(5);
-		auto source =
-		    vxFileIsReadable(virtualPath.c_str()) ? VxZipIOPHYSFSSourceReadProvider::make(virtualPath) : nullptr;
+		auto source = VxZipIOPHYSFSSourceReadProvider::make(virtualPath, vxOpenReadStream(virtualPath.c_str()));
 		if (!source)
 		{
 			debug(LOG_ERROR, "Failed to open: %s", virtualPath.c_str());

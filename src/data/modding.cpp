@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <physfs.h>
 #include <unistd.h>
@@ -114,6 +115,12 @@ std::string makePlatformPath(const std::string &path)
 	return result;
 }
 
+// The name a folder mod is mounted under.
+std::string folderMountName(const std::string &path)
+{
+	return path + PHYSFS_getDirSeparator();
+}
+
 size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath, const std::vector<std::string> *checkList,
                   bool addToModList)
 {
@@ -141,20 +148,25 @@ size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath, co
 			    }
 		    }
 		    // An archive is mounted, never read whole: its kind is checked, not its size (a texture pack may pass 2 GiB).
-		    // An archive is opened once, without blocking, judged by its handle and mounted through it.
-		    std::error_code error;
-		    const bool folder = std::filesystem::is_directory(path, error);
-		    const int fd = folder ? -1 : vxOpenRealFile(path, UINT64_MAX);
-		    if (folder ? !vxRealFileIsReadable(path, UINT64_MAX, true) : fd < 0)
+		    // A mod is opened once, without blocking, and judged by its handle; an archive is mounted through it. A
+		    // folder is mounted by its name with a separator after it, which names nothing but a folder: whatever is
+		    // swapped in after the look fails the mount instead of being opened as an archive (a pipe would block).
+		    const int fd = vxOpenRealFile(path, UINT64_MAX, true);
+		    struct stat st;
+		    if (fd < 0)
 		    {
 			    return true;
 		    }
-		    if (!folder && modArchiveTooLarge(path, fd))
+		    const bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+		    if (folder || modArchiveTooLarge(path, fd))
 		    {
 			    close(fd);
-			    return true;
+			    if (!folder)
+			    {
+				    return true;
+			    }
 		    }
-		    if (folder ? !PHYSFS_mount(path.c_str(), nullptr, appendToPath ? 1 : 0)
+		    if (folder ? !PHYSFS_mount(folderMountName(path).c_str(), nullptr, appendToPath ? 1 : 0)
 		               : !vxMountRealArchive(fd, path, appendToPath))
 		    {
 			    const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
@@ -191,7 +203,10 @@ void removeSubdirs(const char *basedir, const char *subdir)
 		                         {
 			                         path.resize(1023);
 		                         }
-		                         PHYSFS_unmount(path.c_str());
+		                         if (!PHYSFS_unmount(path.c_str()))
+		                         {
+			                         PHYSFS_unmount(folderMountName(path).c_str());
+		                         }
 		                         return true;
 	                         });
 }

@@ -4,6 +4,7 @@
 #include "src/save/messagefile.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 #include "lib/framework/notbuilt.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/replay.h"
@@ -133,7 +134,7 @@ std::shared_ptr<VxMap::MapPackage> GameLoadDetails::getMapPackage() const
 	std::shared_ptr<VxMap::IOProvider> archive = getSpecialInMemoryMapArchive(filePath);
 	if (!archive)
 	{
-		auto source = VxZipIOPHYSFSSourceReadProvider::make(filePath);
+		auto source = VxZipIOPHYSFSSourceReadProvider::make(filePath, vxOpenReadStream(filePath.c_str()));
 		if (source)
 		{
 			archive = VxMapZipIO::openZipArchiveReadIOProvider(source, nullptr);

@@ -1,6 +1,7 @@
 #include "lib/framework/file.h"
 #include "lib/framework/lexer_input.h"
 #include "log_capture.h"
+#include "swapped_file.h"
 #include "vfs_fixture.h"
 
 #include <algorithm>
@@ -281,8 +282,22 @@ TEST(ResourceDirectory, IsAFolderHoldingData)
 	EXPECT_TRUE(fs::is_directory(fs::path(dir->toUtf8()) / "data")) << dir->toUtf8();
 }
 
-// A file swapped for another between the loaders' look at it and their read, over and over: a named pipe swapped in
-// is refused, never waited on, and a file grown past the bound is refused, never read whole; whatever is read is one
+// The rest of a stream, which is closed; false on a read error.
+bool readStream(PHYSFS_Io *stream, std::vector<char> &bytes)
+{
+	bytes.clear();
+	char buffer[256];
+	PHYSFS_sint64 got;
+	while ((got = stream->read(stream, buffer, sizeof(buffer))) > 0)
+	{
+		bytes.insert(bytes.end(), buffer, buffer + got);
+	}
+	stream->destroy(stream);
+	return got == 0;
+}
+
+// A file swapped for another between the loaders' look at it and their read, over and over, for whole-file loads
+// and streams alike: a named pipe swapped in is refused, never waited on, and a file grown past the bound is refused, never read whole; whatever is read is one
 // of the two files whole.
 TEST_F(FileTest, WholeFileLoadsJudgeTheFileTheyRead)
 {
@@ -299,6 +314,21 @@ TEST_F(FileTest, WholeFileLoadsJudgeTheFileTheyRead)
 	    {"a file within it", [](const fs::path &p) { std::ofstream(p) << std::string(bound, ' '); },
 	     std::string(bound, ' ')},
 	};
+	const struct
+	{
+		const char *name;
+		std::function<bool(const char *, std::vector<char> &)> read;
+	} readers[] = {
+	    {"a whole-file load",
+	     [&](const char *file, std::vector<char> &bytes)
+	     { return loadFileToBufferVector(file, bytes, false, false, bound); }},
+	    {"a stream",
+	     [&](const char *file, std::vector<char> &bytes)
+	     {
+		     PHYSFS_Io *stream = vxOpenReadStream(file, bound);
+		     return stream != nullptr && readStream(stream, bytes);
+	     }},
+	};
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -307,48 +337,52 @@ TEST_F(FileTest, WholeFileLoadsJudgeTheFileTheyRead)
 		fs::remove(other);
 		writeFile("swapped.json", small);
 		c.makeOther(other);
-		std::atomic<bool> done{false};
-		std::atomic<int> loads{0}, readSmall{0}, readOther{0}, wrong{0};
-		std::thread loader(
-		    [&]
-		    {
-			    for (int i = 0; i < 3000; ++i, ++loads)
-			    {
-				    std::vector<char> bytes;
-				    if (loadFileToBufferVector("swapped.json", bytes, false, false, bound))
-				    {
-					    const std::string text(bytes.begin(), bytes.end());
-					    (text == small ? readSmall : text == c.otherText ? readOther : wrong)++;
-				    }
-			    }
-			    done = true;
-		    });
-		const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-		while (!done && std::chrono::steady_clock::now() < until)
+		for (const auto &reader : readers)
 		{
-			ASSERT_EQ(renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE), 0);
+			SCOPED_TRACE(reader.name);
+			std::atomic<int> readSmall{0}, readOther{0}, wrong{0};
+			const SwapRace race = raceSwaps(name, other, 3000, std::chrono::seconds(20),
+			                                [&]
+			                                {
+				                                std::vector<char> bytes;
+				                                if (reader.read("swapped.json", bytes))
+				                                {
+					                                const std::string text(bytes.begin(), bytes.end());
+					                                (text == small ? readSmall : text == c.otherText ? readOther : wrong)++;
+				                                }
+			                                });
+			EXPECT_TRUE(race.finished) << "a read waited on the pipe after " << race.reads << " reads";
+			EXPECT_EQ(wrong, 0);
+			EXPECT_GT(readSmall, 0);
+			EXPECT_EQ(readOther > 0, !c.otherText.empty());
 		}
-		const bool finished = done;
-		const int loadsDone = loads;
-		// A load held in the pipe's open or read is let go by a writer that closes at once.
-		while (!done)
-		{
-			for (const fs::path &p : {name, other})
-			{
-				const int fd = fs::is_fifo(p) ? open(p.c_str(), O_WRONLY | O_NONBLOCK) : -1;
-				if (fd >= 0)
-				{
-					close(fd);
-				}
-			}
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
-		loader.join();
-		EXPECT_TRUE(finished) << "a load waited on the pipe after " << loadsDone << " loads";
-		EXPECT_EQ(wrong, 0);
-		EXPECT_GT(readSmall, 0);
-		EXPECT_EQ(readOther > 0, !c.otherText.empty());
 	}
+}
+
+// A stream reads no byte past its bound, however the file grew after it was opened; a file of an archive is read
+// through the archive.
+TEST_F(FileTest, StreamsReadNoMoreThanTheirBound)
+{
+	writeFile("growing.bin", std::string(10, 'a'));
+	PHYSFS_Io *stream = vxOpenReadStream("growing.bin", 1000);
+	ASSERT_NE(stream, nullptr);
+	std::ofstream(root / "growing.bin", std::ios::app) << std::string(2000, 'b');
+	LogCapture log;
+	std::vector<char> bytes;
+	EXPECT_FALSE(readStream(stream, bytes));
+	EXPECT_TRUE(log.contains("growing.bin is too large to read (1001 bytes; at most 1000)"));
+
+	writeFile("zipsrc/inside.txt", "zipped");
+	const std::string zipPath = (root / "pack.zip").string();
+	const std::string command = "cd '" + (root / "zipsrc").string() + "' && zip -q '" + zipPath + "' inside.txt";
+	ASSERT_EQ(std::system(command.c_str()), 0);
+	ASSERT_NE(PHYSFS_mount(zipPath.c_str(), "mnt", 1), 0);
+	EXPECT_EQ(vxOpenReadStream("mnt/inside.txt", 5), nullptr) << "over the bound";
+	EXPECT_TRUE(log.contains("mnt/inside.txt is too large to read (6 bytes; at most 5)"));
+	stream = vxOpenReadStream("mnt/inside.txt", 6);
+	ASSERT_NE(stream, nullptr);
+	ASSERT_TRUE(readStream(stream, bytes));
+	EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "zipped");
 }
 
 // A file of a folder mounted below the root of the search path is found in that folder.
