@@ -424,10 +424,10 @@ PHYSFS_Io *makeDescriptorIo(int fd, uint64_t limit, std::string name)
 }
 } // namespace
 
-bool vxMountRealArchive(int fd, const std::string &path, bool append)
+bool vxMountRealArchive(int fd, const std::string &path, bool append, const char *mountPoint)
 {
 	PHYSFS_Io *io = makeDescriptorIo(fd);
-	if (!PHYSFS_mountIo(io, path.c_str(), nullptr, append ? 1 : 0))
+	if (!PHYSFS_mountIo(io, path.c_str(), mountPoint, append ? 1 : 0))
 	{
 		// A refused stream stays the caller's: the descriptor is closed with it, the error code kept.
 		const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
@@ -436,6 +436,34 @@ bool vxMountRealArchive(int fd, const std::string &path, bool append)
 		return false;
 	}
 	return true;
+}
+
+std::string vxFolderMountName(const std::string &path)
+{
+	return path + PHYSFS_getDirSeparator();
+}
+
+VxMountReal vxMountRealFolderOrArchive(const std::string &path, const char *mountPoint, bool append,
+                                       const std::function<bool(int fd)> &refuseArchive)
+{
+	const int fd = vxOpenRealFile(path, UINT64_MAX, true);
+	if (fd < 0)
+	{
+		return VxMountReal::Refused;
+	}
+	struct stat st;
+	if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+	{
+		close(fd);
+		return PHYSFS_mount(vxFolderMountName(path).c_str(), mountPoint, append ? 1 : 0) ? VxMountReal::MountedFolder
+		                                                                                  : VxMountReal::Failed;
+	}
+	if (refuseArchive && refuseArchive(fd))
+	{
+		close(fd);
+		return VxMountReal::Refused;
+	}
+	return vxMountRealArchive(fd, path, append, mountPoint) ? VxMountReal::MountedArchive : VxMountReal::Failed;
 }
 
 namespace

@@ -33,7 +33,23 @@ bool vxRealFileIsReadable(const std::string &path, uint64_t maxSize = kMaxReadab
 int vxOpenRealFile(const std::string &path, uint64_t maxSize = kMaxReadableFileSize, bool folderAllowed = false);
 // Mounts the archive opened as `fd` (from vxOpenRealFile) under the name `path`, read through that descriptor;
 // `fd` is closed when the archive is unmounted or the mount fails (the error code then tells why).
-bool vxMountRealArchive(int fd, const std::string &path, bool append);
+bool vxMountRealArchive(int fd, const std::string &path, bool append, const char *mountPoint = nullptr);
+enum class VxMountReal
+{
+	MountedFolder,  // under vxFolderMountName(path)
+	MountedArchive, // under `path`
+	Refused,        // not a folder or an archive to mount; logged (or refused by the caller's check)
+	Failed,         // PhysicsFS's error code tells why
+};
+// Mounts a folder or an archive of the operating system (a mod), opened once without blocking and judged by its
+// handle (its kind only: an archive is mounted, never read whole). An archive is read through that handle, unless
+// `refuseArchive` refuses it by the handle. A folder is mounted under its name with a separator after it, which
+// names nothing but a folder: whatever is swapped in after the look fails the mount instead of being opened as an
+// archive (a named pipe would block the open).
+VxMountReal vxMountRealFolderOrArchive(const std::string &path, const char *mountPoint, bool append,
+                                       const std::function<bool(int fd)> &refuseArchive = {});
+// The name vxMountRealFolderOrArchive mounts the folder `path` under.
+std::string vxFolderMountName(const std::string &path);
 // A file of the search path opened for reading as a stream (read, seek, tell, length; `destroy` closes it), or null
 // when refused or not opened. A file in a folder is read through the handle vxFileIsReadable judged, and a read that
 // would pass `maxSize` bytes (the file grew after its open) fails with the file's name logged; a file in an

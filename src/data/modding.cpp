@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <filesystem>
 #include <physfs.h>
 #include <unistd.h>
@@ -115,12 +114,6 @@ std::string makePlatformPath(const std::string &path)
 	return result;
 }
 
-// The name a folder mod is mounted under.
-std::string folderMountName(const std::string &path)
-{
-	return path + PHYSFS_getDirSeparator();
-}
-
 size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath, const std::vector<std::string> *checkList,
                   bool addToModList)
 {
@@ -148,26 +141,13 @@ size_t addSubdirs(const char *basedir, const char *subdir, bool appendToPath, co
 			    }
 		    }
 		    // An archive is mounted, never read whole: its kind is checked, not its size (a texture pack may pass 2 GiB).
-		    // A mod is opened once, without blocking, and judged by its handle; an archive is mounted through it. A
-		    // folder is mounted by its name with a separator after it, which names nothing but a folder: whatever is
-		    // swapped in after the look fails the mount instead of being opened as an archive (a pipe would block).
-		    const int fd = vxOpenRealFile(path, UINT64_MAX, true);
-		    struct stat st;
-		    if (fd < 0)
+		    const VxMountReal mounted = vxMountRealFolderOrArchive(path, nullptr, appendToPath,
+		                                                           [&](int fd) { return modArchiveTooLarge(path, fd); });
+		    if (mounted == VxMountReal::Refused)
 		    {
 			    return true;
 		    }
-		    const bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-		    if (folder || modArchiveTooLarge(path, fd))
-		    {
-			    close(fd);
-			    if (!folder)
-			    {
-				    return true;
-			    }
-		    }
-		    if (folder ? !PHYSFS_mount(folderMountName(path).c_str(), nullptr, appendToPath ? 1 : 0)
-		               : !vxMountRealArchive(fd, path, appendToPath))
+		    if (mounted == VxMountReal::Failed)
 		    {
 			    const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
 			    const char *text = PHYSFS_getErrorByCode(code);
@@ -205,7 +185,7 @@ void removeSubdirs(const char *basedir, const char *subdir)
 		                         }
 		                         if (!PHYSFS_unmount(path.c_str()))
 		                         {
-			                         PHYSFS_unmount(folderMountName(path).c_str());
+			                         PHYSFS_unmount(vxFolderMountName(path).c_str());
 		                         }
 		                         return true;
 	                         });

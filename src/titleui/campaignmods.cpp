@@ -70,11 +70,12 @@ void processCampaignModFile(const std::string &folder, const std::string &platfo
 	modFolder += platformFolder;
 	const std::string realPath = modFolder + separator + name;
 	// An archive is mounted, never read whole: its kind is checked, not its size (a texture pack may pass 2 GiB).
-	if (!vxRealFileIsReadable(realPath, UINT64_MAX, true))
+	const VxMountReal mounted = vxMountRealFolderOrArchive(realPath, kMountPoint, true);
+	if (mounted == VxMountReal::Refused)
 	{
 		return;
 	}
-	if (PHYSFS_mount(realPath.c_str(), kMountPoint, 1) == 0)
+	if (mounted == VxMountReal::Failed)
 	{
 		debug(LOG_ERROR, "Could not mount %s, because: %s.\nPlease delete or move the file specified.",
 		      realPath.c_str(), physfsError());
@@ -95,7 +96,8 @@ void processCampaignModFile(const std::string &folder, const std::string &platfo
 		if (!validateCampaignMod(*info, kMountPoint, realPath))
 			info.reset();
 	}
-	if (PHYSFS_unmount(realPath.c_str()) == 0)
+	const std::string mountedAs = mounted == VxMountReal::MountedFolder ? vxFolderMountName(realPath) : realPath;
+	if (PHYSFS_unmount(mountedAs.c_str()) == 0)
 		debug(LOG_ERROR, "Could not unmount %s, %s", realPath.c_str(), physfsError());
 	if (info)
 		result.push_back(std::move(*info));

@@ -75,7 +75,7 @@ TEST_F(SearchPathTest, MultiplayOrderWritesDirFirstThenModsMpBaseFolder)
 	const auto mounted = getMountedSearchPaths();
 	ASSERT_FALSE(mounted.empty());
 	EXPECT_EQ(fs::path(mounted.front()), writeDir);
-	EXPECT_EQ(realDir("who.txt"), dataPath() + "mods/4.7.0/autoload/g1");
+	EXPECT_EQ(realDir("who.txt"), dataPath() + "mods/4.7.0/autoload/g1/");
 	EXPECT_EQ(realDir("onlybase.txt"), dataPath() + "base");
 	ASSERT_EQ(getLoadedMods().size(), 1u);
 	EXPECT_EQ(getLoadedMods()[0].vfsPath, "mods/4.7.0/autoload/g1");
