@@ -409,18 +409,9 @@ void descriptorDestroy(PHYSFS_Io *io)
 
 PHYSFS_Io *makeDescriptorIo(int fd, uint64_t limit, std::string name)
 {
-	PHYSFS_Io *io = new PHYSFS_Io{};
-	io->version = 0;
-	io->opaque = new DescriptorIo{fd, 0, limit, std::move(name)};
-	io->read = descriptorRead;
-	io->write = descriptorWrite;
-	io->seek = descriptorSeek;
-	io->tell = descriptorTell;
-	io->length = descriptorLength;
-	io->duplicate = descriptorDuplicate;
-	io->flush = descriptorFlush;
-	io->destroy = descriptorDestroy;
-	return io;
+	return new PHYSFS_Io{0, new DescriptorIo{fd, 0, limit, std::move(name)}, descriptorRead, descriptorWrite,
+	                     descriptorSeek, descriptorTell, descriptorLength, descriptorDuplicate, descriptorFlush,
+	                     descriptorDestroy};
 }
 } // namespace
 
@@ -536,18 +527,8 @@ PHYSFS_Io *vxOpenReadStream(const char *fileName, uint64_t maxSize)
 		PHYSFS_close(file);
 		return nullptr;
 	}
-	PHYSFS_Io *io = new PHYSFS_Io{};
-	io->version = 0;
-	io->opaque = file;
-	io->read = archivedRead;
-	io->write = descriptorWrite;
-	io->seek = archivedSeek;
-	io->tell = archivedTell;
-	io->length = archivedLength;
-	io->duplicate = archivedDuplicate;
-	io->flush = descriptorFlush;
-	io->destroy = archivedDestroy;
-	return io;
+	return new PHYSFS_Io{0, file, archivedRead, descriptorWrite, archivedSeek, archivedTell, archivedLength,
+	                     archivedDuplicate, descriptorFlush, archivedDestroy};
 }
 
 bool vxStreamAtEnd(PHYSFS_Io *stream)

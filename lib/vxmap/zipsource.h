@@ -62,8 +62,8 @@ public:
 private:
 	VxZipIOPHYSFSSourceReadProvider() = default;
 
-	PHYSFS_File *m_file = nullptr;   // opened here by name, or
-	PHYSFS_Io *m_stream = nullptr;   // handed in
+	PHYSFS_File *m_file = nullptr; // opened here by name, or
+	PHYSFS_Io *m_stream = nullptr; // handed in
 	uint64_t m_fileLength = 0;
 	PHYSFS_Stat m_stat{}; // all zero when the path could not be stat-ed
 };

@@ -8,6 +8,7 @@
 #include "src/data/maplist.h"
 #include "src/data/modding.h"
 #include "src/save/gameload.h"
+#include "src/titleui/campaignmods.h"
 #include "tests/framework/swapped_file.h"
 
 #include <physfs.h>
@@ -43,15 +44,14 @@ TEST_F(SwappedReads, AReaderNeverWaitsOnAPipeSwappedInAfterItsLook)
 	const struct
 	{
 		const char *name;
-		const char *file;    // below the data folder; a folder when `folder`
+		const char *file; // below the data folder; a folder when `folder`
 		bool folder;
 		std::function<void()> read;
 	} readers[] = {
 	    {"the map list", "maps/swapped.vx", false, [] { buildMapList(false); }},
 	    {"a map package's load", "maps/swapped.vx", false,
 	     [] { GameLoadDetails::makeMapPackageLoad("maps/swapped.vx").getMapPackage(); }},
-	    {"a Vorbis sound", "audio/swapped.ogg", false,
-	     [] { VXVorbisDecoder::fromFilename("audio/swapped.ogg"); }},
+	    {"a Vorbis sound", "audio/swapped.ogg", false, [] { VXVorbisDecoder::fromFilename("audio/swapped.ogg"); }},
 	    {"an Opus sound", "audio/swapped.opus", false,
 	     [] { VXOpusDecoder::fromFilename("audio/swapped.opus", false); }},
 	    {"a video", "sequences/swapped.ogg", false,
@@ -59,6 +59,7 @@ TEST_F(SwappedReads, AReaderNeverWaitsOnAPipeSwappedInAfterItsLook)
 	    {"a shader", "shaders/swapped.frag", false,
 	     [] { gfx_api::gl_pipeline_state_object::readShaderBuf("shaders/swapped.frag", {}); }},
 	    {"the ban list", "banlist.txt", false, [] { NETloadBanList(); }},
+	    {"a campaign mod", "mods/campaign/swapped.vx", false, [] { loadCampaignMods("mods/campaign"); }},
 	    {"a folder mod", "mods/m/swapped", true,
 	     [this]
 	     {
