@@ -1,5 +1,4 @@
-// The transporter timer of the mission interface: the countdown to the next reinforcements, which also sends the
-// waiting transporter on its way ten seconds before the end.
+// The transporter timer of the mission interface: the countdown to the next reinforcements.
 #include "src/hci/transportertimer.h"
 
 #include <algorithm>
@@ -19,8 +18,6 @@
 #include "objects/droid.h"
 #include "objects/missionlists.h"
 #include "objects/offworld.h"
-#include "script/api/apiremoval.h"
-#include "script/scriptevents.h"
 #include "structure/transporter.h"
 
 namespace
@@ -89,14 +86,9 @@ void displayTransporterTimerLabel(WIDGET *psLabel, int xOffset, int yOffset)
 			shown = LZ_COMPROMISED_TIME;
 			if (mission.ETA != LZ_COMPROMISED_TIME)
 			{
+				// The game's tick sends the transporter ten seconds before the end; the label only counts down.
 				const int64_t left = int64_t(mission.ETA) + getReinforceStartTime() - int64_t(gameTime);
 				shown = std::max<int64_t>(left, 0);
-				if (left < 10000 && action == DACTION_TRANSPORTWAITTOFLYIN)
-				{
-					missionFlyTransportersIn(int(selectedPlayer), false);
-					executeFnAndProcessScriptQueuedRemovals(
-					    [&] { triggerEvent(TRIGGER_TRANSPORTER_ARRIVED, psTransporter); });
-				}
 			}
 		}
 	}

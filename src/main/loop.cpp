@@ -175,6 +175,8 @@ void gameStateUpdate()
 		GameStoryLogger::instance().logGameFrame();
 	gameTimeUpdateEnd();
 	countUpdate(true);
+	// Last in the tick: the reinforcements set out once everything of this tick has moved, and fly from the next.
+	missionSendWaitingTransporter();
 	syncLogLine("gameLoop", "End game state update, gameTime = %d", gameTime);
 }
 

@@ -27,6 +27,7 @@
 #include "objects/objmem.h"
 #include "objects/selection.h"
 #include "objects/viewnotify.h"
+#include "script/api/apiremoval.h"
 #include "script/scriptevents.h"
 #include "structure/factory.h"
 #include "structure/transporter.h"
@@ -146,6 +147,31 @@ void missionFlyTransportersIn(int iPlayer, bool bTrack)
 	{
 		psTransporter->activeAudioId = ID_SOUND_BLIMP_FLIGHT;
 	}
+}
+
+void missionSendWaitingTransporter()
+{
+	if (selectedPlayer >= MAX_PLAYERS || mission.ETA < 0 || mission.ETA == LZ_COMPROMISED_TIME)
+	{
+		return;
+	}
+	const ObjectList<DROID> &waiting = mission.apsDroidLists[selectedPlayer];
+	const auto found =
+	    std::find_if(waiting.begin(), waiting.end(),
+	                 [](const DROID *psDroid)
+	                 { return psDroid->isTransporter() && psDroid->action == DACTION_TRANSPORTWAITTOFLYIN; });
+	if (found == waiting.end())
+	{
+		return;
+	}
+	DROID *psTransporter = *found;
+	const int64_t left = int64_t(mission.ETA) + getReinforceStartTime() - int64_t(gameTime);
+	if (left >= 10000)
+	{
+		return;
+	}
+	missionFlyTransportersIn(int(selectedPlayer), false);
+	executeFnAndProcessScriptQueuedRemovals([&] { triggerEvent(TRIGGER_TRANSPORTER_ARRIVED, psTransporter); });
 }
 
 void unloadTransporter(DROID *psTransporter, int32_t x, int32_t y)

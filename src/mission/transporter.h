@@ -23,6 +23,10 @@ void moveDroidsToSafety(DROID *psTransporter);
 // Brings the player's first loaded transporter from the off-world list to the entry point, heading for the landing
 // zone.
 void missionFlyTransportersIn(int iPlayer, bool bTrack);
+// Each tick: the selected player's transporter waiting off world with reinforcements sets out ten seconds before
+// the reinforcement interval ends, and the scripts hear of its arrival; whether or not anything draws the transporter
+// timer (a headless run, a window that does not draw).
+void missionSendWaitingTransporter();
 // The landed transporter puts its cargo on free tiles near (x, y), world units.
 void unloadTransporter(DROID *psTransporter, int32_t x, int32_t y);
 // A transporter that reached the exit goes to the off-world list.

@@ -215,7 +215,7 @@ TEST_F(TransportRun, CarriesUnitsToTheMapAndBackToTheOffWorldList)
 	EXPECT_FALSE(missionDroidsRemaining(0));
 }
 
-TEST_F(TransportRun, TheTimerCountsDownAndSendsTheWaitingTransporterTenSecondsBeforeTheEnd)
+TEST_F(TransportRun, TheTickSendsTheWaitingTransporterTenSecondsBeforeTheEndAndTheTimerCountsDown)
 {
 	psWScreen = W_SCREEN::make();
 	DROID *t = transporter();
@@ -258,6 +258,7 @@ TEST_F(TransportRun, TheTimerCountsDownAndSendsTheWaitingTransporterTenSecondsBe
 		SCOPED_TRACE(c.shown);
 		gameTime = c.time;
 		mission.ETA = c.eta;
+		missionSendWaitingTransporter(); // the tick sends it, the label shows the time
 		displayTransporterTimerLabel(label, 0, 0);
 		EXPECT_EQ(label->getString(), c.shown);
 		EXPECT_TRUE(label->visible());

@@ -23,6 +23,7 @@
 #include "src/hci/interfaceflags.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/radar.h"
+#include "src/hci/transporterforms.h"
 #include "src/hci/reticule.h"
 #include "src/input/keybind.h"
 #include "src/main/systemstages.h"
@@ -520,6 +521,36 @@ TEST_F(CampaignPlay, TheFrameBetweenTheHomeBaseAndAnOffWorldMissionPlaysNoTickOf
 	const auto assertion = std::find_if(log.lines.begin(), log.lines.end(), [](const auto &line)
 	                                    { return line.text.find("Assert in") != std::string::npos; });
 	EXPECT_EQ(log.count("Assert in"), 0u) << (assertion == log.lines.end() ? "" : assertion->text);
+}
+
+// Units from home follow the strike team off world: the player loads a truck into the waiting transporter and
+// launches it; the transporter sets out at the first tick less than ten seconds before the interval ends and lands
+// the truck, though nothing draws the transporter timer (no window here, as in a headless run).
+TEST_F(CampaignPlay, LaunchedReinforcementsSetOutTenSecondsBeforeTheirTimeWithNoTimerDrawn)
+{
+	ASSERT_TRUE(startGameLoop());
+	levels.push_back(aLevelName);
+	ASSERT_TRUE(playUntil([] { return mission.type == LDS_MKEEP; }, 6000));
+	ASSERT_TRUE(playUntil([] { return transporterIn(mission.apsDroidLists[0]) != nullptr; }, 2000, false));
+	ASSERT_EQ(mission.ETA, 120 * 1000);
+	DROID *psTransporter = transporterIn(mission.apsDroidLists[0]);
+	const auto truck = std::find_if(mission.apsDroidLists[0].begin(), mission.apsDroidLists[0].end(),
+	                                [](const DROID *d) { return d->droidType == DROID_CONSTRUCT; });
+	ASSERT_NE(truck, mission.apsDroidLists[0].end()) << "a truck stayed at home";
+	const uint32_t truckId = (*truck)->id;
+	// The player's hands in the transporter screen: the truck into the transporter, then the launch button.
+	setCurrentTransporter(psTransporter, true);
+	transporterAddDroid(psTransporter, *truck);
+	intHandleTransporterLaunch();
+	ASSERT_EQ(psTransporter->action, DACTION_TRANSPORTWAITTOFLYIN);
+	const uint32_t due = getReinforceStartTime() + uint32_t(mission.ETA);
+
+	const auto onMap = [&] { return findDroidInList(apsDroidLists[0], psTransporter->id) != nullptr; };
+	ASSERT_TRUE(playUntil(onMap, 1300, false)) << "the reinforcements never set out";
+	EXPECT_EQ(gameTime, due - 10000 + 100) << "the first tick less than ten seconds before the end";
+	EXPECT_EQ(psTransporter->order.type, DORDER_TRANSPORTIN);
+	ASSERT_TRUE(playUntil([&] { return findDroidInList(apsDroidLists[0], truckId) != nullptr; }, 1000, false))
+	    << "the truck is landed";
 }
 
 // The campaign selector's start: the bundled campaign list's entry names the first level, and a single-player
