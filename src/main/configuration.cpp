@@ -66,13 +66,14 @@ void keepUnreadableConfig(const char *text, uint32_t size)
 // A file too large to read is kept the same way, copied piece by piece rather than read whole.
 void keepOversizedConfig()
 {
-	PHYSFS_File *in = vxOpenRead(kConfigFile);
+	// Read through the handle that was judged: a pipe swapped in after the look at the file is never waited on.
+	PHYSFS_Io *in = vxOpenReadStream(kConfigFile, UINT64_MAX);
 	PHYSFS_File *out = in ? PHYSFS_openWrite(kConfigBackupFile) : nullptr;
 	bool ok = out != nullptr;
 	std::vector<char> piece(65536);
 	while (ok)
 	{
-		const PHYSFS_sint64 got = PHYSFS_readBytes(in, piece.data(), piece.size());
+		const PHYSFS_sint64 got = in->read(in, piece.data(), piece.size());
 		if (got <= 0)
 		{
 			ok = got == 0;
@@ -83,7 +84,7 @@ void keepOversizedConfig()
 	if (out && !PHYSFS_close(out))
 		ok = false;
 	if (in)
-		PHYSFS_close(in);
+		in->destroy(in);
 	if (ok)
 		debug(LOG_INFO, "Kept the unreadable configuration file as \"%s\"", pathForLog(kConfigBackupFile).c_str());
 	else
