@@ -33,17 +33,18 @@ FRESH_PROCESS = [
 ]
 
 # Faults not yet mended: each test here passes alone and fails after others in one process, because the game does
-# not reset what an earlier test left. Each line names what is known to leak; remove a line once its reset is in.
+# not reset what an earlier test left. Each line says what goes wrong; remove a line once the reset is in.
 STILL_LEAKING = [
     (r"MessagesInFlight\.ALockStepThatWouldWaitForEverIsRefused",
      "after a campaign started from its menu (CampaignFixture.StartingACampaignTakesTheChoices, CampaignPlay.*) "
      "the slot that would wait is not found"),
-    (r"Interface\.(ADragEndingOnABuildingIsABoxEvenWhenOneFrameTookTheWholeDrag|ATruckClickedOntoOilIsOrderedTo"
-     r"BuildADerrickOnIt|ClicksOnOwnBuildingsSelectAsTheirButtonAndKeysAskAndTellTheScriptDebugger|AConfirmed"
-     r"PlacementOrdersTheBuilderAndItsReleaseGivesNoMoveOrder|TheReleaseOfTheClickThatPickedAStructureLeavesIts"
-     r"BlueprintWithThePointer|TheManufactureKeyOpensThePanelOnceAndNotForASpectator|AFactorysButtonsShowIts"
-     r"NumberTheRunStillToComeAndItsProgress|AClickOnTheMiddleOfThePanelsCloseButtonClosesIt)",
-     "after other Interface tests or the lobby statistics tests, clicks select and order otherwise"),
+    (r"Interface\..*",
+     "after other Interface tests or the lobby statistics tests, clicks select, place and order otherwise; which "
+     "of the interface's tests fail changes with the order"),
+    (r"QuickChat\.TheNotReadyKickIsWarnedAndAnnounced", "after earlier tests the kick is not announced"),
+    (r"CmdInterface\.TheRoomStatusListsEverySlotOfAHostedLobby",
+     "after earlier tests (other than the slash commands', whose joins now go) a slot lists an identity key"),
+    (r"ScriptTest\.ArgumentsConvertAsTheParametersNeed", "after earlier tests an argument converts otherwise"),
     (r"LaunchTest\.TestSettingsFileSetsTheGameAndThePlayerSlots",
      "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
     (r"SettingsFile\.AWriteBeforeTheRendererChoosesKeepsTheTerrainKey",
