@@ -33,9 +33,11 @@ constexpr size_t kMaxPendingJoins = 64;
 constexpr size_t kMaxPendingJoinsPerAddress = 8;
 // Connections taken from the listen backlog each time the network loop runs.
 constexpr size_t kMaxAcceptsPerRound = 8;
-// Making room for a newcomer: a connection that has sent nothing is silent once it is older than this (a real
-// joiner sends its preamble as soon as it is connected); one that has sent bytes is stalled once it waited this long
-// to finish the step of the handshake it is in. A connection that progresses is never given up for a newcomer.
+// Making room for a newcomer: only a finished step of the handshake counts as progress, never bytes that arrive. A
+// connection that has finished none since it was accepted is given up first once it is older than this (a real joiner
+// sends its whole preamble as soon as it is connected, and what it sent is read before anybody is given up); one that
+// has finished a step is given up once it waited this long to finish the next. A connection that finishes its steps
+// in time is never given up for a newcomer.
 constexpr auto kSilentAfter = std::chrono::milliseconds(250);
 constexpr auto kStalledAfter = std::chrono::milliseconds(2000);
 
@@ -62,6 +64,7 @@ struct PendingJoin
 	size_t preambleBytes = 0;
 	Clock::time_point started;
 	Clock::time_point lastStep; // when it was accepted or last finished a step of the handshake
+	bool stepped = false;       // it has finished a step of the handshake
 	size_t bytesIn = 0;
 	std::vector<uint8_t> challenge;
 	EcKey clientIdentity;
@@ -188,15 +191,15 @@ bool isEarlyJoin(const PendingJoin &join)
 	       join.state == JoinState::ReadingLobbyConnectionCheck;
 }
 
-// How readily an unfinished join is given up to make room: 0 for one that has sent nothing for a while, 1 for one
-// that stalled within the handshake, 2 for one that has sent nothing yet but was only just accepted; none for one
-// that progresses or waits for the host.
+// How readily an unfinished join is given up to make room: 0 for one that has finished no step of the handshake for a
+// while (whatever bytes it sent), 1 for one that stalled within the handshake, 2 for one that was only just accepted;
+// none for one that finishes its steps in time or waits for the host.
 std::optional<int> evictionRank(const PendingJoin &join, Clock::time_point now)
 {
 	if (!isEarlyJoin(join))
 		return std::nullopt;
 	const auto waited = now - join.lastStep;
-	if (join.bytesIn == 0)
+	if (!join.stepped)
 		return waited >= kSilentAfter ? 0 : 2;
 	if (waited >= kStalledAfter)
 		return 1;
@@ -224,10 +227,10 @@ template <typename Filter> PendingJoin *joinToGiveUp(const Filter &filter, Clock
 }
 
 // A table entry for a new connection from the address; null when it must be refused. What the unfinished joins sent
-// is read first, so that a joiner whose bytes are already here counts as progressing. An address at its quota makes
-// room only with its own silent or stalled join (the one accepted last goes last), so that silent connections cannot
-// lock out a real joiner behind the same address (a shared network, a home router); when all of its joins progress,
-// the newcomer is refused: an address never takes more of the table than its quota, however it trickles bytes.
+// is read first, so that a joiner whose step is already here counts as progressing. An address at its quota makes
+// room only with its own join that has finished no step or stalled (the one accepted last goes last), so that silent
+// or trickling connections cannot lock out a real joiner behind the same address (a shared network, a home router);
+// when all of its joins progress, the newcomer is refused: an address never takes more of the table than its quota.
 // When the table is full, the most silent or stalled join of anybody makes room; when every join progresses, the
 // newcomer is refused.
 PendingJoin *takePendingJoinEntry(const std::string &address)
@@ -300,6 +303,7 @@ void handlePreamble(PendingJoin &join)
 		return;
 	}
 	join.lastStep = Clock::now();
+	join.stepped = true;
 	uint32_t major = 0, minor = 0;
 	memcpy(&major, join.preamble, 4);
 	memcpy(&minor, join.preamble + 4, 4);
@@ -393,7 +397,10 @@ void accept(PendingJoin &join, int32_t slot)
 	NETsetSessionKeys(slot, std::move(slotKeys));
 	join.conn = nullptr;
 	NETlogEntry("Player joined", NET_JOIN, slot);
-	debug(LOG_NET, "Player %s joined slot %d from %s", join.name.c_str(), slot, address.c_str());
+	{
+		NetLogEvent event;
+		debug(LOG_NET, "Player %s joined slot %d from %s", join.name.c_str(), slot, address.c_str());
+	}
 	const EcKey identity = join.clientIdentity;
 	join = PendingJoin();
 	// The newcomer learns every slot, the others learn the newcomer's.

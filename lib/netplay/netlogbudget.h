@@ -10,6 +10,19 @@
 // A share: this many bytes at once, refilled at the rate; so at most burst + 60 × rate bytes in any minute.
 constexpr size_t NET_LOG_BURST_BYTES = 64 * 1024;
 constexpr size_t NET_LOG_BYTES_PER_SECOND = 1024;
+// What every peer address together may make the log say, whatever the number of addresses: a share beside each
+// address's own, twice as large at once (one address never takes it all) and refilled as fast, so at most 188 KiB
+// in any minute; and no more than the total over the process's life. Beyond it the lines are held back, with one
+// notice when that begins and one summary line a minute at most.
+constexpr size_t NET_LOG_ALL_BURST_BYTES = 2 * NET_LOG_BURST_BYTES;
+constexpr size_t NET_LOG_ALL_BYTES_PER_SECOND = 1024;
+constexpr uint64_t NET_LOG_ALL_TOTAL_BYTES = 16ull * 1024 * 1024;
+constexpr int NET_LOG_SUMMARY_SECONDS = 60;
+// The lines that tell of a player joining, being kicked or dropped are written whatever the shares hold (the
+// operator must see who came and went); they have a bound of their own, for all addresses together: this many at
+// once, refilled at the rate.
+constexpr size_t NET_LOG_EVENT_BURST_LINES = 256;
+constexpr size_t NET_LOG_EVENT_LINES_PER_MINUTE = 120;
 
 // The share of what taking a new connection makes the log say, before anybody knows whose it is.
 inline const std::string NET_LOG_INCOMING_CONNECTIONS = "(incoming connections)";
@@ -42,8 +55,24 @@ private:
 	bool active_ = true;
 };
 
+// Marks the lines written while it lives as telling of a player joining, being kicked or dropped.
+class NetLogEvent
+{
+public:
+	NetLogEvent();
+	~NetLogEvent();
+	NetLogEvent(const NetLogEvent &) = delete;
+	NetLogEvent &operator=(const NetLogEvent &) = delete;
+
+private:
+	bool outer_;
+};
+
 // Whether a line of that length may be written under the current charge, taking it from the share.
 bool NETlogChargeAllows(size_t length);
+// What this thread writes from now on is charged to the share of all addresses: for threads that only ever work on
+// peers' connections.
+void NETchargeThisThreadToPeers();
 // Installs the log's gate; called when the network core starts.
 void NETinstallLogBudget();
 // Forgets every share (tests).

@@ -219,8 +219,11 @@ void receiveSharedGameQueue(uint32_t from, const NetMessage &message)
 	if (queue->numMessagesForProcessing() + frames > kMaxQueuedGameMessages ||
 	    queue->bytesForProcessing() + (size - 1) > kMaxQueuedGameBytes)
 	{
-		debug(LOG_WARNING, "Game messages of %u pile up unrun (%zu queued); %s", unsigned(player),
-		      queue->numMessagesForProcessing(), NetPlay.isHost ? "dropping the sender" : "refused");
+		{
+			NetLogEvent event;
+			debug(LOG_WARNING, "Game messages of %u pile up unrun (%zu queued); %s", unsigned(player),
+			      queue->numMessagesForProcessing(), NetPlay.isHost ? "dropping the sender" : "refused");
+		}
 		NETlogEntry("Game queue full", NET_SHARE_GAME_QUEUE, from);
 		if (NetPlay.isHost)
 			NETplayerDropped(from);
@@ -362,7 +365,10 @@ bool readConnection(uint32_t slot)
 		netCore().lastHeard[slot] = std::chrono::steady_clock::now();
 	if (!NETqueueInsertRaw(NETnetQueue(slot), buffer, static_cast<size_t>(*received)))
 	{
-		debug(LOG_WARNING, "Dropping %u: it sent a message of no known type", unsigned(slot));
+		{
+			NetLogEvent event;
+			debug(LOG_WARNING, "Dropping %u: it sent a message of no known type", unsigned(slot));
+		}
 		if (NetPlay.isHost)
 			NETplayerDropped(slot);
 		else
@@ -735,7 +741,10 @@ void dropPlayer(uint32_t player, bool linger)
 	{
 		core.hooks.playerDropping(player);
 	}
-	debug(LOG_INFO, "Player %u dropped", unsigned(player));
+	{
+		NetLogEvent event;
+		debug(LOG_INFO, "Player %u dropped", unsigned(player));
+	}
 	NETlogEntry("Player dropped", NET_PLAYER_DROPPED, player);
 	removeConnection(player, linger);
 	NETclearSessionKeys(player);
@@ -798,8 +807,11 @@ bool NETnoteRefusedMessage(uint32_t player)
 	const uint32_t count = ++core.invalidClaims[player];
 	if (NetPlay.isHost && count >= kRefusalsBeforeDrop && core.connections[player] && !isLocalSlot(player))
 	{
-		debug(LOG_WARNING, "Dropping %u: it keeps sending messages that are refused (%u)", unsigned(player),
-		      unsigned(count));
+		{
+			NetLogEvent event;
+			debug(LOG_WARNING, "Dropping %u: it keeps sending messages that are refused (%u)", unsigned(player),
+			      unsigned(count));
+		}
 		NETplayerDropped(player);
 		return false;
 	}

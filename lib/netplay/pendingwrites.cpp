@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/netplay/compression.h"
 #include "lib/netplay/connectionprovider.h"
+#include "lib/netplay/netlogbudget.h"
 
 namespace
 {
@@ -72,8 +73,11 @@ void PendingWritesManager::append(IClientConnection *conn, const uint8_t *data, 
 	if (queued + size > kMaxPendingBytesPerConnection)
 	{
 		// A peer that stops reading would make us hold everything sent to it: it fails like a reset one.
-		debug(LOG_NET, "Peer %s reads too slowly (%zu bytes unsent); dropping it", conn->textAddress().c_str(),
-		      queued);
+		{
+			NetLogEvent event;
+			debug(LOG_NET, "Peer %s reads too slowly (%zu bytes unsent); dropping it", conn->textAddress().c_str(),
+			      queued);
+		}
 		conn->setWriteErrorCode(make_network_error_code(ENOBUFS));
 		if (it != pendingWrites_.end())
 		{
@@ -185,6 +189,8 @@ int PendingWritesManager::threadFunc(void *self)
 
 void PendingWritesManager::threadImplFunction()
 {
+	// What this thread says is about peers' connections: a stranger whose connections fail must not fill the log.
+	NETchargeThisThreadToPeers();
 	vxLockMutex(mutex_);
 	while (!stopRequested_)
 	{

@@ -217,7 +217,20 @@ bool shouldProcessMessage(NETQUEUE queue, uint8_t type)
 		}
 		return true;
 	}
-	return NETisNetMessageType(type);
+	if (!NETisNetMessageType(type))
+		return false;
+	// Requests that only the host answers, and slot moves that only the host makes: what arrives from elsewhere is
+	// refused here and counted against its sender, before a handler that takes it for a mistake of this program.
+	const bool forTheHost = type == NET_COLOURREQUEST || type == NET_FACTIONREQUEST || type == NET_TEAMREQUEST ||
+	                        type == NET_POSITIONREQUEST || type == NET_READY_REQUEST || type == NET_FILE_CANCELLED;
+	const bool fromTheHost = type == NET_PLAYER_SWAP_INDEX;
+	if ((forTheHost && !NetPlay.isHost) || (fromTheHost && (NetPlay.isHost || queue.index != NetPlay.hostPlayer)))
+	{
+		if (NETnoteRefusedMessage(queue.index))
+			debug(LOG_WARNING, "Refused %s from %u", NETmessageTypeName(type), unsigned(queue.index));
+		return false;
+	}
+	return true;
 }
 
 void recvNetMessages()

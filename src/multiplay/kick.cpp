@@ -5,6 +5,7 @@
 #include "lib/framework/i18n.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netlogbudget.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
@@ -51,7 +52,10 @@ void kickPlayer(unsigned player, const char *reason, LOBBY_ERROR_TYPES type, boo
 {
 	if (!hostOnly() || player >= MAX_CONNECTED_PLAYERS)
 		return;
-	debug(LOG_INFO, "Kicking player %u (%s). Reason: %s", player, getPlayerName(player, false), reason);
+	{
+		NetLogEvent event;
+		debug(LOG_INFO, "Kicking player %u (%s). Reason: %s", player, getPlayerName(player, false), reason);
+	}
 	sendKick(NETbroadcastQueue(), player, reason ? reason : "", type);
 	// The kicked player reads why before its connection closes.
 	NETflush();

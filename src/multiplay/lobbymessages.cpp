@@ -65,7 +65,11 @@ void handleTextMessage(NETQUEUE queue)
 {
 	NetworkTextMessage message(0, "");
 	if (!message.receive(queue))
+	{
+		if (NETnoteRefusedMessage(queue.index))
+			debug(LOG_WARNING, "Refused NET_TEXTMSG from %u", unsigned(queue.index));
 		return;
+	}
 	const bool slotSender = message.sender >= 0 && message.sender < static_cast<int32_t>(MAX_CONNECTED_PLAYERS);
 	// A peer speaks only for itself; the host also passes on system lines.
 	if (slotSender && static_cast<uint32_t>(message.sender) != queue.index && !fromHost(queue))

@@ -9,6 +9,7 @@
 #include "lib/netplay/netfiles.h"
 #include "lib/netplay/netmessagetypes.h"
 #include "lib/netplay/netnamechange.h"
+#include "lib/netplay/netlogbudget.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
@@ -555,7 +556,10 @@ using KickTimers = std::array<std::optional<std::chrono::steady_clock::time_poin
 // The host's automatic kick of another human, told why; the event line names the kind of kick.
 void autoKick(uint32_t slot, const char *kind, const char *text, LOBBY_ERROR_TYPES type)
 {
-	debug(LOG_INFO, "Automatic %s of player %u: %s", kind, slot, text);
+	{
+		NetLogEvent event;
+		debug(LOG_INFO, "Automatic %s of player %u: %s", kind, slot, text);
+	}
 	if (cmdInterfaceIsActive())
 		cmdInterfaceOutputf("VXEVENT: %s: %u %s %s\n", kind, slot, NetPlay.players[slot].IPtextAddress.c_str(),
 		                    cmdInterfacePlayerFields(slot).pk.c_str());
@@ -645,15 +649,26 @@ int silentPlayerLimitSeconds(bool loading)
 
 void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
 {
-	static KickTimers holdingSince;
+	using Duration = std::chrono::steady_clock::duration;
+	// What each player has made the game wait: the time it held the game grows while the game waits for it and
+	// shrinks as fast while the game runs without waiting for it, so a player that lets the game move a tick now and
+	// then still reaches the bound. Bytes that arrive are no progress: a player moves the game on only with a whole
+	// message that advances its game time, or by finishing its loading.
+	struct Hold
+	{
+		std::optional<std::chrono::steady_clock::time_point> seen; // the last call that saw the slot's player
+		bool holding = false;
+		Duration held{};
+	};
+	static std::array<Hold, MAX_CONNECTED_PLAYERS> holds;
 	if (!NetPlay.isHost || !NetPlay.bComms)
 	{
-		holdingSince.fill(std::nullopt);
+		holds.fill(Hold());
 		return;
 	}
-	// How long the player may stay silent while the game waits for it: it has not finished loading (it says nothing
-	// until it has), or the lock-step waits for its game time; none when the game does not wait for it.
-	const auto silenceAllowed = [](uint32_t slot) -> std::optional<int>
+	// How long the player may hold the game while the game waits for it: it has not finished loading, or the
+	// lock-step waits for its game time; none when the game does not wait for it.
+	const auto holdAllowed = [](uint32_t slot) -> std::optional<int>
 	{
 		if (allPlayersLoading || !ingame.timeEveryoneIsInGame)
 		{
@@ -665,43 +680,44 @@ void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
 			return std::nullopt;
 		return silentPlayerLimitSeconds(false);
 	};
-	// Players who wait for a stopped one fall silent too: of those silent for their limit, only the one that fell
-	// silent first is dropped, and the others start counting again (they speak once the game moves on).
-	std::optional<uint32_t> silentFirst;
-	std::chrono::steady_clock::time_point silentFirstHeard;
-	int silentFirstLimit = 0;
+	// Players who wait for a stopped one may hold the game too: of those past their limit, only the one that held it
+	// longest is dropped, and the others start counting again (they move on once the game does).
+	std::optional<uint32_t> heldLongest;
+	Duration longest{};
+	int heldLongestLimit = 0;
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 	{
-		const std::optional<std::chrono::steady_clock::time_point> heard = NETlastHeardFrom(slot);
-		const std::optional<int> limit =
-		    heard && isHumanPlayer(slot) && slot != NetPlay.hostPlayer ? silenceAllowed(slot) : std::nullopt;
-		if (!limit)
+		Hold &hold = holds[slot];
+		if (!NETlastHeardFrom(slot) || !isHumanPlayer(slot) || slot == NetPlay.hostPlayer)
 		{
-			holdingSince[slot].reset();
+			hold = Hold();
 			continue;
 		}
-		if (!holdingSince[slot])
-			holdingSince[slot] = now;
-		// Silent since it began to hold the game, or since it last sent anything, whichever is later.
-		if (now - std::max(*holdingSince[slot], *heard) < std::chrono::seconds(*limit))
+		const std::optional<int> limit = holdAllowed(slot);
+		const Duration since = hold.seen ? std::max(Duration::zero(), now - *hold.seen) : Duration::zero();
+		if (limit && hold.holding)
+			hold.held += since;
+		else if (!limit)
+			hold.held = std::max(Duration::zero(), hold.held - since);
+		hold.seen = now;
+		hold.holding = limit.has_value();
+		if (!limit || hold.held < std::chrono::seconds(*limit))
 			continue;
-		if (!silentFirst || *heard < silentFirstHeard)
+		if (!heldLongest || hold.held > longest)
 		{
-			silentFirst = slot;
-			silentFirstHeard = *heard;
-			silentFirstLimit = *limit;
+			heldLongest = slot;
+			longest = hold.held;
+			heldLongestLimit = *limit;
 		}
 	}
-	if (!silentFirst)
+	if (!heldLongest)
 		return;
-	const uint32_t slot = *silentFirst;
-	for (auto &since : holdingSince)
-		if (since)
-			since = now;
-	holdingSince[slot].reset();
+	const uint32_t slot = *heldLongest;
+	for (Hold &hold : holds)
+		hold.held = Duration::zero();
 	char text[128];
-	snprintf(text, sizeof(text), _("Player %s sent nothing for %d seconds while the game waited for it."),
-	         getPlayerName(slot, true), silentFirstLimit);
+	snprintf(text, sizeof(text), _("Player %s held up the game for %d seconds."),
+	         getPlayerName(slot, true), heldLongestLimit);
 	autoKick(slot, "lag-kick", text, ERROR_CONNECTION);
 }
 

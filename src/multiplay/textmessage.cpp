@@ -6,6 +6,7 @@
 #include "lib/framework/utf8decode.h"
 #include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/sound/audio.h"
@@ -64,7 +65,8 @@ bool NetworkTextMessage::decode(MessageReader &r)
 	UTF8CutToBytes(text, 254);
 	if (sender >= 0)
 		blankControlCharacters(text);
-	return NETendDecode(r);
+	// A sender is a slot, a system line (-1) or a notification (-2); anything else comes from nobody.
+	return NETendDecode(r) && sender >= -2 && sender < static_cast<int32_t>(MAX_CONNECTED_PLAYERS);
 }
 
 void displayTextMessageOnConsole(const NetworkTextMessage &message)
@@ -155,7 +157,8 @@ bool receiveTextMessage(NETQUEUE queue)
 	NetworkTextMessage message(0, "");
 	if (!message.receive(queue) || !senderMatchesQueue(message.sender, queue))
 	{
-		debug(LOG_WARNING, "Refused NET_TEXTMSG from %u", unsigned(queue.index));
+		if (NETnoteRefusedMessage(queue.index))
+			debug(LOG_WARNING, "Refused NET_TEXTMSG from %u", unsigned(queue.index));
 		return false;
 	}
 	reportChat(message, "VXCHATGAM");

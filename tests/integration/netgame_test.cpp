@@ -71,6 +71,8 @@ public:
 		toHostMs_ = toHost.count();
 		toClientMs_ = toClient.count();
 	}
+	// From now on what goes towards the host goes one byte at a time, one every `interval` (0: as it comes).
+	void trickleToHost(std::chrono::milliseconds interval) { trickleMs_ = interval.count(); }
 
 private:
 	using Clock = std::chrono::steady_clock;
@@ -79,6 +81,7 @@ private:
 		int from, to;
 		std::deque<std::pair<Clock::time_point, std::string>> held;
 		bool open = true;
+		Clock::time_point nextByte{};
 	};
 	static int connectTo(uint16_t port)
 	{
@@ -131,7 +134,17 @@ private:
 					else
 						p.open = false; // passed on as a close once the held bytes are out
 				}
-				while (!p.held.empty() && p.held.front().first <= now)
+				const long trickle = i % 2 == 0 ? trickleMs_.load() : 0;
+				if (trickle > 0 && !p.held.empty() && p.held.front().first <= now && now >= p.nextByte)
+				{
+					std::string &bytes = p.held.front().second;
+					send(p.to, bytes.data(), 1, MSG_NOSIGNAL);
+					bytes.erase(0, 1);
+					if (bytes.empty())
+						p.held.pop_front();
+					p.nextByte = now + std::chrono::milliseconds(trickle);
+				}
+				while (trickle == 0 && !p.held.empty() && p.held.front().first <= now)
 				{
 					const std::string &bytes = p.held.front().second;
 					send(p.to, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -143,7 +156,7 @@ private:
 		}
 	}
 	uint16_t target_;
-	std::atomic<long> toHostMs_, toClientMs_;
+	std::atomic<long> toHostMs_, toClientMs_, trickleMs_{0};
 	int listener_ = -1;
 	uint16_t port_ = 0;
 	std::vector<Pipe> pipes_;
@@ -879,6 +892,109 @@ TEST_F(NetGame, ARejoiningAttackerCannotFillTheHostsLog)
 	EXPECT_TRUE(positionRefused[0] && positionRefused[1]);
 }
 
+namespace
+{
+// A connection from the given loopback address that says it speaks version 0.0 and is closed at once, without
+// lingering (so that tens of thousands of them leave no sockets waiting); false when it could not be made.
+bool wrongVersionJoin(uint16_t port, const std::string &from)
+{
+	const int fd = socket(AF_INET, SOCK_STREAM, 0);
+	if (fd < 0)
+		return false;
+	const linger abort = {1, 0};
+	setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+	sockaddr_in local = {};
+	local.sin_family = AF_INET;
+	inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+	sockaddr_in host = {};
+	host.sin_family = AF_INET;
+	host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	host.sin_port = htons(port);
+	const bool made = bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) == 0 &&
+	                  connect(fd, reinterpret_cast<sockaddr *>(&host), sizeof(host)) == 0;
+	if (made)
+	{
+		const uint8_t preamble[8] = {};
+		send(fd, preamble, sizeof(preamble), MSG_NOSIGNAL);
+	}
+	close(fd);
+	return made;
+}
+} // namespace
+
+// A stranger rotating over 1, 16 or 256 source addresses opens connections that the host refuses as fast as it takes
+// them, for 30 s, against three hosts at --debug=net side by side: however many the addresses, each host writes no
+// more about them than the share of all addresses allows (128 KiB at once, 1 KiB a second), in each of its two
+// outputs. A real client that joins from the attacker's own address meanwhile is still seen joining in the log.
+TEST_F(NetGame, AStrangerRotatingAddressesCannotFillTheHostsLog)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeNetgameSettings(data);
+	const int addressCounts[3] = {1, 16, 256};
+	uint16_t ports[3] = {port, loopbackFreePort(), loopbackFreePort()};
+	std::string outputs[3], names[3];
+	for (int h = 0; h < 3; ++h)
+	{
+		names[h] = "host" + std::to_string(addressCounts[h]);
+		outputs[h] = start(names[h], {"--datadir=" + data.string(), "--gameport=" + std::to_string(ports[h]),
+		                              "--autohost=netgame.json", "--startplayers=4", "--debug=net"})
+		                 .outputPath;
+	}
+	for (int h = 0; h < 3; ++h)
+		ASSERT_TRUE(waitForText(programs[h], outputs[h], "MULTIOP_HOST", 60000)) << tail(readTextFile(outputs[h]));
+	const auto logBytes = [&](int h) { return folderBytes(config(names[h])) + fs::file_size(outputs[h]); };
+	// The attacker's addresses: 127.0.0.1 alone, or 127.2.h.1 onwards.
+	const auto address = [&](int h, int i)
+	{
+		return addressCounts[h] == 1 ? std::string("127.0.0.1")
+		                             : "127.2." + std::to_string(h) + "." + std::to_string(1 + i % addressCounts[h]);
+	};
+	using Clock = std::chrono::steady_clock;
+	std::atomic<bool> stop{false};
+	std::atomic<long> connections[3] = {};
+	std::vector<std::thread> attackers;
+	uintmax_t before[3], afterBurst[3];
+	for (int h = 0; h < 3; ++h)
+		before[h] = logBytes(h);
+	const auto attackStart = Clock::now();
+	for (int h = 0; h < 3; ++h)
+		attackers.emplace_back(
+		    [&, h]
+		    {
+			    for (int i = 0; !stop; ++i)
+				    connections[h] += wrongVersionJoin(ports[h], address(h, i)) ? 1 : 0;
+		    });
+	std::this_thread::sleep_for(std::chrono::seconds(10));
+	for (int h = 0; h < 3; ++h)
+		afterBurst[h] = logBytes(h);
+	const auto steadyStart = Clock::now();
+	// A real player behind the attacker's one address joins meanwhile.
+	start("a", {"--join=127.0.0.1:" + std::to_string(ports[0])});
+	std::this_thread::sleep_for(std::chrono::seconds(20));
+	stop = true;
+	for (std::thread &t : attackers)
+		t.join();
+	const double seconds = std::chrono::duration<double>(Clock::now() - attackStart).count();
+	const double steadySeconds = std::chrono::duration<double>(Clock::now() - steadyStart).count();
+	std::this_thread::sleep_for(std::chrono::seconds(1));
+	const double share = double(NET_LOG_ALL_BURST_BYTES) + seconds * NET_LOG_ALL_BYTES_PER_SECOND;
+	for (int h = 0; h < 3; ++h)
+	{
+		const std::string output = readTextFile(outputs[h]);
+		const uintmax_t grown = logBytes(h) - before[h];
+		const double steadyPerMinute = double(logBytes(h) - afterBurst[h]) * 60.0 / steadySeconds;
+		EXPECT_GT(connections[h], 1000) << names[h];
+		// The share of all addresses in each of the two outputs, a summary a minute and what the host says of its
+		// own accord.
+		EXPECT_LT(double(grown), 2 * share * 1.2) << names[h] << tail(output);
+		std::printf("[ figures ] %d address(es): %ld refused connections in %.1f s made the host's output and files "
+		            "grow by %ju bytes (%ju in the first 10 s), then %.0f bytes a minute\n",
+		            addressCounts[h], connections[h].load(), seconds, grown, afterBurst[h] - before[h], steadyPerMinute);
+	}
+	EXPECT_NE(readTextFile(outputs[0]).find(" joined slot "), std::string::npos)
+	    << tail(readTextFile(outputs[0]));
+}
+
 // A client that stops answering in a running game (stopped with SIGSTOP) holds everybody's game only for the host's
 // lag-kick time, here the least it takes (15 s): then the host drops it, the host and the other client play on in
 // step, and the stopped client, once it runs again, learns that it was thrown out and why, and ends with code 1.
@@ -933,7 +1049,7 @@ TEST_F(NetGame, AStoppedClientHoldsTheGameOnlyForTheLagKickTime)
 	const std::string stoppedOut = readTextFile(config("b") + ".out");
 	EXPECT_EQ(code, 1) << tail(stoppedOut);
 	EXPECT_NE(stoppedOut.find("Leaving the game: kicked by the host: Player"), std::string::npos) << tail(stoppedOut);
-	EXPECT_NE(stoppedOut.find("sent nothing for 15 seconds"), std::string::npos) << tail(stoppedOut);
+	EXPECT_NE(stoppedOut.find("held up the game for 15 seconds"), std::string::npos) << tail(stoppedOut);
 
 	stopVexmoor(programs[0], SIGKILL, 10000);
 	stopVexmoor(programs[1], SIGKILL, 10000);
@@ -951,6 +1067,51 @@ TEST_F(NetGame, AStoppedClientHoldsTheGameOnlyForTheLagKickTime)
 	std::printf("[ figures ] a stopped client held the game %.1f s (lag-kick time 15 s) before the host dropped it; "
 	            "%zu ticks ran meanwhile; it exited with %d once it ran again\n",
 	            held, ticksAtKick - ticksAtStop, code);
+}
+
+// A client whose bytes reach the host one a second from some point of a running game holds everybody's
+// game only for the host's lag-kick time (15 s): the bytes that trickle in are no progress, only a whole message that
+// advances its game time is. The host drops it then, and the other client plays on with the host.
+TEST_F(NetGame, AClientTricklingItsBytesHoldsTheGameOnlyForTheLagKickTime)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeNetgameSettings(data);
+	const std::string syncLog = "--debug-verbose-sync-logs-until=4000000000";
+	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	                                      "--autohost=netgame.json", "--startplayers=3", "--debug=net", syncLog},
+	                             "hostAutoLagKickSeconds=15\n");
+	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+	const std::string hostOut = host.outputPath;
+	DelayRelay relay(port, std::chrono::milliseconds(0));
+	start("a", {"--join=127.0.0.1:" + std::to_string(port), syncLog});
+	start("b", {"--join=127.0.0.1:" + std::to_string(relay.port()), syncLog});
+	using Clock = std::chrono::steady_clock;
+	const auto deadline = Clock::now() + std::chrono::seconds(120);
+	while (tickChecksums(config("host")).size() < 100 && Clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	ASSERT_GE(tickChecksums(config("host")).size(), 100u) << tail(readTextFile(hostOut));
+
+	relay.trickleToHost(std::chrono::milliseconds(1000));
+	const auto trickleAt = Clock::now();
+	std::optional<Clock::time_point> kicked;
+	while (!kicked && Clock::now() < trickleAt + std::chrono::seconds(45))
+	{
+		if (readTextFile(hostOut).find("Automatic lag-kick of player") != std::string::npos)
+			kicked = Clock::now();
+		else
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	ASSERT_TRUE(kicked) << "still held after 45 s" << tail(readTextFile(hostOut));
+	// The game waits for it from a moment after the trickle began (what was on its way still arrives whole).
+	const double held = std::chrono::duration<double>(*kicked - trickleAt).count();
+	EXPECT_GE(held, 12.0);
+	EXPECT_LT(held, 25.0);
+	EXPECT_NE(readTextFile(hostOut).find("held up the game for 15 seconds"), std::string::npos);
+	const size_t ticksAtKick = tickChecksums(config("host")).size();
+	while (tickChecksums(config("host")).size() < ticksAtKick + 50 && Clock::now() < *kicked + std::chrono::seconds(30))
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	EXPECT_GE(tickChecksums(config("host")).size(), ticksAtKick + 50) << tail(readTextFile(hostOut));
+	std::printf("[ figures ] a client trickling a byte a second held the game %.1f s (lag-kick time 15 s)\n", held);
 }
 
 namespace
@@ -1051,6 +1212,74 @@ TEST_F(NetGame, SilentConnectionsDoNotLockARealClientOut)
 	std::printf("[ figures ] a real client joined %.1f s after it started with nobody in the way, %.1f s beside 216 "
 	            "silent connections renewed as the host let them go; join probe %.0f ms at most meanwhile\n",
 	            quietSeconds, crowdedSeconds, slowestProbeMs);
+}
+
+// Two hundred connections from 127.0.0.1 that each send a byte a second, renewed as the host lets them go, do not
+// keep that address's join places: real clients from the same address (people behind one router) still join, as
+// bytes that trickle in are no step of the handshake.
+TEST_F(NetGame, TricklingConnectionsDoNotLockOutRealClientsFromTheirAddress)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeNetgameSettings(data);
+	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
+	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	                                      "--autohost=netgame.json", "--startplayers=4", "--debug=net"});
+	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+	const std::string hostOut = host.outputPath;
+	using Clock = std::chrono::steady_clock;
+	std::vector<int> tricklers;
+	for (int i = 0; i < 200; ++i)
+		tricklers.push_back(silentConnection(port, "127.0.0.1"));
+	EXPECT_EQ(std::count(tricklers.begin(), tricklers.end(), -1), 0) << "the backlog refused connections";
+	std::atomic<bool> stop{false};
+	int renewed = 0;
+	std::thread trickle(
+	    [&]
+	    {
+		    const uint8_t zero = 0;
+		    auto nextByte = Clock::now();
+		    while (!stop)
+		    {
+			    const bool due = Clock::now() >= nextByte;
+			    if (due)
+				    nextByte += std::chrono::seconds(1);
+			    for (int &fd : tricklers)
+			    {
+				    pollfd p{fd, POLLIN, 0};
+				    const bool closed = fd < 0 || poll(&p, 1, 0) == 1;
+				    if (closed)
+				    {
+					    if (fd >= 0)
+						    close(fd);
+					    fd = silentConnection(port, "127.0.0.1");
+					    ++renewed;
+				    }
+				    if (fd >= 0 && (closed || due))
+					    send(fd, &zero, 1, MSG_NOSIGNAL);
+			    }
+			    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		    }
+	    });
+	// Let the tricklers take every place first.
+	std::this_thread::sleep_for(std::chrono::seconds(3));
+	const auto begin = Clock::now();
+	// The room has two free seats.
+	for (const char *name : {"a", "b"})
+		start(name, {join});
+	for (int i = 0; i < 600 && joinedCount(readTextFile(hostOut)) < 2; ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	const int joined = joinedCount(readTextFile(hostOut));
+	const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+	stop = true;
+	trickle.join();
+	for (int fd : tricklers)
+		if (fd >= 0)
+			close(fd);
+	EXPECT_EQ(joined, 2) << tail(readTextFile(hostOut));
+	EXPECT_LT(seconds, 20.0);
+	std::printf("[ figures ] %d of 2 real clients from 127.0.0.1 joined in %.1f s beside 200 connections from that "
+	            "address trickling a byte a second (renewed %d times as the host let them go)\n",
+	            joined, seconds, renewed);
 }
 
 namespace

@@ -1061,6 +1061,56 @@ TEST(LogShares, OneAddressIsHeldToItsShareAcrossCharges)
 	NETresetLogBudgets();
 }
 
+// However many addresses the lines are charged to, together they write no more than the share of all addresses at
+// once, with one notice when the holding back begins and at most one summary a minute; a line that tells of a player
+// joining, being kicked or dropped is written even when its address has used up its own share.
+TEST(LogShares, AllAddressesTogetherAreHeldToOneShareAndLinesAboutPlayersStillPass)
+{
+	NETresetLogBudgets();
+	NETinstallLogBudget();
+	const std::string line(99, 'x');
+	const struct
+	{
+		int addresses;
+		bool allHeld; // one address is held to its own share first
+	} cases[] = {{1, false}, {16, true}, {256, true}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.addresses);
+		NETresetLogBudgets();
+		LogCapture log;
+		size_t written = 0;
+		for (int i = 0; i < 3000; ++i)
+		{
+			NETchargeLogToAddress("198.51." + std::to_string(i % c.addresses / 250) + "." +
+			                      std::to_string(i % c.addresses % 250));
+			for (int j = 0; j < 4; ++j)
+			{
+				const size_t before = log.lines.size();
+				debug(LOG_ERROR, "%s %d %d", line.c_str(), i, j);
+				written += log.lines.size() - before;
+			}
+			NETendLogCharge();
+		}
+		// What the lines cost: their whole text (the part and time in front of them included) and one byte each.
+		EXPECT_LT(written * (line.size() + 1), NET_LOG_ALL_BURST_BYTES + 4096);
+		EXPECT_GT(written * (line.size() + 1), NET_LOG_ALL_BURST_BYTES / 4);
+		EXPECT_EQ(log.contains("Holding back log lines caused by peers"), c.allHeld);
+		EXPECT_LT(log.lines.size(), written + 2 * c.addresses + 4) << "notices beyond the share of all addresses";
+
+		NETchargeLogToAddress("198.51.0.0");
+		{
+			NetLogEvent event;
+			debug(LOG_INFO, "Player Alice joined slot 2 from 198.51.0.0");
+		}
+		debug(LOG_INFO, "what else Alice's join says");
+		NETendLogCharge();
+		EXPECT_TRUE(log.contains("Player Alice joined slot 2 from 198.51.0.0"));
+		EXPECT_FALSE(log.contains("what else Alice's join says"));
+	}
+	NETresetLogBudgets();
+}
+
 // A peer's message is charged to its address while the caller handles it, never after: the network core hands it
 // over with nothing charged, so what the host writes once the handler has returned (the game a last ready starts,
 // the level it loads) is written even when that peer has used up its share.
