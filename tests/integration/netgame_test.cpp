@@ -479,8 +479,9 @@ TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 	const long beforeKiB = residentKiB(hostPid);
 	const double quietMs = joinProbeMs(port);
 
-	// 1. A player that never reads while it relays incompressible noise to everybody and to itself: the real
-	// clients read it all, and the player is dropped once what waits for it passes the bound.
+	// 1. A player that never reads while it relays incompressible noise to each real client and to itself: the real
+	// clients read it all, and the player is dropped once what waits for it passes the bound. (The noise is no chat
+	// line; were the host among its receivers, it would refuse each one and drop the sender for them first.)
 	Joiner sleeper(port);
 	sleeper.betweenReads = quiet;
 	ASSERT_EQ(sleeper.join("Sleeper"), 255);
@@ -489,15 +490,24 @@ TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 	for (uint8_t &byte : noise)
 		byte = uint8_t(random());
 	const std::vector<uint8_t> noiseFrame = frameBytes(NET_TEXTMSG, noise);
-	const std::vector<uint8_t> noiseToAll = toEverybody(sleeper.slot, noiseFrame);
-	std::vector<uint8_t> noiseBack{sleeper.slot, sleeper.slot};
-	noiseBack.insert(noiseBack.end(), noiseFrame.begin(), noiseFrame.end());
+	const auto noiseTo = [&](uint8_t receiver)
+	{
+		std::vector<uint8_t> payload{sleeper.slot, receiver};
+		payload.insert(payload.end(), noiseFrame.begin(), noiseFrame.end());
+		return payload;
+	};
+	// The room's seats are 0 (the host's) to 3: the real clients have the two the sleeper did not take.
+	std::vector<std::vector<uint8_t>> noiseToClients;
+	for (uint8_t seat = 1; seat < 4; ++seat)
+		if (seat != sleeper.slot)
+			noiseToClients.push_back(noiseTo(seat));
+	const std::vector<uint8_t> noiseBack = noiseTo(sleeper.slot);
 	const auto floodStart = std::chrono::steady_clock::now();
 	double slowProbeMs = 0;
 	bool sleeperDropped = false;
 	for (int i = 0; i < 1500 && !sleeperDropped; ++i)
 	{
-		sendPaced(sleeper, NET_SEND_TO_PLAYER, i % 2 ? noiseBack : noiseToAll);
+		sendPaced(sleeper, NET_SEND_TO_PLAYER, i % 2 ? noiseBack : noiseToClients[(i / 2) % noiseToClients.size()]);
 		if (i % 50 == 0)
 		{
 			sample();
