@@ -1146,6 +1146,30 @@ int silentConnection(uint16_t port, const std::string &from)
 	}
 	return fd;
 }
+
+// A host of the room for four with two seats open for joiners and a computer player, its log at --debug=net; once
+// it listens.
+void startHostWithTwoSeats(NetGame &test)
+{
+	const fs::path data = fs::path(test.root) / "data";
+	writeNetgameSettings(data);
+	RunningProgram &host = test.start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(test.port),
+	                                           "--autohost=netgame.json", "--startplayers=4", "--debug=net"});
+	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+}
+
+// A connection of ours that the host has closed (or that could not be made) is made again from its address; true
+// when it was.
+bool renewWhenClosed(int &fd, uint16_t port, const std::string &from)
+{
+	pollfd p{fd, POLLIN, 0};
+	if (fd >= 0 && poll(&p, 1, 0) != 1)
+		return false;
+	if (fd >= 0)
+		close(fd);
+	fd = silentConnection(port, from);
+	return true;
+}
 } // namespace
 
 // Connections that never speak hold the hosting process's unfinished joins: sixteen from one address, then two
@@ -1153,13 +1177,10 @@ int silentConnection(uint16_t port, const std::string &from)
 // that joined with nobody in the way, and the host answers a join probe within a second throughout.
 TEST_F(NetGame, SilentConnectionsDoNotLockARealClientOut)
 {
-	const fs::path data = fs::path(root) / "data";
-	writeNetgameSettings(data);
 	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
-	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
-	                                      "--autohost=netgame.json", "--startplayers=4", "--debug=net"});
-	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
-	const std::string hostOut = host.outputPath;
+	startHostWithTwoSeats(*this);
+	ASSERT_FALSE(HasFatalFailure());
+	const std::string hostOut = config("host") + ".out";
 	TestNetCore net;
 	ASSERT_TRUE(net.up);
 	using Clock = std::chrono::steady_clock;
@@ -1190,16 +1211,11 @@ TEST_F(NetGame, SilentConnectionsDoNotLockARealClientOut)
 		    for (int round = 0; round < 300 && !stop; ++round)
 		    {
 			    for (size_t i = 0; i < silent.size(); ++i)
-			    {
-				    pollfd p{silent[i], POLLIN, 0};
-				    if (silent[i] >= 0 && poll(&p, 1, 0) == 1)
-				    {
-					    close(silent[i]);
-					    silent[i] = silentConnection(
-					        port, i < 16 ? std::string("127.0.0.2")
-					                     : "127.1." + std::to_string((i - 16) / 250) + "." + std::to_string(1 + (i - 16) % 250));
-				    }
-			    }
+				    if (silent[i] >= 0)
+					    renewWhenClosed(silent[i], port,
+					                    i < 16 ? std::string("127.0.0.2")
+					                           : "127.1." + std::to_string((i - 16) / 250) + "." +
+					                                 std::to_string(1 + (i - 16) % 250));
 			    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 		    }
 	    });
@@ -1229,13 +1245,10 @@ TEST_F(NetGame, SilentConnectionsDoNotLockARealClientOut)
 // bytes that trickle in are no step of the handshake.
 TEST_F(NetGame, TricklingConnectionsDoNotLockOutRealClientsFromTheirAddress)
 {
-	const fs::path data = fs::path(root) / "data";
-	writeNetgameSettings(data);
 	const std::string join = "--join=127.0.0.1:" + std::to_string(port);
-	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
-	                                      "--autohost=netgame.json", "--startplayers=4", "--debug=net"});
-	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
-	const std::string hostOut = host.outputPath;
+	startHostWithTwoSeats(*this);
+	ASSERT_FALSE(HasFatalFailure());
+	const std::string hostOut = config("host") + ".out";
 	using Clock = std::chrono::steady_clock;
 	std::vector<int> tricklers;
 	for (int i = 0; i < 200; ++i)
@@ -1255,15 +1268,8 @@ TEST_F(NetGame, TricklingConnectionsDoNotLockOutRealClientsFromTheirAddress)
 				    nextByte += std::chrono::seconds(1);
 			    for (int &fd : tricklers)
 			    {
-				    pollfd p{fd, POLLIN, 0};
-				    const bool closed = fd < 0 || poll(&p, 1, 0) == 1;
-				    if (closed)
-				    {
-					    if (fd >= 0)
-						    close(fd);
-					    fd = silentConnection(port, "127.0.0.1");
-					    ++renewed;
-				    }
+				    const bool closed = renewWhenClosed(fd, port, "127.0.0.1");
+				    renewed += closed ? 1 : 0;
 				    if (fd >= 0 && (closed || due))
 					    send(fd, &zero, 1, MSG_NOSIGNAL);
 			    }
