@@ -904,15 +904,10 @@ TEST_F(NetGame, ARejoiningAttackerCannotFillTheHostsLog)
 
 namespace
 {
-// A connection from the given loopback address that says it speaks version 0.0 and is closed at once, without
-// lingering (so that tens of thousands of them leave no sockets waiting); false when it could not be made.
-bool wrongVersionJoin(uint16_t port, const std::string &from)
+// A connection to the host from the given loopback address that never sends a byte; -1 when it could not be made.
+int silentConnection(uint16_t port, const std::string &from)
 {
 	const int fd = socket(AF_INET, SOCK_STREAM, 0);
-	if (fd < 0)
-		return false;
-	const linger abort = {1, 0};
-	setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
 	sockaddr_in local = {};
 	local.sin_family = AF_INET;
 	inet_pton(AF_INET, from.c_str(), &local.sin_addr);
@@ -920,15 +915,29 @@ bool wrongVersionJoin(uint16_t port, const std::string &from)
 	host.sin_family = AF_INET;
 	host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 	host.sin_port = htons(port);
-	const bool made = bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) == 0 &&
-	                  connect(fd, reinterpret_cast<sockaddr *>(&host), sizeof(host)) == 0;
-	if (made)
+	if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0 ||
+	    connect(fd, reinterpret_cast<sockaddr *>(&host), sizeof(host)) != 0)
 	{
-		const uint8_t preamble[8] = {};
-		send(fd, preamble, sizeof(preamble), MSG_NOSIGNAL);
+		if (fd >= 0)
+			close(fd);
+		return -1;
 	}
+	return fd;
+}
+
+// A connection from the given loopback address that says it speaks version 0.0 and is closed at once, without
+// lingering (so that tens of thousands of them leave no sockets waiting); false when it could not be made.
+bool wrongVersionJoin(uint16_t port, const std::string &from)
+{
+	const int fd = silentConnection(port, from);
+	if (fd < 0)
+		return false;
+	const linger abort = {1, 0};
+	setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+	const uint8_t preamble[8] = {};
+	send(fd, preamble, sizeof(preamble), MSG_NOSIGNAL);
 	close(fd);
-	return made;
+	return true;
 }
 } // namespace
 
@@ -1126,27 +1135,6 @@ TEST_F(NetGame, AClientTricklingItsBytesHoldsTheGameOnlyForTheLagKickTime)
 
 namespace
 {
-// A connection to the host from the given loopback address that never sends a byte; -1 when it could not be made.
-int silentConnection(uint16_t port, const std::string &from)
-{
-	const int fd = socket(AF_INET, SOCK_STREAM, 0);
-	sockaddr_in local = {};
-	local.sin_family = AF_INET;
-	inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-	sockaddr_in host = {};
-	host.sin_family = AF_INET;
-	host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	host.sin_port = htons(port);
-	if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0 ||
-	    connect(fd, reinterpret_cast<sockaddr *>(&host), sizeof(host)) != 0)
-	{
-		if (fd >= 0)
-			close(fd);
-		return -1;
-	}
-	return fd;
-}
-
 // A host of the room for four with two seats open for joiners and a computer player, its log at --debug=net; once
 // it listens.
 void startHostWithTwoSeats(NetGame &test)
