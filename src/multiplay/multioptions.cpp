@@ -649,26 +649,15 @@ int silentPlayerLimitSeconds(bool loading)
 
 void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
 {
-	using Duration = std::chrono::steady_clock::duration;
-	// What each player has made the game wait: the time it held the game grows while the game waits for it and
-	// shrinks as fast while the game runs without waiting for it, so a player that lets the game move a tick now and
-	// then still reaches the bound. Bytes that arrive are no progress: a player moves the game on only with a whole
-	// message that advances its game time, or by finishing its loading.
-	struct Hold
-	{
-		std::optional<std::chrono::steady_clock::time_point> seen; // the last call that saw the slot's player
-		bool holding = false;
-		Duration held{};
-	};
-	static std::array<Hold, MAX_CONNECTED_PLAYERS> holds;
+	static KickTimers holdingSince;
 	if (!NetPlay.isHost || !NetPlay.bComms)
 	{
-		holds.fill(Hold());
+		holdingSince.fill(std::nullopt);
 		return;
 	}
-	// How long the player may hold the game while the game waits for it: it has not finished loading, or the
-	// lock-step waits for its game time; none when the game does not wait for it.
-	const auto holdAllowed = [](uint32_t slot) -> std::optional<int>
+	// How long the player may stay silent while the game waits for it: it has not finished loading (it says nothing
+	// until it has), or the lock-step waits for its game time; none when the game does not wait for it.
+	const auto silenceAllowed = [](uint32_t slot) -> std::optional<int>
 	{
 		if (allPlayersLoading || !ingame.timeEveryoneIsInGame)
 		{
@@ -680,44 +669,43 @@ void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
 			return std::nullopt;
 		return silentPlayerLimitSeconds(false);
 	};
-	// Players who wait for a stopped one may hold the game too: of those past their limit, only the one that held it
-	// longest is dropped, and the others start counting again (they move on once the game does).
-	std::optional<uint32_t> heldLongest;
-	Duration longest{};
-	int heldLongestLimit = 0;
+	// Players who wait for a stopped one fall silent too: of those silent for their limit, only the one that fell
+	// silent first is dropped, and the others start counting again (they speak once the game moves on).
+	std::optional<uint32_t> silentFirst;
+	std::chrono::steady_clock::time_point silentFirstHeard;
+	int silentFirstLimit = 0;
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 	{
-		Hold &hold = holds[slot];
-		if (!NETlastHeardFrom(slot) || !isHumanPlayer(slot) || slot == NetPlay.hostPlayer)
+		const std::optional<std::chrono::steady_clock::time_point> heard = NETlastHeardFrom(slot);
+		const std::optional<int> limit =
+		    heard && isHumanPlayer(slot) && slot != NetPlay.hostPlayer ? silenceAllowed(slot) : std::nullopt;
+		if (!limit)
 		{
-			hold = Hold();
+			holdingSince[slot].reset();
 			continue;
 		}
-		const std::optional<int> limit = holdAllowed(slot);
-		const Duration since = hold.seen ? std::max(Duration::zero(), now - *hold.seen) : Duration::zero();
-		if (limit && hold.holding)
-			hold.held += since;
-		else if (!limit)
-			hold.held = std::max(Duration::zero(), hold.held - since);
-		hold.seen = now;
-		hold.holding = limit.has_value();
-		if (!limit || hold.held < std::chrono::seconds(*limit))
+		if (!holdingSince[slot])
+			holdingSince[slot] = now;
+		// Silent since it began to hold the game, or since it last sent anything, whichever is later.
+		if (now - std::max(*holdingSince[slot], *heard) < std::chrono::seconds(*limit))
 			continue;
-		if (!heldLongest || hold.held > longest)
+		if (!silentFirst || *heard < silentFirstHeard)
 		{
-			heldLongest = slot;
-			longest = hold.held;
-			heldLongestLimit = *limit;
+			silentFirst = slot;
+			silentFirstHeard = *heard;
+			silentFirstLimit = *limit;
 		}
 	}
-	if (!heldLongest)
+	if (!silentFirst)
 		return;
-	const uint32_t slot = *heldLongest;
-	for (Hold &hold : holds)
-		hold.held = Duration::zero();
+	const uint32_t slot = *silentFirst;
+	for (auto &since : holdingSince)
+		if (since)
+			since = now;
+	holdingSince[slot].reset();
 	char text[128];
-	snprintf(text, sizeof(text), _("Player %s held up the game for %d seconds."),
-	         getPlayerName(slot, true), heldLongestLimit);
+	snprintf(text, sizeof(text), _("Player %s sent nothing for %d seconds while the game waited for it."),
+	         getPlayerName(slot, true), silentFirstLimit);
 	autoKick(slot, "lag-kick", text, ERROR_CONNECTION);
 }
 
