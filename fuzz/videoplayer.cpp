@@ -1,5 +1,6 @@
 // Arbitrary bytes through the video player's input path: stream discovery, the codec headers, packet decoding and
 // the frame's colour conversion, from a memory buffer and from a file, on the headless renderer without sound.
+#include "lib/framework/file.h"
 #include "lib/ivis_opengl/gfx_api.h"
 #include "lib/sequence/video.h"
 #include "fuzz/fuzzsetup.h"
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	}
 	PHYSFS_writeBytes(out, data, size);
 	PHYSFS_close(out);
-	if (PHYSFS_File *in = PHYSFS_openRead("input.ogv"))
+	if (PHYSFS_Io *in = vxOpenReadStream("input.ogv"))
 	{
 		play(std::make_shared<PhysFSVideoProvider>("input.ogv", in));
 	}
