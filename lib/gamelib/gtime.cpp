@@ -407,8 +407,12 @@ bool gameTimeTakeGoneSlot(unsigned slot)
 {
 	if (slot >= GAMETIME_SLOTS || !leavingSlots[slot])
 		return false;
-	// A slot that no longer holds the lock-step has no tick the peers agree on: it goes at once.
-	if (slotHoldsTheLockStep(slot) && (NETqueueHasMessage(NETgameQueue(slot)) || playerGameTimes[slot] >= gameTime))
+	// A slot that no longer holds the lock-step has no tick the peers agree on: it goes at once. One that holds it
+	// goes at the first tick that no peer could have run without hearing of the leave: its last game time lets
+	// every peer run the tick after it (the game moves on from a time every slot has reached), so a peer that hears
+	// late has run that tick with the slot still seated.
+	if (slotHoldsTheLockStep(slot) && (NETqueueHasMessage(NETgameQueue(slot)) ||
+	                                   playerGameTimes[slot] + GAME_TICKS_PER_UPDATE >= gameTime))
 		return false;
 	leavingSlots[slot] = false;
 	return true;

@@ -169,6 +169,31 @@ TEST_F(GameTime, LockStepWaitsForRelevantPlayersOnly)
 	EXPECT_TRUE(checkPlayerGameTime(NET_ALL_PLAYERS));
 }
 
+// A peer that has not heard of a leave yet runs every tick the leaver's last game time allows, the slot still seated:
+// the peers that heard first let it go only at the tick after those, the first one nobody runs without hearing.
+TEST_F(GameTime, ALeavingSlotGoesAtTheFirstTickNoPeerRunsWithoutHearingOfIt)
+{
+	everyoneInGame = true;
+	for (unsigned slot : {0u, 1u})
+		NetPlay.players[slot].allocated = true;
+	gameTimeSetPlayerTime(0, 100000);
+	gameTimeSetPlayerTime(1, 1302); // its last word lets the game move on from 1302
+	fakeNow += 5000;
+	for (int i = 0; i < 100; ++i)
+		frame();
+	ASSERT_EQ(gameTime, 1402u); // what a peer that has not heard runs, with the slot seated
+	gameTimeSlotLeaving(1);
+	EXPECT_FALSE(gameTimeTakeGoneSlot(1)) << "let go at a tick a peer ran with it seated";
+	EXPECT_TRUE(gameTimeSlotIsLeaving(1));
+	// The leaving slot no longer holds the game back: the next tick is the first that needs the leave.
+	EXPECT_FALSE(playerGameTimeMatters(1));
+	fakeNow += 100;
+	ASSERT_EQ(frame(), 1);
+	EXPECT_EQ(gameTime, 1502u);
+	EXPECT_TRUE(gameTimeTakeGoneSlot(1));
+	EXPECT_FALSE(gameTimeSlotIsLeaving(1));
+}
+
 TEST_F(GameTime, LatencyMovesSlowlyAndStaysInRange)
 {
 	NetPlay.players[0].allocated = true;

@@ -673,7 +673,9 @@ TEST_F(NetGame, HostileJoinersNeitherStallNorFloodNorEndTheGame)
 		const size_t common = std::min(sums.size(), hostSums.size());
 		EXPECT_GE(common, ticks / 2) << client << tail(output);
 		EXPECT_TRUE(std::equal(sums.begin(), sums.begin() + common, hostSums.begin())) << client;
-		EXPECT_EQ(output.find("Desync"), std::string::npos) << client;
+		EXPECT_EQ(output.find("Desync"), std::string::npos)
+		    << client << desyncReport(config(client), config("host"))
+		    << desyncReport(config("host"), config(client));
 		EXPECT_EQ(output.find("Left the host's lobby"), std::string::npos) << client;
 	}
 }
@@ -1350,7 +1352,9 @@ void expectTheGameInStepToItsEnd(NetGame &test, const std::vector<std::string> &
 		const size_t agreed = std::mismatch(sums.begin(), sums.begin() + common, hostSums.begin()).first - sums.begin();
 		EXPECT_EQ(agreed, common) << client << " parted from the host at tick " << agreed;
 		inStep = std::min(inStep, agreed);
-		EXPECT_EQ(output.find("Desync"), std::string::npos) << client;
+		EXPECT_EQ(output.find("Desync"), std::string::npos)
+		    << client << desyncReport(test.config(client), test.config("host"))
+		    << desyncReport(test.config("host"), test.config(client));
 		EXPECT_EQ(output.find("kicked by the host"), std::string::npos) << client << tail(output);
 		const bool gameOver = codes[i] == 0 && output.find("Game over (") != std::string::npos;
 		const bool hostQuitAtItsEnd =
@@ -1365,7 +1369,9 @@ void expectTheGameInStepToItsEnd(NetGame &test, const std::vector<std::string> &
 		EXPECT_TRUE(gameOver || hostQuitAtItsEnd || beatenBefore)
 		    << client << " ended with code " << codes[i] << tail(output);
 	}
-	EXPECT_EQ(hostOutput.find("Found CRC error"), std::string::npos) << tail(hostOutput);
+	EXPECT_EQ(hostOutput.find("Found CRC error"), std::string::npos)
+	    << tail(hostOutput) << desyncReport(test.config("host"), test.config(clients.front()))
+	    << desyncReport(test.config("host"), test.config(clients.back()));
 	EXPECT_EQ(hostOutput.find("desync-kick"), std::string::npos) << tail(hostOutput);
 	const size_t ending = hostOutput.find("Game over (");
 	std::printf("[ figures ] %s: both clients agreed with the host at every tick they shared (%zu of the host's %zu); "
@@ -1516,7 +1522,9 @@ TEST_F(NetGame, APlayerWhoLeavesAsTheGameBeginsLeavesEveryoneInStep)
 		                          << " against " << hostSums[agreed];
 		inStep = std::min(inStep, agreed);
 	}
-	EXPECT_EQ(readTextFile(hostOut).find("Desync"), std::string::npos) << tail(readTextFile(hostOut));
+	EXPECT_EQ(readTextFile(hostOut).find("Desync"), std::string::npos)
+	    << tail(readTextFile(hostOut)) << desyncReport(config("host"), config("a"))
+	    << desyncReport(config("host"), config("b"));
 	std::printf("[ figures ] a leave as the game began: the clients agreed with the host at every tick from the "
 	            "first, %zu of the host's %zu\n",
 	            inStep, hostSums.size());

@@ -87,7 +87,11 @@ int stopVexmoor(RunningProgram &program, int signal, int timeoutMs)
 
 std::string makeTempFolder(const std::string &name)
 {
-	std::filesystem::path dir = std::filesystem::path(VX_TEST_BINARY_DIR) / "integration-tmp" / name;
+	// VX_TEST_TMP lets several copies of one test run at once, each in its own folder.
+	const char *root = std::getenv("VX_TEST_TMP");
+	std::filesystem::path dir =
+	    (root && *root ? std::filesystem::path(root) : std::filesystem::path(VX_TEST_BINARY_DIR) / "integration-tmp") /
+	    name;
 	std::filesystem::remove_all(dir);
 	std::filesystem::create_directories(dir);
 	return dir.string();
@@ -128,6 +132,41 @@ std::vector<std::string> tickChecksums(const std::string &configDir)
 			sums.push_back(line);
 	}
 	return sums;
+}
+
+std::string desyncReport(const std::string &configDir, const std::string &otherConfigDir)
+{
+	namespace fs = std::filesystem;
+	auto linesOf = [](const fs::path &path)
+	{
+		std::vector<std::string> lines;
+		std::ifstream in(path, std::ios::binary);
+		for (std::string line; std::getline(in, line);)
+			lines.push_back(line);
+		return lines;
+	};
+	std::string report;
+	std::error_code ec;
+	for (const auto &entry : fs::directory_iterator(fs::path(configDir) / "logs", ec))
+	{
+		const std::string name = entry.path().filename().string();
+		if (name.rfind("desync", 0) != 0)
+			continue;
+		const auto mine = linesOf(entry.path());
+		const auto theirs = linesOf(fs::path(otherConfigDir) / "logs" / name);
+		report += "\n" + (fs::path(configDir).filename() / name).string() + ": " + (mine.empty() ? "" : mine[0]) +
+		          (theirs.empty() ? " (the other peer wrote none)" : "");
+		// Line by line from the header on; the first few that differ.
+		for (size_t i = 1, shown = 0; i < std::max(mine.size(), theirs.size()) && shown < 12 && !theirs.empty(); ++i)
+		{
+			const std::string a = i < mine.size() ? mine[i] : "(none)", b = i < theirs.size() ? theirs[i] : "(none)";
+			if (a == b)
+				continue;
+			report += "\n  line " + std::to_string(i) + ": " + a + "\n       against: " + b;
+			++shown;
+		}
+	}
+	return report;
 }
 
 std::string tail(const std::string &text, size_t n)

@@ -24,6 +24,9 @@ std::string readTextFile(const std::string &path);
 void writeLoopbackHostSettings(const std::string &configDir, const std::string &lobbyServer = "");
 // The checksum line of every tick from the verbose sync log of a configuration folder, in order.
 std::vector<std::string> tickChecksums(const std::string &configDir);
+// For a failure message: each desync log one peer wrote (logs/desyncN.txt), set against the same tick's log of the
+// other peer where it wrote one too: the first lines where they part.
+std::string desyncReport(const std::string &configDir, const std::string &otherConfigDir);
 // The last `n` characters of a program's output, for failure messages.
 std::string tail(const std::string &text, size_t n = 3000);
 // A fresh, empty folder for one test.
