@@ -318,6 +318,21 @@ struct RulesCase
 	const char *winner; // "0", "1" or "" when the game must not end
 };
 
+// Two players with a base each, the rules started and played for ten seconds.
+void startRulesGame(ScriptRun &run, const char *setup)
+{
+	run.eval(std::string("me = 0;") + setup, "setup");
+	run.eval("mockAddStruct(0, 'A0CommandCentre', 8, 8); mockAddStruct(0, 'A0LightFactory', 12, 8);"
+	         "mockAddStruct(0, 'TowerRivet', 16, 10); mockAddStruct(0, 'A0ResearchFacility', 8, 12);"
+	         "mockAddStruct(1, 'A0CommandCentre', 40, 40); mockAddStruct(1, 'A0LightFactory', 36, 40);"
+	         "mockAddStruct(1, 'WallBlock', 32, 38); mockAddStruct(1, 'A0PowerGenerator', 36, 36);"
+	         "mockAddUnit(0, DROID_CONSTRUCT, 9, 10); mockAddUnit(1, DROID_CONSTRUCT, 38, 38);",
+	         "world");
+	run.load("base/script/reticule.js"); // the engine resolves the rules' include; the stand-in loads it
+	run.load("mp/multiplay/script/rules/init.js");
+	run.eval("eventGameInit(); mockStep(100); for (var i = 0; i < 20; ++i) { mockStep(500); }", "start");
+}
+
 TEST(GameScripts, RulesApplyTheBaseSettingAndEndTheGame)
 {
 	const RulesCase cases[] = {
@@ -339,16 +354,7 @@ TEST(GameScripts, RulesApplyTheBaseSettingAndEndTheGame)
 	{
 		SCOPED_TRACE(c.name);
 		ScriptRun run;
-		run.eval(std::string("me = 0;") + c.setup, "setup");
-		run.eval("mockAddStruct(0, 'A0CommandCentre', 8, 8); mockAddStruct(0, 'A0LightFactory', 12, 8);"
-		         "mockAddStruct(0, 'TowerRivet', 16, 10); mockAddStruct(0, 'A0ResearchFacility', 8, 12);"
-		         "mockAddStruct(1, 'A0CommandCentre', 40, 40); mockAddStruct(1, 'A0LightFactory', 36, 40);"
-		         "mockAddStruct(1, 'WallBlock', 32, 38); mockAddStruct(1, 'A0PowerGenerator', 36, 36);"
-		         "mockAddUnit(0, DROID_CONSTRUCT, 9, 10); mockAddUnit(1, DROID_CONSTRUCT, 38, 38);",
-		         "world");
-		run.load("base/script/reticule.js"); // the engine resolves the rules' include; the stand-in loads it
-		run.load("mp/multiplay/script/rules/init.js");
-		run.eval("eventGameInit(); mockStep(100); for (var i = 0; i < 20; ++i) { mockStep(500); }", "start");
+		startRulesGame(run, c.setup);
 		json s = run.summary();
 		EXPECT_EQ(calls(s, "removeObject"), c.removed);
 		EXPECT_EQ(calls(s, "setPower"), 2);
@@ -372,6 +378,20 @@ TEST(GameScripts, RulesApplyTheBaseSettingAndEndTheGame)
 		}
 		EXPECT_EQ(s["errors"], json::array()) << s.dump();
 	}
+}
+
+// Each machine hears a spectator's leave when its word arrives, not at a tick they share: the rules check nothing
+// then, and the defeat of a player who has just lost everything is found by every machine at the same timed check.
+TEST(GameScripts, RulesCheckNothingWhenASpectatorLeaves)
+{
+	ScriptRun run;
+	startRulesGame(run, "baseType = CAMP_WALLS;");
+	run.eval("mockLive().forEach(function (o) { if (o.player === 1 && (o.type === DROID || o.stattype === FACTORY)) "
+	         "{ mockKill(o.id); } }); eventPlayerLeft(7);",
+	         "spectator leaves");
+	EXPECT_TRUE(run.summary()["over"].is_null()) << "the game ended when the spectator's word arrived";
+	run.eval("for (var i = 0; i < 10; ++i) { mockStep(500); }", "play");
+	EXPECT_FALSE(run.summary()["over"].is_null()) << "the timed check found no defeat";
 }
 
 // With three sides, the local player beaten first is shown its defeat at once and watches on, while the game goes

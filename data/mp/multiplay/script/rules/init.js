@@ -102,12 +102,15 @@ function eventDestroyed(object) { updateReticule(); }
 function eventObjectTransfer(object, from) { updateReticule(); }
 function eventGameLoaded() { setUpInterface(); }
 
-// A player who leaves the game is out of it, whatever it leaves on the map: in a duel the one who stays wins.
+// A player who leaves the game is out of it, whatever it leaves on the map: in a duel the one who stays wins. A
+// spectator's leave is heard by each machine when its word arrives, not at a tick they share, and changes nothing of
+// who is in the game: nothing is checked then, or one machine could find a defeat a tick before the others.
 function eventPlayerLeft(player) {
-	if (isPlaying(player)) {
-		defeated[player] = true;
-		debug("Player " + player + " has left the game");
+	if (!isPlaying(player)) {
+		return;
 	}
+	defeated[player] = true;
+	debug("Player " + player + " has left the game");
 	checkEndConditions();
 }
 
