@@ -129,9 +129,10 @@ struct WaveSegment
 
 // Sweeps the table ring by ring keeping, per direction interval, the steepest horizon seen so far; a tile is
 // seen when something 80 units tall standing on it would show above that horizon. Appends the indices of the seen
-// entries to `seen` in table order; false when the horizon grew too complicated and the sweep stopped early.
+// entries to `seen` in table order, and the map index and surface height of every entry on the map to `tiles` and
+// `surfaces`, also in table order; false when the horizon grew too complicated and the sweep stopped early.
 bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int32_t eyeHeight,
-                   std::vector<uint32_t> &seen)
+                   std::vector<uint32_t> &seen, std::vector<uint32_t> &tiles, std::vector<int32_t> &surfaces)
 {
 	static WaveSegment lists[2][MAX_WAVECAST_LIST_SIZE + 1];
 	WaveSegment *readList = lists[0], *writeList = lists[1];
@@ -171,8 +172,11 @@ bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int3
 		}
 		lastAngleEnd = w.angleEnd;
 
-		const TERRAIN_TILE *psTile = tileAt(x, y);
-		const int32_t rel = surfaceOf(psTile) - eyeHeight;
+		const uint32_t index = uint32_t(x) + uint32_t(y) * uint32_t(mapWidth);
+		const int32_t surface = surfaceOf(&psMapTiles[index]);
+		tiles.push_back(index);
+		surfaces.push_back(surface);
+		const int32_t rel = surface - eyeHeight;
 		const int32_t g = int32_t(int64_t(rel) * w.inverseDistance);
 		const int32_t limit = int32_t(int64_t(rel + 80) * w.inverseDistance);
 
@@ -271,22 +275,13 @@ const std::vector<uint32_t> &sweepSeen(const WavecastTile *table, size_t count, 
 	}
 	memo.key = {};
 	memo.seen.clear();
-	if (!doWaveTerrain(table, count, vx, vy, eyeHeight, memo.seen))
+	memo.tiles.clear();
+	memo.surfaces.clear();
+	if (!doWaveTerrain(table, count, vx, vy, eyeHeight, memo.seen, memo.tiles, memo.surfaces))
 	{
 		unkept.swap(memo.seen); // what was seen before the sweep stopped still counts, but is not kept
 		memo.seen.clear();
 		return unkept;
-	}
-	memo.tiles.clear();
-	memo.surfaces.clear();
-	for (size_t i = 0; i < count; ++i)
-	{
-		const int x = vx + table[i].dx, y = vy + table[i].dy;
-		if (x >= 0 && y >= 0 && x < mapWidth && y < mapHeight)
-		{
-			memo.tiles.push_back(uint32_t(x) + uint32_t(y) * uint32_t(mapWidth));
-			memo.surfaces.push_back(surfaceOf(tileAt(x, y)));
-		}
 	}
 	memo.key = key;
 	return memo.seen;
