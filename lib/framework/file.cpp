@@ -249,15 +249,15 @@ VxFileRead readWholeFile(const char *fileName, bool hard, uint64_t maxSize, std:
 		return VxFileRead::Refused;
 	}
 	const bool exists = PHYSFS_exists(fileName) != 0;
-	PHYSFS_File *file = openLoadFile(fileName, hard);
+	PHYSFS_Io *file = openLoadFile(fileName, hard);
 	if (file == nullptr)
 	{
 		return exists ? VxFileRead::Unreadable : VxFileRead::Missing;
 	}
-	const PHYSFS_sint64 length = PHYSFS_fileLength(file);
+	const PHYSFS_sint64 length = file->length(file);
 	if (length < 0 || static_cast<uint64_t>(length) > bound)
 	{
-		PHYSFS_close(file);
+		file->destroy(file);
 		if (length < 0)
 		{
 			return VxFileRead::Unreadable;
@@ -265,17 +265,12 @@ VxFileRead readWholeFile(const char *fileName, bool hard, uint64_t maxSize, std:
 		return defaultBound ? oversized() : (sizeIsReadable(fileName, length, bound), VxFileRead::Refused);
 	}
 	out.resize(static_cast<size_t>(length));
-	if (PHYSFS_readBytes(file, out.data(), static_cast<PHYSFS_uint64>(length)) != length)
+	const int64_t got = vxReadStream(file, out.data(), static_cast<uint64_t>(length));
+	file->destroy(file);
+	if (got != length)
 	{
 		out.clear();
 		debug(LOG_ERROR, "Reading %s short: %s", fileName, physfsError());
-		PHYSFS_close(file);
-		return VxFileRead::Unreadable;
-	}
-	if (!PHYSFS_close(file))
-	{
-		out.clear();
-		debug(LOG_ERROR, "Error closing %s: %s", fileName, physfsError());
 		return VxFileRead::Unreadable;
 	}
 	return VxFileRead::Read;
@@ -431,7 +426,10 @@ bool vxMountRealArchive(int fd, const std::string &path, bool append, const char
 
 std::string vxFolderMountName(const std::string &path)
 {
-	return path + PHYSFS_getDirSeparator();
+	const std::string separator = PHYSFS_getDirSeparator();
+	const bool ends = path.size() >= separator.size() &&
+	                  path.compare(path.size() - separator.size(), separator.size(), separator) == 0;
+	return ends ? path : path + separator;
 }
 
 VxMountReal vxMountRealFolderOrArchive(const std::string &path, const char *mountPoint, bool append,
@@ -501,10 +499,11 @@ void archivedDestroy(PHYSFS_Io *io)
 	}
 	delete io;
 }
-} // namespace
 
-PHYSFS_Io *vxOpenReadStream(const char *fileName, uint64_t maxSize)
+// vxOpenReadStream, with `refused` set when the file was found and refused (already logged) rather than not opened.
+PHYSFS_Io *openStream(const char *fileName, uint64_t maxSize, bool &refused)
 {
+	refused = false;
 	int fd = -1;
 	switch (openSearchPathFile(fileName, maxSize, fd))
 	{
@@ -512,6 +511,7 @@ PHYSFS_Io *vxOpenReadStream(const char *fileName, uint64_t maxSize)
 		return makeDescriptorIo(fd, maxSize, fileName);
 	case NativeOpen::Refused:
 	case NativeOpen::Unreadable:
+		refused = true;
 		return nullptr;
 	case NativeOpen::Missing:
 		break;
@@ -525,10 +525,18 @@ PHYSFS_Io *vxOpenReadStream(const char *fileName, uint64_t maxSize)
 	if (length >= 0 && !sizeIsReadable(fileName, static_cast<uint64_t>(length), maxSize))
 	{
 		PHYSFS_close(file);
+		refused = true;
 		return nullptr;
 	}
 	return new PHYSFS_Io{0, file, archivedRead, descriptorWrite, archivedSeek, archivedTell, archivedLength,
 	                     archivedDuplicate, descriptorFlush, archivedDestroy};
+}
+} // namespace
+
+PHYSFS_Io *vxOpenReadStream(const char *fileName, uint64_t maxSize)
+{
+	bool refused = false;
+	return openStream(fileName, maxSize, refused);
 }
 
 bool vxStreamAtEnd(PHYSFS_Io *stream)
@@ -537,19 +545,34 @@ bool vxStreamAtEnd(PHYSFS_Io *stream)
 	return position < 0 || length < 0 || position >= length;
 }
 
-PHYSFS_File *vxOpenRead(const char *fileName, uint64_t maxSize)
+int64_t vxReadStream(PHYSFS_Io *stream, void *buffer, uint64_t length)
 {
-	return vxFileIsReadable(fileName, maxSize) ? PHYSFS_openRead(fileName) : nullptr;
+	uint64_t done = 0;
+	while (done < length)
+	{
+		const PHYSFS_sint64 got = stream->read(stream, static_cast<char *>(buffer) + done, length - done);
+		if (got < 0)
+		{
+			return -1;
+		}
+		if (got == 0)
+		{
+			break;
+		}
+		done += static_cast<uint64_t>(got);
+	}
+	return static_cast<int64_t>(done);
 }
 
-PHYSFS_File *openLoadFile(const char *fileName, bool hard)
+PHYSFS_Io *openLoadFile(const char *fileName, bool hard)
 {
 	// Only the kind is checked here: the whole-file loaders refuse an oversized file with their own assertion.
-	if (!vxFileIsReadable(fileName, UINT64_MAX))
+	bool refused = false;
+	PHYSFS_Io *file = openStream(fileName, UINT64_MAX, refused);
+	if (refused)
 	{
 		return nullptr;
 	}
-	PHYSFS_File *file = PHYSFS_openRead(fileName);
 	if (debugPartEnabled[LOG_NEVER])
 	{
 		const char *realDir = PHYSFS_getRealDir(fileName);

@@ -48,7 +48,7 @@ enum class VxMountReal
 // archive (a named pipe would block the open).
 VxMountReal vxMountRealFolderOrArchive(const std::string &path, const char *mountPoint, bool append,
                                        const std::function<bool(int fd)> &refuseArchive = {});
-// The name vxMountRealFolderOrArchive mounts the folder `path` under.
+// The name vxMountRealFolderOrArchive mounts the folder `path` under (`path` itself when it ends with a separator).
 std::string vxFolderMountName(const std::string &path);
 // A file of the search path opened for reading as a stream (read, seek, tell, length; `destroy` closes it), or null
 // when refused or not opened. A file in a folder is read through the handle vxFileIsReadable judged, and a read that
@@ -57,11 +57,12 @@ std::string vxFolderMountName(const std::string &path);
 PHYSFS_Io *vxOpenReadStream(const char *fileName, uint64_t maxSize = kMaxReadableFileSize);
 // Whether a stream's position is at (or past) its end, or either cannot be told.
 bool vxStreamAtEnd(PHYSFS_Io *stream);
-// PHYSFS_openRead of a file that passed vxFileIsReadable; null when refused or not opened.
-PHYSFS_File *vxOpenRead(const char *fileName, uint64_t maxSize = kMaxReadableFileSize);
+// Reads up to `length` bytes of a stream, fewer only at its end; -1 on a read error.
+int64_t vxReadStream(PHYSFS_Io *stream, void *buffer, uint64_t length);
 
-// vxOpenRead with the open's failure logged: asserted when `hard`, else at LOG_VX.
-PHYSFS_File *openLoadFile(const char *fileName, bool hard);
+// vxOpenReadStream (of any size: the caller bounds it) with a failed open logged: asserted when `hard`, else at
+// LOG_VX. A file refused by its handle is logged as such, not as a failed open.
+PHYSFS_Io *openLoadFile(const char *fileName, bool hard);
 PHYSFS_File *openSaveFile(const char *fileName);
 
 // With `allocate`, *data receives a malloc'ed buffer (caller frees); otherwise *data is the caller's

@@ -2,6 +2,7 @@
 #include "lib/framework/lexer_input.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/file.h"
 
 #include <physfs.h>
 
@@ -21,7 +22,7 @@ int lexer_input(LexerInput *input, char *buf, size_t maxSize)
 		return 1;
 	case LEXINPUT_PHYSFS:
 	{
-		if (PHYSFS_eof(input->input.physfsfile))
+		if (vxStreamAtEnd(input->input.physfsfile))
 		{
 			return 0;
 		}
@@ -29,7 +30,7 @@ int lexer_input(LexerInput *input, char *buf, size_t maxSize)
 		{
 			return 0;
 		}
-		const PHYSFS_sint64 result = PHYSFS_readBytes(input->input.physfsfile, buf, maxSize);
+		const PHYSFS_sint64 result = input->input.physfsfile->read(input->input.physfsfile, buf, maxSize);
 		if (result == -1)
 		{
 			return 0;

@@ -1,10 +1,11 @@
-// The input function through which the generated lexers read a stream, a PhysicsFS file or memory.
+// The input function through which the generated lexers read a C stream, a stream of the virtual file system
+// (vxOpenReadStream) or memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
-typedef struct PHYSFS_File PHYSFS_File;
+typedef struct PHYSFS_Io PHYSFS_Io;
 
 enum LexerInputType : int
 {
@@ -19,7 +20,7 @@ struct LexerInput
 	union
 	{
 		FILE *stdiofile;
-		PHYSFS_File *physfsfile;
+		PHYSFS_Io *physfsfile;
 		const char *buffer;
 	} input;
 	const char *end; // end of a memory range

@@ -244,7 +244,7 @@ bool resLoad(const char *listFile, int blockID)
 	{
 		debug(LOG_FATAL, "Failed to parse %s", listFile);
 	}
-	PHYSFS_close(input.input.physfsfile);
+	input.input.physfsfile->destroy(input.input.physfsfile);
 	return result == 0;
 }
 

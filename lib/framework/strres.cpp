@@ -248,7 +248,7 @@ bool strresLoad(StringTable *table, const char *fileName)
 {
 	LexerInput input{};
 	input.type = LEXINPUT_PHYSFS;
-	input.input.physfsfile = vxOpenRead(fileName);
+	input.input.physfsfile = vxOpenReadStream(fileName);
 	if (debugPartEnabled[LOG_VX])
 	{
 		const char *realDir = PHYSFS_getRealDir(fileName);
@@ -260,9 +260,8 @@ bool strresLoad(StringTable *table, const char *fileName)
 		      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
 		return false;
 	}
-	physfsSetBuffer(input.input.physfsfile, 4096, __func__, __LINE__);
 	const int result = strres_parse(table, input);
-	PHYSFS_close(input.input.physfsfile);
+	input.input.physfsfile->destroy(input.input.physfsfile);
 	return result == 0;
 }
 

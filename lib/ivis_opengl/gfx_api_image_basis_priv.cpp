@@ -235,20 +235,20 @@ std::vector<std::unique_ptr<iV_BaseImage>> loadKtx2Levels(const std::string &fil
                                                           int maxHeight, std::optional<size_t> maxLevels)
 {
 	(void)maxLevels;
-	PHYSFS_file *file = vxOpenRead(filename.c_str());
+	PHYSFS_Io *file = vxOpenReadStream(filename.c_str());
 	ASSERT_OR_RETURN({}, file != nullptr, "Could not open %s", filename.c_str());
 	const char *dir = PHYSFS_getRealDir(filename.c_str());
 	debug(LOG_3D, "Reading...[directory: %s] %s", dir ? dir : "", filename.c_str());
-	const PHYSFS_sint64 length = PHYSFS_fileLength(file);
+	const PHYSFS_sint64 length = file->length(file);
 	if (length < 0 || static_cast<uint64_t>(length) >= std::numeric_limits<uint32_t>::max())
 	{
-		PHYSFS_close(file);
+		file->destroy(file);
 		ASSERT(false, "\"%s\" filesize >= std::numeric_limits<uint32_t>::max()", filename.c_str());
 		return {};
 	}
 	std::vector<uint8_t> bytes(static_cast<size_t>(length));
-	const PHYSFS_sint64 got = bytes.empty() ? 0 : PHYSFS_readBytes(file, bytes.data(), bytes.size());
-	PHYSFS_close(file);
+	const int64_t got = bytes.empty() ? 0 : vxReadStream(file, bytes.data(), bytes.size());
+	file->destroy(file);
 	if (got != length)
 	{
 		debug(LOG_FATAL, "VX_PHYSFS_readBytes(%s) failed with error: %s\n", filename.c_str(),

@@ -27,7 +27,6 @@ constexpr uint64_t MAX_DECODED_SIZE = 67108864;
 			debug_log(__LINE__, (part), (caller), __VA_ARGS__);                                                        \
 		}                                                                                                              \
 	} while (0)
-constexpr PHYSFS_uint64 READ_BUFFER_SIZE = 4096;
 
 struct MemorySource
 {
@@ -55,12 +54,12 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length)
 
 void readFromFile(png_structp png, png_bytep out, png_size_t length)
 {
-	auto *file = static_cast<PHYSFS_File *>(png_get_io_ptr(png));
+	auto *file = static_cast<PHYSFS_Io *>(png_get_io_ptr(png));
 	if (file == nullptr)
 	{
 		png_error(png, "Invalid memory read");
 	}
-	const PHYSFS_sint64 got = PHYSFS_readBytes(file, out, length);
+	const int64_t got = vxReadStream(file, out, length);
 	if (got < 0)
 	{
 		png_error(png, "readBytes failure");
@@ -332,7 +331,7 @@ namespace
 // An open PNG file with its libpng structures, past the signature; released on every path.
 struct PngFileReader
 {
-	PHYSFS_File *file = nullptr;
+	PHYSFS_Io *file = nullptr;
 	png_structp png = nullptr;
 	png_infop info = nullptr;
 
@@ -341,12 +340,12 @@ struct PngFileReader
 		if (png != nullptr)
 			png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
 		if (file != nullptr)
-			PHYSFS_close(file);
+			file->destroy(file);
 	}
 
 	bool open(const char *fileName, bool quietOnOpenFail, const char *caller)
 	{
-		file = vxOpenRead(fileName);
+		file = vxOpenReadStream(fileName);
 		if (file == nullptr)
 		{
 			if (!quietOnOpenFail)
@@ -357,9 +356,8 @@ struct PngFileReader
 			}
 			return false;
 		}
-		physfsSetBuffer(file, READ_BUFFER_SIZE, caller, __LINE__);
 		png_byte signature[8];
-		if (PHYSFS_readBytes(file, signature, 8) < 8)
+		if (vxReadStream(file, signature, 8) < 8)
 		{
 			PNG_LOG_AS(caller, LOG_FATAL, "pie_PNGLoadFile: VX_VX_PHYSFS_readBytes(%s) failed with error: %s\n", fileName,
 			      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));

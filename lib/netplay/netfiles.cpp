@@ -96,19 +96,20 @@ bool NETsendFile(uint32_t player, const Sha256 &hash, const std::string &path)
 	{
 		return true; // already being sent
 	}
-	PHYSFS_File *handle = vxOpenRead(path.c_str());
-	if (!handle)
+	// Sent from the handle that was judged, so a pipe swapped in after the look never holds up the host.
+	PHYSFS_Io *stream = vxOpenReadStream(path.c_str());
+	if (!stream)
 	{
 		debug(LOG_ERROR, "Cannot open %s for sending", path.c_str());
 		return false;
 	}
-	const PHYSFS_sint64 length = PHYSFS_fileLength(handle);
+	const PHYSFS_sint64 length = stream->length(stream);
 	if (length < 0 || length > PHYSFS_sint64(NET_FILE_MAX_SIZE))
 	{
-		PHYSFS_close(handle);
+		stream->destroy(stream);
 		return false;
 	}
-	VXFile file(handle, path);
+	VXFile file(stream, path);
 	file.hash = hash.bytes;
 	file.size = static_cast<uint32_t>(length);
 	uploads.push_back(std::move(file));
@@ -163,7 +164,7 @@ void NETsendFileChunks()
 		{
 			const uint32_t n = std::min(NET_FILE_CHUNK, it->size - it->pos);
 			chunk.resize(n);
-			if (n > 0 && PHYSFS_readBytes(it->handle(), chunk.data(), n) != PHYSFS_sint64(n))
+			if (n > 0 && vxReadStream(it->stream(), chunk.data(), n) != int64_t(n))
 			{
 				debug(LOG_ERROR, "Cannot read %s; transfer to %u stopped", it->name.c_str(), unsigned(player));
 				it = uploads.erase(it);

@@ -9,9 +9,11 @@ VXFile::VXFile(PHYSFS_File *handle, std::string fileName, ReleaseFunction releas
 {
 }
 
+VXFile::VXFile(PHYSFS_Io *stream, std::string fileName) : name(std::move(fileName)), stream_(stream) {}
+
 VXFile::VXFile(VXFile &&other) noexcept
     : name(std::move(other.name)), hash(other.hash), size(other.size), pos(other.pos),
-      handle_(std::exchange(other.handle_, nullptr)), release_(other.release_)
+      handle_(std::exchange(other.handle_, nullptr)), release_(other.release_), stream_(std::move(other.stream_))
 {
 }
 
@@ -29,6 +31,7 @@ VXFile &VXFile::operator=(VXFile &&other) noexcept
 		pos = other.pos;
 		handle_ = std::exchange(other.handle_, nullptr);
 		release_ = other.release_;
+		stream_ = std::move(other.stream_);
 	}
 	return *this;
 }
@@ -43,6 +46,7 @@ VXFile::~VXFile()
 
 bool VXFile::closeFile()
 {
+	stream_.reset();
 	PHYSFS_File *handle = std::exchange(handle_, nullptr);
 	if (!handle)
 	{
@@ -54,6 +58,11 @@ bool VXFile::closeFile()
 	}
 	PHYSFS_close(handle);
 	return true;
+}
+
+void VXFile::StreamCloser::operator()(PHYSFS_Io *stream) const
+{
+	stream->destroy(stream);
 }
 
 void VXFile::releaseHandle(PHYSFS_File *handle)

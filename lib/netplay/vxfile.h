@@ -1,4 +1,4 @@
-// One map or mod file in transfer, with the file handle it owns.
+// One map or mod file in transfer, with the file handle (a download's) or the stream (an upload's) it owns.
 #pragma once
 
 #include <array>
@@ -7,6 +7,7 @@
 #include <string>
 
 struct PHYSFS_File;
+struct PHYSFS_Io;
 
 struct VXFile
 {
@@ -14,6 +15,8 @@ struct VXFile
 
 	VXFile() = default;
 	VXFile(PHYSFS_File *handle, std::string name, ReleaseFunction release = VXFile::releaseHandle);
+	// A file read from a stream of vxOpenReadStream, which it owns.
+	VXFile(PHYSFS_Io *stream, std::string name);
 	VXFile(VXFile &&other) noexcept;
 	VXFile &operator=(VXFile &&other) noexcept;
 	VXFile(const VXFile &) = delete;
@@ -23,6 +26,7 @@ struct VXFile
 	// Closes the handle at the end of a transfer; false when none was held or the file system is gone.
 	bool closeFile();
 	PHYSFS_File *handle() const { return handle_; }
+	PHYSFS_Io *stream() const { return stream_.get(); }
 
 	// The release function stored with handles the network core opens.
 	static void releaseHandle(PHYSFS_File *handle);
@@ -33,6 +37,11 @@ struct VXFile
 	uint32_t pos = 0;
 
 private:
+	struct StreamCloser
+	{
+		void operator()(PHYSFS_Io *stream) const;
+	};
 	PHYSFS_File *handle_ = nullptr;
 	ReleaseFunction release_ = nullptr;
+	std::unique_ptr<PHYSFS_Io, StreamCloser> stream_;
 };

@@ -26,18 +26,18 @@ struct FetchState
 
 std::string readWholeFile(const char *path, int64_t maxSize, bool requireContent)
 {
-	PHYSFS_File *file = vxOpenRead(path);
+	PHYSFS_Io *file = vxOpenReadStream(path);
 	if (!file)
 		throw std::runtime_error("Failed opening file");
-	PHYSFS_sint64 length = PHYSFS_fileLength(file);
+	PHYSFS_sint64 length = file->length(file);
 	if ((requireContent && length < 1) || length < 0 || (maxSize > 0 && length > maxSize))
 	{
-		PHYSFS_close(file);
+		file->destroy(file);
 		throw std::runtime_error("Invalid filesize");
 	}
 	std::string data(static_cast<size_t>(length), '\0');
-	PHYSFS_sint64 read = PHYSFS_readBytes(file, data.data(), static_cast<PHYSFS_uint64>(length));
-	PHYSFS_close(file);
+	const int64_t read = vxReadStream(file, data.data(), static_cast<uint64_t>(length));
+	file->destroy(file);
 	if (read != length)
 		throw std::runtime_error("Read failed");
 	return data;

@@ -162,12 +162,13 @@ void remountBaseBehindMods(const std::string &base)
 bool isValidTerrainOverridePackage(const std::string &package)
 {
 	// An archive is mounted, never read whole: its kind is checked, not its size (a texture pack may pass 2 GiB).
-	if (!vxRealFileIsReadable(package, UINT64_MAX, true) ||
-	    !PHYSFS_mount(package.c_str(), "VXTerrainOverrideTest", 1))
+	const VxMountReal mounted = vxMountRealFolderOrArchive(package, "VXTerrainOverrideTest", true);
+	if (mounted == VxMountReal::Refused || mounted == VxMountReal::Failed)
 	{
 		return false;
 	}
-	const char *mp = PHYSFS_getMountPoint(package.c_str());
+	const std::string mountedAs = mounted == VxMountReal::MountedFolder ? vxFolderMountName(package) : package;
+	const char *mp = PHYSFS_getMountPoint(mountedAs.c_str());
 	std::string root = mp ? mp : "VXTerrainOverrideTest";
 	if (root.empty() || root.back() != '/')
 	{
@@ -179,7 +180,7 @@ bool isValidTerrainOverridePackage(const std::string &package)
 		return PHYSFS_stat((root + sub).c_str(), &st) && st.filetype == PHYSFS_FILETYPE_DIRECTORY;
 	};
 	const bool valid = isDir("texpages") || isDir("tileset");
-	if (!PHYSFS_unmount(package.c_str()))
+	if (!PHYSFS_unmount(mountedAs.c_str()))
 	{
 		debug(LOG_VX, "* Failed to remove path %s again", package.c_str());
 	}
@@ -218,11 +219,13 @@ bool VX_PHYSFS_MountSearchPathWrapper(const char *newDir, bool appendToPath)
 		return false;
 	}
 	// An archive is mounted, never read whole: its kind is checked, not its size (a texture pack may pass 2 GiB).
-	if (!vxRealFileIsReadable(newDir, UINT64_MAX, true))
+	// It is opened once and judged by its handle, so nothing swapped in after the look is mounted or waited on.
+	const VxMountReal mounted = vxMountRealFolderOrArchive(newDir, nullptr, appendToPath);
+	if (mounted == VxMountReal::Refused)
 	{
 		return false;
 	}
-	if (PHYSFS_mount(newDir, nullptr, appendToPath ? 1 : 0))
+	if (mounted != VxMountReal::Failed)
 	{
 		return true;
 	}
@@ -280,7 +283,11 @@ bool rebuildSearchPath(searchPathMode mode, bool force)
 			removeSubdirs(base, "mods/downloads");
 			for (const char *sub : {"mp", "mp.vx", "", "base", "base.vx", "sequences.vx"})
 			{
-				PHYSFS_unmount((entry.path + sub).c_str());
+				// A folder is mounted under its folder name, an archive under its own.
+				if (!PHYSFS_unmount((entry.path + sub).c_str()))
+				{
+					PHYSFS_unmount(vxFolderMountName(entry.path + sub).c_str());
+				}
 			}
 		}
 		clearAllSearchPaths();
@@ -360,9 +367,9 @@ bool rebuildSearchPath(searchPathMode mode, bool force)
 		      overrideModList.c_str());
 	}
 	const char *writeDir = PHYSFS_getWriteDir();
-	if (writeDir)
+	if (writeDir && !PHYSFS_unmount(writeDir))
 	{
-		PHYSFS_unmount(writeDir);
+		PHYSFS_unmount(vxFolderMountName(writeDir).c_str());
 	}
 	VX_PHYSFS_MountSearchPathWrapper(writeDir, false);
 	if (mode != SEARCH_PATH_CLEAN)

@@ -126,7 +126,8 @@ void initialize_ConfigDir()
 	}
 	if (!setExceptionHandlerDirectory(dir.c_str()))
 		debug(LOG_ERROR, "Error setting exception handler to use directory %s", dir.c_str());
-	PHYSFS_mount(PHYSFS_getWriteDir(), nullptr, 0);
+	// Mounted by the folder that was judged: whatever is swapped in for it after the look is never waited on.
+	vxMountRealFolderOrArchive(PHYSFS_getWriteDir(), nullptr, false);
 	PHYSFS_permitSymbolicLinks(0);
 	debug(LOG_VX, "Write dir: %s", PHYSFS_getWriteDir());
 	debug(LOG_VX, "Base dir: %s", PHYSFS_getBaseDir());

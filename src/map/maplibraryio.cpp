@@ -32,7 +32,8 @@ VxMapBinaryPhysFSStream::VxMapBinaryPhysFSStream(const std::string &path, OpenMo
 	switch (mode)
 	{
 	case OpenMode::READ:
-		m_file = vxOpenRead(path.c_str());
+		// Read through the handle that was judged: a pipe swapped in after the look is never waited on.
+		m_stream = vxOpenReadStream(path.c_str());
 		break;
 	case OpenMode::WRITE:
 		m_file = PHYSFS_openWrite(path.c_str());
@@ -51,11 +52,11 @@ VxMapBinaryPhysFSStream::~VxMapBinaryPhysFSStream()
 
 std::optional<size_t> VxMapBinaryPhysFSStream::readBytes(void *buffer, size_t len)
 {
-	if (m_file == nullptr)
+	if (m_stream == nullptr)
 	{
 		return std::nullopt;
 	}
-	const PHYSFS_sint64 count = PHYSFS_readBytes(m_file, buffer, len);
+	const int64_t count = vxReadStream(m_stream, buffer, len);
 	return count < 0 ? std::nullopt : std::optional<size_t>(static_cast<size_t>(count));
 }
 
@@ -71,11 +72,17 @@ std::optional<size_t> VxMapBinaryPhysFSStream::writeBytes(const void *buffer, si
 
 bool VxMapBinaryPhysFSStream::endOfStream()
 {
-	return m_file != nullptr && PHYSFS_eof(m_file) != 0;
+	return m_stream != nullptr ? vxStreamAtEnd(m_stream) : m_file != nullptr && PHYSFS_eof(m_file) != 0;
 }
 
 bool VxMapBinaryPhysFSStream::close()
 {
+	if (m_stream != nullptr)
+	{
+		m_stream->destroy(m_stream);
+		m_stream = nullptr;
+		return true;
+	}
 	if (m_file == nullptr)
 	{
 		return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 typedef struct PHYSFS_File PHYSFS_File;
+typedef struct PHYSFS_Io PHYSFS_Io;
 
 class VxMapBinaryPhysFSStream : public VxMap::BinaryIOStream
 {
@@ -19,10 +20,11 @@ public:
 	bool endOfStream() override;
 	bool close() override;
 
-	bool isOpen() const { return m_file != nullptr; }
+	bool isOpen() const { return m_file != nullptr || m_stream != nullptr; }
 
 private:
-	PHYSFS_File *m_file = nullptr;
+	PHYSFS_File *m_file = nullptr;  // written
+	PHYSFS_Io *m_stream = nullptr; // read
 };
 
 class VxMapPhysFSIO : public VxMap::IOProvider

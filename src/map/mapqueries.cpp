@@ -378,11 +378,11 @@ bool writeVisibilityData(const char *fileName)
 	return PHYSFS_close(file) != 0;
 }
 
-bool readVisibilityHeader(PHYSFS_File *file, const char *fileName)
+bool readVisibilityHeader(PHYSFS_Io *file, const char *fileName)
 {
 	char magic[4] = {};
 	PHYSFS_uint32 version = 0;
-	if (PHYSFS_readBytes(file, magic, 4) != 4 || PHYSFS_readUBE32(file, &version) == 0)
+	if (vxReadStream(file, magic, 4) != 4 || vxReadStream(file, &version, 4) != 4)
 	{
 		debug(LOG_ERROR, "readVisibilityData: error while reading header from file: %s", fileName);
 		return false;
@@ -400,25 +400,25 @@ bool readVisibilityHeader(PHYSFS_File *file, const char *fileName)
 
 bool readVisibilityData(const char *fileName)
 {
-	PHYSFS_File *file = openLoadFile(fileName, false);
+	PHYSFS_Io *file = openLoadFile(fileName, false);
 	if (file == nullptr)
 	{
 		return true;
 	}
 	if (!readVisibilityHeader(file, fileName))
 	{
-		PHYSFS_close(file);
+		file->destroy(file);
 		return false;
 	}
 	size_t count = size_t(mapWidth) * size_t(mapHeight);
 	int planes = visibilityPlanes();
 	uint64_t expected = uint64_t(count) * uint64_t(planes) + 8;
-	PHYSFS_sint64 length = PHYSFS_fileLength(file);
+	PHYSFS_sint64 length = file->length(file);
 	if (length < 0 || uint64_t(length) != expected)
 	{
 		ASSERT(false, "readVisibilityData: unexpected filesize; should be %u, but is %u", unsigned(expected),
 		       unsigned(length));
-		PHYSFS_close(file);
+		file->destroy(file);
 		return false;
 	}
 	for (size_t i = 0; i < count; ++i)
@@ -428,11 +428,11 @@ bool readVisibilityData(const char *fileName)
 	std::vector<uint8_t> plane(count);
 	for (int k = 0; k < planes; ++k)
 	{
-		if (count > 0 && PHYSFS_readBytes(file, plane.data(), count) != PHYSFS_sint64(count))
+		if (count > 0 && vxReadStream(file, plane.data(), count) != int64_t(count))
 		{
 			debug(LOG_ERROR, "readVisibilityData: could not read from %s; PHYSFS error: %s", fileName,
 			      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-			PHYSFS_close(file);
+			file->destroy(file);
 			return false;
 		}
 		for (size_t i = 0; i < count; ++i)
@@ -440,7 +440,7 @@ bool readVisibilityData(const char *fileName)
 			psMapTiles[i].tileExploredBits |= uint16_t(plane[i] << (8 * k));
 		}
 	}
-	PHYSFS_close(file);
+	file->destroy(file);
 	return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 struct PHYSFS_File;
+struct PHYSFS_Io;
 
 int32_t map_Height(int32_t x, int32_t y);
 // Bounds of map_Height over every point of the box (world coordinates, inclusive), from the tile corners.
@@ -35,4 +36,4 @@ void mapUpdate();
 bool writeVisibilityData(const char *fileName);
 bool readVisibilityData(const char *fileName);
 // Reads and checks the eight-byte header of an explored-tiles file; logs and returns false when it is not one.
-bool readVisibilityHeader(PHYSFS_File *file, const char *fileName);
+bool readVisibilityHeader(PHYSFS_Io *file, const char *fileName);

@@ -342,23 +342,23 @@ bool VXGameReplayOptionsHandler::saveMap(EmbeddedMapData &embeddedMapData) const
 	{
 		return true;
 	}
-	PHYSFS_File *file = vxOpenRead(mapData->realFileName);
+	PHYSFS_Io *file = vxOpenReadStream(mapData->realFileName);
 	if (!file)
 	{
 		debug(LOG_INFO, "Unable to open for reading: %s; error: %s", mapData->realFileName,
 		      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
 		return false;
 	}
-	const PHYSFS_sint64 filesize = PHYSFS_fileLength(file);
+	const PHYSFS_sint64 filesize = file->length(file);
 	bool ok = filesize > 0;
 	ASSERT(ok, "Invalid filesize");
 	if (ok && static_cast<size_t>(filesize) <= kMaxEmbeddedMap)
 	{
 		embeddedMapData.mapBinaryData.resize(static_cast<size_t>(filesize));
-		ok = PHYSFS_readBytes(file, embeddedMapData.mapBinaryData.data(), filesize) == filesize;
+		ok = vxReadStream(file, embeddedMapData.mapBinaryData.data(), static_cast<uint64_t>(filesize)) == filesize;
 		ASSERT(ok, "Read failed");
 	}
-	PHYSFS_close(file);
+	file->destroy(file);
 	return ok;
 }
 

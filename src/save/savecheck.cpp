@@ -206,16 +206,18 @@ struct RecordCount : nlohmann::json_sax<nlohmann::json>
 // The file is of a size a save may have and, when its records are counted, holds no more than that many.
 bool fileIsWithinBounds(const std::string &path, size_t maxRecords)
 {
-	if (!vxFileIsReadable(path.c_str(), MAX_SAVE_FILE_BYTES))
+	if (maxRecords == 0)
+	{
+		return vxFileIsReadable(path.c_str(), MAX_SAVE_FILE_BYTES);
+	}
+	// Counted in the bytes read through the handle that was judged, within the bound however the file grows.
+	std::vector<char> text;
+	const VxFileRead read = vxReadWholeFile(path.c_str(), text, MAX_SAVE_FILE_BYTES);
+	if (read == VxFileRead::Refused)
 	{
 		return false;
 	}
-	if (maxRecords == 0)
-	{
-		return true;
-	}
-	std::vector<char> text;
-	if (!loadFileToBufferVector(path.c_str(), text, false, false))
+	if (read != VxFileRead::Read)
 	{
 		return true; // the parse that follows reports it
 	}
@@ -310,14 +312,14 @@ bool jsonFilesAreWhole(const std::string &folder, uint32_t version, bool userSav
 bool visibilityFileIsWhole(const std::string &folder, const VxMap::MapData &map)
 {
 	const std::string path = folder + "visstate.bjo";
-	PHYSFS_File *file = vxOpenRead(path.c_str());
+	PHYSFS_Io *file = vxOpenReadStream(path.c_str());
 	if (file == nullptr)
 	{
 		return true; // the load starts with nothing explored
 	}
 	const bool header = readVisibilityHeader(file, path.c_str());
-	const PHYSFS_sint64 length = PHYSFS_fileLength(file);
-	PHYSFS_close(file);
+	const PHYSFS_sint64 length = file->length(file);
+	file->destroy(file);
 	if (!header)
 	{
 		return false;

@@ -237,12 +237,12 @@ TEST_F(FileTest, LexerInputSources)
 	writeFile("lex.txt", "hello lexer");
 	LexerInput file{};
 	file.type = LEXINPUT_PHYSFS;
-	file.input.physfsfile = PHYSFS_openRead("lex.txt");
+	file.input.physfsfile = vxOpenReadStream("lex.txt");
 	ASSERT_NE(file.input.physfsfile, nullptr);
 	EXPECT_EQ(lexer_input(&file, buf, 5), 5);
 	EXPECT_EQ(lexer_input(&file, buf, sizeof(buf)), 6);
 	EXPECT_EQ(lexer_input(&file, buf, sizeof(buf)), 0);
-	PHYSFS_close(file.input.physfsfile);
+	file.input.physfsfile->destroy(file.input.physfsfile);
 
 	LogCapture log;
 	LexerInput bad{};

@@ -74,23 +74,23 @@ TEST_F(SearchPathTest, MultiplayOrderWritesDirFirstThenModsMpBaseFolder)
 
 	const auto mounted = getMountedSearchPaths();
 	ASSERT_FALSE(mounted.empty());
-	EXPECT_EQ(fs::path(mounted.front()), writeDir);
+	EXPECT_EQ(fs::path(mounted.front()), writeDir / "");
 	EXPECT_EQ(realDir("who.txt"), dataPath() + "mods/4.7.0/autoload/g1/");
-	EXPECT_EQ(realDir("onlybase.txt"), dataPath() + "base");
+	EXPECT_EQ(realDir("onlybase.txt"), dataPath() + "base/");
 	ASSERT_EQ(getLoadedMods().size(), 1u);
 	EXPECT_EQ(getLoadedMods()[0].vfsPath, "mods/4.7.0/autoload/g1");
 
 	// The same mode again without force is a no-op; with force everything is remounted.
-	PHYSFS_unmount((dataPath() + "base").c_str());
+	PHYSFS_unmount((dataPath() + "base/").c_str());
 	EXPECT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, false));
 	EXPECT_EQ(realDir("onlybase.txt"), "");
 	EXPECT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
-	EXPECT_EQ(realDir("onlybase.txt"), dataPath() + "base");
+	EXPECT_EQ(realDir("onlybase.txt"), dataPath() + "base/");
 
 	// Campaign mode leaves "mp" out.
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_CAMPAIGN, false));
 	EXPECT_EQ(realDir("onlymp.txt"), "");
-	EXPECT_EQ(realDir("onlybase.txt"), dataPath() + "base");
+	EXPECT_EQ(realDir("onlybase.txt"), dataPath() + "base/");
 }
 
 // A forced rebuild that would mount what is mounted keeps it, mod archives included; a new mod, or a mount made
@@ -141,7 +141,7 @@ TEST_F(SearchPathTest, CleanAndUnknownModeLeaveOnlyWriteDir)
 	EXPECT_TRUE(log.contains(LOG_ERROR, "Can't switch to unknown mods 3"));
 	const auto mounted = getMountedSearchPaths();
 	ASSERT_EQ(mounted.size(), 1u);
-	EXPECT_EQ(fs::path(mounted[0]), writeDir);
+	EXPECT_EQ(fs::path(mounted[0]), writeDir / "");
 	EXPECT_TRUE(searchPathMountErrors.empty());
 }
 
@@ -159,7 +159,7 @@ TEST_F(SearchPathTest, TerrainOverridesFollowQualityAndNeedTexpagesOrTileset)
 	LogCapture log;
 	applyTerrainShaderQuality(CLASSIC);
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, false));
-	EXPECT_EQ(realDir("texpages/t.png"), dataPath() + "terrain_overrides/classic");
+	EXPECT_EQ(realDir("texpages/t.png"), dataPath() + "terrain_overrides/classic/");
 	EXPECT_TRUE(log.contains(LOG_INFO, "Loaded terrain overrides from: " + dataPath()));
 	// The textures' compression settings are read again from what is mounted now.
 	EXPECT_EQ(gfx_api::getMaxTextureCompressionLevelOverride("texpages/t.png"), std::optional<bool>(false));
