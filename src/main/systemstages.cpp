@@ -278,6 +278,7 @@ bool systemShutdown()
 	// The network's writer thread is joined here: the window layer, which owns the thread objects, quits after this,
 	// and a thread still running then wrote into freed memory as the process exited.
 	NETshutdownAll();
+	shutdownTerrainShaderType();
 	gfx_api::context::shutdownContext();
 	clearSearchPathRegistry();
 	// The log outputs stay open: the start-up's own last lines come after this.

@@ -171,6 +171,11 @@ void initTerrainShaderType()
 	setTerrainShaderQuality(terrainQuality, true, false);
 }
 
+void shutdownTerrainShaderType()
+{
+	initializedTerrainShaderType = false;
+}
+
 bool isSupportedTerrainShaderQualityOption(TerrainShaderQuality quality)
 {
 	ASSERT_OR_RETURN(false, initializedTerrainShaderType, "Should only be called after graphics context initialization");

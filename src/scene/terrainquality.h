@@ -14,6 +14,9 @@ bool isSupportedTerrainShaderQualityOption(TerrainShaderQuality quality);
 std::string terrainQualityDisplayName(int quality);
 // Once after the renderer exists: checks the renderer, picks the defaults and applies the quality.
 void initTerrainShaderType();
+// With the renderer's shutdown: the quality in force stays, and the next renderer checks and applies it again
+// (until then a quality set is taken as it is).
+void shutdownTerrainShaderType();
 bool determineTerrainShaderRequirementsMet();
 TerrainShaderQuality determineDefaultTerrainQuality();
 int determineDefaultTerrainMappingTextureSize();

@@ -21,6 +21,7 @@
 #include "src/main/systemstages.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
+#include "src/scene/terrainquality.h"
 #include "tests/ivis_opengl/vk_validation.h"
 
 #include <SDL3/SDL.h>
@@ -135,6 +136,9 @@ public:
 			pie_ShutdownRadarTextures();
 			screen_Shutdown();
 		}
+		// The terrain renderer the system start-up chose goes with the renderer, as in the system's shutdown: a
+		// later test's settings would be judged against this window's texture packs.
+		shutdownTerrainShaderType();
 		gfx_api::context::shutdownContext();
 		pie_SetRenderWidth(0);
 		pie_SetRenderHeight(0);
