@@ -48,6 +48,8 @@ class MessagesInFlight : public ::testing::Test
 protected:
 	void SetUp() override
 	{
+		// Slot 3 alone plays here, whatever slots an earlier game seated (a campaign seats slot 0).
+		NET_InitPlayers();
 		for (uint32_t slot : {0u, 3u})
 		{
 			NETcreateQueue(NETgameQueue(slot));
@@ -77,6 +79,7 @@ protected:
 	{
 		readMessagesInFlight(nullptr, "main.json");
 		resetGameTimeState();
+		NET_InitPlayers();
 		for (uint32_t slot : {0u, 3u})
 		{
 			NETcreateQueue(NETgameQueue(slot));
