@@ -28,6 +28,9 @@ protected:
 	void SetUp() override
 	{
 		VfsTest::SetUp();
+		// The registry starts as after the game's shutdown of it: models and failures an earlier test loaded
+		// without one are not this test's.
+		modelShutdown();
 		gfx_api::context::shutdownContext();
 		ASSERT_TRUE(gfx_api::context::initialize(factory, 0, gfx_api::context::swap_interval_mode::sync_on,
 		                                         std::nullopt, 0, gfx_api::backend_type::backend_headless));
