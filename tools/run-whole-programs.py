@@ -35,9 +35,9 @@ FRESH_PROCESS = [
 # Faults not yet mended: each test here passes alone and fails after others in one process, because the game does
 # not reset what an earlier test left. Each line says what goes wrong; remove a line once the reset is in.
 STILL_LEAKING = [
-    (r"MessagesInFlight\.ALockStepThatWouldWaitForEverIsRefused",
-     "after a campaign started from its menu (CampaignFixture.StartingACampaignTakesTheChoices, CampaignPlay.*) "
-     "the slot that would wait is not found"),
+    (r"MainLoop\.AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen",
+     "after a window test (Gallery.*) the start request is not carried out; after others the level's release "
+     "unmounts the title's pictures and the program stops"),
     (r"Interface\..*",
      "after other Interface tests or the lobby statistics tests, clicks select, place and order otherwise; which "
      "of the interface's tests fail changes with the order"),
@@ -47,14 +47,10 @@ STILL_LEAKING = [
     (r"ScriptTest\.ArgumentsConvertAsTheParametersNeed", "after earlier tests an argument converts otherwise"),
     (r"LaunchTest\.TestSettingsFileSetsTheGameAndThePlayerSlots",
      "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
-    (r"SettingsFile\.AWriteBeforeTheRendererChoosesKeepsTheTerrainKey",
-     "the terrain quality an earlier test chose is kept"),
     (r"LobbyOptions\.TheHostSetsAndRemovesTheGamePassword",
      "the password's require button is not disabled after earlier lobby tests"),
     (r"CampaignPlay\.EachMissionAutosavesAsItStartsAndTheHomeBaseOnceItsCampIsClear",
      "after earlier tests a mission's start writes no autosave"),
-    (r"MainLoop\.AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen",
-     "a start request is carried out otherwise after earlier tests"),
     (r"InGameOptions\.TheFramePausesTheGameUntilItClosesAndIgnoresAnOutsideClickAtFirst",
      "the game is not paused by the options frame after earlier tests"),
     (r"Units\.(ADestroyedUnitThePlayerSeesExplodes|ARecycledUnitTellsTheScriptsAndVanishesWhereSeen|Recycled"
@@ -64,6 +60,26 @@ STILL_LEAKING = [
      "after earlier tests the lines of a kick reach neither the lobby's chat nor its players"),
     (r"TeamStrategy\.TheViewHasOneRowPerHumanTeammateAndEnablesThemWithLiveExchange",
      "after earlier tests the seated players count as human teammates"),
+    (r"CampaignPlay\.(TheTutorialAndFastPlayLevelsStartAndSetUpTheirGame|PlaysThroughAndEachMissionSaveGoesOnTo"
+     r"TheSameEndAndTheTimedMissionCanBeLost|TheFrameBetweenTheHomeBaseAndAnOffWorldMissionPlaysNoTickOfTheReleasedLevel)",
+     "after earlier tests a lesson's button does not flash, a mission is not won in its time and assertions are "
+     "logged"),
+    (r"Production\.(AFactoryWorkingWhileItsOwnerIsAwayPutsTheUnitInTheOffWorldList|AnotherPlayersFactoryBuildsOne"
+     r"PerRequest)", "after earlier tests another player's factory builds no unit"),
+    (r"LevelStartTest\.TheHeadquartersFlagFollowsTheBaseAndTheBuilding",
+     "after earlier tests a base with headquarters leaves the flag unset"),
+    (r"ScriptWorldTest\.CameraSlidesZoomsTracksAndCentres", "after earlier tests the view distance is not set exactly"),
+    (r"CommsGL\.HelpModeMarksTheWidgetsWithTipsAndShowsTheirHelp",
+     "after earlier tests the help mode dims the widgets without tips too little"),
+    (r"CmdSocket\.OneControllerGetsEveryLineWholeAndTooLongPathsAreRefused",
+     "after earlier tests the program crashes in it"),
+    (r"LobbyRequests\.(APlayerLeavingAFullRoomStopsTheNotReadyTime|ARequestForAnotherSlotKicksTheSender)|SilentKicks"
+     r"\.AClientStillLoadingHasItsOwnLongerBound", "after earlier tests a kicked player keeps his slot"),
+    (r"CrashProviderTest\.AnEventCarriesItsMechanismDataAndTheStackWhenAskedFor",
+     "after earlier tests an event asked to carry the stack carries none"),
+    (r"SaveGameData\.DocumentReadsBackToTheSameRecord", "after earlier tests the record read back differs"),
+    (r"Gallery\.EveryPropulsionLooksUnlikeTheOthersFromAboveAndFromTheStartingCamera",
+     "after earlier tests two propulsions of the scout and bastion bodies differ less than their bound"),
 ]
 
 LIMIT_SECONDS = 40 * 60
