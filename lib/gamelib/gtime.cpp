@@ -379,6 +379,21 @@ bool playerGameTimeMatters(unsigned slot)
 	return slotHoldsTheLockStep(slot);
 }
 
+bool gameTimeWaitsOnSlot(unsigned slot)
+{
+	if (!waiting || isGameTimeStopped() || slot >= GAMETIME_LOCKSTEP_SLOTS || !playerGameTimeMatters(slot) ||
+	    playerGameTimes[slot] >= gameTime)
+		return false;
+	// After its tick at checkTime the slot runs the next one once every other relevant game time has reached
+	// checkTime; what it has of the others came through here, so it knows no more than this process does.
+	for (unsigned other = 0; other < GAMETIME_LOCKSTEP_SLOTS; ++other)
+	{
+		if (other != slot && playerGameTimeMatters(other) && playerGameTimes[other] < checkTimes[slot])
+			return false;
+	}
+	return true;
+}
+
 bool checkPlayerGameTime(unsigned slot)
 {
 	unsigned from = slot, to = slot + 1;

@@ -48,6 +48,10 @@ uint32_t realTimeModScaled(uint32_t period, uint32_t range);
 void splitTimeMs(uint32_t ms, uint32_t &hours, uint32_t &minutes, uint32_t &seconds, uint32_t &millis);
 bool checkPlayerGameTime(unsigned slot);
 bool playerGameTimeMatters(unsigned slot);
+// Whether the tick that is due waits on the slot's own progress: the game waits for the slot's game time, and the
+// slot has not reached what the others' game times let it reach. A slot whose last game-time message came from a
+// tick the others hold back has sent all it could, and is held by the game rather than holding it.
+bool gameTimeWaitsOnSlot(unsigned slot);
 // A player who left (its connection is gone, or it said goodbye) plays on in the lock-step until every message it
 // sent before it went has been read and its game time has passed: each peer has the same messages from it, so each
 // lets it go at the same tick, however late it heard of the leave.

@@ -392,7 +392,6 @@ void accept(PendingJoin &join, int32_t slot)
 	NETcreateQueue(NETnetQueue(slot));
 	join.pollGroup->remove(join.conn);
 	core.connections[slot] = join.conn;
-	core.lastHeard[slot] = Clock::now();
 	core.pollGroup->add(join.conn);
 	NETsetSessionKeys(slot, std::move(slotKeys));
 	join.conn = nullptr;

@@ -361,8 +361,6 @@ bool readConnection(uint32_t slot)
 		return false;
 	}
 	NETaddStatistic(NetStatisticRawBytes, false, raw);
-	if (*received > 0)
-		netCore().lastHeard[slot] = std::chrono::steady_clock::now();
 	if (!NETqueueInsertRaw(NETnetQueue(slot), buffer, static_cast<size_t>(*received)))
 	{
 		{
@@ -784,12 +782,9 @@ void NETplayerKicked(uint32_t player, bool quiet)
 	dropPlayer(player, true);
 }
 
-std::optional<std::chrono::steady_clock::time_point> NETlastHeardFrom(uint32_t player)
+bool NETpeerConnected(uint32_t player)
 {
-	auto &core = netCore();
-	if (player >= MAX_CONNECTED_PLAYERS || !core.connections[player])
-		return std::nullopt;
-	return core.lastHeard[player];
+	return player < MAX_CONNECTED_PLAYERS && netCore().connections[player];
 }
 
 uint32_t NETgetInvalidClaims(uint32_t player)

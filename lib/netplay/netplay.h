@@ -55,8 +55,8 @@ void NETplayerKicked(uint32_t player, bool quiet = false);
 // Messages refused from a slot's connection (claiming another slot, of a kind it may not send, malformed) since it
 // joined.
 uint32_t NETgetInvalidClaims(uint32_t player);
-// Host: when bytes last came from the peer in the slot; none when no peer is connected there.
-std::optional<std::chrono::steady_clock::time_point> NETlastHeardFrom(uint32_t player);
+// Host: whether a peer is connected in the slot.
+bool NETpeerConnected(uint32_t player);
 // Counts a message refused from the slot's connection; true when the refusal should be logged. Only the first few
 // are, then one line each time the count doubles, so that a peer cannot make this machine write without bound; a
 // host drops a peer whose refusals reach a limit no peer that plays by the rules comes near.

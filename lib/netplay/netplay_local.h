@@ -15,8 +15,6 @@ struct NetCoreState
 	std::unique_ptr<IConnectionPollGroup> pollGroup; // established connections
 	std::array<IClientConnection *, MAX_CONNECTED_PLAYERS> connections{};
 	std::array<uint32_t, MAX_CONNECTED_PLAYERS> invalidClaims{};
-	// When bytes last came from each established connection (from its acceptance on).
-	std::array<std::chrono::steady_clock::time_point, MAX_CONNECTED_PLAYERS> lastHeard{};
 	uint16_t listenPort = 0;
 	bool allowJoining = false;
 	NetCoreHooks hooks;

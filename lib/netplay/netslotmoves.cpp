@@ -101,7 +101,6 @@ bool NETswapPlayerIndexes(uint32_t a, uint32_t b)
 	exchangeOccupants(NetPlay.players[a], NetPlay.players[b]);
 	std::swap(core.connections[a], core.connections[b]);
 	std::swap(core.invalidClaims[a], core.invalidClaims[b]);
-	std::swap(core.lastHeard[a], core.lastHeard[b]);
 	std::swap(movedToSpectatorsByHost[a], movedToSpectatorsByHost[b]);
 	NETswapSessionKeys(a, b);
 	NETswapNetQueues(a, b);

@@ -649,63 +649,81 @@ int silentPlayerLimitSeconds(bool loading)
 
 void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
 {
-	static KickTimers holdingSince;
+	using Clock = std::chrono::steady_clock;
+	// What each player has held the game: the start counts from when it began waiting for the player's loading; a
+	// running game adds the time its due tick waits on the player's own progress, and takes back 400 ms for every
+	// tick it runs. A game that runs at its pace waits on somebody for a part of most ticks, but never as long; one
+	// that moves on by a tick now and then still reaches the bound. Bytes that arrive are no progress: only a whole
+	// message that advances the player's game time, or the end of its loading, moves the game on.
+	struct Hold
+	{
+		std::optional<Clock::time_point> loadingSince;
+		Clock::duration held{};
+	};
+	static std::array<Hold, MAX_CONNECTED_PLAYERS> holds;
+	static std::optional<Clock::time_point> lastRun;
+	static uint32_t lastGameTime = 0;
 	if (!NetPlay.isHost || !NetPlay.bComms)
 	{
-		holdingSince.fill(std::nullopt);
+		holds.fill(Hold());
+		lastRun.reset();
 		return;
 	}
-	// How long the player may stay silent while the game waits for it: it has not finished loading (it says nothing
-	// until it has), or the lock-step waits for its game time; none when the game does not wait for it.
-	const auto silenceAllowed = [](uint32_t slot) -> std::optional<int>
-	{
-		if (allPlayersLoading || !ingame.timeEveryoneIsInGame)
-		{
-			if (!ingame.joiningInProgress[slot])
-				return std::nullopt;
-			return silentPlayerLimitSeconds(true);
-		}
-		if (!playerGameTimeMatters(slot) || checkPlayerGameTime(slot))
-			return std::nullopt;
-		return silentPlayerLimitSeconds(false);
-	};
-	// Players who wait for a stopped one fall silent too: of those silent for their limit, only the one that fell
-	// silent first is dropped, and the others start counting again (they speak once the game moves on).
-	std::optional<uint32_t> silentFirst;
-	std::chrono::steady_clock::time_point silentFirstHeard;
-	int silentFirstLimit = 0;
+	constexpr Clock::duration givenBackPerTick = std::chrono::milliseconds(400);
+	const uint32_t ticksRun = lastRun && gameTime > lastGameTime ? (gameTime - lastGameTime) / GAME_TICKS_PER_UPDATE : 0;
+	lastGameTime = gameTime;
+	// A host that was itself held up (a long frame) does not count that time against anybody.
+	const Clock::duration step =
+	    lastRun ? std::clamp<Clock::duration>(now - *lastRun, Clock::duration::zero(), std::chrono::seconds(1))
+	            : Clock::duration::zero();
+	lastRun = now;
+	const bool starting = allPlayersLoading || !ingame.timeEveryoneIsInGame;
+	std::optional<uint32_t> heldLongest;
+	Clock::duration longest{};
+	int heldLongestLimit = 0;
 	for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
 	{
-		const std::optional<std::chrono::steady_clock::time_point> heard = NETlastHeardFrom(slot);
-		const std::optional<int> limit =
-		    heard && isHumanPlayer(slot) && slot != NetPlay.hostPlayer ? silenceAllowed(slot) : std::nullopt;
-		if (!limit)
+		Hold &hold = holds[slot];
+		if (!NETpeerConnected(slot) || !isHumanPlayer(slot) || slot == NetPlay.hostPlayer)
 		{
-			holdingSince[slot].reset();
+			hold = Hold();
 			continue;
 		}
-		if (!holdingSince[slot])
-			holdingSince[slot] = now;
-		// Silent since it began to hold the game, or since it last sent anything, whichever is later.
-		if (now - std::max(*holdingSince[slot], *heard) < std::chrono::seconds(*limit))
-			continue;
-		if (!silentFirst || *heard < silentFirstHeard)
+		int limit = 0;
+		if (starting)
 		{
-			silentFirst = slot;
-			silentFirstHeard = *heard;
-			silentFirstLimit = *limit;
+			if (!ingame.joiningInProgress[slot])
+			{
+				hold = Hold();
+				continue;
+			}
+			if (!hold.loadingSince)
+				hold.loadingSince = now;
+			hold.held = now - *hold.loadingSince;
+			limit = silentPlayerLimitSeconds(true);
 		}
+		else
+		{
+			if (hold.loadingSince)
+				hold = Hold(); // what it held the start is not held against it in the game
+			if (gameTimeWaitsOnSlot(slot))
+				hold.held += step;
+			hold.held = std::max(Clock::duration::zero(), hold.held - ticksRun * givenBackPerTick);
+			limit = silentPlayerLimitSeconds(false);
+		}
+		if (hold.held < std::chrono::seconds(limit) || (heldLongest && hold.held <= longest))
+			continue;
+		heldLongest = slot;
+		longest = hold.held;
+		heldLongestLimit = limit;
 	}
-	if (!silentFirst)
+	if (!heldLongest)
 		return;
-	const uint32_t slot = *silentFirst;
-	for (auto &since : holdingSince)
-		if (since)
-			since = now;
-	holdingSince[slot].reset();
+	const uint32_t slot = *heldLongest;
+	holds[slot] = Hold();
 	char text[128];
-	snprintf(text, sizeof(text), _("Player %s sent nothing for %d seconds while the game waited for it."),
-	         getPlayerName(slot, true), silentFirstLimit);
+	snprintf(text, sizeof(text), _("Player %s held up the game for %d seconds."), getPlayerName(slot, true),
+	         heldLongestLimit);
 	autoKick(slot, "lag-kick", text, ERROR_CONNECTION);
 }
 

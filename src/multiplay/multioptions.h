@@ -68,11 +68,12 @@ void autoLobbyNotReadyKickRoutine(std::chrono::steady_clock::time_point now);
 // In a running game: the host's automatic kick of a player whose checksums have differed from its own for longer
 // than "hostAutoDesyncKickSeconds" allows.
 void autoDesyncKickRoutine(std::chrono::steady_clock::time_point now);
-// In a running game, loading included: the host's automatic kick of a player the game waits for who has sent nothing
-// at all for the lag-kick time ("hostAutoLagKickSeconds", or SILENT_PLAYER_LIMIT_WITHOUT_LAG_KICK seconds when the
-// lag kick is off), so that a client that stops answering cannot hold everybody's game for ever. A client that is
-// still loading the level sends nothing until it has loaded: it may stay silent for
-// SILENT_LOADING_PLAYER_LIMIT_SECONDS, or the lag-kick time when that is longer.
+// In a running game, loading included: the host's automatic kick of a player who has held up the game for the
+// lag-kick time ("hostAutoLagKickSeconds", or SILENT_PLAYER_LIMIT_WITHOUT_LAG_KICK seconds when the lag kick is
+// off), whatever bytes it sends meanwhile, so that a client that stops answering or trickles its bytes cannot hold
+// everybody's game for ever. Only the time the game waits on the player's own progress counts: a player whose game
+// time is as far as the others let it run is held by the game, not holding it. A client that is still loading the
+// level may hold the start for SILENT_LOADING_PLAYER_LIMIT_SECONDS, or the lag-kick time when that is longer.
 constexpr int SILENT_PLAYER_LIMIT_WITHOUT_LAG_KICK = 60;
 constexpr int SILENT_LOADING_PLAYER_LIMIT_SECONDS = 300;
 int silentPlayerLimitSeconds(bool loading);

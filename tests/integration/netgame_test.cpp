@@ -71,6 +71,8 @@ public:
 		toHostMs_ = toHost.count();
 		toClientMs_ = toClient.count();
 	}
+	// From now on what goes towards the host goes one byte at a time, one every `interval` (0: as it comes).
+	void trickleToHost(std::chrono::milliseconds interval) { trickleMs_ = interval.count(); }
 
 private:
 	using Clock = std::chrono::steady_clock;
@@ -79,6 +81,7 @@ private:
 		int from, to;
 		std::deque<std::pair<Clock::time_point, std::string>> held;
 		bool open = true;
+		Clock::time_point nextByte{};
 	};
 	static int connectTo(uint16_t port)
 	{
@@ -131,7 +134,17 @@ private:
 					else
 						p.open = false; // passed on as a close once the held bytes are out
 				}
-				while (!p.held.empty() && p.held.front().first <= now)
+				const long trickle = i % 2 == 0 ? trickleMs_.load() : 0;
+				if (trickle > 0 && !p.held.empty() && p.held.front().first <= now && now >= p.nextByte)
+				{
+					std::string &bytes = p.held.front().second;
+					send(p.to, bytes.data(), 1, MSG_NOSIGNAL);
+					bytes.erase(0, 1);
+					if (bytes.empty())
+						p.held.pop_front();
+					p.nextByte = now + std::chrono::milliseconds(trickle);
+				}
+				while (trickle == 0 && !p.held.empty() && p.held.front().first <= now)
 				{
 					const std::string &bytes = p.held.front().second;
 					send(p.to, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -143,7 +156,7 @@ private:
 		}
 	}
 	uint16_t target_;
-	std::atomic<long> toHostMs_, toClientMs_;
+	std::atomic<long> toHostMs_, toClientMs_, trickleMs_{0};
 	int listener_ = -1;
 	uint16_t port_ = 0;
 	std::vector<Pipe> pipes_;
@@ -1057,7 +1070,7 @@ TEST_F(NetGame, AStoppedClientHoldsTheGameOnlyForTheLagKickTime)
 	const std::string stoppedOut = readTextFile(config("b") + ".out");
 	EXPECT_EQ(code, 1) << tail(stoppedOut);
 	EXPECT_NE(stoppedOut.find("Leaving the game: kicked by the host: Player"), std::string::npos) << tail(stoppedOut);
-	EXPECT_NE(stoppedOut.find("sent nothing for 15 seconds"), std::string::npos) << tail(stoppedOut);
+	EXPECT_NE(stoppedOut.find("held up the game for 15 seconds"), std::string::npos) << tail(stoppedOut);
 
 	stopVexmoor(programs[0], SIGKILL, 10000);
 	stopVexmoor(programs[1], SIGKILL, 10000);
@@ -1068,13 +1081,75 @@ TEST_F(NetGame, AStoppedClientHoldsTheGameOnlyForTheLagKickTime)
 	// As with any kick, the slot's allocation enters the checksum at the tick each process learns of it.
 	EXPECT_TRUE(std::equal(sums.begin() + (common - 50), sums.begin() + common, finalHostSums.begin() + (common - 50)));
 	EXPECT_EQ(readTextFile(config("a") + ".out").find("Leaving the game"), std::string::npos);
-	// The client that waited for the stopped one was silent too, and stays.
+	// The client that waited for the stopped one was held by the game, not holding it, and stays.
 	const std::string hostOutput = readTextFile(hostOut);
 	EXPECT_EQ(hostOutput.find("Automatic lag-kick of player", hostOutput.find("Automatic lag-kick of player") + 1),
 	          std::string::npos);
 	std::printf("[ figures ] a stopped client held the game %.1f s (lag-kick time 15 s) before the host dropped it; "
 	            "%zu ticks ran meanwhile; it exited with %d once it ran again\n",
 	            held, ticksAtKick - ticksAtStop, code);
+}
+
+// A client whose bytes reach the host one every 3 s from some point of a running game holds everybody's game only
+// for the host's lag-kick time (15 s): the bytes that trickle in are no progress, only a whole message that advances
+// its game time is. The host drops it then, and the host and the other client, which waited for it all along, play on
+// in step.
+TEST_F(NetGame, AClientTricklingItsBytesHoldsTheGameOnlyForTheLagKickTime)
+{
+	const fs::path data = fs::path(root) / "data";
+	writeNetgameSettings(data);
+	RunningProgram &host = start("host", {"--datadir=" + data.string(), "--gameport=" + std::to_string(port),
+	                                      "--autohost=netgame.json", "--startplayers=3", "--debug=net",
+	                                      kEveryTickSyncLog},
+	                             "hostAutoLagKickSeconds=15\n");
+	ASSERT_TRUE(waitForText(host, host.outputPath, "MULTIOP_HOST", 60000)) << tail(readTextFile(host.outputPath));
+	const std::string hostOut = host.outputPath;
+	DelayRelay relay(port, std::chrono::milliseconds(0));
+	start("a", {"--join=127.0.0.1:" + std::to_string(port), kEveryTickSyncLog});
+	start("b", {"--join=127.0.0.1:" + std::to_string(relay.port()), kEveryTickSyncLog});
+	using Clock = std::chrono::steady_clock;
+	const auto deadline = Clock::now() + std::chrono::seconds(120);
+	while (tickChecksums(config("host")).size() < 100 && Clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	ASSERT_GE(tickChecksums(config("host")).size(), 100u) << tail(readTextFile(hostOut));
+
+	relay.trickleToHost(std::chrono::milliseconds(3000));
+	const auto trickleAt = Clock::now();
+	const size_t ticksAtTrickle = tickChecksums(config("host")).size();
+	std::optional<Clock::time_point> kicked;
+	while (!kicked && Clock::now() < trickleAt + std::chrono::seconds(60))
+	{
+		if (readTextFile(hostOut).find("Automatic lag-kick of player") != std::string::npos)
+			kicked = Clock::now();
+		else
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	ASSERT_TRUE(kicked) << "still held after 60 s" << tail(readTextFile(hostOut));
+	const double held = std::chrono::duration<double>(*kicked - trickleAt).count();
+	const size_t ticksAtKick = tickChecksums(config("host")).size();
+	// The game waited for it from a moment after the trickle began (what was on its way still arrives whole).
+	EXPECT_LT(ticksAtKick, ticksAtTrickle + 20);
+	EXPECT_GE(held, 12.0);
+	EXPECT_LT(held, 25.0);
+	const std::string hostOutput = readTextFile(hostOut);
+	EXPECT_NE(hostOutput.find("held up the game for 15 seconds"), std::string::npos);
+	EXPECT_EQ(hostOutput.find("Automatic lag-kick of player", hostOutput.find("Automatic lag-kick of player") + 1),
+	          std::string::npos);
+
+	while (tickChecksums(config("host")).size() < ticksAtKick + 100 && Clock::now() < *kicked + std::chrono::seconds(40))
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	stopVexmoor(programs[0], SIGKILL, 10000);
+	stopVexmoor(programs[1], SIGKILL, 10000);
+	const auto hostSums = tickChecksums(config("host"));
+	const auto sums = tickChecksums(config("a"));
+	const size_t common = std::min(sums.size(), hostSums.size());
+	ASSERT_GE(common, ticksAtKick + 75) << tail(readTextFile(hostOut));
+	// As with any kick, the slot's allocation enters the checksum at the tick each process learns of it.
+	EXPECT_TRUE(std::equal(sums.begin() + (common - 50), sums.begin() + common, hostSums.begin() + (common - 50)));
+	EXPECT_EQ(readTextFile(config("a") + ".out").find("Leaving the game"), std::string::npos);
+	std::printf("[ figures ] a client trickling a byte every 3 s held the game %.1f s (lag-kick time 15 s); %zu ticks "
+	            "ran meanwhile\n",
+	            held, ticksAtKick - ticksAtTrickle);
 }
 
 namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 class MultiplayRules : public ::testing::Test
@@ -243,7 +245,7 @@ TEST(DesyncKicks, AnOutOfStepPlayerIsKickedUnlessEveryPlayerDiffersFromTheHost)
 }
 
 // A client still loading the level says nothing until it has loaded: the host gives it longer than the lag-kick time
-// (here the least, 15 s) before it drops it as silent, and says for how long it waited.
+// (here the least, 15 s) before it drops it for holding up the start, and says for how long it waited.
 TEST(SilentKicks, AClientStillLoadingHasItsOwnLongerBound)
 {
 	ASSERT_TRUE(startLoopbackNetwork());
@@ -270,10 +272,73 @@ TEST(SilentKicks, AClientStillLoadingHasItsOwnLongerBound)
 		autoSilentPlayerKickRoutine(start + std::chrono::seconds(step.after));
 		EXPECT_EQ(NetPlay.players[slot].allocated, step.kept) << step.after << " s";
 	}
-	EXPECT_TRUE(log.contains("sent nothing for " + std::to_string(SILENT_LOADING_PLAYER_LIMIT_SECONDS) + " seconds"));
+	EXPECT_TRUE(log.contains("held up the game for " + std::to_string(SILENT_LOADING_PLAYER_LIMIT_SECONDS) + " seconds"));
 	allPlayersLoading = false;
 	ingame = MULTIPLAYERINGAME();
 	vex_setHostAutoLagKickSeconds(lagKick);
 	joiner.disconnect();
 	stopLoopbackNetwork();
+}
+
+// Whatever a loading client sends while it holds up the start, a byte now and then or whole game messages that
+// nothing runs before the game does, it is dropped once it has held the start for its bound: what arrives is no
+// progress. (The hold is dated back to just short of the bound; what the client sends then arrives at once.)
+TEST(SilentKicks, ALoadingClientThatSendsWithoutLoadingIsDroppedAtTheBound)
+{
+	const auto frame = [](uint8_t type, const std::vector<uint8_t> &payload)
+	{
+		NetMessageBuilder b(type, payload.size());
+		b.append(payload.data(), payload.size());
+		const NetMessage m = b.build();
+		return std::vector<uint8_t>(m.rawData().begin(), m.rawData().end());
+	};
+	const struct
+	{
+		const char *what;
+		bool wholeMessages;
+	} cases[] = {{"a byte", false}, {"a whole game message", true}};
+	const int lagKick = vex_getHostAutoLagKickSeconds();
+	vex_setHostAutoLagKickSeconds(15);
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		ASSERT_TRUE(startLoopbackNetwork());
+		const uint16_t port = hostOnFreeLoopbackPort();
+		ASSERT_NE(port, 0);
+		Joiner joiner(port);
+		joiner.asSpectator = true;
+		NetPlay.players[13].ai = AI_OPEN;
+		NetPlay.players[13].isSpectator = true;
+		ASSERT_EQ(joiner.join("Loader"), 255);
+		const uint32_t slot = joiner.slot;
+		std::vector<uint8_t> bytes = {NET_PING};
+		if (c.wholeMessages)
+		{
+			std::vector<uint8_t> shared = {uint8_t(slot)};
+			const std::vector<uint8_t> order = frame(GAME_DEBUG_MODE, {1});
+			shared.insert(shared.end(), order.begin(), order.end());
+			bytes = frame(NET_SHARE_GAME_QUEUE, shared);
+		}
+		ingame = MULTIPLAYERINGAME();
+		ingame.joiningInProgress[slot] = true;
+		allPlayersLoading = true;
+		const auto began = std::chrono::steady_clock::now() - std::chrono::seconds(SILENT_LOADING_PLAYER_LIMIT_SECONDS - 5);
+		autoSilentPlayerKickRoutine(began);
+		for (int i = 0; i < 3; ++i)
+		{
+			joiner.sendRaw(bytes.data(), bytes.size());
+			for (int j = 0; j < 20; ++j)
+			{
+				pumpHost();
+				std::this_thread::sleep_for(std::chrono::milliseconds(5));
+			}
+			autoSilentPlayerKickRoutine(std::chrono::steady_clock::now() + std::chrono::seconds(3 * i));
+		}
+		EXPECT_FALSE(NetPlay.players[slot].allocated);
+		allPlayersLoading = false;
+		ingame = MULTIPLAYERINGAME();
+		joiner.disconnect();
+		stopLoopbackNetwork();
+	}
+	vex_setHostAutoLagKickSeconds(lagKick);
 }
