@@ -1016,6 +1016,22 @@ TEST_F(NetGame, AStrangerRotatingAddressesCannotFillTheHostsLog)
 	    << tail(readTextFile(outputs[0]));
 }
 
+namespace
+{
+// When the host's log first tells of an automatic lag-kick; none when it has not by the deadline.
+std::optional<std::chrono::steady_clock::time_point> awaitLagKick(const std::string &hostOut,
+                                                                  std::chrono::steady_clock::time_point deadline)
+{
+	while (std::chrono::steady_clock::now() < deadline)
+	{
+		if (readTextFile(hostOut).find("Automatic lag-kick of player") != std::string::npos)
+			return std::chrono::steady_clock::now();
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	return std::nullopt;
+}
+} // namespace
+
 // A client that stops answering in a running game (stopped with SIGSTOP) holds everybody's game only for the host's
 // lag-kick time, here the least it takes (15 s): then the host drops it, the host and the other client play on in
 // step, and the stopped client, once it runs again, learns that it was thrown out and why, and ends with code 1.
@@ -1042,14 +1058,7 @@ TEST_F(NetGame, AStoppedClientHoldsTheGameOnlyForTheLagKickTime)
 	ASSERT_EQ(kill(stopped.pid, SIGSTOP), 0);
 	const auto stoppedAt = Clock::now();
 	const size_t ticksAtStop = tickChecksums(config("host")).size();
-	std::optional<Clock::time_point> kicked;
-	while (!kicked && Clock::now() < stoppedAt + std::chrono::seconds(45))
-	{
-		if (readTextFile(hostOut).find("Automatic lag-kick of player") != std::string::npos)
-			kicked = Clock::now();
-		else
-			std::this_thread::sleep_for(std::chrono::milliseconds(100));
-	}
+	const std::optional<Clock::time_point> kicked = awaitLagKick(hostOut, stoppedAt + std::chrono::seconds(45));
 	ASSERT_TRUE(kicked) << tail(readTextFile(hostOut));
 	const double held = std::chrono::duration<double>(*kicked - stoppedAt).count();
 	const size_t ticksAtKick = tickChecksums(config("host")).size();
@@ -1116,14 +1125,7 @@ TEST_F(NetGame, AClientTricklingItsBytesHoldsTheGameOnlyForTheLagKickTime)
 	relay.trickleToHost(std::chrono::milliseconds(3000));
 	const auto trickleAt = Clock::now();
 	const size_t ticksAtTrickle = tickChecksums(config("host")).size();
-	std::optional<Clock::time_point> kicked;
-	while (!kicked && Clock::now() < trickleAt + std::chrono::seconds(60))
-	{
-		if (readTextFile(hostOut).find("Automatic lag-kick of player") != std::string::npos)
-			kicked = Clock::now();
-		else
-			std::this_thread::sleep_for(std::chrono::milliseconds(100));
-	}
+	const std::optional<Clock::time_point> kicked = awaitLagKick(hostOut, trickleAt + std::chrono::seconds(60));
 	ASSERT_TRUE(kicked) << "still held after 60 s" << tail(readTextFile(hostOut));
 	const double held = std::chrono::duration<double>(*kicked - trickleAt).count();
 	const size_t ticksAtKick = tickChecksums(config("host")).size();
