@@ -221,6 +221,37 @@ TEST_F(Dispatcher, MessagesOfAnotherTypeOnAGameQueueAreRefused)
 	EXPECT_FALSE(NETqueueHasMessage(NETgameQueue(0)));
 }
 
+// A spectator in a game everybody has entered sends its game time every tick, though nobody runs it any more: it is
+// let go as it comes, so that a long game never fills the spectator's queue (at its bound the host would drop it),
+// while a player's messages wait for their tick.
+TEST_F(Dispatcher, ASpectatorsGameTimeIsLetGoOnceEverybodyIsInTheGame)
+{
+	ingame.timeEveryoneIsInGame = std::chrono::steady_clock::now();
+	for (const uint32_t slot : {1u, 13u})
+		NetPlay.players[slot].allocated = true;
+	NetPlay.players[13].isSpectator = true;
+	const auto gameTimeMessage = [](uint32_t checkTime)
+	{
+		return encode(GAME_GAME_TIME,
+		              [&](MessageWriter &w)
+		              {
+			              NETuint32_t(w, 2);
+			              NETuint32_t(w, checkTime);
+			              NETuint16_t(w, 0);
+			              NETuint16_t(w, 200);
+		              });
+	};
+	for (uint32_t tick = 0; tick < 50; ++tick)
+	{
+		deliver(13, GAME_GAME_TIME, gameTimeMessage(gameTime + tick * GAME_TICKS_PER_UPDATE));
+		deliver(1, GAME_GAME_TIME, gameTimeMessage(gameTime + tick * GAME_TICKS_PER_UPDATE));
+	}
+	gameTimeSetPlayerTime(1, gameTime + 100 * GAME_TICKS_PER_UPDATE); // the player's messages are for later ticks
+	recvMessage();
+	EXPECT_FALSE(NETqueueHasMessage(NETgameQueue(13))) << "the spectator's game time piles up";
+	EXPECT_EQ(NETreceiveQueue(NETgameQueue(1))->numMessagesForProcessing(), 50u);
+}
+
 // A player who leaves during a game is announced once on the console, whichever way the news arrives (its own
 // goodbye, then the host's drop of its connection); a departure from the lobby is not announced here.
 TEST_F(Dispatcher, APlayerWhoLeavesDuringTheGameIsAnnouncedOnce)
