@@ -10,7 +10,12 @@ The tests come from CTest's own list, with the working folder and environment CT
 runs with another environment than the rest of their program (a renderer's extension switched back on, a faster
 clock) run together in a process of their own with that environment.
 
-Usage: tools/run-whole-programs.py <build dir> <jobs> [program name pattern]   (from the top of the source tree)
+With --and-the-rest (as `make test` runs it), CTest then runs every test the whole runs leave out, each in a
+process of its own as always: the ones listed below, and the checks that are not a GoogleTest program's tests. The
+games played whole in windows stay out of both; tools/run-tests.sh plays them last.
+
+Usage: tools/run-whole-programs.py [--and-the-rest] <build dir> <jobs> [program name pattern]
+       (from the top of the source tree)
 """
 import atexit
 import concurrent.futures
@@ -87,9 +92,15 @@ STILL_LEAKING = [
 
 LIMIT_SECONDS = 40 * 60
 
+# The programs whose whole run takes longest (several minutes each), started before the others.
+LONGEST = {"vx_integration_tests", "vx_game_tests"}
+
 # The tests whose verdict hangs on this machine's speed (CTest's label machine-timed): one that fails in the whole
 # run runs once more alone, as CTest gives it a second run, and only its failure alone fails the check.
 machine_timed = set()
+machine_timed_all = set()  # the same, left out of the whole runs or not
+
+WHOLE_PLAY = "a whole game played from the title in a fresh program"
 
 
 def ctest_list(build):
@@ -105,21 +116,27 @@ def groups_of(tests):
     every = {}
     left_out = []
     machine_timed.clear()
+    machine_timed_all.clear()
     fresh = [(re.compile(pattern), why) for pattern, why in FRESH_PROCESS]
     leaking = [(re.compile(pattern), why) for pattern, why in STILL_LEAKING]
     for test in tests:
         command = test.get("command") or []
-        if len(command) < 2 or not command[1].startswith("--gtest_filter="):
-            continue  # a check that is not a GoogleTest program's test
         props = {p["name"]: p["value"] for p in test.get("properties", [])}
         name = test["name"]
+        if props.get("DISABLED"):
+            continue
+        if len(command) < 2 or not command[1].startswith("--gtest_filter="):
+            left_out.append((name, "a check that is not a GoogleTest program's test"))
+            continue
         every.setdefault(command[0], set()).add(name)
         # A whole game played from the title in windows (label whole-play), one to four minutes each, starts the
         # game program as a player would (the networked one starts two): its process is fresh by design, and CTest
         # plays them on their own after the rest of the suite.
         if "whole-play" in (props.get("LABELS") or []):
-            left_out.append((name, "a whole game played from the title in a fresh program"))
+            left_out.append((name, WHOLE_PLAY))
             continue
+        if "machine-timed" in (props.get("LABELS") or []):
+            machine_timed_all.add(name)
         why = next((why for pattern, why in fresh + leaking if pattern.fullmatch(name)), None)
         if why:
             left_out.append((name, why))
@@ -130,6 +147,28 @@ def groups_of(tests):
                tuple(props.get("ENVIRONMENT_MODIFICATION") or ()))
         groups.setdefault(key, []).append(name)
     return groups, every, left_out
+
+
+def ctest_pattern(name):
+    """CTest's regular expression that matches this test's name alone."""
+    return "^" + re.sub(r"([][.*+?^$()|\\])", r"\\\1", name) + "$"
+
+
+def run_the_rest(build, jobs, left_out):
+    """Runs the tests the whole runs leave out through CTest, a process each; the machine-timed ones get the second
+    run CTest gives them in tools/run-tests.sh. Returns how many CTest runs failed."""
+    names = [name for name, why in left_out if why != WHOLE_PLAY]
+    timed = [name for name in names if name in machine_timed_all]
+    plain = [name for name in names if name not in machine_timed_all]
+    failed = 0
+    for group, extra in ((plain, []), (timed, ["--repeat", "until-pass:2"])):
+        # A few dozen names to a run: CTest compiles the pattern, and a pattern of a thousand names is too big.
+        for start in range(0, len(group), 60):
+            pattern = "|".join(ctest_pattern(name) for name in group[start:start + 60])
+            status = subprocess.run(["ctest", "--output-on-failure", "-j", str(max(1, jobs)), *extra,
+                                     "-R", pattern], cwd=build).returncode
+            failed += status != 0
+    return failed
 
 
 def environment(env, modification):
@@ -169,15 +208,29 @@ def run_group(key, names, all_names, seed, logdir, index):
     return key, names, args, log, status, time.monotonic() - started
 
 
+def failed_output(text, name):
+    """What the program printed while this test ran, from its start line to its verdict."""
+    start = text.find(f"[ RUN      ] {name}\n")
+    end = text.find(f"[  FAILED  ] {name}", start + 1)
+    if start < 0:
+        return []
+    lines = text[start:end if end > start else None].splitlines()
+    # The last lines say why; a test that logs a whole game would fill the run's output.
+    return lines if len(lines) <= 200 else lines[:20] + [f"... ({len(lines) - 200} lines)"] + lines[-180:]
+
+
 def main():
-    build, jobs = os.path.abspath(sys.argv[1]), int(sys.argv[2])
+    args = sys.argv[1:]
+    rest = "--and-the-rest" in args
+    args = [a for a in args if a != "--and-the-rest"]
+    build, jobs = os.path.abspath(args[0]), int(args[1])
     os.environ.setdefault("SDL_AUDIO_DRIVER", "dummy")
     os.environ.setdefault("ALSOFT_DRIVERS", "null")
     # The window tests need a display: without one, the script runs itself again inside a virtual X server whose
     # screen holds the largest window they play in, as tools/run-tests.sh does.
     if not os.environ.get("DISPLAY"):
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", sys.executable,
-                               os.path.abspath(__file__), build, str(jobs), *sys.argv[3:]])
+                               os.path.abspath(__file__), *sys.argv[1:]])
     # The whole-game tests write about half a gigabyte of sync log per game: a roomy memory-backed folder keeps
     # them from waiting on the disk, as in tools/run-tests.sh.
     if not os.environ.get("TMPDIR") and os.path.isdir("/dev/shm"):
@@ -192,8 +245,8 @@ def main():
         seed = str(int(commit[:8], 16) % 99999 + 1) if commit else "1"
     groups, all_names, left_out = groups_of(ctest_list(build))
     # A third argument picks the programs whose names match it, to repeat a failure.
-    if len(sys.argv) > 3:
-        groups = {key: names for key, names in groups.items() if re.search(sys.argv[3], os.path.basename(key[0]))}
+    if len(args) > 2:
+        groups = {key: names for key, names in groups.items() if re.search(args[2], os.path.basename(key[0]))}
     print(f"whole programs: {len(groups)} processes, seed {seed} (VX_WHOLE_SEED={seed} repeats this order); "
           f"{len(left_out)} tests left out:")
     for name, why in left_out:
@@ -202,8 +255,9 @@ def main():
     os.makedirs(logdir, exist_ok=True)
     failed = 0
     started = time.monotonic()
-    # The largest program starts first, so the others run beside it.
-    order = sorted(groups.items(), key=lambda item: -len(item[1]))
+    # The longest runs start first, so the others run beside them: the network games of the integration tests,
+    # then the programs by their number of tests.
+    order = sorted(groups.items(), key=lambda item: (os.path.basename(item[0][0]) not in LONGEST, -len(item[1])))
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
         futures = [pool.submit(run_group, key, names, all_names, seed, logdir, i)
                    for i, (key, names) in enumerate(order)]
@@ -230,11 +284,17 @@ def main():
             print(f"  repeat: cd {key[1]} && {' '.join(repr(a) if ':' in a else a for a in args)}")
             for name in failures:
                 print(f"  failed: {name}")
+            for name in failures:
+                print(f"  --- {name}:")
+                for line in failed_output(text, name):
+                    print(f"    {line}")
             if not failures:
                 print("  (no test failed: the program ended early) last lines:")
                 for line in text.splitlines()[-15:]:
                     print(f"    {line}")
-    print(f"whole programs: {'failed' if failed else 'passed'} in {time.monotonic() - started:.0f} s")
+    print(f"whole programs: {'failed' if failed else 'passed'} in {time.monotonic() - started:.0f} s", flush=True)
+    if rest:
+        failed += run_the_rest(build, jobs, left_out)
     return 1 if failed else 0
 
 
