@@ -218,7 +218,8 @@ bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int3
 // A sweep's result is decided by the table, the viewer's tile, the map's size, the eye height and the surface
 // heights of the table's tiles on the map, nothing else. Sweeps are kept with those surface heights, and a viewer
 // coming back to a tile at the same eye height over unchanged ground takes the kept result instead of sweeping
-// again (units crossing a tile border back and forth, or following one another along a route).
+// again (units crossing a tile border back and forth, or following one another along a route). Units cross into a
+// tile at many eye heights, so a tile has room for the sweeps of several.
 struct SweepKey
 {
 	const WavecastTile *table = nullptr;
@@ -236,7 +237,8 @@ struct SweepMemo
 	std::vector<uint32_t> seen;
 };
 
-constexpr size_t SWEEP_MEMO_SLOTS = 1024;
+// Sets of kept sweeps, chosen by the viewer's tile and the table; a set keeps the last few sweeps made there.
+constexpr size_t SWEEP_MEMO_SETS = 1024, SWEEP_MEMO_WAYS = 4;
 
 bool memoStillHolds(const SweepMemo &memo, const SweepKey &key)
 {
@@ -262,17 +264,24 @@ bool memoStillHolds(const SweepMemo &memo, const SweepKey &key)
 // The table entries the viewer sees, in table order.
 const std::vector<uint32_t> &sweepSeen(const WavecastTile *table, size_t count, int vx, int vy, int32_t eyeHeight)
 {
-	static std::vector<SweepMemo> memos(SWEEP_MEMO_SLOTS);
+	static std::vector<SweepMemo> memos(SWEEP_MEMO_SETS * SWEEP_MEMO_WAYS);
+	static std::vector<uint8_t> nextWay(SWEEP_MEMO_SETS);
 	static std::vector<uint32_t> unkept;
 	const SweepKey key{table, count, vx, vy, mapWidth, mapHeight, eyeHeight};
-	const size_t slot = (size_t(uint32_t(vx) * 73856093u ^ uint32_t(vy) * 19349663u ^
-	                            uint32_t(eyeHeight) * 83492791u ^ uint32_t(count) * 2654435761u)) %
-	                    SWEEP_MEMO_SLOTS;
-	SweepMemo &memo = memos[slot];
-	if (key.table != nullptr && memoStillHolds(memo, key))
+	const size_t set =
+	    (size_t(uint32_t(vx) * 73856093u ^ uint32_t(vy) * 19349663u ^ uint32_t(count) * 2654435761u)) %
+	    SWEEP_MEMO_SETS;
+	SweepMemo *const ways = &memos[set * SWEEP_MEMO_WAYS];
+	for (size_t w = 0; key.table != nullptr && w < SWEEP_MEMO_WAYS; ++w)
 	{
-		return memo.seen;
+		if (memoStillHolds(ways[w], key))
+		{
+			return ways[w].seen;
+		}
 	}
+	// The oldest sweep of the set makes way.
+	SweepMemo &memo = ways[nextWay[set]];
+	nextWay[set] = uint8_t((nextWay[set] + 1) % SWEEP_MEMO_WAYS);
 	memo.key = {};
 	memo.seen.clear();
 	memo.tiles.clear();
