@@ -23,6 +23,7 @@
 #include "structure/structurequeries.h"
 
 #include <algorithm>
+#include <iterator>
 #include "objects/viewnotify.h"
 #include "objects/gamesettings.h"
 #include "objects/tickprofile.h"
@@ -289,6 +290,12 @@ STRUCTURE *findBlockingWall(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTa
 void processVisibilityLevel(BASE_OBJECT *psObj, bool &addedMessage)
 {
 	const tickprofile::Scope profile(TickSystem::Visibility);
+	// Most objects stand where this tick's sightings put them for every player: none rises or fades.
+	if (std::equal(std::begin(psObj->visible), std::end(psObj->visible), std::begin(psObj->seenInTick)) &&
+	    (psObj->player >= MAX_PLAYERS || psObj->visible[psObj->player] == 255))
+	{
+		return;
+	}
 	const bool lasting = psObj->type == OBJ_STRUCTURE || psObj->type == OBJ_FEATURE;
 	for (unsigned i = 0; i < MAX_PLAYERS; ++i)
 	{
