@@ -36,9 +36,10 @@ void moveUpdateCyborgModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir);
 
 // Collision radius of a unit, structure or feature.
 int32_t moveObjRadius(const BASE_OBJECT *psObj);
-// The objects within 512 units of the unit, copied so that later grid queries cannot change the list; valid until
-// the next call.
-const std::vector<BASE_OBJECT *> &moveNeighbours(const DROID *psDroid);
+// The objects within 512 units of the unit that a unit driving at the velocity (vx, vy) this tick could touch, copied
+// so that later grid queries cannot change the list; valid until the next call. Every unit that the slide or the
+// crushing of people could act on is in it, in the order of the whole 512-unit search; others may be left out.
+const std::vector<BASE_OBJECT *> &moveNeighbours(const DROID *psDroid, int32_t vx, int32_t vy);
 // Bend a velocity (1/256 units per second) around the unit's neighbours and along blocking tiles.
 void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::vector<BASE_OBJECT *> &neighbours);
 void moveCalcBlockingSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, uint16_t wantedDir, uint16_t *pSlideDir);

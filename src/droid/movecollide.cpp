@@ -121,10 +121,22 @@ int32_t moveObjRadius(const BASE_OBJECT *psObj)
 	}
 }
 
-const std::vector<BASE_OBJECT *> &moveNeighbours(const DROID *psDroid)
+const std::vector<BASE_OBJECT *> &moveNeighbours(const DROID *psDroid, int32_t vx, int32_t vy)
 {
 	static std::vector<BASE_OBJECT *> neighbours;
-	gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, 512, neighbours);
+	// A unit is touched only when it is nearer than the two radii to where this one is headed this tick, and the
+	// grid's copy of every unit's position follows it; the grid finds a unit by where it stood at the reset, at most
+	// the drift away on either axis. So the search need reach no further than the sum of those, as long as this unit
+	// is on the map (units moved further off it are left out of the drift).
+	const int32_t x = psDroid->pos.x, y = psDroid->pos.y;
+	uint32_t radius = 512;
+	if (x >= 0 && y >= 0 && x < world_coord(mapWidth) && y < world_coord(mapHeight))
+	{
+		const int64_t reach = int64_t(moveObjRadius(psDroid)) + gridLargestDroidRadius() +
+		                      std::llabs(int64_t(tickMove(vx))) + std::llabs(int64_t(tickMove(vy))) + gridDrift();
+		radius = uint32_t(std::clamp<int64_t>(reach, 0, 512));
+	}
+	gridObjectsInRadius(x, y, radius, neighbours);
 	return neighbours;
 }
 

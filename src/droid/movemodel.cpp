@@ -233,7 +233,7 @@ void moveUpdateGroundModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 	int32_t vx, vy;
 	velocity(psDroid, vx, vy);
 	openGatesAhead(psDroid, vx, vy);
-	const std::vector<BASE_OBJECT *> &neighbours = moveNeighbours(psDroid);
+	const std::vector<BASE_OBJECT *> &neighbours = moveNeighbours(psDroid, vx, vy);
 	crushPeople(psDroid, vx, vy, neighbours);
 	moveCalcDroidSlide(psDroid, &vx, &vy, neighbours);
 	const int32_t bx = vx, by = vy;
@@ -335,7 +335,7 @@ void moveUpdatePersonModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir)
 	int32_t vx, vy;
 	velocity(psDroid, vx, vy);
 	openGatesAhead(psDroid, vx, vy);
-	moveCalcDroidSlide(psDroid, &vx, &vy, moveNeighbours(psDroid));
+	moveCalcDroidSlide(psDroid, &vx, &vy, moveNeighbours(psDroid, vx, vy));
 	moveCalcBlockingSlide(psDroid, &vx, &vy, aimDir, nullptr);
 	moveUpdateDroidPos(psDroid, vx, vy);
 	psDroid->pos.z = map_Height(psDroid->pos.x, psDroid->pos.y);

@@ -2,7 +2,9 @@
 // objects already settled: the unseen filters for visibility, the friendly filters for repair searches.
 #include "map/objectgrid.h"
 
+#include "droid/move.h"
 #include "lib/framework/debug.h"
+#include "map/mapgrid.h"
 #include "map/pointtree.h"
 #include "src/objects/multiplaystate.h"
 #include "objects/droid.h"
@@ -12,6 +14,7 @@
 #include "objects/tickprofile.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -19,6 +22,8 @@ namespace
 std::unique_ptr<PointTree> gridPointTree;
 std::unique_ptr<PointTree::Filter[]> unseenFilters;
 std::unique_ptr<PointTree::Filter[]> friendlyFilters;
+uint32_t drift = 0;
+int32_t largestDroidRadius = 0;
 
 // Judged by where the object is now (the tree's copy of its position follows it through the tick), not by where the
 // tree found it.
@@ -86,11 +91,16 @@ void gridReset()
 		return;
 	}
 	gridPointTree->clear();
+	largestDroidRadius = 0;
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 	{
 		for (DROID *psDroid : apsDroidLists[player])
 		{
 			insertObject(psDroid);
+			if (psDroid->died == 0)
+			{
+				largestDroidRadius = std::max(largestDroidRadius, moveObjRadius(psDroid));
+			}
 		}
 		for (STRUCTURE *psStruct : apsStructLists[player])
 		{
@@ -102,6 +112,7 @@ void gridReset()
 		insertObject(psFeature);
 	}
 	gridPointTree->sort();
+	drift = 0;
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 	{
 		unseenFilters[player].assign(gridPointTree->size() + 1, 0);
@@ -119,8 +130,27 @@ void gridObjectMoved(const BASE_OBJECT *psObj)
 	const size_t i = gridPointTree->sortedIndex(psObj->gridIndex);
 	if (gridPointTree->holds(i, psObj))
 	{
-		gridPointTree->setPosition(i, psObj->pos.x, psObj->pos.y);
+		const int32_t x = psObj->pos.x, y = psObj->pos.y;
+		gridPointTree->setPosition(i, x, y);
+		const int64_t nearW = int64_t(world_coord(mapWidth)) + 1024, nearH = int64_t(world_coord(mapHeight)) + 1024;
+		if (x >= -1024 && y >= -1024 && x < nearW && y < nearH)
+		{
+			const PointTree::Position home = gridPointTree->sortedPositionAt(i);
+			const uint64_t dx = uint64_t(std::llabs(int64_t(x) - home.x)),
+			               dy = uint64_t(std::llabs(int64_t(y) - home.y));
+			drift = uint32_t(std::min<uint64_t>(std::max<uint64_t>({drift, dx, dy}), UINT32_MAX));
+		}
 	}
+}
+
+uint32_t gridDrift()
+{
+	return drift;
+}
+
+int32_t gridLargestDroidRadius()
+{
+	return largestDroidRadius;
 }
 
 void gridShutDown()

@@ -15,6 +15,13 @@ void gridShutDown();
 // Every change of a listed object's x or y during a tick is told here: searches judge each object by where it is
 // now, read from the grid's own copy of the positions.
 void gridObjectMoved(const BASE_OBJECT *psObj);
+// How far, on either axis, any object moved since the last reset, counting only moves that end within 1,024 units
+// of the map: a search finds objects by where they stood at the reset, so one reaching this much further than it
+// needs finds every object now within its need. Moves that end further off the map (units taken off it) are left
+// out; such an object stands more than 1,024 units from every point of the map.
+uint32_t gridDrift();
+// The largest collision radius of the units the grid holds, as of its last reset (a unit's radius never changes).
+int32_t gridLargestDroidRadius();
 
 const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius);
 // The same into the caller's list, for a caller that keeps the list while it makes further queries.

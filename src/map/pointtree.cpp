@@ -143,6 +143,12 @@ void PointTree::sort()
 	buildCells();
 }
 
+PointTree::Position PointTree::sortedPositionAt(size_t i) const
+{
+	const uint64_t k = points[i].first;
+	return {int32_t(gather(k >> 1) - 0x80000000u), int32_t(gather(k) - 0x80000000u)};
+}
+
 void PointTree::buildCells()
 {
 	static_assert(std::size(CELLS_A_SIDE) + 1 == CELL_LEVELS);

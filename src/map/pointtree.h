@@ -35,6 +35,8 @@ public:
 	// Whether the i-th point of the last sort is data's (an index kept from an earlier sort may be another's now).
 	bool holds(size_t i, const void *data) const { return i < positions.size() && points[i].second == data; }
 	const Position &positionAt(size_t i) const { return positions[i]; }
+	// Where the i-th point stood at the sort: its key's position.
+	Position sortedPositionAt(size_t i) const;
 
 	// Every point with minX <= x <= maxX and minY <= y <= maxY; valid until the next query.
 	ResultVector &query(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);

@@ -134,7 +134,7 @@ TEST_F(Movement, AUnitCaughtBetweenTwoStopsEvenWhenItShufflesTheFirst)
 			a->sMove.moveTarget = {a->pos.x + 1000, a->pos.y};
 			gridReset();
 			int32_t vx = 256 * 200, vy = 0;
-			moveCalcDroidSlide(a, &vx, &vy, moveNeighbours(a));
+			moveCalcDroidSlide(a, &vx, &vy, moveNeighbours(a, vx, vy));
 			EXPECT_EQ(vx, 0) << "crowd " << crowd << ", side " << side;
 			EXPECT_EQ(vy, 0) << "crowd " << crowd << ", side " << side;
 			for (DROID *d : others)
@@ -161,7 +161,7 @@ TEST_F(Movement, AUnitTakenAboardNeitherBlocksNorIsShoved)
 	gridReset();
 	aboard->died = 1;
 	int32_t vx = 256 * 200, vy = 256 * 60;
-	moveCalcDroidSlide(a, &vx, &vy, moveNeighbours(a));
+	moveCalcDroidSlide(a, &vx, &vy, moveNeighbours(a, vx, vy));
 	EXPECT_EQ(vx, 256 * 200);
 	EXPECT_EQ(vy, 256 * 60);
 	EXPECT_EQ(aboard->sMove.Status, MOVEINACTIVE) << "not shoved";
