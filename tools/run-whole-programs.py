@@ -35,6 +35,9 @@ FRESH_PROCESS = [
     ("PortMapping.RequestsSucceedFailFallBackAndTimeOut",
      "it walks the port mapping manager from its first implementation: the one in use survives a shutdown for "
      "the rest of the process, as the game keeps it"),
+    (r"Presence(InAWindow|ReadyLater|WithoutClient)?\..*",
+     "the game starts the presence kit once a process; the kit's reconnect schedule outlives its shutdown, so after "
+     "an earlier test's refused or ended connection it waits up to a minute before it connects again"),
 ]
 
 # Faults not yet mended: each test here passes alone and fails after others in one process, because the game does
