@@ -95,6 +95,9 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(startLoopbackNetwork());
+		// A lobby is hosted from the title screen, whatever game an earlier test left running: in a game a leaving
+		// player's seat goes at its tick and the ready marks stay.
+		SetGameMode(GS_TITLE_SCREEN);
 		game = MULTIPLAYERGAME();
 		game.maxPlayers = 4;
 		ingame = MULTIPLAYERINGAME();
@@ -128,6 +131,7 @@ protected:
 	void TearDown() override
 	{
 		NETsetCoreHooks(NetCoreHooks());
+		SetGameMode(GS_TITLE_SCREEN);
 		NetPlay.isHost = true;
 		selectedPlayer = realSelectedPlayer = 0;
 		NETshutdownAll();
