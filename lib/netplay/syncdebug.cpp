@@ -82,6 +82,36 @@ struct RecordHead
 	Kind kind;
 };
 
+// The heads of a tick's lines, kept like ByteRun. Each head is written field by field where it goes: one built
+// first and then copied in was read back whole right after its fields were stored, a stall on every line.
+class HeadRun
+{
+public:
+	const RecordHead *begin() const { return heads.get(); }
+	const RecordHead *end() const { return heads.get() + used; }
+	void clear() { used = 0; }
+	void add(const char *function, const void *aux, uint32_t size, Kind kind)
+	{
+		if (used == capacity)
+		{
+			const size_t grown = std::max<size_t>(capacity * 2, 1024);
+			std::unique_ptr<RecordHead[]> larger(new RecordHead[grown]);
+			std::copy(heads.get(), heads.get() + used, larger.get());
+			heads = std::move(larger);
+			capacity = grown;
+		}
+		RecordHead &head = heads[used++];
+		head.function = function;
+		head.aux = aux;
+		head.size = size;
+		head.kind = kind;
+	}
+
+private:
+	std::unique_ptr<RecordHead[]> heads;
+	size_t used = 0, capacity = 0;
+};
+
 struct SyncLog
 {
 	uint32_t gameTime = 0;
@@ -90,7 +120,7 @@ struct SyncLog
 	uint32_t crc = vx::crc_init(); // the register over the stream's first `summed` bytes
 	size_t summed = 0;
 	ByteRun stream;
-	std::vector<RecordHead> heads;
+	HeadRun heads;
 	bool writtenOut = false;
 	// The running register: the CRC is taken over the stream in long runs, where it costs least per byte.
 	uint32_t register_()
@@ -590,25 +620,34 @@ template <typename Out, typename Source> bool formatLine(Out &out, const char *f
 
 // Key of a record's function and format (or type): the CRC-32 register of both names, each with its zero byte.
 // Cached by address; a collision only costs computing it again.
-uint32_t recordKey(const char *function, const char *second)
+struct KeyEntry
 {
-	struct Entry
-	{
-		const char *function = nullptr;
-		const char *second = nullptr;
-		uint32_t key = 0;
-	};
-	static std::array<Entry, 1024> cache;
+	const char *function = nullptr;
+	const char *second = nullptr;
+	uint32_t key = 0;
+};
+std::array<KeyEntry, 1024> keyCache;
+
+// Apart from the lookup, which every line takes: kept in it, the rare computation made every lookup save and
+// restore the registers it needs.
+[[gnu::noinline, gnu::cold]] uint32_t computeRecordKey(KeyEntry &entry, const char *function, const char *second)
+{
+	uint32_t key = vx::crc_update(vx::crc_init(), function, std::strlen(function) + 1);
+	key = vx::crc_update(key, second, std::strlen(second) + 1);
+	entry = KeyEntry{function, second, key};
+	return key;
+}
+
+inline uint32_t recordKey(const char *function, const char *second)
+{
 	const uintptr_t mix = (reinterpret_cast<uintptr_t>(function) ^ (reinterpret_cast<uintptr_t>(second) * 31)) *
 	                      uintptr_t(0x9E3779B97F4A7C15ULL);
-	Entry &entry = cache[(mix >> 40) % cache.size()];
-	if (entry.function != function || entry.second != second)
+	KeyEntry &entry = keyCache[(mix >> 40) % keyCache.size()];
+	if (entry.function == function && entry.second == second) [[likely]]
 	{
-		uint32_t key = vx::crc_update(vx::crc_init(), function, std::strlen(function) + 1);
-		key = vx::crc_update(key, second, std::strlen(second) + 1);
-		entry = Entry{function, second, key};
+		return entry.key;
 	}
-	return entry.key;
+	return computeRecordKey(entry, function, second);
 }
 
 // A record's line: its head, and its key and values in the stream.
@@ -621,7 +660,7 @@ void appendRecord(Kind kind, const char *function, const void *aux, const char *
 	std::memcpy(at, &key, sizeof(key));
 	std::memcpy(at + sizeof(key), payload, size);
 	log.stream.commit(sizeof(key) + size);
-	log.heads.push_back(RecordHead{function, aux, static_cast<uint32_t>(sizeof(key) + size), kind});
+	log.heads.add(function, aux, static_cast<uint32_t>(sizeof(key) + size), kind);
 }
 
 // A text line: its function name and text, each with its zero byte, in the stream.
@@ -635,7 +674,7 @@ void appendText(const char *function, const char *text, size_t textLength)
 	std::memcpy(at + nameLength + 1, text, textLength);
 	at[nameLength + 1 + textLength] = '\0';
 	log.stream.commit(nameLength + textLength + 2);
-	log.heads.push_back(RecordHead{name, nullptr, static_cast<uint32_t>(nameLength + textLength + 2), Kind::Text});
+	log.heads.add(name, nullptr, static_cast<uint32_t>(nameLength + textLength + 2), Kind::Text);
 }
 
 // The text of one record, zero-terminated, from its bytes in the stream; returns its length.
@@ -729,7 +768,7 @@ void syncLogLine(const char *function, const char *format, ...)
 		const uint32_t key = recordKey(name, format);
 		std::memcpy(at, &key, sizeof(key));
 		log.stream.commit(sizeof(key) + values.used);
-		log.heads.push_back(RecordHead{name, format, static_cast<uint32_t>(sizeof(key) + values.used), Kind::Format});
+		log.heads.add(name, format, static_cast<uint32_t>(sizeof(key) + values.used), Kind::Format);
 		return;
 	}
 	// A conversion the records do not keep: the line is kept as text.
