@@ -804,6 +804,39 @@ bool fpathIsTileBlockingAnyTile(int32_t x, int32_t y, PROPULSION_TYPE propulsion
 	return (b & fpathTerrainMask(cls)) != 0;
 }
 
+namespace
+{
+// Every tile's answer, row by row, as bits gathered a word at a time, with the running number s of its place
+// (s = 3s + 1 from tile to tile, going on from pass to pass) folded into the returned sum of the blocked ones.
+// The answer is taken without a branch: which tiles block follows the ground, which a branch mispredicts.
+template <typename Blocked> uint32_t gatherTileBits(uint64_t *bits, uint32_t &s, const Blocked &blocked)
+{
+	uint32_t sum = 0;
+	uint64_t word = 0;
+	size_t i = 0;
+	for (int32_t y = 0; y < mapHeight; ++y)
+	{
+		for (int32_t x = 0; x < mapWidth; ++x, ++i)
+		{
+			s = 3 * s + 1;
+			const bool b = blocked(x, y, i);
+			word |= uint64_t(b) << (i & 63);
+			sum ^= s & (0u - uint32_t(b));
+			if ((i & 63) == 63)
+			{
+				bits[i >> 6] = word;
+				word = 0;
+			}
+		}
+	}
+	if (i & 63)
+	{
+		bits[i >> 6] = word;
+	}
+	return sum;
+}
+} // namespace
+
 std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
 {
 	auto map = std::make_shared<PathBlockingMap>();
@@ -822,38 +855,29 @@ std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
 	const uint8_t moveBit = fpathMoveBit(key.moveType);
 	const uint8_t mask = fpathTerrainMask(cls);
 	const bool direct = blocks != nullptr && (cls == 1 || aux != nullptr);
-	const auto blocked = [&](int32_t x, int32_t y, size_t i)
+	uint64_t *bits = map->blockBits.data();
+	if (!direct)
 	{
-		if (!direct)
-		{
-			return fpathIsTileBlockingFor(x, y, key.propulsion, key.owner, key.moveType);
-		}
-		if (x < 1 || y < 1)
-		{
-			return true;
-		}
-		if (cls == 1)
-		{
-			return (blocks[i] & BLOCKMAP_BUILDING) != 0;
-		}
-		if (x <= scrollMinX || y <= scrollMinY || x >= scrollMaxX - 1 || y >= scrollMaxY - 1)
-		{
-			return true;
-		}
-		return (aux[i] & moveBit) != 0 || (blocks[i] & mask) != 0;
-	};
-	for (int32_t y = 0; y < mapHeight; ++y)
+		map->blockSum = gatherTileBits(bits, s,
+		                               [&](int32_t x, int32_t y, size_t) {
+			                               return fpathIsTileBlockingFor(x, y, key.propulsion, key.owner, key.moveType);
+		                               });
+	}
+	else if (cls == 1)
 	{
-		for (int32_t x = 0; x < mapWidth; ++x)
-		{
-			const size_t i = size_t(x) + size_t(y) * size_t(mapWidth);
-			s = 3 * s + 1;
-			if (blocked(x, y, i))
-			{
-				map->blockBits[i >> 6] |= uint64_t(1) << (i & 63);
-				map->blockSum ^= s;
-			}
-		}
+		map->blockSum = gatherTileBits(bits, s,
+		                               [&](int32_t x, int32_t y, size_t i)
+		                               { return (x < 1) | (y < 1) | ((blocks[i] & BLOCKMAP_BUILDING) != 0); });
+	}
+	else
+	{
+		map->blockSum = gatherTileBits(bits, s,
+		                               [&](int32_t x, int32_t y, size_t i)
+		                               {
+			                               return (x < 1) | (y < 1) | (x <= scrollMinX) | (y <= scrollMinY) |
+			                                      (x >= scrollMaxX - 1) | (y >= scrollMaxY - 1) |
+			                                      ((aux[i] & moveBit) != 0) | ((blocks[i] & mask) != 0);
+		                               });
 	}
 	if (key.moveType == FMT_MOVE && !isHumanPlayer(uint32_t(key.owner)))
 	{
@@ -862,19 +886,10 @@ std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
 		{
 			ASSERT(false, "invalid player: %d", key.owner);
 		}
-		for (int32_t y = 0; y < mapHeight; ++y)
-		{
-			for (int32_t x = 0; x < mapWidth; ++x)
-			{
-				const size_t i = size_t(x) + size_t(y) * size_t(mapWidth);
-				s = 3 * s + 1;
-				if (!validOwner || ((aux ? aux[i] : auxTile(x, y, key.owner)) & AUXBITS_THREAT))
-				{
-					map->dangerBits[i >> 6] |= uint64_t(1) << (i & 63);
-					map->dangerSum ^= s;
-				}
-			}
-		}
+		map->dangerSum =
+		    gatherTileBits(map->dangerBits.data(), s,
+		                   [&](int32_t x, int32_t y, size_t i)
+		                   { return !validOwner || ((aux ? aux[i] : auxTile(x, y, key.owner)) & AUXBITS_THREAT); });
 	}
 	return map;
 }
