@@ -47,20 +47,16 @@ public:
 	// Room for at least n more bytes at the end, which commit() then counts as used.
 	char *room(size_t n)
 	{
-		if (capacity - used < n)
+		if (capacity - used < n) [[unlikely]]
 		{
-			const size_t grown = std::max(capacity * 2, used + n + 4096);
-			std::unique_ptr<char[]> larger(new char[grown]);
-			if (used)
-			{
-				std::memcpy(larger.get(), bytes.get(), used);
-			}
-			bytes = std::move(larger);
-			capacity = grown;
+			grow(n);
 		}
 		return bytes.get() + used;
 	}
 	void commit(size_t n) { used += n; }
+	// Whether n more bytes fit without growing, and the end of the bytes used, for a caller that has checked.
+	bool fits(size_t n) const { return capacity - used >= n; }
+	char *end() { return bytes.get() + used; }
 	void append(const void *p, size_t n)
 	{
 		std::memcpy(room(n), p, n);
@@ -68,6 +64,20 @@ public:
 	}
 
 private:
+	// Apart, as growing happens only over a game's first ticks: inlined, it made every line save and restore
+	// registers.
+	[[gnu::noinline, gnu::cold]] void grow(size_t n)
+	{
+		const size_t grown = std::max(capacity * 2, used + n + 4096);
+		std::unique_ptr<char[]> larger(new char[grown]);
+		if (used)
+		{
+			std::memcpy(larger.get(), bytes.get(), used);
+		}
+		bytes = std::move(larger);
+		capacity = grown;
+	}
+
 	std::unique_ptr<char[]> bytes;
 	size_t used = 0, capacity = 0;
 };
@@ -92,14 +102,15 @@ public:
 	void clear() { used = 0; }
 	void add(const char *function, const void *aux, uint32_t size, Kind kind)
 	{
-		if (used == capacity)
+		if (used == capacity) [[unlikely]]
 		{
-			const size_t grown = std::max<size_t>(capacity * 2, 1024);
-			std::unique_ptr<RecordHead[]> larger(new RecordHead[grown]);
-			std::copy(heads.get(), heads.get() + used, larger.get());
-			heads = std::move(larger);
-			capacity = grown;
+			grow();
 		}
+		addKnowingRoom(function, aux, size, kind);
+	}
+	bool full() const { return used == capacity; }
+	void addKnowingRoom(const char *function, const void *aux, uint32_t size, Kind kind)
+	{
 		RecordHead &head = heads[used++];
 		head.function = function;
 		head.aux = aux;
@@ -108,6 +119,15 @@ public:
 	}
 
 private:
+	[[gnu::noinline, gnu::cold]] void grow() // apart, as ByteRun's
+	{
+		const size_t grown = std::max<size_t>(capacity * 2, 1024);
+		std::unique_ptr<RecordHead[]> larger(new RecordHead[grown]);
+		std::copy(heads.get(), heads.get() + used, larger.get());
+		heads = std::move(larger);
+		capacity = grown;
+	}
+
 	std::unique_ptr<RecordHead[]> heads;
 	size_t used = 0, capacity = 0;
 };
@@ -638,11 +658,17 @@ std::array<KeyEntry, 1024> keyCache;
 	return key;
 }
 
-inline uint32_t recordKey(const char *function, const char *second)
+// The cache's place for these names (which may hold others).
+inline KeyEntry &keyEntryFor(const char *function, const char *second)
 {
 	const uintptr_t mix = (reinterpret_cast<uintptr_t>(function) ^ (reinterpret_cast<uintptr_t>(second) * 31)) *
 	                      uintptr_t(0x9E3779B97F4A7C15ULL);
-	KeyEntry &entry = keyCache[(mix >> 40) % keyCache.size()];
+	return keyCache[(mix >> 40) % keyCache.size()];
+}
+
+inline uint32_t recordKey(const char *function, const char *second)
+{
+	KeyEntry &entry = keyEntryFor(function, second);
 	if (entry.function == function && entry.second == second) [[likely]]
 	{
 		return entry.key;
@@ -781,6 +807,40 @@ void syncLogLine(const char *function, const char *format, ...)
 void syncLogRecord(const char *function, const SyncRecordType &type, const void *payload, size_t size)
 {
 	appendRecord(Kind::Typed, function ? function : "", &type, type.name, payload, size);
+}
+
+namespace
+{
+// A record's room when its key is still to be made or the tick's buffers must grow.
+[[gnu::noinline]] char *recordRoomSlowly(const char *name, const SyncRecordType &type, size_t size)
+{
+	SyncLog &log = ring[current];
+	const uint32_t key = recordKey(name, type.name);
+	char *at = log.stream.room(sizeof(key) + size);
+	std::memcpy(at, &key, sizeof(key));
+	log.stream.commit(sizeof(key) + size);
+	log.heads.add(name, &type, static_cast<uint32_t>(sizeof(key) + size), Kind::Typed);
+	return at + sizeof(key);
+}
+} // namespace
+
+char *syncLogRecordRoom(const char *function, const SyncRecordType &type, size_t size)
+{
+	// The usual case calls nothing, so it saves no registers; anything else goes the slow way, which writes the
+	// same bytes.
+	const char *name = function ? function : "";
+	SyncLog &log = ring[current];
+	const KeyEntry &entry = keyEntryFor(name, type.name);
+	const size_t total = sizeof(uint32_t) + size;
+	if (entry.function != name || entry.second != type.name || !log.stream.fits(total) || log.heads.full()) [[unlikely]]
+	{
+		return recordRoomSlowly(name, type, size);
+	}
+	char *at = log.stream.end();
+	std::memcpy(at, &entry.key, sizeof(uint32_t));
+	log.stream.commit(total);
+	log.heads.addKnowingRoom(name, &type, static_cast<uint32_t>(total), Kind::Typed);
+	return at + sizeof(uint32_t);
 }
 
 void syncLogKeptNumbers(const char *function, const char *format, const void *numbers, size_t size)

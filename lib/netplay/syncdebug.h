@@ -24,6 +24,21 @@ struct SyncRecordType
 	size_t (*write)(const void *payload, char *text);
 };
 void syncLogRecord(const char *function, const SyncRecordType &type, const void *payload, size_t size);
+// Room for a record's payload of `size` bytes in the current tick's log, its key already written: the caller writes
+// every byte at once, before anything else is logged.
+char *syncLogRecordRoom(const char *function, const SyncRecordType &type, size_t size);
+// The record of a payload R of 32-bit values, taken in R's order and written straight into the log: the same bytes
+// as syncLogRecord of an R holding them, without building R first (copying a payload just built, in wider pieces
+// than its values were stored, waited on every one of them).
+template <typename R, typename... T>
+void syncLogRecordValues(const char *function, const SyncRecordType &type, T... values)
+{
+	static_assert(((std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t>)&&...), "32-bit values only");
+	static_assert(sizeof(R) == 4 * sizeof...(T), "one value for every field of the payload, which has no padding");
+	char *out = syncLogRecordRoom(function, type, sizeof(R));
+	size_t at = 0;
+	((std::memcpy(out + at, &values, 4), at += 4), ...);
+}
 // A line of a format whose every conversion takes a number (d i u x X, and c, with flags, width and precision written
 // out; l or ll for a 64-bit number), kept as syncLogLine keeps it (the same checksum, the same text) without walking
 // the format on every call: syncLogNumbers<"unit%d at %d">(__func__, id, x). The format and the numbers are checked

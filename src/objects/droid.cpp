@@ -291,29 +291,16 @@ void _syncDebugDroid(const char *function, const DROID *psDroid, char ch)
 		return;
 	}
 	const MOVE_CONTROL &m = psDroid->sMove;
-	// The casts are the ones the line's conversions make of each value.
-	const DroidSyncRecord r{ch,
-	                        int(psDroid->id),
-	                        int(psDroid->player),
-	                        {psDroid->pos.x, psDroid->pos.y, psDroid->pos.z},
-	                        {psDroid->rot.direction, psDroid->rot.pitch, psDroid->rot.roll},
-	                        int(psDroid->order.type),
-	                        {psDroid->order.pos.x, psDroid->order.pos.y},
-	                        psDroid->listSize,
-	                        int(psDroid->action),
-	                        psDroid->secondaryOrder,
-	                        int(psDroid->body),
-	                        int(m.Status),
-	                        m.moveSpeed,
-	                        int(m.moveDirection),
-	                        m.pathIndex,
-	                        int(m.asPath.size()),
-	                        {m.moveSource.x, m.moveSource.y},
-	                        {m.moveTarget.x, m.moveTarget.y},
-	                        {m.moveDestination.x, m.moveDestination.y},
-	                        {int(m.bumpDir), int(m.bumpTime), int(m.lastBump), int(m.pauseTime)},
-	                        {m.bumpPosition.x, m.bumpPosition.y},
-	                        int(m.shuffleStart),
-	                        psDroid->experience};
-	syncLogRecord(function, kDroidSyncRecord, &r, sizeof(r));
+	// The values of DroidSyncRecord in its order, with the casts the line's conversions make of each.
+	syncLogRecordValues<DroidSyncRecord>(
+	    function, kDroidSyncRecord, int32_t(ch), int32_t(psDroid->id), int32_t(psDroid->player),
+	    int32_t(psDroid->pos.x), int32_t(psDroid->pos.y), int32_t(psDroid->pos.z), int32_t(psDroid->rot.direction),
+	    int32_t(psDroid->rot.pitch), int32_t(psDroid->rot.roll), int32_t(psDroid->order.type),
+	    int32_t(psDroid->order.pos.x), int32_t(psDroid->order.pos.y), int32_t(psDroid->listSize),
+	    int32_t(psDroid->action), uint32_t(psDroid->secondaryOrder), int32_t(psDroid->body), int32_t(m.Status),
+	    int32_t(m.moveSpeed), int32_t(m.moveDirection), int32_t(m.pathIndex), int32_t(m.asPath.size()),
+	    int32_t(m.moveSource.x), int32_t(m.moveSource.y), int32_t(m.moveTarget.x), int32_t(m.moveTarget.y),
+	    int32_t(m.moveDestination.x), int32_t(m.moveDestination.y), int32_t(m.bumpDir), int32_t(m.bumpTime),
+	    int32_t(m.lastBump), int32_t(m.pauseTime), int32_t(m.bumpPosition.x), int32_t(m.bumpPosition.y),
+	    int32_t(m.shuffleStart), uint32_t(psDroid->experience));
 }

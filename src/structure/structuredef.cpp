@@ -164,18 +164,13 @@ void _syncDebugStructure(const char *function, const STRUCTURE *psStructure, cha
 		letter = '+';
 		number = int(psFunction->repairFacility.psObj->id);
 	}
-	// The values as the format's conversions take them: characters and numbers alike as int.
-	const StructureSyncRecord r{ch,
-	                            int(psStructure->id),
-	                            int(psStructure->player),
-	                            {psStructure->pos.x, psStructure->pos.y, psStructure->pos.z},
-	                            int(psStructure->status),
-	                            int(kind),
-	                            letter,
-	                            number,
-	                            int(psStructure->currentBuildPts),
-	                            int(psStructure->body)};
-	syncLogRecord(function, kStructureSyncRecord, &r, sizeof(r));
+	// The values of StructureSyncRecord in its order, as the format's conversions take them: characters and numbers
+	// alike as int.
+	syncLogRecordValues<StructureSyncRecord>(
+	    function, kStructureSyncRecord, int32_t(ch), int32_t(psStructure->id), int32_t(psStructure->player),
+	    int32_t(psStructure->pos.x), int32_t(psStructure->pos.y), int32_t(psStructure->pos.z),
+	    int32_t(psStructure->status), int32_t(kind), int32_t(letter), int32_t(number),
+	    int32_t(psStructure->currentBuildPts), int32_t(psStructure->body));
 }
 
 StructureBounds structureStatsBounds(const STRUCTURE_STATS *stats, int32_t x, int32_t y, uint16_t direction)
