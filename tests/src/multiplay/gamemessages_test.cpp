@@ -41,6 +41,9 @@ protected:
 	void SetUp() override
 	{
 		LocalGame::SetUp();
+		// The messages here come from slots without a connection: the refusals an earlier lobby counted against
+		// them go as that lobby's network closes, as after every game.
+		NETclose();
 		loadTestRuleset();
 		droidInit();
 		mapWidth = mapHeight = 32;

@@ -24,6 +24,14 @@ protected:
 		widgStartup();
 		initConsoleMessages();
 		saved = NetPlay.players;
+		// Each test seats its own room: every slot in its own position, the seats it does not fill open, whatever
+		// computer players and moves an earlier game left.
+		for (size_t slot = 0; slot < NetPlay.players.size(); ++slot)
+		{
+			NetPlay.players[slot].position = int32_t(slot);
+			NetPlay.players[slot].ai = AI_OPEN;
+			NetPlay.players[slot].difficulty = AIDifficulty::DISABLED;
+		}
 		game.maxPlayers = 4;
 		selectedPlayer = realSelectedPlayer = 0;
 	}
