@@ -260,6 +260,9 @@ void resetScrollState()
 	scrollDirLeftRight = scrollDirUpDown = 0;
 	velocityX = velocityY = 0.0;
 	lastScroll = Clock::now();
+	// A zoom the last level left running would set the new level's view distance from its own start, and the next
+	// zoom would ease out of it and stop short of its target.
+	stopZoomAnimation();
 }
 
 void startMouseCameraDrags()

@@ -48,3 +48,10 @@ void viewZoomUpdate()
 		setViewDistance(zoom.getCurrent());
 	}
 }
+
+void stopZoomAnimation()
+{
+	// Without a duration the next update finishes it at once.
+	zoom.setDuration(0);
+	zoom.update();
+}

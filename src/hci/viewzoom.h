@@ -8,3 +8,5 @@ bool viewZoomIsActive();
 float viewZoomTarget();
 // The per-frame step.
 void viewZoomUpdate();
+// Ends a running animation where it stands, leaving the view distance as it is: the next level sets its own.
+void stopZoomAnimation();

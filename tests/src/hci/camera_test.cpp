@@ -194,4 +194,25 @@ TEST(CameraZoom, ZoomingBeyondTheLimitIsClampedAndStepsComeAtMostEvery20Ms)
 	NetPlay.players[0].allocated = wasAllocated;
 	debugInputManager().setPlayerWantsDebugMappings(0, false);
 }
+
+// A zoom still running as a level ends stops there: the next level's view distance stands, and a zoom there that
+// takes no time ends exactly at its target rather than easing out of the old one.
+TEST(CameraZoom, AZoomRunningWhenTheLevelChangesStopsThere)
+{
+	graphicsTime = 100000;
+	setViewDistance(1000.f);
+	startZoomAnimation(3000.f, 5000.f);
+	graphicsTime += 100;
+	scrollWorldView();
+	ASSERT_TRUE(viewZoomIsActive());
+	resetScrollState();
+	EXPECT_FALSE(viewZoomIsActive());
+	graphicsTime = 50; // the next level's clock starts again
+	setViewDistanceAtLevelStart(1500.f);
+	scrollWorldView();
+	EXPECT_FLOAT_EQ(getViewDistance(), 1500.f);
+	startZoomAnimation(2000.f, 0.f);
+	EXPECT_FLOAT_EQ(getViewDistance(), 2000.f);
+	graphicsTime = 0;
+}
 } // namespace

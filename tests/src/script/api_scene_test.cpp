@@ -7,6 +7,7 @@
 #include "lib/ivis_opengl/piestate.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/widget/screen.h"
+#include "src/hci/camerainput.h"
 #include "src/hci/interfaceflags.h"
 #include "src/hci/interfacescreen.h"
 #include "src/hci/reticule.h"
@@ -87,6 +88,8 @@ TEST_F(ScriptWorldTest, CameraSlidesZoomsTracksAndCentres)
 	DROID *a = unit(0);
 	DROID *b = unit(0);
 	droidSelect(b);
+	// The camera of a level start, whose scroll reset also ends a zoom an earlier level left running.
+	resetScrollState();
 	playerCamera = CameraView{};
 	playerCamera.p = Vector3i{0, 500, 0};
 	setViewDistance(1000.f);
