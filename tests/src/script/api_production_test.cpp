@@ -4,6 +4,7 @@
 
 #include "src/stats/availability.h"
 #include "src/objects/missionlists.h"
+#include "src/stats/research.h"
 #include "src/stats/template.h"
 #include "src/structure/factory.h"
 #include "src/structure/structuredef.h"
@@ -18,6 +19,9 @@ protected:
 	void SetUp() override
 	{
 		ScriptWorldTest::SetUp();
+		// The built-in sensor, ECM and repair parts go back to each table's first record, as at a level start; an
+		// earlier game's research may have made another one the default, and a design would carry that part.
+		ASSERT_TRUE(researchInitVars());
 		for (int kind = 0; kind < COMP_NUMCOMPONENTS; ++kind)
 		{
 			ASSERT_TRUE(allocComponentAvailability(kind, componentCount(static_cast<COMPONENT_TYPE>(kind))));
