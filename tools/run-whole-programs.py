@@ -76,7 +76,6 @@ STILL_LEAKING = [
      r"PerRequest)", "after earlier tests another player's factory builds no unit"),
     (r"LevelStartTest\.TheHeadquartersFlagFollowsTheBaseAndTheBuilding",
      "after earlier tests a base with headquarters leaves the flag unset"),
-    (r"ScriptWorldTest\.CameraSlidesZoomsTracksAndCentres", "after earlier tests the view distance is not set exactly"),
     (r"CommsGL\.HelpModeMarksTheWidgetsWithTipsAndShowsTheirHelp",
      "after earlier tests the help mode dims the widgets without tips too little"),
     (r"CmdSocket\.OneControllerGetsEveryLineWholeAndTooLongPathsAreRefused",
@@ -85,12 +84,8 @@ STILL_LEAKING = [
      r"\.AClientStillLoadingHasItsOwnLongerBound", "after earlier tests a kicked player keeps his slot"),
     (r"CrashProviderTest\.AnEventCarriesItsMechanismDataAndTheStackWhenAskedFor",
      "after earlier tests an event asked to carry the stack carries none"),
-    (r"ScriptProductionTest\.(TemplatesFromCandidateListsAndUnitsMadeDirectly|BuildDroidRequestsProductionOfA"
-     r"FittingDesign)", "after earlier tests the scripts' production requests find no fitting design"),
     (r"JoinFlow\.AnAttemptThatGetsNoThreadToConnectOnFails", "after earlier tests the program crashes in it"),
     (r"SaveGameData\.DocumentReadsBackToTheSameRecord", "after earlier tests the record read back differs"),
-    (r"Gallery\.EveryPropulsionLooksUnlikeTheOthersFromAboveAndFromTheStartingCamera",
-     "after earlier tests two propulsions of the scout and bastion bodies differ less than their bound"),
 ]
 
 LIMIT_SECONDS = 40 * 60
