@@ -86,6 +86,8 @@ STILL_LEAKING = [
      "after earlier tests an event asked to carry the stack carries none"),
     (r"JoinFlow\.AnAttemptThatGetsNoThreadToConnectOnFails", "after earlier tests the program crashes in it"),
     (r"SaveGameData\.DocumentReadsBackToTheSameRecord", "after earlier tests the record read back differs"),
+    (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",
+     "after a play-on test and the title's first frame, a drag on the bar leaves the window where it was"),
 ]
 
 LIMIT_SECONDS = 40 * 60
