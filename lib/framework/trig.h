@@ -50,6 +50,13 @@ void i64SqrtReportBroken(uint64_t n, uint64_t r);
 // One floating-point root, then integer corrections to the exact floor.
 inline uint32_t i64Sqrt(uint64_t n)
 {
+	// Below 2^50 the root is already the floor: n converts exactly, the root is rounded to the nearest double, and
+	// a root under k + 1 stays under it, as it lies at least 1 / (2k + 2) >= 2^-26 below, farther than the half unit
+	// in the last place there (at most 2^-29); a root at or above k cannot round below the whole number k.
+	if (n < (uint64_t(1) << 50))
+	{
+		return uint32_t(std::sqrt(double(n)));
+	}
 	uint64_t r = uint64_t(std::sqrt(double(n)));
 	if (r > 0xFFFFFFFFu)
 	{
