@@ -56,6 +56,9 @@ protected:
 		structureInitVars(); // as the front end does between games: no production runs of an earlier game
 		game.blindMode = BLIND_MODE_NONE;
 		game.type = SKIRMISH;
+		// A game on this machine alone, as the single-player menus start one: a join an earlier test began leaves
+		// the session marked networked, a save records that, and its load then waits for players who never come.
+		NetPlay.bComms = false;
 		// Features are placed only with a model; the game's model loading is not there yet.
 		auto model = std::make_unique<iIMDShape>();
 		model->modelName = "vxoilres.pie";
