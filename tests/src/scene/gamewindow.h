@@ -21,6 +21,7 @@
 #include "src/main/systemstages.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/baseobject.h"
+#include "src/scene/display3d.h"
 #include "src/scene/terrainquality.h"
 #include "tests/ivis_opengl/vk_validation.h"
 
@@ -135,6 +136,9 @@ public:
 			// game shows in its info bar.
 			pie_ShutdownRadarTextures();
 			screen_Shutdown();
+			// So do the scene's buffers that a level start made; left alive, the next window's scene would be
+			// composed with this renderer's.
+			releaseSceneGpuObjects();
 		}
 		// The terrain renderer the system start-up chose goes with the renderer, as in the system's shutdown: a
 		// later test's settings would be judged against this window's texture packs.

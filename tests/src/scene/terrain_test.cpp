@@ -34,6 +34,9 @@ protected:
 	void TearDown() override
 	{
 		shutdownTerrain();
+		// What a level start made on this renderer goes with it, as in the game's shutdown: the scene's triangle
+		// left behind was drawn by the next window's renderer, whose game then showed black.
+		releaseSceneGpuObjects();
 		gfx_api::context::shutdownContext();
 		MapTest::TearDown();
 	}
