@@ -88,6 +88,9 @@ STILL_LEAKING = [
     (r"SaveGameData\.DocumentReadsBackToTheSameRecord", "after earlier tests the record read back differs"),
     (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",
      "after a play-on test and the title's first frame, a drag on the bar leaves the window where it was"),
+    (r"CommsGL\.TheInfoBarAndTheHistoryBoxAreDrawnOverTheGame",
+     "after WorldViewGL.APondIsBlueWaterLitLikeTheLandAroundIt, in a window closed before, the game behind the info bar "
+     "is drawn dark"),
     (r"Dispatcher\.WrongChecksumFromAPeerIsADesync",
      "after LobbyStats.ABlindGameShowsThrowAwayIdentitiesAndItsEndRevealsTheVerifiedOnes (which shows a game over) "
      "no later tick logs the desync's checksums"),
