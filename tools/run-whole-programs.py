@@ -57,8 +57,6 @@ STILL_LEAKING = [
      "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
     (r"LobbyOptions\.TheHostSetsAndRemovesTheGamePassword",
      "the password's require button is not disabled after earlier lobby tests"),
-    (r"CampaignPlay\.EachMissionAutosavesAsItStartsAndTheHomeBaseOnceItsCampIsClear",
-     "after earlier tests a mission's start writes no autosave"),
     (r"InGameOptions\.TheFramePausesTheGameUntilItClosesAndIgnoresAnOutsideClickAtFirst",
      "the game is not paused by the options frame after earlier tests"),
     (r"Units\.(ADestroyedUnitThePlayerSeesExplodes|ARecycledUnitTellsTheScriptsAndVanishesWhereSeen|Recycled"
@@ -69,13 +67,15 @@ STILL_LEAKING = [
     (r"TeamStrategy\.TheViewHasOneRowPerHumanTeammateAndEnablesThemWithLiveExchange",
      "after earlier tests the seated players count as human teammates"),
     (r"CampaignPlay\.(TheTutorialAndFastPlayLevelsStartAndSetUpTheirGame|PlaysThroughAndEachMissionSaveGoesOnTo"
-     r"TheSameEndAndTheTimedMissionCanBeLost|TheFrameBetweenTheHomeBaseAndAnOffWorldMissionPlaysNoTickOfTheReleasedLevel)",
-     "after earlier tests a lesson's button does not flash, a mission is not won in its time and assertions are "
-     "logged"),
-    (r"Production\.(AFactoryWorkingWhileItsOwnerIsAwayPutsTheUnitInTheOffWorldList|AnotherPlayersFactoryBuildsOne"
-     r"PerRequest)", "after earlier tests another player's factory builds no unit"),
+     r"TheSameEndAndTheTimedMissionCanBeLost|TheFrameBetweenTheHomeBaseAndAnOffWorldMissionPlaysNoTickOfTheReleasedLevel|"
+     r"EachMissionAutosavesAsItStartsAndTheHomeBaseOnceItsCampIsClear)",
+     "after earlier tests (not of this suite) a lesson's button does not flash, a mission is not won in its time and "
+     "the game loop asserts that the game is paused"),
+    (r"CampaignFixture\.StartingACampaignTakesTheChoices",
+     "after earlier tests the chosen difficulty is not the one the campaign starts with"),
     (r"LevelStartTest\.TheHeadquartersFlagFollowsTheBaseAndTheBuilding",
-     "after earlier tests a base with headquarters leaves the flag unset"),
+     "after earlier tests (ones of seed 22) the level starts with no building of either player, so the flag stays "
+     "unset"),
     (r"CommsGL\.HelpModeMarksTheWidgetsWithTipsAndShowsTheirHelp",
      "after earlier tests the help mode dims the widgets without tips too little"),
     (r"CmdSocket\.OneControllerGetsEveryLineWholeAndTooLongPathsAreRefused",
@@ -85,7 +85,6 @@ STILL_LEAKING = [
     (r"CrashProviderTest\.AnEventCarriesItsMechanismDataAndTheStackWhenAskedFor",
      "after earlier tests an event asked to carry the stack carries none"),
     (r"JoinFlow\.AnAttemptThatGetsNoThreadToConnectOnFails", "after earlier tests the program crashes in it"),
-    (r"SaveGameData\.DocumentReadsBackToTheSameRecord", "after earlier tests the record read back differs"),
     (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",
      "after a play-on test and the title's first frame, a drag on the bar leaves the window where it was"),
     (r"CommsGL\.TheInfoBarAndTheHistoryBoxAreDrawnOverTheGame",

@@ -151,6 +151,9 @@ protected:
 	}
 	void TearDown() override
 	{
+		// The main loop runs the tasks a frame posts (the autosaves the missions ask for) in the next frame; these
+		// frames run them only where a test asks, and tasks left queued would run in a later test's game.
+		vxDiscardMainThreadTasks();
 		releaseLevelsAndSearchPaths();
 		while (isGameTimeStopped())
 		{

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -404,6 +405,14 @@ SAVE_GAME distinctiveRecord()
 TEST(SaveGameData, DocumentReadsBackToTheSameRecord)
 {
 	game.maxPlayers = 0; // computer players are looked up by name only below the player count
+	// A slot's computer player is written from the running game, which here seats none, as in the record; an
+	// earlier game of the process may have left some.
+	std::vector<int8_t> seated;
+	for (PLAYER &p : NetPlay.players)
+	{
+		seated.push_back(p.ai);
+		p.ai = AI_CLOSED;
+	}
 	const SAVE_GAME record = distinctiveRecord();
 	json doc = json::object();
 	serializeSaveGameData_json(doc, record);
@@ -412,8 +421,12 @@ TEST(SaveGameData, DocumentReadsBackToTheSameRecord)
 	EXPECT_EQ(doc.at("alliances").size(), 121u);
 	EXPECT_EQ(doc.at("multiHash").get<std::string>().size(), 64u);
 	savedGameData = SAVE_GAME{};
-	ASSERT_TRUE(deserializeSaveGameData_json(doc));
+	EXPECT_TRUE(deserializeSaveGameData_json(doc));
 	EXPECT_TRUE(savedGameData == record);
+	for (size_t i = 0; i < seated.size() && i < NetPlay.players.size(); ++i)
+	{
+		NetPlay.players[i].ai = seated[i];
+	}
 }
 
 TEST(SaveGameData, BrokenDocumentsFailWithTheirError)

@@ -11,6 +11,7 @@
 #include "src/map/mapgrid.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droidlife.h"
+#include "src/objects/unitcounts.h"
 #include "src/stats/power.h"
 #include "src/stats/template.h"
 #include "src/structure/construction.h"
@@ -69,6 +70,10 @@ protected:
 		    {REF_REARM_PAD, 1, 1, 100, 40, 500},
 		};
 		asStructureStats.clear();
+		// What a level's start resets, an earlier game having left its own: the unit limits its scripts set, the
+		// factory numbers and production runs, and the unit counters.
+		structureInitVars();
+		countUpdate(false);
 		asStructureStats.resize(KIND_COUNT);
 		for (int i = 0; i < KIND_COUNT; ++i)
 		{
@@ -90,8 +95,6 @@ protected:
 		powerInitPlayers();
 		setPower(0, 1000);
 		setPower(1, 1000);
-		resetFactoryNumbers();
-		clearProductionRuns(0);
 	}
 
 	void TearDown() override
