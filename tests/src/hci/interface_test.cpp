@@ -29,6 +29,7 @@
 #include "lib/widget/scrollablelist.h"
 #include "src/comms/console.h"
 #include "src/comms/console_local.h"
+#include "src/control/launchstate.h"
 #include "src/droid/secondary.h"
 #include "src/hci/build.h"
 #include "src/hci/buildplacement.h"
@@ -137,6 +138,9 @@ protected:
 		selectedPlayer = realSelectedPlayer = 0;
 		resetAlliances();
 		resetFactoryNumbers(); // as a level start does: the factories of earlier tests are gone
+		// As a level start does: the game over of an earlier game (a lobby test ends one) is not this game's.
+		setPlayerHasWon(false);
+		setPlayerHasLost(false);
 		psWScreen = W_SCREEN::make();
 		intMode = INT_NORMAL;
 		objMode = IOBJ_NONE;

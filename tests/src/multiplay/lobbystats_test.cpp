@@ -10,6 +10,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/netsettings.h"
+#include "src/control/launchstate.h"
 #include "src/main/frontendstate.h"
 #include "src/multiplay/chatspam.h"
 #include "src/multiplay/cmdinterface.h"
@@ -141,6 +142,9 @@ protected:
 		game = MULTIPLAYERGAME();
 		ingame = MULTIPLAYERINGAME();
 		bMultiPlayer = false;
+		// A game a test ended is left, as the next level's start would: its game over is not the next game's.
+		setPlayerHasWon(false);
+		setPlayerHasLost(false);
 		clearMultiStats();
 		clearPlayerIdentities();
 		std::memcpy(sPlayer, playerName, sizeof(sPlayer));
