@@ -46,9 +46,6 @@ STILL_LEAKING = [
     (r"MainLoop\.AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen",
      "after a window test (Gallery.*) the start request is not carried out; after others the level's release "
      "unmounts the title's pictures and the program stops"),
-    (r"Interface\..*",
-     "after other Interface tests or the lobby statistics tests, clicks select, place and order otherwise; which "
-     "of the interface's tests fail changes with the order"),
     (r"QuickChat\.TheNotReadyKickIsWarnedAndAnnounced", "after earlier tests the kick is not announced"),
     (r"CmdInterface\.TheRoomStatusListsEverySlotOfAHostedLobby",
      "after earlier tests (other than the slash commands', whose joins now go) a slot lists an identity key"),
@@ -64,8 +61,6 @@ STILL_LEAKING = [
      "after earlier tests a destroyed object the player sees makes no effects"),
     (r"CmdInterfaceLobby\.RoomLinesReachTheLobbyChatAndTheirPlayers",
      "after earlier tests the lines of a kick reach neither the lobby's chat nor its players"),
-    (r"TeamStrategy\.TheViewHasOneRowPerHumanTeammateAndEnablesThemWithLiveExchange",
-     "after earlier tests the seated players count as human teammates"),
     (r"CampaignPlay\.(TheTutorialAndFastPlayLevelsStartAndSetUpTheirGame|PlaysThroughAndEachMissionSaveGoesOnTo"
      r"TheSameEndAndTheTimedMissionCanBeLost|TheFrameBetweenTheHomeBaseAndAnOffWorldMissionPlaysNoTickOfTheReleasedLevel|"
      r"EachMissionAutosavesAsItStartsAndTheHomeBaseOnceItsCampIsClear)",

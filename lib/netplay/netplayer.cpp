@@ -93,6 +93,12 @@ void NET_InitPlayer(uint32_t index, bool initPosition, bool initTeams, bool init
 	}
 	PLAYER &slot = NetPlay.players[index];
 	slot.allocated = false;
+	// The human who held the slot is gone with it: a later game would count the empty slot as his (a teammate,
+	// a player of the pre-game screen, a human slot in a campaign's save). A computer player's difficulty stays.
+	if (slot.difficulty == AIDifficulty::HUMAN)
+	{
+		slot.difficulty = AIDifficulty::DISABLED;
+	}
 	slot.heartattacktime = 0;
 	slot.heartbeat = true;
 	slot.kick = false;

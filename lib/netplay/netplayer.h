@@ -94,7 +94,7 @@ extern bool &playersUpdatedFlag;
 // The slot gets a fresh reference; whoever holds the old one keeps seeing the slot's present occupant.
 void NETrenewPlayerReference(uint32_t index);
 
-// Resets one slot's network properties (the computer-player settings stay).
+// Resets one slot's network properties, the mark of a human's slot among them (the computer-player settings stay).
 void NET_InitPlayer(uint32_t index, bool initPosition, bool initTeams = false, bool initSpectator = false);
 // Resets every slot, the slot references and the message queues.
 void NET_InitPlayers(bool initTeams = false, bool initSpectator = false);

@@ -47,6 +47,11 @@ TEST(NetPlayState, InitPlayerResetsNetworkPropertiesOnly)
 	NET_InitPlayer(4, true, true);
 	EXPECT_EQ(slot.position, 4);
 	EXPECT_EQ(slot.team, 4);
+	// A human's slot, reset, is nobody's: a later game counts it as no human's.
+	slot.allocated = true;
+	slot.difficulty = AIDifficulty::HUMAN;
+	NET_InitPlayer(4, false);
+	EXPECT_EQ(slot.difficulty, AIDifficulty::DISABLED);
 }
 
 TEST(NetPlayState, AReferenceKeepsTheLeavingPlayer)

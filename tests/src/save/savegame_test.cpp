@@ -5,6 +5,7 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/main/clparse.h"
+#include "src/map/mapgrid.h"
 #include "src/multiplay/aidata.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
@@ -17,6 +18,7 @@
 #include "src/save/mapfiles.h"
 #include "src/save/saveload.h"
 #include "src/save/savegame.h"
+#include "src/titleui/frontend.h"
 #include "script/scriptevents.h"
 #include "script/scriptmanager.h"
 
@@ -357,6 +359,29 @@ TEST_F(SaveGameTest, CampaignSaveSalvagesHumanDifficultyOfComputerSlots)
 	game.type = typeBefore;
 	NetPlay.players[0].difficulty = d0;
 	NetPlay.players[2].difficulty = d2;
+}
+
+// The campaign a player starts from the title after a network game holds no human but the player: the joiners' slots
+// of that game are saved as no human's, without a corruption report.
+TEST_F(SaveGameTest, ACampaignStartedAfterANetworkGameSavesWithoutACorruptionReport)
+{
+	for (uint32_t slot : {1u, 2u})
+	{
+		NetPlay.players[slot].allocated = true;
+		NetPlay.players[slot].difficulty = AIDifficulty::HUMAN;
+	}
+	const auto typeBefore = game.type;
+	const bool builtInBefore = builtInMap, overridesBefore = useTerrainOverrides;
+	initSinglePlayerGameState(CAMPAIGN);
+	SAVE_GAME record;
+	LogCapture log;
+	ASSERT_TRUE(fillSaveGameData(record));
+	EXPECT_FALSE(log.contains(LOG_ERROR, "Savegame corruption"));
+	EXPECT_EQ(record.netPlayers[0].difficulty, static_cast<int8_t>(AIDifficulty::HUMAN));
+	game.type = typeBefore;
+	builtInMap = builtInBefore;
+	useTerrainOverrides = overridesBefore;
+	NET_InitPlayers(true, true);
 }
 
 TEST(SaveGameDisplayName, DropsTheExtension)
