@@ -52,8 +52,6 @@ STILL_LEAKING = [
     (r"ScriptTest\.ArgumentsConvertAsTheParametersNeed", "after earlier tests an argument converts otherwise"),
     (r"LaunchTest\.TestSettingsFileSetsTheGameAndThePlayerSlots",
      "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
-    (r"LobbyOptions\.TheHostSetsAndRemovesTheGamePassword",
-     "the password's require button is not disabled after earlier lobby tests"),
     (r"InGameOptions\.TheFramePausesTheGameUntilItClosesAndIgnoresAnOutsideClickAtFirst",
      "the game is not paused by the options frame after earlier tests"),
     (r"Units\.(ADestroyedUnitThePlayerSeesExplodes|ARecycledUnitTellsTheScriptsAndVanishesWhereSeen|Recycled"
@@ -88,6 +86,8 @@ STILL_LEAKING = [
     (r"Dispatcher\.WrongChecksumFromAPeerIsADesync",
      "after LobbyStats.ABlindGameShowsThrowAwayIdentitiesAndItsEndRevealsTheVerifiedOnes (which shows a game over) "
      "no later tick logs the desync's checksums"),
+    (r"Gallery\.(EveryEffectAndEveryWeaponsShotIsSeen|TheSnowflakeTheWeatherAndTheFireworksShowIsAStarNotASquare)",
+     "after earlier tests no effect or shot is drawn (seed 67410)"),
 ]
 
 LIMIT_SECONDS = 40 * 60

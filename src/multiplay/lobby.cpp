@@ -146,6 +146,9 @@ void VxLobbyRules::startLobby()
 		{
 			setOption_SpectatorHost(false);
 			game.blindMode = BLIND_MODE_NONE;
+			// An earlier lobby's password stays behind when it closes: the new one starts without it, and a test,
+			// autohost or challenge file read next may set one.
+			NETresetGamePassword();
 			// The local player takes its slot of a game it is about to host: nobody can mute it there, so its
 			// name can be typed before hosting starts (hosting grants the same).
 			if (selectedPlayer < MAX_CONNECTED_PLAYERS)

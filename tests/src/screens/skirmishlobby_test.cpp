@@ -5,6 +5,7 @@
 #include "lib/ivis_opengl/screen.h"
 #include "src/main/frontendstate.h"
 #include "tests/framework/log_capture.h"
+#include "lib/netplay/netlisting.h"
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "src/data/levels.h"
@@ -165,6 +166,23 @@ TEST_F(SkirmishLobby, LeavingTheLobbyTakesItsMapPreviewAwayFromTheMenus)
 	clickWidget(MULTIOP_BACK);
 	EXPECT_EQ(currentMode(), SINGLEPLAYER);
 	EXPECT_FALSE(screen_MapPreviewPlayersShown());
+}
+
+// A lobby opens without the password of the lobby before it, which its closing left behind.
+TEST_F(SkirmishLobby, ALobbyOpensWithoutThePasswordOfTheLobbyBefore)
+{
+	std::filesystem::create_directories(writeDir / "texpages/bdrops");
+	std::ofstream(writeDir / "texpages/bdrops/backdrop00.png") << "picture"; // the menus' backdrop
+	widgGetFromID(psWScreen, MULTIOP_BACK)->setGeometry(8, 8, 16, 16);
+	clickWidget(MULTIOP_BACK);
+	ASSERT_EQ(currentMode(), SINGLEPLAYER);
+	NETsetGamePassword("hunter22");
+	settle();
+	clickWidget(FRONTEND_SKIRMISH);
+	lobby = std::dynamic_pointer_cast<VxMultiplayerOptionsTitleUI>(currentTitleUI);
+	ASSERT_NE(lobby, nullptr);
+	EXPECT_FALSE(NETisGamePasswordLocked());
+	EXPECT_STREQ(NetPlay.gamePassword, "");
 }
 
 // Over the network the tab strip tops the player box, its tabs wide enough to click, and the rows stand below it in

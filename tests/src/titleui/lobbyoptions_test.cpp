@@ -40,6 +40,7 @@ protected:
 		game = MULTIPLAYERGAME();
 		ingame = MULTIPLAYERINGAME();
 		currentLockedOptions() = LockedOptions();
+		NETresetGamePassword(); // as a lobby's start does: a password of an earlier test's game is not this one's
 		snprintf(game.map, sizeof(game.map), "%s", "Valley-T2");
 		snprintf(game.name, sizeof(game.name), "%s", "Friday game");
 		game.maxPlayers = 8;
