@@ -52,8 +52,6 @@ STILL_LEAKING = [
     (r"ScriptTest\.ArgumentsConvertAsTheParametersNeed", "after earlier tests an argument converts otherwise"),
     (r"LaunchTest\.TestSettingsFileSetsTheGameAndThePlayerSlots",
      "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
-    (r"InGameOptions\.TheFramePausesTheGameUntilItClosesAndIgnoresAnOutsideClickAtFirst",
-     "the game is not paused by the options frame after earlier tests"),
     (r"Units\.(ADestroyedUnitThePlayerSeesExplodes|ARecycledUnitTellsTheScriptsAndVanishesWhereSeen|Recycled"
      r"ExperienceGoesToTheNextQualifyingUnit)|Construction\.ADestroyedBuildingThePlayerSeesExplodesBurnsAndCollapses",
      "after earlier tests a destroyed object the player sees makes no effects"),

@@ -18,14 +18,19 @@ protected:
 	}
 	void TearDown() override
 	{
+		// The guide pauses the game while it is open: the one a test opened by hand closes as the player's would.
+		if (guide)
+			guide->closeScreen(true);
+		guide.reset();
 		shutdownGameGuide();
 		WidgetInputFixture::TearDown();
 	}
+	std::shared_ptr<VxGameGuideScreen> guide;
 };
 
 TEST_F(GuideWindowMouse, APressOnTheNavigationBarsBackgroundDragsTheWindow)
 {
-	auto screen = VxGameGuideScreen::make([] {}, false);
+	auto screen = guide = VxGameGuideScreen::make([] {}, false);
 	auto form = screen->getGuideForm();
 	ASSERT_NE(form, nullptr);
 	const int x0 = form->x(), y0 = form->y();
