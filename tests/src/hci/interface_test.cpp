@@ -130,6 +130,14 @@ protected:
 		{
 			NETsetQueueLocalOnly(NETgameQueue(slot));
 		}
+		// Orders an earlier test queued and never delivered (a factory's move to its flag) name that test's units,
+		// whose ids this test's units take again: they go unread.
+		flushQueuedDroidInfo();
+		for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
+		{
+			while (NETqueueHasMessage(NETgameQueue(slot)))
+				NETpopCurrentMessage(NETgameQueue(slot));
+		}
 		NetPlay.players[0].allocated = true;
 		// As a new game's set-up does: nobody wants debug mappings, so they are off (a game earlier in the
 		// process, with no human seated when its wishes were reset, left them on).
