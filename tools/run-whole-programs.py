@@ -86,6 +86,8 @@ STILL_LEAKING = [
      "no later tick logs the desync's checksums"),
     (r"Gallery\.(EveryEffectAndEveryWeaponsShotIsSeen|TheSnowflakeTheWeatherAndTheFireworksShowIsAStarNotASquare)",
      "after earlier tests no effect or shot is drawn (seed 67410)"),
+    (r"CampaignFixture\.StartingACampaignTakesTheChoices",
+     "after earlier tests (a run of itself is one) the difficulty picked in the dropdown is not applied"),
 ]
 
 LIMIT_SECONDS = 40 * 60
