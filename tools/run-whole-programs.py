@@ -84,8 +84,10 @@ STILL_LEAKING = [
     (r"Dispatcher\.WrongChecksumFromAPeerIsADesync",
      "after LobbyStats.ABlindGameShowsThrowAwayIdentitiesAndItsEndRevealsTheVerifiedOnes (which shows a game over) "
      "no later tick logs the desync's checksums"),
-    (r"Gallery\.(EveryEffectAndEveryWeaponsShotIsSeen|TheSnowflakeTheWeatherAndTheFireworksShowIsAStarNotASquare)",
-     "after earlier tests no effect or shot is drawn (seed 67410)"),
+    (r"CmdInterfaceLobby\.SetHostReadyChangesTheHostsReadyStateWithItsEventLines",
+     "after earlier tests the program crashes in it (seed 11)"),
+    (r"ScriptResearchTest\.TopicsListsWalksCompletionAndEnabling",
+     "after earlier tests the topics a walk finds after a topic differ (seed 87753)"),
     (r"CampaignFixture\.StartingACampaignTakesTheChoices",
      "after earlier tests (a run of itself is one) the difficulty picked in the dropdown is not applied"),
 ]
