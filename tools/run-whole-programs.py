@@ -88,8 +88,6 @@ STILL_LEAKING = [
      "after earlier tests the program crashes in it (seed 11)"),
     (r"ScriptResearchTest\.TopicsListsWalksCompletionAndEnabling",
      "after earlier tests the topics a walk finds after a topic differ (seed 87753)"),
-    (r"CampaignFixture\.StartingACampaignTakesTheChoices",
-     "after earlier tests (a run of itself is one) the difficulty picked in the dropdown is not applied"),
 ]
 
 LIMIT_SECONDS = 40 * 60
