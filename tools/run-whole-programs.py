@@ -86,6 +86,8 @@ STILL_LEAKING = [
      "no later tick logs the desync's checksums"),
     (r"CmdInterfaceLobby\.SetHostReadyChangesTheHostsReadyStateWithItsEventLines",
      "after earlier tests the program crashes in it (seed 11)"),
+    (r"Dispatcher\.OrdersOfOtherPlayersUnitsAreNotQueuedByAClient",
+     "after Production.* (whose units' move to the flag stays queued, undelivered) a queued order is found"),
     (r"ScriptResearchTest\.TopicsListsWalksCompletionAndEnabling",
      "after earlier tests the topics a walk finds after a topic differ (seed 87753)"),
 ]
