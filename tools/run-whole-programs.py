@@ -16,6 +16,9 @@ games played whole in windows stay out of both; tools/run-tests.sh plays them la
 
 Usage: tools/run-whole-programs.py [--and-the-rest] <build dir> <jobs> [program name pattern]
        (from the top of the source tree)
+
+Build nothing in the tree while it runs: a program linked anew under a running one leaves it reading another file's
+symbols (the crash reports' stacks then name no function).
 """
 import atexit
 import concurrent.futures
@@ -43,20 +46,13 @@ FRESH_PROCESS = [
 # Faults not yet mended: each test here passes alone and fails after others in one process, because the game does
 # not reset what an earlier test left. Each line says what goes wrong; remove a line once the reset is in.
 STILL_LEAKING = [
-    (r"MainLoop\.AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen",
-     "after a window test (Gallery.*) the start request is not carried out; after others the level's release "
-     "unmounts the title's pictures and the program stops"),
     (r"QuickChat\.TheNotReadyKickIsWarnedAndAnnounced", "after earlier tests the kick is not announced"),
-    (r"CmdInterface\.TheRoomStatusListsEverySlotOfAHostedLobby",
-     "after earlier tests (other than the slash commands', whose joins now go) a slot lists an identity key"),
     (r"ScriptTest\.ArgumentsConvertAsTheParametersNeed", "after earlier tests an argument converts otherwise"),
     (r"LaunchTest\.TestSettingsFileSetsTheGameAndThePlayerSlots",
      "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
     (r"Units\.(ADestroyedUnitThePlayerSeesExplodes|ARecycledUnitTellsTheScriptsAndVanishesWhereSeen|Recycled"
      r"ExperienceGoesToTheNextQualifyingUnit)|Construction\.ADestroyedBuildingThePlayerSeesExplodesBurnsAndCollapses",
      "after earlier tests a destroyed object the player sees makes no effects"),
-    (r"CmdInterfaceLobby\.RoomLinesReachTheLobbyChatAndTheirPlayers",
-     "after earlier tests the lines of a kick reach neither the lobby's chat nor its players"),
     (r"CampaignPlay\.(TheTutorialAndFastPlayLevelsStartAndSetUpTheirGame|PlaysThroughAndEachMissionSaveGoesOnTo"
      r"TheSameEndAndTheTimedMissionCanBeLost|TheFrameBetweenTheHomeBaseAndAnOffWorldMissionPlaysNoTickOfTheReleasedLevel|"
      r"EachMissionAutosavesAsItStartsAndTheHomeBaseOnceItsCampIsClear)",
@@ -71,10 +67,6 @@ STILL_LEAKING = [
      "after earlier tests the help mode dims the widgets without tips too little"),
     (r"CmdSocket\.OneControllerGetsEveryLineWholeAndTooLongPathsAreRefused",
      "after earlier tests the program crashes in it"),
-    (r"LobbyRequests\.(APlayerLeavingAFullRoomStopsTheNotReadyTime|ARequestForAnotherSlotKicksTheSender)|SilentKicks"
-     r"\.AClientStillLoadingHasItsOwnLongerBound", "after earlier tests a kicked player keeps his slot"),
-    (r"CrashProviderTest\.AnEventCarriesItsMechanismDataAndTheStackWhenAskedFor",
-     "after earlier tests an event asked to carry the stack carries none"),
     (r"JoinFlow\.AnAttemptThatGetsNoThreadToConnectOnFails", "after earlier tests the program crashes in it"),
     (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",
      "after a play-on test and the title's first frame, a drag on the bar leaves the window where it was"),

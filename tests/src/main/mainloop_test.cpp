@@ -5,6 +5,7 @@
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/ivis_opengl/piestate.h"
+#include "src/control/commandline.h"
 #include "src/data/init.h"
 #include "src/data/levels.h"
 #include "src/main/frontendstate.h"
@@ -93,6 +94,11 @@ TEST_F(MainLoop, AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen)
 	auto title = std::make_shared<ScriptedTitle>();
 	title->codes = {TITLECODE_STARTGAME};
 	currentTitleUI = title;
+	// The title runs already: its first frame, which a level's or the front end's start marks and which would put
+	// the main menu in place of this title, is behind it.
+	setTitleLoopFirstFrame(false);
+	// The request names no level: whatever level a game before chose is not this one's.
+	aLevelName[0] = '\0';
 	SetGameMode(GS_TITLE_SCREEN);
 	datatest::LogCapture log;
 	mainLoop();

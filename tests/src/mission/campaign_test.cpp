@@ -35,6 +35,7 @@
 #include "src/mission/mission.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
+#include "src/objects/gamemode.h"
 #include "src/objects/group.h"
 #include "src/objects/missionlists.h"
 #include "src/objects/objmem.h"
@@ -155,6 +156,8 @@ protected:
 		// frames run them only where a test asks, and tasks left queued would run in a later test's game.
 		vxDiscardMainThreadTasks();
 		releaseLevelsAndSearchPaths();
+		// Leaving the game goes back to the title screens, as the main loop does when a game is quit.
+		SetGameMode(GS_TITLE_SCREEN);
 		while (isGameTimeStopped())
 		{
 			resumeGameTime();

@@ -83,6 +83,8 @@ protected:
 		runTasks();
 		cmdInterfaceConfigure(CmdInterfaceMode::Stdin, "");
 		NET_InitPlayers(true, true);
+		// The slots are seated by hand below: no player's statistics (and identity) of an earlier lobby stay.
+		clearMultiStats();
 		NetPlay.isHost = true;
 		NetPlay.isHostAlive = false;
 		// This machine hosts from slot 0, as hosting a game seats it, whatever slot an earlier game's host had.
