@@ -14,6 +14,7 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/screen.h"
 #include "src/comms/console.h"
+#include "src/control/launchstate.h"
 #include "src/data/init.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
@@ -157,6 +158,7 @@ protected:
 		vxDiscardMainThreadTasks();
 		releaseLevelsAndSearchPaths();
 		// Leaving the game goes back to the title screens, as the main loop does when a game is quit.
+		gameInitialised = false;
 		SetGameMode(GS_TITLE_SCREEN);
 		while (isGameTimeStopped())
 		{
