@@ -79,6 +79,10 @@ STILL_LEAKING = [
      "after Production.* (whose units' move to the flag stays queued, undelivered) a queued order is found"),
     (r"ScriptResearchTest\.TopicsListsWalksCompletionAndEnabling",
      "after earlier tests the topics a walk finds after a topic differ (seed 87753)"),
+    (r"SearchPathTest\.(MissingOverrideModRaisesPopupAndKeepsRebuilding|AForcedRebuildOfTheSameMountsKeepsThemAnd"
+     r"AnOversizedModIsRefused|MultiplayOrderWritesDirFirstThenModsMpBaseFolder)",
+     "after earlier tests (the level list's and update notices' among them) the override mods are not loaded and "
+     "the search path's order differs"),
 ]
 
 LIMIT_SECONDS = 40 * 60

@@ -1,6 +1,7 @@
 // The lobby player row's rank marks and the identity a right click copies.
 #include "lib/netplay/netplayer.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/multistats.h"
 #include "src/screens/lobbyscreen/playerrow.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ TEST(LobbyPlayerRow, RankLevelsFollowKillsGamesWinsAndTheWinRatio)
 TEST(LobbyPlayerRow, ABlindGameOrAPlayerWithoutIdentityCopiesNothing)
 {
 	NET_InitPlayers(true, true);
+	// Slot 1 is seated by hand: no statistics (and identity) an earlier lobby's player left there stay.
+	clearMultiStats();
 	NetPlay.players[1].allocated = true;
 	game.blindMode = BLIND_LOBBY;
 	const bool wasHost = NetPlay.isHost;
