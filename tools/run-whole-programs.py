@@ -70,6 +70,8 @@ STILL_LEAKING = [
     (r"CommsGL\.TheInfoBarAndTheHistoryBoxAreDrawnOverTheGame",
      "after WorldViewGL.APondIsBlueWaterLitLikeTheLandAroundIt, in a window closed before, the game behind the info bar "
      "is drawn dark"),
+    (r"InterfaceGL\.TheGroundUnderThePointerIsFoundBeyondTheDrawnTiles",
+     "after other window tests no ground is found beyond the drawn tiles in view"),
     (r"Dispatcher\.WrongChecksumFromAPeerIsADesync",
      "after LobbyStats.ABlindGameShowsThrowAwayIdentitiesAndItsEndRevealsTheVerifiedOnes (which shows a game over) "
      "no later tick logs the desync's checksums"),
