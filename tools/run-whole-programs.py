@@ -92,10 +92,10 @@ LIMIT_SECONDS = 40 * 60
 # The programs whose whole run takes longest (several minutes each), started before the others.
 LONGEST = {"vx_integration_tests", "vx_game_tests"}
 
-# The tests whose verdict hangs on this machine's speed (CTest's label machine-timed): one that fails in the whole
-# run runs once more alone, as CTest gives it a second run, and only its failure alone fails the check.
+# The tests whose verdict hangs on this machine's speed (CTest's label machine-timed), in the whole runs or left
+# out: one that fails in a whole run runs once more alone, as CTest gives it a second run, and only its failure
+# alone fails the check.
 machine_timed = set()
-machine_timed_all = set()  # the same, left out of the whole runs or not
 
 WHOLE_PLAY = "a whole game played from the title in a fresh program"
 
@@ -113,7 +113,6 @@ def groups_of(tests):
     every = {}
     left_out = []
     machine_timed.clear()
-    machine_timed_all.clear()
     fresh = [(re.compile(pattern), why) for pattern, why in FRESH_PROCESS]
     leaking = [(re.compile(pattern), why) for pattern, why in STILL_LEAKING]
     for test in tests:
@@ -133,13 +132,11 @@ def groups_of(tests):
             left_out.append((name, WHOLE_PLAY))
             continue
         if "machine-timed" in (props.get("LABELS") or []):
-            machine_timed_all.add(name)
+            machine_timed.add(name)
         why = next((why for pattern, why in fresh + leaking if pattern.fullmatch(name)), None)
         if why:
             left_out.append((name, why))
             continue
-        if "machine-timed" in (props.get("LABELS") or []):
-            machine_timed.add(name)
         key = (command[0], props.get("WORKING_DIRECTORY", ""), tuple(props.get("ENVIRONMENT") or ()),
                tuple(props.get("ENVIRONMENT_MODIFICATION") or ()))
         groups.setdefault(key, []).append(name)
@@ -155,8 +152,8 @@ def run_the_rest(build, jobs, left_out):
     """Runs the tests the whole runs leave out through CTest, a process each; the machine-timed ones get the second
     run CTest gives them in tools/run-tests.sh. Returns how many CTest runs failed."""
     names = [name for name, why in left_out if why != WHOLE_PLAY]
-    timed = [name for name in names if name in machine_timed_all]
-    plain = [name for name in names if name not in machine_timed_all]
+    timed = [name for name in names if name in machine_timed]
+    plain = [name for name in names if name not in machine_timed]
     failed = 0
     for group, extra in ((plain, []), (timed, ["--repeat", "until-pass:2"])):
         # A few dozen names to a run: CTest compiles the pattern, and a pattern of a thousand names is too big.
