@@ -412,6 +412,13 @@ PHYSFS_Io *makeDescriptorIo(int fd, uint64_t limit, std::string name)
 
 bool vxMountRealArchive(int fd, const std::string &path, bool append, const char *mountPoint)
 {
+	// PhysicsFS answers a mount of a path already mounted with success and never takes the stream it was given:
+	// the archive stays mounted as it was, and the descriptor opened for it again is closed here.
+	if (PHYSFS_getMountPoint(path.c_str()) != nullptr)
+	{
+		close(fd);
+		return true;
+	}
 	PHYSFS_Io *io = makeDescriptorIo(fd);
 	if (!PHYSFS_mountIo(io, path.c_str(), mountPoint, append ? 1 : 0))
 	{

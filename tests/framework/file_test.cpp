@@ -275,6 +275,28 @@ TEST_F(FileTest, ReadsFromZipArchive)
 	EXPECT_EQ(files, std::vector<std::string>{"pack/inside.txt"});
 }
 
+// The search path is rebuilt at every game start and mod change and mounts the same archives again: a mount of an
+// archive already mounted must not keep the descriptor it opened for it.
+TEST_F(FileTest, MountingAnArchiveAgainKeepsNoSecondDescriptor)
+{
+	writeFile("zipsrc/inside.txt", "zipped");
+	const std::string zipPath = (root / "again.zip").string();
+	const std::string command = "cd '" + (root / "zipsrc").string() + "' && zip -q '" + zipPath + "' inside.txt";
+	ASSERT_EQ(std::system(command.c_str()), 0);
+	const auto openDescriptors = []
+	{ return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()); };
+	ASSERT_EQ(vxMountRealFolderOrArchive(zipPath, "mnt", true), VxMountReal::MountedArchive);
+	const auto once = openDescriptors();
+	for (int i = 0; i < 3; ++i)
+	{
+		EXPECT_EQ(vxMountRealFolderOrArchive(zipPath, "mnt", true), VxMountReal::MountedArchive);
+	}
+	EXPECT_EQ(openDescriptors(), once);
+	ASSERT_NE(PHYSFS_unmount(zipPath.c_str()), 0);
+	EXPECT_EQ(openDescriptors(), once - 1);
+	EXPECT_FALSE(PHYSFS_exists("mnt/inside.txt"));
+}
+
 TEST(ResourceDirectory, IsAFolderHoldingData)
 {
 	const auto dir = vxMacAppBundleGetResourceDirectoryPath();
