@@ -347,7 +347,9 @@ void installMultiplayerNetHooks()
 	hooks.playerNotice = [](const std::string &text)
 	{ view::consoleMessage(text, CONSOLE_JUSTIFY_LEFT, CONSOLE_NOTICE); };
 	NETsetCoreHooks(std::move(hooks));
-	NETsetPlayerNameChangeRule([](uint32_t) { return !currentLockedOptions().name; });
+	// Names are part of a running game's state: one taken as each machine hears of it would part their games, and
+	// only the lobby offers a rename.
+	NETsetPlayerNameChangeRule([](uint32_t) { return !currentLockedOptions().name && GetGameMode() != GS_NORMAL; });
 }
 
 void sendLeavingMsg()

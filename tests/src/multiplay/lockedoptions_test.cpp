@@ -1,10 +1,15 @@
 // The host's change of the lobby's locks: stored and sent to everybody only when it changes something.
+#include "lib/netplay/netcoder.h"
 #include "lib/netplay/netmessagetypes.h"
+#include "lib/netplay/netnamechange.h"
 #include "lib/netplay/netqueue.h"
 #include "src/multiplay/multioptions.h"
+#include "src/objects/gamemode.h"
 #include "tests/src/multiplay/hostlobby_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace
 {
@@ -60,5 +65,42 @@ TEST(LockedOptionsFromHost, TheLocksArriveInTheirOrderAndTheSameRecordTwiceIsNoC
 	expected.name = true;
 	EXPECT_TRUE(updateLockedOptionsFromHost(expected));
 	EXPECT_TRUE(currentLockedOptions().name);
+	resetHostLobby(4);
+}
+
+// The host takes a player's new name only in the lobby and while names are unlocked: names are part of the game's
+// state once it runs, and a name taken at the moment each machine hears of it would part their games.
+TEST(LockedOptionsOnHost, ANameChangeIsTakenOnlyInTheLobbyWhileNamesAreUnlocked)
+{
+	const int modeBefore = GetGameMode();
+	installMultiplayerNetHooks();
+	const struct
+	{
+		const char *what;
+		int mode;
+		bool nameLocked, taken;
+	} cases[] = {{"in the lobby", GS_TITLE_SCREEN, false, true},
+	             {"in the lobby, names locked", GS_TITLE_SCREEN, true, false},
+	             {"in a running game", GS_NORMAL, false, false}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		resetHostLobby(4);
+		NetPlay.players[1].allocated = true;
+		snprintf(NetPlay.players[1].name, sizeof(NetPlay.players[1].name), "%s", "Alice");
+		currentLockedOptions().name = c.nameLocked;
+		SetGameMode(c.mode);
+		const NETQUEUE queue = NETnetQueue(1);
+		MessageWriter w = NETbeginEncodePlain(queue, NET_PLAYERNAME_CHANGEREQUEST);
+		uint32_t slot = 1;
+		NETuint32_t(w, slot);
+		NETstring(w, "Mallory", NET_PLAYER_NAME_SIZE);
+		const NetMessage message = w.builder.build();
+		ASSERT_TRUE(NETqueueInsertRaw(queue, message.rawData().data(), message.rawData().size()));
+		EXPECT_EQ(NETrecvPlayerNameChangeRequest(queue), c.taken);
+		NETpopCurrentMessage(queue);
+		EXPECT_STREQ(NetPlay.players[1].name, c.taken ? "Mallory" : "Alice");
+	}
+	SetGameMode(modeBefore);
 	resetHostLobby(4);
 }
