@@ -359,16 +359,12 @@ void splitTimeMs(uint32_t ms, uint32_t &hours, uint32_t &minutes, uint32_t &seco
 	millis = ms % 1000;
 }
 
-namespace
-{
-// Once everybody is in the game, spectators other than the host no longer hold the lock-step.
 bool slotHoldsTheLockStep(unsigned slot)
 {
 	if (!everyoneInGame())
 		return true;
 	return !slotSpectator(slot) || slot == NetPlay.hostPlayer;
 }
-} // namespace
 
 bool playerGameTimeMatters(unsigned slot)
 {

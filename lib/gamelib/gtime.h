@@ -47,6 +47,8 @@ uint32_t graphicsTimeModScaled(uint32_t period, uint32_t range);
 uint32_t realTimeModScaled(uint32_t period, uint32_t range);
 void splitTimeMs(uint32_t ms, uint32_t &hours, uint32_t &minutes, uint32_t &seconds, uint32_t &millis);
 bool checkPlayerGameTime(unsigned slot);
+// Once everybody is in the game, spectators other than the host no longer hold the lock-step.
+bool slotHoldsTheLockStep(unsigned slot);
 bool playerGameTimeMatters(unsigned slot);
 // Whether the tick that is due waits on the slot's own progress: the game waits for the slot's game time, and the
 // slot has not reached what the others' game times let it reach. A slot whose last game-time message came from a

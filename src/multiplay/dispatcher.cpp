@@ -259,11 +259,10 @@ void recvMessage()
 	for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 	{
 		const NETQUEUE queue = NETgameQueue(slot);
-		// Once everybody is in the game a spectator other than the host holds no lock-step, and nothing of its game
-		// queue is run any more; what it goes on sending (its game time, every tick) is let go as it comes instead
-		// of piling up to the queue's bound, where the host would drop a spectator of a long game.
-		if (slot < MAX_CONNECTED_PLAYERS && slot != NetPlay.hostPlayer && slot < NetPlay.players.size() &&
-		    NetPlay.players[slot].isSpectator && ingame.timeEveryoneIsInGame && !playerGameTimeMatters(slot))
+		// A slot that holds no lock-step (a spectator other than the host, once everybody is in the game) has nothing
+		// of its game queue run any more; what it goes on sending (its game time, every tick) is let go as it comes
+		// instead of piling up to the queue's bound, where the host would drop a spectator of a long game.
+		if (slot < MAX_CONNECTED_PLAYERS && !slotHoldsTheLockStep(slot))
 		{
 			while (NETqueueHasMessage(queue))
 				NETpopCurrentMessage(queue);
