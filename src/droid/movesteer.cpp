@@ -92,8 +92,9 @@ bool CollisionAvoidanceBehavior::isEnabled(const SteeringContext &context) const
 namespace
 {
 // A unit's velocity and wish follow from its heading, speed, place, target and top speed alone. Each unit is
-// judged as an obstacle by every unit near it in a tick, mostly before or after its own move, so the last answer
-// for each input is kept (direct-mapped on the inputs; a slot holds the inputs it answers for).
+// judged as an obstacle by every unit near it in a tick, mostly before or after its own move, so each unit's last
+// answer is kept with the inputs it answers for (in a slot chosen by its id: another unit's answer is never taken,
+// as its inputs would have to be the same, and then so is the answer).
 struct MotionInputs
 {
 	uint16_t moveDir = 0;
@@ -104,56 +105,65 @@ struct MotionInputs
 	bool operator==(const MotionInputs &) const = default;
 };
 
-struct Motion
+// An obstacle's estimated velocity with what the look-ahead takes of it: its length and its heading's sine and
+// cosine.
+struct ObstacleMotion
 {
-	Vector2i velocity; // the heading at the speed
-	Vector2i wish;     // toward the target, at up to the top speed
+	Vector2i velocity;
+	int32_t length;
+	int32_t sine, cosine;
 };
 
-Motion motionOf(const MotionInputs &in)
+ObstacleMotion obstacleMotionOf(Vector2i v)
 {
-	Motion out{{iSineR(in.moveDir, in.speed), iCosineR(in.moveDir, in.speed)}, {0, 0}};
+	const uint16_t heading = iArcTan2(v.x, v.y);
+	return {v, iHypotenuse(v.x, v.y), iSine(heading), iCosine(heading)};
+}
+
+// Half of velocity plus wish: the velocity is the heading at the speed, the wish toward the target at up to the
+// top speed.
+ObstacleMotion unblockedMotionOf(const MotionInputs &in)
+{
+	const Vector2i velocity{iSineR(in.moveDir, in.speed), iCosineR(in.moveDir, in.speed)};
+	Vector2i wish{0, 0};
 	const int32_t dx = in.target.x - in.position.x, dy = in.target.y - in.position.y;
 	const int32_t dist = iHypotenuse(dx, dy);
 	if (dist > 0)
 	{
 		const int32_t len = int32_t(int64_t(std::min(dist, 256)) * in.maxSpeed / 256);
 		const uint16_t dir = iArcTan2(dx, dy);
-		out.wish = {iSineR(dir, len), iCosineR(dir, len)};
+		wish = {iSineR(dir, len), iCosineR(dir, len)};
 	}
-	return out;
+	return obstacleMotionOf({(velocity.x + wish.x) / 2, (velocity.y + wish.y) / 2});
 }
 
-const Motion &keptMotionOf(const MotionInputs &in)
+const ObstacleMotion &keptUnblockedMotionOf(uint32_t id, const MotionInputs &in)
 {
 	struct Slot
 	{
 		bool filled = false;
 		MotionInputs in;
-		Motion motion;
+		ObstacleMotion motion;
 	};
-	constexpr size_t SLOTS = 1024;
+	constexpr size_t SLOTS = 8192;
 	static std::vector<Slot> slots(SLOTS);
-	const uint32_t hash = uint32_t(in.position.x) * 73856093u ^ uint32_t(in.position.y) * 19349663u ^
-	                      uint32_t(in.target.x) * 83492791u ^ uint32_t(in.target.y) * 2654435761u ^
-	                      uint32_t(in.speed) * 40503u ^ uint32_t(in.moveDir);
-	Slot &slot = slots[(hash ^ (hash >> 16)) % SLOTS];
+	Slot &slot = slots[id % SLOTS];
 	if (!slot.filled || !(slot.in == in))
 	{
-		slot = {true, in, motionOf(in)};
+		slot = {true, in, unblockedMotionOf(in)};
 	}
 	return slot.motion;
 }
-} // namespace
 
-Vector2i CollisionAvoidanceBehavior::estimateObstacleVelocity(DROID *psOther)
+// How another unit moves: half its velocity when it is blocked, else half of velocity plus wish.
+ObstacleMotion estimateObstacleMotion(DROID *psOther)
 {
 	const MOVE_CONTROL &m = psOther->sMove;
 	const MotionInputs before{m.moveDirection, m.moveSpeed, m.moveTarget, {psOther->pos.x, psOther->pos.y}, 0};
 	if (moveBlocked(psOther))
 	{
 		const Vector2i c{iSineR(before.moveDir, before.speed), iCosineR(before.moveDir, before.speed)};
-		return {c.x / 2, c.y / 2};
+		return obstacleMotionOf({c.x / 2, c.y / 2});
 	}
 	// Rerouting a unit leaves its position and current target alone, so the wish may be taken afterwards; the
 	// velocity stays the one from before the check.
@@ -161,8 +171,13 @@ Vector2i CollisionAvoidanceBehavior::estimateObstacleVelocity(DROID *psOther)
 	in.target = m.moveTarget;
 	in.position = {psOther->pos.x, psOther->pos.y};
 	in.maxSpeed = maxSpeedOf(psOther);
-	const Motion &motion = keptMotionOf(in);
-	return {(motion.velocity.x + motion.wish.x) / 2, (motion.velocity.y + motion.wish.y) / 2};
+	return keptUnblockedMotionOf(psOther->id, in);
+}
+} // namespace
+
+Vector2i CollisionAvoidanceBehavior::estimateObstacleVelocity(DROID *psOther)
+{
+	return estimateObstacleMotion(psOther).velocity;
 }
 
 SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &context)
@@ -199,37 +214,28 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 	int64_t axSum = 0, aySum = 0, wSum = 0, count = 0;
 	for (DROID *psOther : obstacles)
 	{
-		// The prediction moves an obstacle by less than half its distance plus 2, so one far enough behind stays
-		// behind; when its bump record is clear, judging it blocked would change nothing either.
 		const int64_t x0 = int64_t(psOther->pos.x) - context.position.x,
 		              y0 = int64_t(psOther->pos.y) - context.position.y;
 		const int64_t along = desiredX * x0 + desiredY * y0;
-		const uint64_t distSq = uint64_t(x0 * x0 + y0 * y0);
-		int64_t dist = -1; // taken once, when first needed: estimating the velocity moves no unit
-		if (along < 0 && (psOther->sMove.bumpTime == 0 || psOther->sMove.bumpTime > gameTime))
+		const int64_t dist = i64Sqrt(uint64_t(x0 * x0 + y0 * y0));
+		// The prediction moves an obstacle by less than half its distance plus 2, whichever velocity it takes, so
+		// one far enough behind stays behind. Only judging whether it is blocked has effects (on its bump record,
+		// its frustration and its route), so that is all that is done with it, at the same turn.
+		if (along < 0 && along + desiredBound * ((dist + 1) / 2 + 3) < 0)
 		{
-			dist = i64Sqrt(distSq);
-			if (along + desiredBound * ((dist + 1) / 2 + 3) < 0)
-			{
-				continue;
-			}
+			moveBlocked(psOther);
+			continue;
 		}
 		const int32_t r = moveObjRadius(psOther);
-		const Vector2i v = estimateObstacleVelocity(psOther);
-		if (dist < 0)
-		{
-			dist = i64Sqrt(distSq);
-		}
+		const ObstacleMotion motion = estimateObstacleMotion(psOther);
 		const int32_t gap = int32_t(dist) - (r + R) * 2 / 3;
 		const int32_t lookAhead =
-		    gap < 1 ? 0
-		            : int32_t(int64_t(gap) * std::min(context.maxSpeed / 2, iHypotenuse(v.x, v.y)) / context.maxSpeed);
+		    gap < 1 ? 0 : int32_t(int64_t(gap) * std::min(context.maxSpeed / 2, motion.length) / context.maxSpeed);
 		Vector2i p{psOther->pos.x, psOther->pos.y};
 		if (lookAhead != 0)
 		{
-			const uint16_t phi = iArcTan2(v.x, v.y);
-			p.x += iSineR(phi, lookAhead);
-			p.y += iCosineR(phi, lookAhead);
+			p.x += int32_t(int64_t(lookAhead) * motion.sine / 65536);
+			p.y += int32_t(int64_t(lookAhead) * motion.cosine / 65536);
 			const PROPULSION_STATS *psProp = psOther->getPropulsionStats();
 			if (psProp && fpathIsTileBlocking(map_coord(p.x), map_coord(p.y), psProp->propulsionType))
 			{
