@@ -22,6 +22,7 @@
 #include <physfs.h>
 #include <string>
 #include <sys/types.h>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,52 +37,6 @@ enum class Kind : uint8_t
 	Typed   // the payload is written out by the SyncRecordType in aux
 };
 
-// A growing run of bytes that keeps its room when cleared: a ring slot's buffers grow over the first ticks and are
-// then reused, so a tick's lines cost no allocation. Unlike std::string, growing does not clear the new bytes.
-class ByteRun
-{
-public:
-	size_t size() const { return used; }
-	const char *data() const { return bytes.get(); }
-	void clear() { used = 0; }
-	// Room for at least n more bytes at the end, which commit() then counts as used.
-	char *room(size_t n)
-	{
-		if (capacity - used < n) [[unlikely]]
-		{
-			grow(n);
-		}
-		return bytes.get() + used;
-	}
-	void commit(size_t n) { used += n; }
-	// Whether n more bytes fit without growing, and the end of the bytes used, for a caller that has checked.
-	bool fits(size_t n) const { return capacity - used >= n; }
-	char *end() { return bytes.get() + used; }
-	void append(const void *p, size_t n)
-	{
-		std::memcpy(room(n), p, n);
-		used += n;
-	}
-
-private:
-	// Apart, as growing happens only over a game's first ticks: inlined, it made every line save and restore
-	// registers.
-	[[gnu::noinline, gnu::cold]] void grow(size_t n)
-	{
-		const size_t grown = std::max(capacity * 2, used + n + 4096);
-		std::unique_ptr<char[]> larger(new char[grown]);
-		if (used)
-		{
-			std::memcpy(larger.get(), bytes.get(), used);
-		}
-		bytes = std::move(larger);
-		capacity = grown;
-	}
-
-	std::unique_ptr<char[]> bytes;
-	size_t used = 0, capacity = 0;
-};
-
 // A line's place in the log. Its checksum bytes lie in the tick's stream one line after the other: a record's key
 // and values, or a text line's function name and text, each with its zero byte.
 struct RecordHead
@@ -92,45 +47,69 @@ struct RecordHead
 	Kind kind;
 };
 
-// The heads of a tick's lines, kept like ByteRun. Each head is written field by field where it goes: one built
-// first and then copied in was read back whole right after its fields were stored, a stall on every line.
-class HeadRun
+// A growing run of plain values that keeps its room when cleared: a ring slot's runs grow over the first ticks and
+// are then reused, so a tick's lines cost no allocation. Unlike std::vector, growing does not clear the new room.
+template <typename T, size_t minimumGrowth> class GrowingRun
 {
+	static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>);
+
 public:
-	const RecordHead *begin() const { return heads.get(); }
-	const RecordHead *end() const { return heads.get() + used; }
+	size_t size() const { return used; }
+	const T *data() const { return items.get(); }
+	const T *begin() const { return items.get(); }
+	const T *end() const { return items.get() + used; }
 	void clear() { used = 0; }
-	void add(const char *function, const void *aux, uint32_t size, Kind kind)
+	// Room for at least n more values at the end, which commit() then counts as used.
+	T *room(size_t n)
 	{
-		if (used == capacity) [[unlikely]]
+		if (capacity - used < n) [[unlikely]]
 		{
-			grow();
+			grow(n);
 		}
-		addKnowingRoom(function, aux, size, kind);
+		return items.get() + used;
 	}
-	bool full() const { return used == capacity; }
-	void addKnowingRoom(const char *function, const void *aux, uint32_t size, Kind kind)
-	{
-		RecordHead &head = heads[used++];
-		head.function = function;
-		head.aux = aux;
-		head.size = size;
-		head.kind = kind;
-	}
+	void commit(size_t n) { used += n; }
+	// Whether n more values fit without growing, and the end of the values used, for a caller that has checked.
+	bool fits(size_t n) const { return capacity - used >= n; }
+	T *end() { return items.get() + used; }
 
 private:
-	[[gnu::noinline, gnu::cold]] void grow() // apart, as ByteRun's
+	// Apart, as growing happens only over a game's first ticks: inlined, it made every line save and restore
+	// registers.
+	[[gnu::noinline, gnu::cold]] void grow(size_t n)
 	{
-		const size_t grown = std::max<size_t>(capacity * 2, 1024);
-		std::unique_ptr<RecordHead[]> larger(new RecordHead[grown]);
-		std::copy(heads.get(), heads.get() + used, larger.get());
-		heads = std::move(larger);
+		const size_t grown = std::max(capacity * 2, used + n + minimumGrowth);
+		std::unique_ptr<T[]> larger(new T[grown]);
+		if (used)
+		{
+			std::memcpy(larger.get(), items.get(), used * sizeof(T));
+		}
+		items = std::move(larger);
 		capacity = grown;
 	}
 
-	std::unique_ptr<RecordHead[]> heads;
+	std::unique_ptr<T[]> items;
 	size_t used = 0, capacity = 0;
 };
+
+using ByteRun = GrowingRun<char, 4096>;
+using HeadRun = GrowingRun<RecordHead, 1024>;
+
+// Writes a line's head field by field at `head`, room the caller has made, and counts it: a head built first and
+// then copied in was read back whole right after its fields were stored, a stall on every line.
+inline void putHead(HeadRun &heads, RecordHead *head, const char *function, const void *aux, uint32_t size, Kind kind)
+{
+	head->function = function;
+	head->aux = aux;
+	head->size = size;
+	head->kind = kind;
+	heads.commit(1);
+}
+
+inline void addHead(HeadRun &heads, const char *function, const void *aux, uint32_t size, Kind kind)
+{
+	putHead(heads, heads.room(1), function, aux, size, kind);
+}
 
 struct SyncLog
 {
@@ -676,17 +655,23 @@ inline uint32_t recordKey(const char *function, const char *second)
 	return computeRecordKey(entry, function, second);
 }
 
-// A record's line: its head, and its key and values in the stream.
-void appendRecord(Kind kind, const char *function, const void *aux, const char *second, const void *payload,
-                  size_t size)
+// A record's line: its head, and its key in the stream followed by room for its `size` value bytes, which the
+// caller writes at the place returned.
+inline char *addRecord(Kind kind, const char *function, const void *aux, const char *second, size_t size)
 {
 	SyncLog &log = ring[current];
 	const uint32_t key = recordKey(function, second);
 	char *at = log.stream.room(sizeof(key) + size);
 	std::memcpy(at, &key, sizeof(key));
-	std::memcpy(at + sizeof(key), payload, size);
 	log.stream.commit(sizeof(key) + size);
-	log.heads.add(function, aux, static_cast<uint32_t>(sizeof(key) + size), kind);
+	addHead(log.heads, function, aux, static_cast<uint32_t>(sizeof(key) + size), kind);
+	return at + sizeof(key);
+}
+
+void appendRecord(Kind kind, const char *function, const void *aux, const char *second, const void *payload,
+                  size_t size)
+{
+	std::memcpy(addRecord(kind, function, aux, second, size), payload, size);
 }
 
 // A text line: its function name and text, each with its zero byte, in the stream.
@@ -700,7 +685,7 @@ void appendText(const char *function, const char *text, size_t textLength)
 	std::memcpy(at + nameLength + 1, text, textLength);
 	at[nameLength + 1 + textLength] = '\0';
 	log.stream.commit(nameLength + textLength + 2);
-	log.heads.add(name, nullptr, static_cast<uint32_t>(nameLength + textLength + 2), Kind::Text);
+	addHead(log.heads, name, nullptr, static_cast<uint32_t>(nameLength + textLength + 2), Kind::Text);
 }
 
 // The text of one record, zero-terminated, from its bytes in the stream; returns its length.
@@ -794,7 +779,7 @@ void syncLogLine(const char *function, const char *format, ...)
 		const uint32_t key = recordKey(name, format);
 		std::memcpy(at, &key, sizeof(key));
 		log.stream.commit(sizeof(key) + values.used);
-		log.heads.add(name, format, static_cast<uint32_t>(sizeof(key) + values.used), Kind::Format);
+		addHead(log.heads, name, format, static_cast<uint32_t>(sizeof(key) + values.used), Kind::Format);
 		return;
 	}
 	// A conversion the records do not keep: the line is kept as text.
@@ -814,13 +799,7 @@ namespace
 // A record's room when its key is still to be made or the tick's buffers must grow.
 [[gnu::noinline]] char *recordRoomSlowly(const char *name, const SyncRecordType &type, size_t size)
 {
-	SyncLog &log = ring[current];
-	const uint32_t key = recordKey(name, type.name);
-	char *at = log.stream.room(sizeof(key) + size);
-	std::memcpy(at, &key, sizeof(key));
-	log.stream.commit(sizeof(key) + size);
-	log.heads.add(name, &type, static_cast<uint32_t>(sizeof(key) + size), Kind::Typed);
-	return at + sizeof(key);
+	return addRecord(Kind::Typed, name, &type, type.name, size);
 }
 } // namespace
 
@@ -832,14 +811,15 @@ char *syncLogRecordRoom(const char *function, const SyncRecordType &type, size_t
 	SyncLog &log = ring[current];
 	const KeyEntry &entry = keyEntryFor(name, type.name);
 	const size_t total = sizeof(uint32_t) + size;
-	if (entry.function != name || entry.second != type.name || !log.stream.fits(total) || log.heads.full()) [[unlikely]]
+	const bool keyed = entry.function == name && entry.second == type.name;
+	if (!keyed || !log.stream.fits(total) || !log.heads.fits(1)) [[unlikely]]
 	{
 		return recordRoomSlowly(name, type, size);
 	}
 	char *at = log.stream.end();
 	std::memcpy(at, &entry.key, sizeof(uint32_t));
 	log.stream.commit(total);
-	log.heads.addKnowingRoom(name, &type, static_cast<uint32_t>(total), Kind::Typed);
+	putHead(log.heads, log.heads.end(), name, &type, static_cast<uint32_t>(total), Kind::Typed);
 	return at + sizeof(uint32_t);
 }
 
