@@ -175,11 +175,32 @@ void visUpdateLevelStep()
 	visLevelLoss = int(next / 20 - now / 20);
 }
 
+namespace
+{
+// The viewer's sight range against this target: air defence sees aircraft further.
+int32_t sightRangeAgainst(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget)
+{
+	int32_t range = objSightRange(psViewer);
+	if (psViewer->type == OBJ_STRUCTURE && isVtolDroid(psTarget))
+	{
+		const auto *psStruct = static_cast<const STRUCTURE *>(psViewer);
+		if (psStruct->numWeaps > 0)
+		{
+			const uint32_t index = psStruct->asWeaps[0].nStat;
+			if (index < asWeaponStats.size() && asWeaponStats[index].targetLayers == 2)
+			{
+				range = range * 3 / 2;
+			}
+		}
+	}
+	return range;
+}
+} // namespace
+
 unsigned visibleObject(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, bool wallsBlock)
 {
 	ASSERT_OR_RETURN(0, psViewer != nullptr, "Invalid viewer pointer!");
 	ASSERT_OR_RETURN(0, psTarget != nullptr, "Invalid viewed pointer!");
-	int32_t range = objSightRange(psViewer);
 	if (posOffMap(psViewer->pos) || posOffMap(psTarget->pos))
 	{
 		debug(LOG_WARNING, "Trying to view something off map!");
@@ -192,14 +213,6 @@ unsigned visibleObject(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget,
 		if (psStruct->status != STATUS_BUILT || (psStats != nullptr && isWallKind(psStats->type)))
 		{
 			return 0;
-		}
-		if (isVtolDroid(psTarget) && psStruct->numWeaps > 0)
-		{
-			const uint32_t index = psStruct->asWeaps[0].nStat;
-			if (index < asWeaponStats.size() && asWeaponStats[index].targetLayers == 2)
-			{
-				range = range * 3 / 2; // air defence sees further
-			}
 		}
 		if (psTarget == psStruct->psTarget[0] && hasCounterBatterySensor(psStruct))
 		{
@@ -224,12 +237,14 @@ unsigned visibleObject(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget,
 	{
 		return 0;
 	}
-	const int32_t dist = iHypotenuse(psTarget->pos.x - psViewer->pos.x, psTarget->pos.y - psViewer->pos.y);
-	if (dist == 0)
+	// The sight range and the distance (neither has any effect of its own) matter only to aircraft on either end and
+	// to radar detection: most sightings are settled by the target's tile without them.
+	const int32_t dx = psTarget->pos.x - psViewer->pos.x, dy = psTarget->pos.y - psViewer->pos.y;
+	if (dx == 0 && dy == 0)
 	{
-		return 255;
+		return 255; // the distance is 0
 	}
-	if ((isVtolDroid(psTarget) || isVtolDroid(psViewer)) && dist < range)
+	if ((isVtolDroid(psTarget) || isVtolDroid(psViewer)) && iHypotenuse(dx, dy) < sightRangeAgainst(psViewer, psTarget))
 	{
 		return 255;
 	}
@@ -256,7 +271,8 @@ unsigned visibleObject(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget,
 	{
 		return 127; // jammed radar contact
 	}
-	if (objHasRadarDetector(psViewer) && objActiveRadar(psTarget) != nullptr && int64_t(dist) < int64_t(range) * 10)
+	if (objHasRadarDetector(psViewer) && objActiveRadar(psTarget) != nullptr &&
+	    int64_t(iHypotenuse(dx, dy)) < int64_t(sightRangeAgainst(psViewer, psTarget)) * 10)
 	{
 		return 127;
 	}
@@ -381,9 +397,10 @@ void selfStep(BASE_OBJECT *psObj, const bool (&allSeeing)[MAX_PLAYERS])
 void targetStep(BASE_OBJECT *psObj)
 {
 	const int32_t range = objSightRange(psObj);
-	// The grid query's result is replaced by the next query, so the candidates are copied first.
-	const GridList candidates =
-	    gridUnseenObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max(range, 0)), psObj->player);
+	// The grid query's result is replaced by the next query, so the candidates are copied first, into a list kept
+	// for its room (nothing a sighting calls comes back here).
+	static GridList candidates;
+	candidates = gridUnseenObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max(range, 0)), psObj->player);
 	for (BASE_OBJECT *psSeen : candidates)
 	{
 		const unsigned level = visibleObject(psObj, psSeen, false);
