@@ -86,7 +86,7 @@ uint64_t nextKeyInside(uint64_t k, uint64_t zmin, uint64_t zmax)
 }
 
 // Follows the skip counts from i to the first point not excluded, pointing every entry passed straight there.
-size_t skip(PointTree::Filter &filter, size_t i)
+[[gnu::noinline]] size_t skipExcluded(PointTree::Filter &filter, size_t i)
 {
 	size_t end = i;
 	while (end < filter.size() && filter[end] > 0)
@@ -100,6 +100,16 @@ size_t skip(PointTree::Filter &filter, size_t i)
 		i = next;
 	}
 	return end;
+}
+
+// The same, with a point not excluded, which a search meets at every point it keeps, answered in place.
+inline size_t skip(PointTree::Filter &filter, size_t i)
+{
+	if (i >= filter.size() || filter[i] <= 0)
+	{
+		return i;
+	}
+	return skipExcluded(filter, i);
 }
 } // namespace
 
