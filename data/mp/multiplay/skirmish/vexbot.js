@@ -60,7 +60,17 @@ var lastTankAt = -1;      // game time of the last tank order (the easy levels s
 var labIdleSince = {};    // lab id -> game time it was first seen idle (the easy levels pause between topics)
 var baseX = 0, baseY = 0; // tiles
 
+// The settings of each level, made once: callers only read them.
+const LEVEL_SETTINGS = {};
+
 function settings() {
+	if (!LEVEL_SETTINGS.hasOwnProperty(level)) {
+		LEVEL_SETTINGS[level] = levelSettings();
+	}
+	return LEVEL_SETTINGS[level];
+}
+
+function levelSettings() {
 	// Wave size and how much each wave adds, trucks wanted, labs wanted, factories wanted.
 	// The easy levels are an opponent for a player still learning the game: they keep to their own side of the
 	// map, put no towers by their derricks, field their first tank late and then one at a time (firstTank and
@@ -93,53 +103,118 @@ function isEnemy(p) {
 	return p !== me && !allianceExistsBetween(me, p);
 }
 
+// The items of a list whose property `key` has the value `value`, in their order. A loop rather than a filter:
+// these run over every structure many times a minute, and a callback per item costs more than the test.
+function having(list, key, value) {
+	var found = [];
+	for (var i = 0; i < list.length; ++i) {
+		if (list[i][key] === value) {
+			found.push(list[i]);
+		}
+	}
+	return found;
+}
+
 function built(list) {
-	return list.filter(function (s) { return s.status === BUILT; });
+	return having(list, "status", BUILT);
+}
+
+// The units of a list that fly, or (flying false) that do not.
+function flying(list, flying) {
+	var found = [];
+	for (var i = 0; i < list.length; ++i) {
+		if (!!isVTOL(list[i]) === flying) {
+			found.push(list[i]);
+		}
+	}
+	return found;
 }
 
 // What one call of this script sees of the game. Nothing in the game changes while a call runs (orders are carried
 // out on the next tick), so every list is asked for once per call, when first needed, and shared by all it decides.
 // The lists are shared: whoever changes one works on a copy.
-// No function here refers to the view itself: the view and its lists are then freed as soon as the call that made
-// them returns, instead of waiting, as a cycle, for the engine's next collection.
-function view() {
-	var memo = {};
-	function once(key, make) {
-		if (!memo.hasOwnProperty(key)) {
-			memo[key] = make();
+// The view's methods are shared by every view and nothing refers to a view but its caller: the view and its lists
+// are then freed as soon as the call that made them returns, and a call makes no functions for its view.
+function View() {
+	this.memo = {};
+}
+
+View.prototype.structs = function (p) {
+	var key = "s" + p;
+	if (!this.memo.hasOwnProperty(key)) {
+		this.memo[key] = enumStruct(p);
+	}
+	return this.memo[key];
+};
+
+View.prototype.droids = function (p) {
+	var key = "d" + p;
+	if (!this.memo.hasOwnProperty(key)) {
+		this.memo[key] = enumDroid(p);
+	}
+	return this.memo[key];
+};
+
+// Own structures of one type (not walls or defences: their types are merged for scripts). All types are sorted out
+// in one pass over the structures, each type's list in the structures' order.
+View.prototype.own = function (type) {
+	if (!this.memo.hasOwnProperty("types")) {
+		var types = {};
+		var all = this.structs(me);
+		for (var i = 0; i < all.length; ++i) {
+			var t = all[i].stattype;
+			if (!types.hasOwnProperty(t)) {
+				types[t] = [];
+			}
+			types[t].push(all[i]);
 		}
-		return memo[key];
+		this.memo.types = types;
 	}
-	function structs(p) {
-		return once("s" + p, function () { return enumStruct(p); });
+	var types = this.memo.types;
+	if (!types.hasOwnProperty(type)) {
+		types[type] = [];
 	}
-	var v = {
-		structs: structs,
-		droids: function (p) {
-			return once("d" + p, function () { return enumDroid(p); });
-		},
-		// Own structures of one type (not walls or defences: their types are merged for scripts).
-		own: function (type) {
-			return once("t" + type, function () {
-				return structs(me).filter(function (s) { return s.stattype === type; });
-			});
-		},
-		vtols: function () {
-			return once("vtols", function () { return enumDroid(me).filter(function (d) { return isVTOL(d); }); });
-		},
-		trucks: function () {
-			return once("trucks", function () { return enumDroid(me, DROID_CONSTRUCT); });
-		},
-		army: function () {
-			return once("army", function () {
-				return enumDroid(me, DROID_WEAPON).filter(function (d) { return !isVTOL(d); });
-			});
-		},
-		oil: function () {
-			return once("oil", function () { return enumFeature(ALL_PLAYERS, OIL_ID); });
-		},
-	};
-	return v;
+	return types[type];
+};
+
+// Own structures still being built.
+View.prototype.unfinished = function () {
+	if (!this.memo.hasOwnProperty("unfinished")) {
+		this.memo.unfinished = having(this.structs(me), "status", BEING_BUILT);
+	}
+	return this.memo.unfinished;
+};
+
+View.prototype.vtols = function () {
+	if (!this.memo.hasOwnProperty("vtols")) {
+		this.memo.vtols = flying(enumDroid(me), true);
+	}
+	return this.memo.vtols;
+};
+
+View.prototype.trucks = function () {
+	if (!this.memo.hasOwnProperty("trucks")) {
+		this.memo.trucks = enumDroid(me, DROID_CONSTRUCT);
+	}
+	return this.memo.trucks;
+};
+
+View.prototype.army = function () {
+	if (!this.memo.hasOwnProperty("army")) {
+		this.memo.army = flying(enumDroid(me, DROID_WEAPON), false);
+	}
+	return this.memo.army;
+};
+
+View.prototype.oil = function () {
+	if (!this.memo.hasOwnProperty("oil")) {
+		this.memo.oil = enumFeature(ALL_PLAYERS, OIL_ID);
+	}
+	return this.memo.oil;
+};
+
+function view() {
+	return new View();
 }
 
 function findBase() {
@@ -193,17 +268,22 @@ function buildModule(truck, module, structures, most) {
 	return false;
 }
 
-function unfinished(v) {
-	return v.structs(me).filter(function (s) { return s.status === BEING_BUILT; });
-}
-
+// The nearest unfinished structure (the first of the list at one distance).
 function helpBuild(v, truck) {
-	var todo = unfinished(v);
+	var todo = v.unfinished();
 	if (todo.length === 0) {
 		return false;
 	}
-	todo.sort(function (a, b) { return dist(truck.x, truck.y, a.x, a.y) - dist(truck.x, truck.y, b.x, b.y); });
-	return orderDroidObj(truck, DORDER_HELPBUILD, todo[0]);
+	var nearest = todo[0];
+	var nearestDist = dist(truck.x, truck.y, nearest.x, nearest.y);
+	for (var i = 1; i < todo.length; ++i) {
+		var d = dist(truck.x, truck.y, todo[i].x, todo[i].y);
+		if (d < nearestDist) {
+			nearest = todo[i];
+			nearestDist = d;
+		}
+	}
+	return orderDroidObj(truck, DORDER_HELPBUILD, nearest);
 }
 
 // The oil already promised to one of our trucks (its "x,y" as a key); the jobs of trucks gone are dropped.
@@ -458,7 +538,7 @@ function lastAircraft(v) {
 			continue;
 		}
 		var units = v.droids(p);
-		if (units.length > 0 && units.every(function (u) { return isVTOL(u); })) {
+		if (units.length > 0 && flying(units, false).length === 0) {
 			return units[0];
 		}
 	}
@@ -480,7 +560,7 @@ function buildAntiAirUnder(v, truck) {
 
 function enemyHasAir() {
 	for (var p = 0; p < maxPlayers; ++p) {
-		if (isEnemy(p) && enumDroid(p).some(function (d) { return isVTOL(d); })) {
+		if (isEnemy(p) && flying(enumDroid(p), true).length > 0) {
 			return true;
 		}
 	}
@@ -653,32 +733,51 @@ function fight(v) {
 	});
 }
 
-// VTOLs with ammunition strike the enemy's derricks and defences; empty ones go home to rearm.
-function strike(v) {
-	var vtols = v.vtols();
-	if (vtols.length === 0) {
-		return;
-	}
-	var targets = [];
+// The enemy's derricks and defences, nearest to our base first (at one distance the lower id first). Each one's
+// distance is taken once, not at every comparison of the sort.
+function strikeTargets(v) {
+	var near = [];
 	for (var p = 0; p < maxPlayers; ++p) {
 		if (isEnemy(p)) {
-			targets = targets.concat(v.structs(p).filter(function (s) {
-				return s.stattype === RESOURCE_EXTRACTOR || s.stattype === DEFENSE;
-			}));
+			var structs = v.structs(p);
+			for (var i = 0; i < structs.length; ++i) {
+				var s = structs[i];
+				if (s.stattype === RESOURCE_EXTRACTOR || s.stattype === DEFENSE) {
+					near.push({s: s, d: dist(baseX, baseY, s.x, s.y), id: s.id});
+				}
+			}
 		}
 	}
-	targets.sort(function (a, b) { return dist(baseX, baseY, a.x, a.y) - dist(baseX, baseY, b.x, b.y) || a.id - b.id; });
-	vtols.forEach(function (u, i) {
+	near.sort(function (a, b) { return a.d - b.d || a.id - b.id; });
+	var targets = [];
+	for (var j = 0; j < near.length; ++j) {
+		targets.push(near[j].s);
+	}
+	return targets;
+}
+
+// VTOLs with ammunition strike the enemy's derricks and defences; empty ones go home to rearm. The targets are
+// looked for only when a VTOL wants one.
+function strike(v) {
+	var vtols = v.vtols();
+	var targets = null;
+	for (var i = 0; i < vtols.length; ++i) {
+		var u = vtols[i];
 		if (u.order === DORDER_REARM || u.order === DORDER_ATTACK) {
-			return;
+			continue;
 		}
 		var armed = u.weapons.length > 0 && u.weapons[0].armed > 0;
 		if (!armed) {
 			orderDroid(u, DORDER_REARM);
-		} else if (targets.length > 0) {
+			continue;
+		}
+		if (targets === null) {
+			targets = strikeTargets(v);
+		}
+		if (targets.length > 0) {
 			orderDroidObj(u, DORDER_ATTACK, targets[Math.floor(i / 2) % targets.length]);
 		}
-	});
+	}
 }
 
 function think() {
