@@ -30,6 +30,7 @@
 #include "structure/structurestatsfile.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace
@@ -184,27 +185,37 @@ bool aiPeriodicCheck(const BASE_OBJECT *psObj, uint32_t period)
 	return (gameTime + psObj->id) / period != (gameTime + psObj->id - deltaGameTime) / period;
 }
 
-bool weaponCanTarget(const BASE_OBJECT *psObj, const BASE_OBJECT *psTarget, int weaponSlot)
+namespace
 {
-	if (psTarget == nullptr)
-	{
-		return false;
-	}
-	const bool targetFlies = flies(psTarget);
+// The layers a shooter's slot hits (1 the ground, 2 the air): a sensor unit points out what is on the ground only.
+unsigned weaponLayers(const BASE_OBJECT *psObj, int weaponSlot)
+{
 	if (psObj->type == OBJ_DROID && static_cast<const DROID *>(psObj)->droidType == DROID_SENSOR)
 	{
-		return !targetFlies;
+		return 1;
 	}
 	if (psObj->type != OBJ_DROID && psObj->type != OBJ_STRUCTURE)
 	{
-		return false;
+		return 0;
 	}
 	const WEAPON_STATS *psStats = slotWeapon(psObj, weaponSlot);
-	if (psStats == nullptr)
+	return psStats ? unsigned(psStats->targetLayers) : 0;
+}
+
+// Whether a slot hitting these layers can target the object; whether it flies matters only to a slot hitting one.
+bool layersCanTarget(unsigned layers, const BASE_OBJECT *psTarget)
+{
+	if (psTarget == nullptr || (layers & 3) == 0)
 	{
 		return false;
 	}
-	return (psStats->targetLayers & (targetFlies ? 2 : 1)) != 0;
+	return (layers & 3) == 3 || (layers & (flies(psTarget) ? 2 : 1)) != 0;
+}
+} // namespace
+
+bool weaponCanTarget(const BASE_OBJECT *psObj, const BASE_OBJECT *psTarget, int weaponSlot)
+{
+	return psTarget != nullptr && layersCanTarget(weaponLayers(psObj, weaponSlot), psTarget);
 }
 
 bool anyWeaponCanTarget(const DROID *psDroid, const BASE_OBJECT *psTarget)
@@ -281,28 +292,86 @@ void aiObjectAddExpectedDamage(BASE_OBJECT *psObj, int damage, bool direct)
 	}
 }
 
-int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, const BASE_OBJECT *psAttacker,
-                                    int weaponSlot)
+namespace
+{
+// What weighing targets needs of the attacker's slot, worked out once for all the candidates of a search, at the first
+// candidate that needs it: nothing a weighing reads of the attacker (its weapon and upgrades, sensor, group, place
+// and muzzle) changes while they are weighed, and every part is worked out as the weighing of one target works it
+// out.
+class AttackerWeighing
+{
+public:
+	AttackerWeighing(const BASE_OBJECT *psAttacker, int weaponSlot)
+	    : psAttacker(psAttacker), weaponSlot(weaponSlot),
+	      kindKnown(psAttacker != nullptr && (psAttacker->type == OBJ_DROID || psAttacker->type == OBJ_STRUCTURE))
+	{
+	}
+
+	int weigh(int threshold, const BASE_OBJECT *psTarget);
+
+private:
+	void workOutWeapon()
+	{
+		if (weaponKnown)
+		{
+			return;
+		}
+		weaponKnown = true;
+		psStats = slotWeapon(psAttacker, weaponSlot);
+		const bool sensorUnit =
+		    psAttacker->type == OBJ_DROID && static_cast<const DROID *>(psAttacker)->droidType == DROID_SENSOR;
+		direct = psStats && !sensorUnit && proj_Direct(psStats);
+		minRange = psStats ? proj_GetMinRange(*psStats, psAttacker->player) : 0;
+		sensorRange = objSensorRange(psAttacker);
+		effect = psStats ? psStats->weaponEffect : WE_NUMEFFECTS;
+	}
+	const DROID *commander()
+	{
+		if (!commanderKnown)
+		{
+			psCommander = commanderOf(psAttacker);
+			commanderKnown = true;
+		}
+		return psCommander;
+	}
+	LineOfFireFrom &directLine()
+	{
+		if (!line)
+		{
+			line.emplace(psAttacker, weaponSlot, false);
+		}
+		return *line;
+	}
+
+	const BASE_OBJECT *psAttacker;
+	int weaponSlot;
+	bool kindKnown;
+	bool weaponKnown = false;
+	const WEAPON_STATS *psStats = nullptr;
+	bool direct = false;
+	int64_t minRange = 0;
+	int64_t sensorRange = 0;
+	WEAPON_EFFECT effect = WE_NUMEFFECTS;
+	bool commanderKnown = false;
+	const DROID *psCommander = nullptr;
+	std::optional<LineOfFireFrom> line;
+};
+
+int AttackerWeighing::weigh(int threshold, const BASE_OBJECT *psTarget)
 {
 	if (psAttacker == nullptr || psTarget == nullptr || psTarget->died != 0)
 	{
 		return -1;
 	}
 	ASSERT(psTarget != psAttacker, "targetAttackWeight: Wanted to evaluate the worth of attacking ourselves...");
-	if (psAttacker->type != OBJ_DROID && psAttacker->type != OBJ_STRUCTURE)
+	if (!kindKnown)
 	{
 		ASSERT(false, "targetAttackWeight: Invalid attacker object type");
 		return -1;
 	}
-	const WEAPON_STATS *psStats = slotWeapon(psAttacker, weaponSlot);
-	const bool sensorUnit =
-	    psAttacker->type == OBJ_DROID && static_cast<const DROID *>(psAttacker)->droidType == DROID_SENSOR;
-	const bool direct = psStats && !sensorUnit && proj_Direct(psStats);
+	workOutWeapon();
 	const int64_t dist = iHypotenuse(psAttacker->pos.x - psTarget->pos.x, psAttacker->pos.y - psTarget->pos.y);
-	const int64_t minRange = psStats ? proj_GetMinRange(*psStats, psAttacker->player) : 0;
-	const int64_t sensorRange = objSensorRange(psAttacker);
 	const int64_t weighDist = dist <= minRange ? sensorRange : dist;
-	const WEAPON_EFFECT effect = psStats ? psStats->weaponEffect : WE_NUMEFFECTS;
 	int64_t weight;
 	if (psTarget->type == OBJ_STRUCTURE)
 	{
@@ -357,7 +426,7 @@ int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, 
 	{
 		return 1;
 	}
-	const DROID *psCommander = commanderOf(psAttacker);
+	const DROID *psCommander = commander();
 	// The visibility test below only lowers a weight that is not negative; a direct weapon's weight already at or
 	// under the threshold gives the same result without it, unless the commander's bonus may still raise it.
 	const bool underThreshold = direct && psCommander == nullptr && weight >= 0 && weight <= threshold;
@@ -387,11 +456,19 @@ int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, 
 	{
 		return weight < 0 ? int(weight) : 0;
 	}
-	if (direct && !lineOfFire(psAttacker, psTarget, weaponSlot, false))
+	if (direct && !directLine()(psTarget))
 	{
 		weight /= 4;
 	}
 	return int(std::max<int64_t>(weight, 1));
+}
+
+} // namespace
+
+int targetAttackWeightIfGreaterThan(int threshold, const BASE_OBJECT *psTarget, const BASE_OBJECT *psAttacker,
+                                    int weaponSlot)
+{
+	return AttackerWeighing(psAttacker, weaponSlot).weigh(threshold, psTarget);
 }
 
 BASE_OBJECT *aiSearchSensorTargets(BASE_OBJECT *psObj, int weaponSlot, const WEAPON_STATS *psWStats, int *pOrigin)
@@ -497,12 +574,14 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 	}
 	BASE_OBJECT *psBest = nullptr;
 	int bestMod = 0;
+	AttackerWeighing weighing(psDroid, weaponSlot);
 	if (const WEAPON_STATS *psStats = slotWeapon(psDroid, weaponSlot); psStats && !proj_Direct(psStats))
 	{
 		psBest = aiSearchSensorTargets(psDroid, weaponSlot, psStats, nullptr);
-		bestMod = psBest ? targetAttackWeightIfGreaterThan(-1, psBest, psDroid, weaponSlot) : -1;
+		bestMod = psBest ? weighing.weigh(-1, psBest) : -1;
 	}
 	const bool electronic = electronicDroid(psDroid);
+	const unsigned layers = weaponLayers(psDroid, weaponSlot);
 	const int64_t radius =
 	    std::min<int64_t>(int64_t(aiDroidRange(psDroid, weaponSlot)) + extraRange, objSensorRange(psDroid) + 768);
 	gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, uint32_t(std::max<int64_t>(radius, 0)), nearbyObjects);
@@ -548,7 +627,7 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 		if (psCand == psDroid || (psCand->type != OBJ_DROID && psCand->type != OBJ_STRUCTURE &&
 		                          psCand->type != OBJ_FEATURE) ||
 		    !fullyVisible(psCand, psDroid->player) || alliedPlayers(psCand->player, psDroid->player) ||
-		    !weaponCanTarget(psDroid, psCand, weaponSlot) || distSq(psDroid, psCand) >= radius * radius)
+		    !layersCanTarget(layers, psCand) || distSq(psDroid, psCand) >= radius * radius)
 		{
 			continue;
 		}
@@ -591,7 +670,7 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 		{
 			continue;
 		}
-		const int newMod = targetAttackWeightIfGreaterThan(bestMod, psCand, psDroid, weaponSlot);
+		const int newMod = weighing.weigh(bestMod, psCand);
 		if (newMod >= 0 && (newMod > bestMod || psBest == nullptr))
 		{
 			bestMod = newMod;
@@ -721,22 +800,32 @@ bool aiChooseTarget(BASE_OBJECT *psObj, BASE_OBJECT **ppsTarget, int weaponSlot,
 		int bestMod = -1;
 		int64_t bestDist = INT64_MAX;
 		gridObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max<int64_t>(radius, 0)), nearbyObjects);
+		AttackerWeighing weighing(psObj, weaponSlot);
+		std::optional<LineOfFireFrom> wallsBlockLine;
+		const unsigned layers = weaponLayers(psObj, weaponSlot);
 		for (BASE_OBJECT *psCand : nearbyObjects)
 		{
 			// Any death time is skipped, also 1: an object taken off the map this tick would otherwise still win
 			// as the last choice (weight -1) and be shot at where it stood.
 			if (psCand->type == OBJ_FEATURE || psCand->died != 0 || alliedPlayers(psCand->player, psObj->player) ||
-			    !weaponCanTarget(psObj, psCand, weaponSlot) || !fullyVisible(psCand, psObj->player))
+			    !layersCanTarget(layers, psCand) || !fullyVisible(psCand, psObj->player))
 			{
 				continue;
 			}
 			const int64_t d2 = distSq(psObj, psCand);
-			if (psObj->asWeaps[0].nStat == 0 || d2 >= longRange * longRange ||
-			    !lineOfFire(psObj, psCand, weaponSlot, true))
+			if (psObj->asWeaps[0].nStat == 0 || d2 >= longRange * longRange)
 			{
 				continue;
 			}
-			const int newMod = targetAttackWeightIfGreaterThan(bestMod - 1, psCand, psObj, weaponSlot);
+			if (!wallsBlockLine)
+			{
+				wallsBlockLine.emplace(psObj, weaponSlot, true);
+			}
+			if (!(*wallsBlockLine)(psCand))
+			{
+				continue;
+			}
+			const int newMod = weighing.weigh(bestMod - 1, psCand);
 			if (newMod >= bestMod && (newMod > bestMod || d2 < bestDist))
 			{
 				bestMod = newMod;

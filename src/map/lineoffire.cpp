@@ -123,7 +123,11 @@ std::optional<bool> directLineByHeightBounds(const Vector3i &origin, const BASE_
 	return std::nullopt;
 }
 
-int fireLineFrom(const Vector3i &origin, const BASE_OBJECT *psTarget, bool wallsBlock, bool direct)
+// With `untilHidden` (direct only) the walk ends as soon as the target shows less than 5 above the steepest obstacle
+// so far, returning what shows then: the steepest gradient only grows along the walk, so what shows only shrinks,
+// and the whole walk would give less than 5 too.
+int fireLineFrom(const Vector3i &origin, const BASE_OBJECT *psTarget, bool wallsBlock, bool direct,
+                 bool untilHidden = false)
 {
 	const int64_t dx = int64_t(psTarget->pos.x) - origin.x, dy = int64_t(psTarget->pos.y) - origin.y;
 	FireLine line{direct, dx * dx + dy * dy, 0, int64_t(psTarget->pos.z) - origin.z};
@@ -132,6 +136,8 @@ int fireLineFrom(const Vector3i &origin, const BASE_OBJECT *psTarget, bool walls
 		return 1000; // straight above
 	}
 	line.totalDist = i64Sqrt(uint64_t(line.distSq));
+	const int64_t targetHeight = direct ? establishTargetHeight(psTarget) : 0;
+	const auto shown = [&]() { return targetHeight + line.heightDiff - line.best * line.totalDist / 65536; };
 
 	int64_t partSq = 0;
 	int32_t cx = origin.x, cy = origin.y;
@@ -139,6 +145,10 @@ int fireLineFrom(const Vector3i &origin, const BASE_OBJECT *psTarget, bool walls
 	const int64_t maxSteps = 4 * (int64_t(mapWidth) + mapHeight) + 8;
 	for (int64_t step = 0; step < maxSteps; ++step)
 	{
+		if (untilHidden && shown() < 5)
+		{
+			return int(shown());
+		}
 		if (partSq > 0)
 		{
 			line.evaluate(partSq, map_Height(cx, cy) - origin.z, i64Sqrt(uint64_t(partSq)));
@@ -199,7 +209,7 @@ int fireLineFrom(const Vector3i &origin, const BASE_OBJECT *psTarget, bool walls
 
 	if (direct)
 	{
-		return int(establishTargetHeight(psTarget) + line.heightDiff - line.best * line.totalDist / 65536);
+		return int(shown());
 	}
 	const int32_t gradient = int32_t(std::clamp<int64_t>(line.best, INT32_MIN, INT32_MAX));
 	return int16_t(iArcTan2(gradient, 65536)) + 182; // about one degree of clearance
@@ -228,37 +238,62 @@ int arcOfFire(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, int weap
 	return checkFireLine(psViewer, psTarget, weaponSlot, wallsBlock, false);
 }
 
-bool lineOfFire(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, int weaponSlot, bool wallsBlock)
+LineOfFireFrom::LineOfFireFrom(const BASE_OBJECT *psViewer, int weaponSlot, bool wallsBlock)
+    : psViewer(psViewer), weaponSlot(weaponSlot), wallsBlock(wallsBlock)
 {
-	ASSERT_OR_RETURN(false, psViewer != nullptr, "Invalid shooter pointer!");
-	ASSERT_OR_RETURN(false, psTarget != nullptr, "Invalid target pointer!");
-	ASSERT_OR_RETURN(false, psViewer->type == OBJ_DROID || psViewer->type == OBJ_STRUCTURE, "Bad viewer type");
-	const WEAPON_STATS *psStats = slotWeaponStats(psViewer, weaponSlot);
-	ASSERT_OR_RETURN(false, psStats != nullptr, "Invalid weapon slot %d", weaponSlot);
+	ASSERT_OR_RETURN(, psViewer != nullptr, "Invalid shooter pointer!");
+	ASSERT_OR_RETURN(, psViewer->type == OBJ_DROID || psViewer->type == OBJ_STRUCTURE, "Bad viewer type");
+	psStats = slotWeaponStats(psViewer, weaponSlot);
+	ASSERT_OR_RETURN(, psStats != nullptr, "Invalid weapon slot %d", weaponSlot);
+	range = proj_GetLongRange(*psStats, psViewer->player);
+	direct = proj_Direct(psStats);
+}
 
+const Vector3i &LineOfFireFrom::muzzle()
+{
+	if (!haveMuzzle)
+	{
+		origin = fireOrigin(psViewer, weaponSlot);
+		haveMuzzle = true;
+	}
+	return origin;
+}
+
+bool LineOfFireFrom::operator()(const BASE_OBJECT *psTarget)
+{
+	if (psStats == nullptr)
+	{
+		return false; // told when made
+	}
+	ASSERT_OR_RETURN(false, psTarget != nullptr, "Invalid target pointer!");
 	const int64_t dist = iHypotenuse(psTarget->pos.x - psViewer->pos.x, psTarget->pos.y - psViewer->pos.y);
-	int64_t range = proj_GetLongRange(*psStats, psViewer->player);
-	if (proj_Direct(psStats))
+	if (direct)
 	{
 		if (range < dist)
 		{
 			return false;
 		}
-		const Vector3i origin = fireOrigin(psViewer, weaponSlot);
+		const Vector3i &from = muzzle();
 		if (!wallsBlock)
 		{
-			if (const std::optional<bool> settled = directLineByHeightBounds(origin, psTarget))
+			if (const std::optional<bool> settled = directLineByHeightBounds(from, psTarget))
 			{
 				return *settled;
 			}
 		}
-		return fireLineFrom(origin, psTarget, wallsBlock, true) >= 5;
+		return fireLineFrom(from, psTarget, wallsBlock, true, true) >= 5;
 	}
-	const int angle = checkFireLine(psViewer, psTarget, weaponSlot, wallsBlock, false);
+	const int angle = fireLineFrom(muzzle(), psTarget, wallsBlock, false);
 	// Ballistic reach falls with sin 2θ past 45 degrees.
+	int64_t reach = range;
 	if (angle >= 8193 && iSine(uint16_t(2 * angle)) < iSine(16384))
 	{
-		range = range * iSine(uint16_t(2 * angle)) / iSine(16384);
+		reach = reach * iSine(uint16_t(2 * angle)) / iSine(16384);
 	}
-	return range >= dist;
+	return reach >= dist;
+}
+
+bool lineOfFire(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, int weaponSlot, bool wallsBlock)
+{
+	return LineOfFireFrom(psViewer, weaponSlot, wallsBlock)(psTarget);
 }

@@ -762,9 +762,9 @@ TEST_F(LineOfFireWorld, SteepArcShortensReach)
 	EXPECT_FALSE(lineOfFire(gun, target, 0, false));
 }
 
-// The height bounds of a box hold at every point in it, and lineOfFire, which may judge a line from them alone,
-// agrees with the full walk over level, sloped, rough and partly sunken ground, from muzzles above, on and below
-// the surface, and for targets near and across the map.
+// The height bounds of a box hold at every point in it, and lineOfFire, which may judge a line from them alone or
+// stop walking once the target is hidden, agrees with the full walk over level, sloped, rough and partly sunken
+// ground, from muzzles above, on and below the surface, and for targets near and across the map.
 TEST_F(LineOfFireWorld, JudgingFromHeightBoundsAgreesWithTheWalk)
 {
 	struct Terrain
@@ -809,6 +809,9 @@ TEST_F(LineOfFireWorld, JudgingFromHeightBoundsAgreesWithTheWalk)
 			const bool inRange = iHypotenuse(x1 - x0, y1 - y0) <= 2000;
 			const bool walked = inRange && checkFireLine(gun, target, 0, false, true) >= 5;
 			ASSERT_EQ(lineOfFire(gun, target, 0, false), walked) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+			// Heeding walls always walks (there are none here).
+			ASSERT_EQ(lineOfFire(gun, target, 0, true), inRange && checkFireLine(gun, target, 0, true, true) >= 5)
+			    << x0 << "," << y0 << " -> " << x1 << "," << y1 << ", walls heeded";
 			judged += walked ? 1 : 0;
 		}
 		EXPECT_GT(judged, 0); // both outcomes occur
