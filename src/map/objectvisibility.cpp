@@ -281,6 +281,12 @@ unsigned visibleObject(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget,
 
 STRUCTURE *findBlockingWall(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget)
 {
+	// The wall a ray meets is looked up among the structures: with none standing, no ray finds one.
+	if (std::all_of(std::begin(apsStructLists), std::begin(apsStructLists) + MAX_PLAYERS,
+	                [](const StructureList &list) { return list.empty(); }))
+	{
+		return nullptr;
+	}
 	wallSearch = {true, 0, {}};
 	visibleObject(psViewer, psTarget, true);
 	const WallSearch found = wallSearch;
