@@ -50,9 +50,6 @@ STILL_LEAKING = [
     (r"ScriptTest\.ArgumentsConvertAsTheParametersNeed", "after earlier tests an argument converts otherwise"),
     (r"LaunchTest\.TestSettingsFileSetsTheGameAndThePlayerSlots",
      "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
-    (r"Units\.(ADestroyedUnitThePlayerSeesExplodes|ARecycledUnitTellsTheScriptsAndVanishesWhereSeen|Recycled"
-     r"ExperienceGoesToTheNextQualifyingUnit)|Construction\.ADestroyedBuildingThePlayerSeesExplodesBurnsAndCollapses",
-     "after earlier tests a destroyed object the player sees makes no effects"),
     (r"CampaignPlay\.(TheTutorialAndFastPlayLevelsStartAndSetUpTheirGame|PlaysThroughAndEachMissionSaveGoesOnTo"
      r"TheSameEndAndTheTimedMissionCanBeLost|TheFrameBetweenTheHomeBaseAndAnOffWorldMissionPlaysNoTickOfTheReleasedLevel|"
      r"EachMissionAutosavesAsItStartsAndTheHomeBaseOnceItsCampIsClear)",
@@ -72,13 +69,6 @@ STILL_LEAKING = [
      "is drawn dark"),
     (r"InterfaceGL\.TheGroundUnderThePointerIsFoundBeyondTheDrawnTiles",
      "after other window tests no ground is found beyond the drawn tiles in view"),
-    (r"Dispatcher\.WrongChecksumFromAPeerIsADesync",
-     "after LobbyStats.ABlindGameShowsThrowAwayIdentitiesAndItsEndRevealsTheVerifiedOnes (which shows a game over) "
-     "no later tick logs the desync's checksums"),
-    (r"CmdInterfaceLobby\.SetHostReadyChangesTheHostsReadyStateWithItsEventLines",
-     "after earlier tests the program crashes in it (seed 11)"),
-    (r"Dispatcher\.OrdersOfOtherPlayersUnitsAreNotQueuedByAClient",
-     "after Production.* (whose units' move to the flag stays queued, undelivered) a queued order is found"),
     (r"ScriptResearchTest\.TopicsListsWalksCompletionAndEnabling",
      "after earlier tests the topics a walk finds after a topic differ (seed 87753)"),
     (r"SearchPathTest\.(MissingOverrideModRaisesPopupAndKeepsRebuilding|AForcedRebuildOfTheSameMountsKeepsThemAnd"

@@ -469,6 +469,9 @@ bool saveGameReset()
 	objmemFreeAllStructures();
 	objmemFreeAllDroids();
 	objmemFreeAllFeatures();
+	// Orders filed in the last frame before the load name units of the game it replaces: sent in the loaded game,
+	// they would reach whichever of its units takes the same id.
+	dropQueuedDroidInfo();
 	freeAllFlagPositions();
 	initMission();
 	transporterReset();

@@ -377,6 +377,11 @@ void flushQueuedDroidInfo()
 	queuedInfo.clear();
 }
 
+void dropQueuedDroidInfo()
+{
+	queuedInfo.clear();
+}
+
 bool recvDroidInfo(NETQUEUE queue)
 {
 	MessageReader r = NETbeginDecodePlain(queue, GAME_DROIDINFO);

@@ -18,6 +18,8 @@ void queueDroidOrderInfo(DROID *psDroid, const DroidOrderInfo *psOrder, bool add
 bool sendDroidSecondary(const DROID *psDroid, SECONDARY_ORDER sec, SECONDARY_STATE state);
 // Sends what was filed, one message per player at a time, and empties the list.
 void flushQueuedDroidInfo();
+// Forgets what was filed and not sent yet (a saved game loaded in its place).
+void dropQueuedDroidInfo();
 // What was filed and is not sent yet, as GAME_DROIDINFO frames of one entry each: a save keeps them.
 std::vector<std::vector<uint8_t>> queuedDroidInfoFrames();
 // Files the entry of such a frame again (a load); false, filing nothing, when the frame is not one.

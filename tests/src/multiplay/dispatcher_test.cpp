@@ -5,6 +5,7 @@
 #include "droid/orderlist.h"
 #include "lib/netplay/netstatus.h"
 #include "src/comms/console.h"
+#include "src/data/init.h"
 #include "src/objects/gamemode.h"
 #include "src/multiplay/dispatcher.h"
 #include "src/multiplay/multioptions.h"
@@ -119,6 +120,24 @@ TEST_F(Dispatcher, OrdersOfOtherPlayersUnitsAreNotQueuedByAClient)
 	EXPECT_TRUE(theirs->asOrderList.empty());
 	flushQueuedDroidInfo();
 	EXPECT_FALSE(NETqueueHasMessage(NETgameQueue(0)));
+}
+
+// A save loaded over a running game: an order filed in the game's last frame, not sent yet, goes with that game,
+// and no unit of the loaded one (whose ids start over from the save's) receives it.
+TEST_F(Dispatcher, AnOrderFiledBeforeASaveIsLoadedOverTheGameIsNotSentInIt)
+{
+	runFrames(2);
+	DROID *unit = makeDroid(0);
+	const DroidOrderInfo order = moveTo(1024, 2048);
+	queueDroidOrderInfo(unit, &order, false);
+	ASSERT_FALSE(queuedDroidInfoFrames().empty());
+	EXPECT_TRUE(saveGameReset());
+	EXPECT_TRUE(queuedDroidInfoFrames().empty());
+	flushQueuedDroidInfo();
+	for (const NetMessage &message : NETreceiveQueue(NETgameQueue(0))->messagesForProcessing())
+	{
+		EXPECT_NE(message.type(), GAME_DROIDINFO);
+	}
 }
 
 TEST_F(Dispatcher, RefusedDroidInfoChangesNothing)

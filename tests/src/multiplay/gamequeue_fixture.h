@@ -14,6 +14,7 @@
 #include "src/main/loop.h"
 #include "src/main/mainloop.h"
 #include "src/multiplay/dispatcher.h"
+#include "src/multiplay/droidinfo.h"
 #include "src/multiplay/multiplay.h"
 
 #include <vector>
@@ -34,8 +35,12 @@ protected:
 		gameTimeSetClock(gameQueueTestClock);
 		installGameTimeRules(); // as start-up does
 		NET_InitPlayers();
+		// The game queues as a game's start makes them: what an earlier game filed and never sent, or left on its
+		// queues, goes with that game.
+		flushQueuedDroidInfo();
 		for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 		{
+			NETcreateQueue(NETgameQueue(slot));
 			NETsetQueueLocalOnly(NETgameQueue(slot));
 		}
 		NetPlay.players[0].allocated = true;

@@ -7,12 +7,15 @@
 
 #include "emptyworld.h"
 
+#include "control/gameloopstate.h"
 #include "display/effects.h"
+#include "lib/gamelib/gtime.h"
 #include "map/mapgrid.h"
 #include "mission/mission.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
+#include "objects/gamesettings.h"
 #include "objects/group.h"
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
@@ -25,6 +28,11 @@ protected:
 	void SetUp() override
 	{
 		selectedPlayer = 0;
+		// A game's start runs the clock and the world afresh: an earlier game of the process may have ended on a
+		// screen that stopped them (a lost or won mission's result).
+		resetGameTimeState();
+		setAllSubPauses(false);
+		setGamePaused(false);
 		setUpEmptyWorld();
 		setDamageModifiers(100, 100); // a level load sets these before anything takes damage
 		// What a level load would set and earlier tests of the process may have left otherwise: no alliances,
