@@ -69,6 +69,9 @@ STILL_LEAKING = [
      "is drawn dark"),
     (r"InterfaceGL\.TheGroundUnderThePointerIsFoundBeyondTheDrawnTiles",
      "after other window tests no ground is found beyond the drawn tiles in view"),
+    (r"InterfaceGL\.AProximityButtonLiesUnseenOverItsBlipAndAClickOnTheBlipOpensTheMessage",
+     "after earlier tests (seed 98099) the blip is not drawn; the failure leaves its message pointing at the test's "
+     "own view data, and the next frame that draws the radar crashes the program"),
     (r"ScriptResearchTest\.TopicsListsWalksCompletionAndEnabling",
      "after earlier tests the topics a walk finds after a topic differ (seed 87753)"),
     (r"SearchPathTest\.(MissingOverrideModRaisesPopupAndKeepsRebuilding|AForcedRebuildOfTheSameMountsKeepsThemAnd"
@@ -254,7 +257,9 @@ def main():
             with open(log, encoding="utf-8", errors="replace") as f:
                 text = f.read()
             failures = sorted(set(re.findall(r"^\[  FAILED  \] (\S+\.\S+)(?: \(|,)", text, re.M)))
-            if failures and status != "timeout" and set(failures) <= machine_timed:
+            # A program that ended early (a crash after a failed test) fails whatever the failed test was.
+            finished = status == 1 and re.search(r"^\[==========\] \d+ tests? from .* ran\.", text, re.M)
+            if failures and finished and set(failures) <= machine_timed:
                 alone = [name for name in failures
                          if subprocess.run([key[0], f"--gtest_filter={name}"], cwd=key[1] or None,
                                            env=environment(key[2], key[3]), stdout=subprocess.DEVNULL,
