@@ -197,13 +197,10 @@ void handlePlayerDropped(VxLobbyRules &lobby, NETQUEUE queue)
 		return;
 	}
 	debug(LOG_INFO, "** player %u has dropped!", player);
-	MultiPlayerLeave(player);
-	NET_InitPlayer(player, false, false, false);
-	clearSlotChatState(player);
+	releaseDroppedSlot(player);
 	NETrecordPlayerConnectionEvent(0, player);
 	if (player < NET_MAX_PLAYERS)
 		resetLobbyChangePlayerVote(player);
-	resetMultiOptionPrefValues(player);
 	ActivityManager::instance().updateMultiplayGameData(game, ingame, NETisGamePasswordLocked());
 	if (player == NetPlay.hostPlayer || player == selectedPlayer)
 		stopJoining(lobby.parent(), ERROR_NOERROR);

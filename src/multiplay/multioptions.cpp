@@ -420,6 +420,10 @@ void releaseDroppedSlot(uint32_t player)
 	NET_InitPlayer(player, false, false, false);
 	clearSlotChatState(player);
 	resetMultiOptionPrefValues(player);
+	// The statistics and identity the slot showed were the leaver's: whoever takes it next has none until he
+	// announces his own (a ready request without one is refused, a command naming the leaver's identity hits nobody).
+	if (player < MAX_CONNECTED_PLAYERS)
+		setMultiStats(player, PLAYERSTATS(), true);
 }
 
 void clearSlotChatState(uint32_t player)

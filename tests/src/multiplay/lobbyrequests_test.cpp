@@ -38,6 +38,8 @@ protected:
 	}
 	void TearDown() override
 	{
+		// The lobby's network closes, as after every lobby: the refusals it counted against its slots go with it.
+		NETclose();
 		NET_InitPlayers(true, true);
 		NetPlay.isHost = true;
 		game = MULTIPLAYERGAME();

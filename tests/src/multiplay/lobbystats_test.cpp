@@ -433,8 +433,9 @@ TEST_F(LobbyStats, AJoinerAndNewlySetUpSlotsStartWithoutTheSlotsChatFloodHistory
 		EXPECT_FALSE(playerSpamMuteCheck(slot)) << slot;
 }
 
-// A newcomer is not muted for its slot's last occupant, gets the hosting default, and an emptied slot may not chat.
-TEST_F(LobbyStats, AJoinedSlotTakesTheChatDefaultUnmutedAndAReleasedSlotLosesFreeChatAndItsMute)
+// A newcomer is not muted for its slot's last occupant, gets the hosting default, and an emptied slot may not chat
+// and shows nobody's statistics.
+TEST_F(LobbyStats, AJoinedSlotTakesTheChatDefaultUnmutedAndAReleasedSlotLosesFreeChatItsMuteAndItsStatistics)
 {
 	host();
 	const bool savedDefault = NETgetHostingChatDefault();
@@ -449,9 +450,16 @@ TEST_F(LobbyStats, AJoinedSlotTakesTheChatDefaultUnmutedAndAReleasedSlotLosesFre
 	// Muted here, Alice leaves: whoever takes the slot next is not muted for her (a client's lobby releases the
 	// slot of a dropped player the same way).
 	setPlayerMuted(1, true);
+	PLAYERSTATS alice;
+	alice.played = 3;
+	alice.identity = a.identity;
+	setMultiStats(1, alice, true);
 	releaseDroppedSlot(1);
 	EXPECT_FALSE(ingame.hostChatPermissions[1]);
 	EXPECT_EQ(ingame.localChatMute[1], 0);
+	// Her identity and games go with her: a newcomer to the slot has none until he announces his own.
+	EXPECT_TRUE(multiStatsOf(1).identity.empty());
+	EXPECT_EQ(multiStatsOf(1).played, 0u);
 	NETsetHostingChatDefault(savedDefault);
 }
 
