@@ -47,6 +47,8 @@ FRESH_PROCESS = [
 # not reset what an earlier test left. Each line says what goes wrong; remove a line once the reset is in.
 STILL_LEAKING = [
     (r"QuickChat\.TheNotReadyKickIsWarnedAndAnnounced", "after earlier tests the kick is not announced"),
+    (r"QuickChatTeams\.TheRecipientSelectorTurnsChoicesIntoTargetingsAndDescribesThem",
+     "after earlier tests (seed 13) choosing every offered player does not make the targeting \"All\""),
     (r"ScriptTest\.ArgumentsConvertAsTheParametersNeed", "after earlier tests an argument converts otherwise"),
     (r"LaunchTest\.TestSettingsFileSetsTheGameAndThePlayerSlots",
      "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
