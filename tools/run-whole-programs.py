@@ -50,6 +50,9 @@ STILL_LEAKING = [
     (r"QuickChatTeams\.TheRecipientSelectorTurnsChoicesIntoTargetingsAndDescribesThem",
      "after earlier tests (seed 13) choosing every offered player does not make the targeting \"All\""),
     (r"ScriptTest\.ArgumentsConvertAsTheParametersNeed", "after earlier tests an argument converts otherwise"),
+    (r"ObjMem\.KilledFeatureMovesToPlayerZero",
+     "after earlier tests (seed 5) the oil resource list already holds four features a test outside the object "
+     "fixtures left there"),
     (r"LaunchTest\.TestSettingsFileSetsTheGameAndThePlayerSlots",
      "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
     (r"CampaignPlay\.(TheTutorialAndFastPlayLevelsStartAndSetUpTheirGame|PlaysThroughAndEachMissionSaveGoesOnTo"
