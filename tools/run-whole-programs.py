@@ -60,11 +60,6 @@ STILL_LEAKING = [
      r"EachMissionAutosavesAsItStartsAndTheHomeBaseOnceItsCampIsClear)",
      "after earlier tests (not of this suite) a lesson's button does not flash, a mission is not won in its time and "
      "the game loop asserts that the game is paused"),
-    (r"CampaignFixture\.StartingACampaignTakesTheChoices",
-     "after earlier tests the chosen difficulty is not the one the campaign starts with"),
-    (r"LevelStartTest\.TheHeadquartersFlagFollowsTheBaseAndTheBuilding",
-     "after earlier tests (ones of seed 22) the level starts with no building of either player, so the flag stays "
-     "unset"),
     (r"CommsGL\.HelpModeMarksTheWidgetsWithTipsAndShowsTheirHelp",
      "after earlier tests the help mode dims the widgets without tips too little"),
     (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",

@@ -56,6 +56,9 @@ protected:
 		structureInitVars(); // as the front end does between games: no production runs of an earlier game
 		game.blindMode = BLIND_MODE_NONE;
 		game.type = SKIRMISH;
+		// The level is started by its name alone, with no lobby's choice of map and rules: a map an earlier game
+		// chose would have the level load that game's rules, which take the map's bases away as its settings say.
+		game.map[0] = '\0';
 		// A game on this machine alone, as the single-player menus start one: a join an earlier test began leaves
 		// the session marked networked, a save records that, and its load then waits for players who never come.
 		NetPlay.bComms = false;

@@ -269,11 +269,13 @@ TEST_F(CampaignFixture, SelectorListsCampaignsAndSwitchesForms)
 // the campaign and hands over to the game start.
 TEST_F(CampaignFixture, StartingACampaignTakesTheChoices)
 {
+	// The dropdown opens at the difficulty the player last chose (an earlier game's, kept for the next one).
+	setDifficultyLevel(DL_NORMAL);
 	auto selector = openSelector();
 	ASSERT_NE(selector, nullptr);
 	auto start = form(*selector);
 	ASSERT_NE(start, nullptr);
-	setDifficultyLevel(DL_NORMAL);
+	EXPECT_EQ(start->difficultyDropdown()->getSelectedIndex().value_or(99), 2u) << "the last chosen difficulty";
 	start->difficultyDropdown()->setSelectedIndex(3);
 	EXPECT_EQ(getDifficultyLevel(), DL_HARD);
 
