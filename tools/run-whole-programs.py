@@ -55,11 +55,6 @@ STILL_LEAKING = [
      "fixtures left there"),
     (r"LaunchTest\.TestSettingsFileSetsTheGameAndThePlayerSlots",
      "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
-    (r"CampaignPlay\.(TheTutorialAndFastPlayLevelsStartAndSetUpTheirGame|PlaysThroughAndEachMissionSaveGoesOnTo"
-     r"TheSameEndAndTheTimedMissionCanBeLost|TheFrameBetweenTheHomeBaseAndAnOffWorldMissionPlaysNoTickOfTheReleasedLevel|"
-     r"EachMissionAutosavesAsItStartsAndTheHomeBaseOnceItsCampIsClear)",
-     "after earlier tests (not of this suite) a lesson's button does not flash, a mission is not won in its time and "
-     "the game loop asserts that the game is paused"),
     (r"CommsGL\.HelpModeMarksTheWidgetsWithTipsAndShowsTheirHelp",
      "after earlier tests the help mode dims the widgets without tips too little"),
     (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",

@@ -170,7 +170,10 @@ bool stageOneInitialise()
 	initMission();
 	transporterReset();
 	scriptResetPositions();
+	// The clock starts running again here, so the pause that stopped it goes too: a game left while paused would
+	// otherwise start the next one with its clock running and the world held (no effects, no flashing buttons).
 	resetGameTimeState();
+	setGamePaused(false);
 	view::startScreenFadeIn();
 	view::cancelMouseInteraction();
 	view::cancelDeliveryReposition();

@@ -6,11 +6,14 @@
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
 #include "lib/netplay/netplayer.h"
+#include "src/control/gameloopstate.h"
 #include "src/data/init.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
+#include "src/input/keybind.h"
 #include "src/map/mapgrid.h"
+#include "src/objects/gamesettings.h"
 #include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/droid.h"
@@ -192,6 +195,22 @@ TEST_F(LevelStartTest, TheHeadquartersFlagFollowsTheBaseAndTheBuilding)
 		releaseLevel();
 	}
 	bMultiPlayer = wasMultiPlayer;
+}
+
+// A game left paused (the pause key, a menu that pauses) holds nothing of the next level: its clock runs and neither
+// the game nor a part of the frame is paused, or the game loop would run ticks of a world it holds.
+TEST_F(LevelStartTest, ALevelStartedAfterAPausedGameRuns)
+{
+	if (!isGamePaused())
+		togglePauseMode(); // the pause key
+	ASSERT_TRUE(isGamePaused());
+	ASSERT_TRUE(isGameTimeStopped());
+	ASSERT_TRUE(startLevel(levelmap::LevelMap()));
+	EXPECT_FALSE(isGamePaused());
+	EXPECT_FALSE(isGameTimeStopped());
+	const GameLoopPauses &pauses = gameLoopPauses();
+	EXPECT_FALSE(pauses.update || pauses.script || pauses.scroll || pauses.console);
+	releaseLevel();
 }
 
 TEST(GameLoadDetailsTest, MapFolderPath)
