@@ -73,6 +73,8 @@ STILL_LEAKING = [
      r"AnOversizedModIsRefused|MultiplayOrderWritesDirFirstThenModsMpBaseFolder)",
      "after earlier tests (the level list's and update notices' among them) the override mods are not loaded and "
      "the search path's order differs"),
+    (r"ScriptDebuggerGL\.TheGraphicsTabRebuildsTheGroundAndWaterPipelinesInPlace",
+     "after earlier tests the program crashes in it (seed 4909)"),
 ]
 
 LIMIT_SECONDS = 40 * 60

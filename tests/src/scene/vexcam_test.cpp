@@ -15,6 +15,12 @@ namespace
 class TrackingCamera : public ObjectWorld
 {
 protected:
+	void SetUp() override
+	{
+		ObjectWorld::SetUp();
+		// As a level's start does: a camera an earlier game left sliding would not look for a unit to follow.
+		vexCamReset();
+	}
 	void TearDown() override
 	{
 		vexCamReset();
