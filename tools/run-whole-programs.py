@@ -73,8 +73,13 @@ STILL_LEAKING = [
      r"AnOversizedModIsRefused|MultiplayOrderWritesDirFirstThenModsMpBaseFolder)",
      "after earlier tests (the level list's and update notices' among them) the override mods are not loaded and "
      "the search path's order differs"),
-    (r"ScriptDebuggerGL\.TheGraphicsTabRebuildsTheGroundAndWaterPipelinesInPlace",
-     "after earlier tests the program crashes in it (seed 4909)"),
+    (r"ScriptDebuggerGL\.(TheGraphicsTabRebuildsTheGroundAndWaterPipelinesInPlace|AContextsGlobalsAreReadItsCommand"
+     r"RunAndItsTimerAndLabelShown)",
+     "after earlier tests (seed 4909: the tracking camera's and the campaign script's) the program crashes in the "
+     "suite's first test"),
+    (r"ObjMem\.KilledFeatureMovesToPlayerZero",
+     "after earlier tests (seed 35966, after the lobby requests' tests) the oil resources of an earlier level are still "
+     "listed"),
 ]
 
 LIMIT_SECONDS = 40 * 60
