@@ -77,9 +77,6 @@ STILL_LEAKING = [
      r"RunAndItsTimerAndLabelShown)",
      "after earlier tests (seed 4909: the tracking camera's and the campaign script's) the program crashes in the "
      "suite's first test"),
-    (r"ObjMem\.KilledFeatureMovesToPlayerZero",
-     "after earlier tests (seed 35966, after the lobby requests' tests) the oil resources of an earlier level are still "
-     "listed"),
 ]
 
 LIMIT_SECONDS = 40 * 60
