@@ -55,13 +55,8 @@ STILL_LEAKING = [
      "fixtures left there"),
     (r"LaunchTest\.TestSettingsFileSetsTheGameAndThePlayerSlots",
      "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
-    (r"CommsGL\.HelpModeMarksTheWidgetsWithTipsAndShowsTheirHelp",
-     "after earlier tests the help mode dims the widgets without tips too little"),
     (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",
      "after a play-on test and the title's first frame, a drag on the bar leaves the window where it was"),
-    (r"CommsGL\.TheInfoBarAndTheHistoryBoxAreDrawnOverTheGame",
-     "after WorldViewGL.APondIsBlueWaterLitLikeTheLandAroundIt, in a window closed before, the game behind the info bar "
-     "is drawn dark"),
     (r"InterfaceGL\.TheGroundUnderThePointerIsFoundBeyondTheDrawnTiles",
      "after other window tests no ground is found beyond the drawn tiles in view"),
     (r"InterfaceGL\.AProximityButtonLiesUnseenOverItsBlipAndAClickOnTheBlipOpensTheMessage",

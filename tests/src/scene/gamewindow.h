@@ -20,6 +20,7 @@
 #include "src/data/searchpath.h"
 #include "src/main/systemstages.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/startview.h"
 #include "src/objects/baseobject.h"
 #include "src/scene/display3d.h"
 #include "src/scene/terrainquality.h"
@@ -113,6 +114,11 @@ public:
 		NetPlay.isHost = true;
 		NetPlay.hostPlayer = 0;
 		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
+		// A skirmish's level start puts the camera over the player's base; this one starts without the
+		// multiplayer flag and so skips that step, and the camera would stay where a test of an earlier window
+		// left it (over a pond, or far off at the map's edge), with other ground behind what a test compares.
+		if (started)
+			centreViewOnPlayerStart(selectedPlayer, false, false);
 		return started;
 	}
 
