@@ -57,8 +57,6 @@ STILL_LEAKING = [
      "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
     (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",
      "after a play-on test and the title's first frame, a drag on the bar leaves the window where it was"),
-    (r"InterfaceGL\.TheGroundUnderThePointerIsFoundBeyondTheDrawnTiles",
-     "after other window tests no ground is found beyond the drawn tiles in view"),
     (r"InterfaceGL\.AProximityButtonLiesUnseenOverItsBlipAndAClickOnTheBlipOpensTheMessage",
      "after earlier tests (seed 98099) the blip is not drawn; the failure leaves its message pointing at the test's "
      "own view data, and the next frame that draws the radar crashes the program"),

@@ -8,6 +8,7 @@
 #include "lib/framework/resource.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/piepalette.h"
+#include "lib/ivis_opengl/screen.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/replay.h"
 #include "lib/sdl/displayscale.h"
@@ -157,6 +158,10 @@ bool intInitialise()
 		return false;
 	}
 	psWScreen = W_SCREEN::make();
+	// The capture of the world that stands behind the design, intelligence and result screens is the last game's:
+	// a request left pending (a result screen that never closed) would capture this game's first frame and show it
+	// frozen in place of the world.
+	screenClearDumpRequest();
 	if (getMainGameStatus() == GS_NORMAL && !intAddPower())
 	{
 		debug(LOG_ERROR, "Couldn't create power Bar widget(Out of memory ?)");
