@@ -147,6 +147,21 @@ View.prototype.structs = function (p) {
 	return this.memo[key];
 };
 
+// Whether a player has any structure. Their command centre answers for most players without making every structure
+// a script object: the centres are some of the structures.
+View.prototype.hasStructures = function (p) {
+	if (!this.memo.hasOwnProperty("s" + p)) {
+		var key = "hq" + p;
+		if (!this.memo.hasOwnProperty(key)) {
+			this.memo[key] = enumStruct(p, HQ).length > 0;
+		}
+		if (this.memo[key]) {
+			return true;
+		}
+	}
+	return this.structs(p).length > 0;
+};
+
 View.prototype.droids = function (p) {
 	var key = "d" + p;
 	if (!this.memo.hasOwnProperty(key)) {
@@ -241,7 +256,14 @@ function isBusy(truck) {
 }
 
 function freeTrucks(v) {
-	return v.trucks().filter(function (t) { return !isBusy(t); });
+	var trucks = v.trucks();
+	var free = [];
+	for (var i = 0; i < trucks.length; ++i) {
+		if (!isBusy(trucks[i])) {
+			free.push(trucks[i]);
+		}
+	}
+	return free;
 }
 
 function buildNear(truck, stat, x, y) {
@@ -290,7 +312,10 @@ function helpBuild(v, truck) {
 function claimedOil(v) {
 	var claimed = {};
 	var alive = {};
-	v.trucks().forEach(function (t) { alive[t.id] = true; });
+	var trucks = v.trucks();
+	for (var i = 0; i < trucks.length; ++i) {
+		alive[trucks[i].id] = true;
+	}
 	for (var id in truckJobs) {
 		if (alive[id]) {
 			claimed[truckJobs[id]] = true;
@@ -500,7 +525,7 @@ function spendSurplus(v, truck, power, derricks) {
 	if (countStruct(REPAIR_ID, me) === 0 && buildNear(truck, REPAIR_ID, baseX, baseY)) {
 		return true;
 	}
-	if (enemyHasAir() && countStruct(AA_ID, me) < 4 && buildNear(truck, AA_ID, baseX, baseY)) {
+	if (enemyHasAir(v) && countStruct(AA_ID, me) < 4 && buildNear(truck, AA_ID, baseX, baseY)) {
 		return true;
 	}
 	var spots = [{x: baseX, y: baseY}].concat(derricks);
@@ -534,7 +559,7 @@ function spendGently(v, truck, want) {
 // The aircraft of an enemy who has no structure and no other unit left, or null.
 function lastAircraft(v) {
 	for (var p = 0; p < maxPlayers; ++p) {
-		if (!isEnemy(p) || v.structs(p).length > 0) {
+		if (!isEnemy(p) || v.hasStructures(p)) {
 			continue;
 		}
 		var units = v.droids(p);
@@ -558,9 +583,9 @@ function buildAntiAirUnder(v, truck) {
 	return !covered && buildNear(truck, AA_ID, aircraft.x, aircraft.y);
 }
 
-function enemyHasAir() {
+function enemyHasAir(v) {
 	for (var p = 0; p < maxPlayers; ++p) {
-		if (isEnemy(p) && flying(enumDroid(p), true).length > 0) {
+		if (isEnemy(p) && flying(v.droids(p), true).length > 0) {
 			return true;
 		}
 	}
@@ -682,17 +707,22 @@ function pickTarget(v) {
 			bestSpared = s;
 		}
 	}
+	function considerAll(list) {
+		for (var i = 0; i < list.length; ++i) {
+			consider(list[i]);
+		}
+	}
 	for (var p = 0; p < maxPlayers; ++p) {
 		if (!isEnemy(p)) {
 			continue;
 		}
-		v.structs(p).forEach(consider);
+		considerAll(v.structs(p));
 		if (best === null || bestSpared) {
-			v.droids(p).forEach(consider);
+			considerAll(v.droids(p));
 		}
 	}
 	if (best === null && scavengers !== NO_SCAVENGERS && scavengerPlayer >= 0) {
-		v.structs(scavengerPlayer).forEach(consider);
+		considerAll(v.structs(scavengerPlayer));
 	}
 	return best;
 }
@@ -700,13 +730,20 @@ function pickTarget(v) {
 function fight(v) {
 	var army = v.army();
 	var alive = {};
-	army.forEach(function (u) { alive[u.id] = true; });
+	for (var i = 0; i < army.length; ++i) {
+		alive[army[i].id] = true;
+	}
 	for (var id in attackers) {
 		if (!alive[id]) {
 			delete attackers[id];
 		}
 	}
-	var home = army.filter(function (u) { return !attackers[u.id]; });
+	var home = [];
+	for (var j = 0; j < army.length; ++j) {
+		if (!attackers[army[j].id]) {
+			home.push(army[j]);
+		}
+	}
 	var want = settings();
 	var waveSize = want.wave + want.grow * Math.min(wavesSent, 4);
 	var target = null;
@@ -721,7 +758,8 @@ function fight(v) {
 		}
 	}
 	// Attackers whose target is gone go on to the next one.
-	army.forEach(function (u) {
+	for (var k = 0; k < army.length; ++k) {
+		var u = army[k];
 		if (attackers[u.id] && (u.order === 0 || u.order === DORDER_STOP)) {
 			if (target === null) {
 				target = pickTarget(v);
@@ -730,7 +768,7 @@ function fight(v) {
 				orderDroidLoc(u, DORDER_SCOUT, target.x, target.y);
 			}
 		}
-	});
+	}
 }
 
 // The enemy's derricks and defences, nearest to our base first (at one distance the lower id first). Each one's
