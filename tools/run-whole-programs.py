@@ -49,7 +49,6 @@ STILL_LEAKING = [
     (r"QuickChat\.TheNotReadyKickIsWarnedAndAnnounced", "after earlier tests the kick is not announced"),
     (r"QuickChatTeams\.TheRecipientSelectorTurnsChoicesIntoTargetingsAndDescribesThem",
      "after earlier tests (seed 13) choosing every offered player does not make the targeting \"All\""),
-    (r"ScriptTest\.ArgumentsConvertAsTheParametersNeed", "after earlier tests an argument converts otherwise"),
     (r"ObjMem\.KilledFeatureMovesToPlayerZero",
      "after earlier tests (seed 5) the oil resource list already holds four features a test outside the object "
      "fixtures left there"),
@@ -60,8 +59,6 @@ STILL_LEAKING = [
     (r"InterfaceGL\.AProximityButtonLiesUnseenOverItsBlipAndAClickOnTheBlipOpensTheMessage",
      "after earlier tests (seed 98099) the blip is not drawn; the failure leaves its message pointing at the test's "
      "own view data, and the next frame that draws the radar crashes the program"),
-    (r"ScriptResearchTest\.TopicsListsWalksCompletionAndEnabling",
-     "after earlier tests the topics a walk finds after a topic differ (seed 87753)"),
     (r"SearchPathTest\.(MissingOverrideModRaisesPopupAndKeepsRebuilding|AForcedRebuildOfTheSameMountsKeepsThemAnd"
      r"AnOversizedModIsRefused|MultiplayOrderWritesDirFirstThenModsMpBaseFolder)",
      "after earlier tests (the level list's and update notices' among them) the override mods are not loaded and "

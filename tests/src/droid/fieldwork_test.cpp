@@ -44,7 +44,10 @@ protected:
 		NET_InitPlayers();
 		bMultiPlayer = true; // so the campaign list on disk is not read
 		setCampaignNumber(0);
+		// The tests play as a multiplayer game, where a unit's silent moves and pick-ups leave the game's
+		// messages switched on: leave no game set up, as leaving a multiplayer game does.
 		bMultiPlayer = false;
+		bMultiMessages = false;
 		bInTutorial = false;
 		asResearch.clear();
 		for (auto &list : playerResearchLists)

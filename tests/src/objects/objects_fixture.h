@@ -10,6 +10,7 @@
 #include "control/gameloopstate.h"
 #include "display/effects.h"
 #include "lib/gamelib/gtime.h"
+#include "map/gateway.h"
 #include "map/mapgrid.h"
 #include "mission/mission.h"
 #include "multiplay/multiplay.h"
@@ -64,6 +65,9 @@ protected:
 		objmemTearDown();
 		grpTearDown();
 		releaseComponentStats();
+		// A test that made a map leaves none, as a level's release frees its gateways and map.
+		gwFreeAllGateways();
+		mapReleaseAll();
 	}
 
 	DROID *makeDroid(unsigned player, DROID_TYPE type = DROID_WEAPON, bool addToList = true)
