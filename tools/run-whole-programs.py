@@ -52,8 +52,6 @@ STILL_LEAKING = [
     (r"ObjMem\.KilledFeatureMovesToPlayerZero",
      "after earlier tests (seed 5) the oil resource list already holds four features a test outside the object "
      "fixtures left there"),
-    (r"LaunchTest\.TestSettingsFileSetsTheGameAndThePlayerSlots",
-     "the start positions a test settings file leaves free are filled otherwise after earlier tests"),
     (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",
      "after a play-on test and the title's first frame, a drag on the bar leaves the window where it was"),
     (r"InterfaceGL\.AProximityButtonLiesUnseenOverItsBlipAndAClickOnTheBlipOpensTheMessage",

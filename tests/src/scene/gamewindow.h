@@ -150,6 +150,10 @@ public:
 		// later test's settings would be judged against this window's texture packs.
 		shutdownTerrainShaderType();
 		gfx_api::context::shutdownContext();
+		// The level list the system start-up read and the search paths it registered go as in the system's
+		// shutdown: a later test's levels would be found behind this window's, and its mounts built on them.
+		levFreeAllDataSets();
+		clearSearchPathRegistry();
 		pie_SetRenderWidth(0);
 		pie_SetRenderHeight(0);
 		factory.reset();
