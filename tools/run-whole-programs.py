@@ -61,6 +61,9 @@ STILL_LEAKING = [
      r"AnOversizedModIsRefused|MultiplayOrderWritesDirFirstThenModsMpBaseFolder)",
      "after earlier tests (the level list's and update notices' among them) the override mods are not loaded and "
      "the search path's order differs"),
+    (r"Gallery\..*",
+     "after earlier tests (seed 19653; among the lobby options', upgrade scripts', battle, team strategy and update "
+     "notice tests) a derrick linked to a power generator does not pump, and the next gallery test crashes"),
     (r"ScriptDebuggerGL\.(TheGraphicsTabRebuildsTheGroundAndWaterPipelinesInPlace|AContextsGlobalsAreReadItsCommand"
      r"RunAndItsTimerAndLabelShown)",
      "after earlier tests (seed 4909: the tracking camera's and the campaign script's) the program crashes in the "
