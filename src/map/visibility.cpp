@@ -726,6 +726,15 @@ void visRevealFootprint(const BASE_OBJECT *psObj, unsigned player)
 	}
 }
 
+namespace
+{
+// Whether the game's alliance setting lets allies share what they see at all.
+bool alliancesShareVision()
+{
+	return bMultiPlayer && (game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED);
+}
+} // namespace
+
 bool hasSharedVision(unsigned viewer, unsigned ally)
 {
 	if (viewer >= MAX_PLAYERS)
@@ -741,8 +750,7 @@ bool hasSharedVision(unsigned viewer, unsigned ally)
 	{
 		return true;
 	}
-	return bMultiPlayer && (game.alliance == ALLIANCES_TEAMS || game.alliance == ALLIANCES_UNSHARED) &&
-	       alliances[viewer][ally] == ALLIANCE_FORMED;
+	return alliancesShareVision() && alliances[viewer][ally] == ALLIANCE_FORMED;
 }
 
 void visMarkSeenBy(BASE_OBJECT *psObj, unsigned player, uint8_t level)
@@ -751,9 +759,16 @@ void visMarkSeenBy(BASE_OBJECT *psObj, unsigned player, uint8_t level)
 	{
 		return;
 	}
+	// The players sharing the viewer's vision, as hasSharedVision tells them, asked of the settings once per mark.
+	psObj->seenInTick[player] = std::max(psObj->seenInTick[player], level);
+	if (!alliancesShareVision())
+	{
+		return;
+	}
+	const uint8_t *const formed = alliances[player];
 	for (unsigned q = 0; q < MAX_PLAYERS; ++q)
 	{
-		if (hasSharedVision(player, q))
+		if (q != player && formed[q] == ALLIANCE_FORMED)
 		{
 			psObj->seenInTick[q] = std::max(psObj->seenInTick[q], level);
 		}

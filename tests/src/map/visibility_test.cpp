@@ -337,11 +337,24 @@ TEST_F(VisibilityWorld, SharedVisionNeedsTeamsAndAnAlliance)
 		uint8_t type;
 		bool shared;
 	} cases[] = {{NO_ALLIANCES, false}, {ALLIANCES, false}, {ALLIANCES_TEAMS, true}, {ALLIANCES_UNSHARED, true}};
+	alliances[3][0] = ALLIANCE_FORMED; // one way only: 3 shares with 0, 0 not with 3
+	DROID *target = unitAt(2, 5, 5, 0);
 	for (const Case &c : cases)
 	{
 		game.alliance = c.type;
 		EXPECT_EQ(hasSharedVision(0, 1), c.shared) << int(c.type);
 		EXPECT_TRUE(hasSharedVision(1, 1));
+		// A sighting marks the viewer and exactly the players it shares vision with, and never lowers a mark.
+		const uint8_t before[MAX_PLAYERS] = {200, 100};
+		std::copy(std::begin(before), std::end(before), std::begin(target->seenInTick));
+		visMarkSeenBy(target, 0, 127);
+		for (unsigned q = 0; q < MAX_PLAYERS; ++q)
+		{
+			EXPECT_EQ(target->seenInTick[q], std::max<int>(before[q], hasSharedVision(0, q) ? 127 : 0))
+			    << int(c.type) << " player " << q;
+		}
+		EXPECT_EQ(target->seenInTick[1], c.shared ? 127 : 100) << int(c.type);
+		EXPECT_EQ(target->seenInTick[3], 0) << int(c.type);
 	}
 	LogCapture log;
 	EXPECT_FALSE(hasSharedVision(0, MAX_PLAYERS));
