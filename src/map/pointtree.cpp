@@ -30,18 +30,6 @@ uint64_t keyOf(uint32_t x, uint32_t y)
 	return (spread(x) << 1) | spread(y);
 }
 
-// The inverse of spread: the even bits gathered into one number.
-uint32_t gather(uint64_t r)
-{
-	r &= 0x5555555555555555ull;
-	r = (r | (r >> 1)) & 0x3333333333333333ull;
-	r = (r | (r >> 2)) & 0x0f0f0f0f0f0f0f0full;
-	r = (r | (r >> 4)) & 0x00ff00ff00ff00ffull;
-	r = (r | (r >> 8)) & 0x0000ffff0000ffffull;
-	r = (r | (r >> 16)) & 0x00000000ffffffffull;
-	return uint32_t(r);
-}
-
 // The finest cells are 512 x 512 (four tiles a side): a unit's neighbour searches cover a few of them. Sight searches
 // reach several times further and take cells twice or four times as large, so that no search walks more than a few
 // cells a side. Bounding boxes needing more of the finest cells than the limit (points far off any map) leave the
@@ -116,6 +104,7 @@ inline size_t skip(PointTree::Filter &filter, size_t i)
 uint32_t PointTree::insert(void *data, int32_t x, int32_t y)
 {
 	points.emplace_back(keyOf(bias(x), bias(y)), data);
+	insertedAt.push_back({x, y});
 	cellColumns = 0; // unsorted: the cells describe the points only after the next sort
 	return uint32_t(points.size() - 1);
 }
@@ -123,6 +112,7 @@ uint32_t PointTree::insert(void *data, int32_t x, int32_t y)
 void PointTree::clear()
 {
 	points.clear();
+	insertedAt.clear();
 	positions.clear();
 	sortedAt.clear();
 	cellColumns = 0;
@@ -147,16 +137,16 @@ void PointTree::sort()
 		const uint64_t k = sortOrder[i].first;
 		sorted[i] = {k, points[sortOrder[i].second].second};
 		sortedAt[sortOrder[i].second] = uint32_t(i);
-		positions[i] = {int32_t(gather(k >> 1) - 0x80000000u), int32_t(gather(k) - 0x80000000u)};
+		positions[i] = insertedAt[sortOrder[i].second]; // its key's position, as given
 	}
 	points.swap(sorted);
+	insertedAt.assign(positions.begin(), positions.end()); // a later insert numbers the points in their new order
 	buildCells();
 }
 
 PointTree::Position PointTree::sortedPositionAt(size_t i) const
 {
-	const uint64_t k = points[i].first;
-	return {int32_t(gather(k >> 1) - 0x80000000u), int32_t(gather(k) - 0x80000000u)};
+	return insertedAt[i];
 }
 
 void PointTree::buildCells()
@@ -167,10 +157,11 @@ void PointTree::buildCells()
 	{
 		return;
 	}
+	// Where each point stood at the sort, biased: the coordinates its key interleaves.
 	uint32_t minX = UINT32_MAX, minY = UINT32_MAX, maxX = 0, maxY = 0;
-	for (const auto &p : points)
+	for (const Position &p : insertedAt)
 	{
-		const uint32_t x = gather(p.first >> 1), y = gather(p.first);
+		const uint32_t x = bias(p.x), y = bias(p.y);
 		minX = std::min(minX, x);
 		maxX = std::max(maxX, x);
 		minY = std::min(minY, y);
@@ -197,8 +188,7 @@ void PointTree::buildCells()
 	}
 	for (uint32_t i = 0; i < uint32_t(points.size()); ++i)
 	{
-		const uint64_t k = points[i].first;
-		const uint32_t x = gather(k >> 1), y = gather(k);
+		const uint32_t x = bias(insertedAt[i].x), y = bias(insertedAt[i].y);
 		for (CellLevel &level : levels)
 		{
 			auto &cell = level.cells[size_t((y >> level.shift) - level.firstRow) * level.columns +

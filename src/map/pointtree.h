@@ -103,6 +103,7 @@ private:
 
 	std::vector<std::pair<uint64_t, void *>> points;
 	std::vector<Position> positions; // by index into the sorted points
+	std::vector<Position> insertedAt; // where each point of points was inserted, by its index there
 	std::vector<uint32_t> sortedAt;  // by insertion number, the index into the sorted points
 	// Kept between sorts for their memory.
 	std::vector<std::pair<uint64_t, uint32_t>> sortOrder;
