@@ -282,20 +282,14 @@ PointTree::ResultVector &PointTree::query(Filter &filter, int32_t x, int32_t y, 
 	                 int32_t(uint32_t(x) + radius), int32_t(uint32_t(y) + radius));
 }
 
-PointTree::Walk PointTree::prepare(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, KeyBox &box, uint64_t &zmin,
-                                   uint64_t &zmax)
+PointTree::Walk PointTree::prepare(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, CoordBox &box)
 {
-	const uint32_t x0 = bias(minX), y0 = bias(minY), x1 = bias(maxX), y1 = bias(maxY);
-	if (x0 > x1 || y0 > y1)
+	box = {bias(minX), bias(minY), bias(maxX), bias(maxY)};
+	if (box.x0 > box.x1 || box.y0 > box.y1)
 	{
 		return Walk::Nothing;
 	}
-	// Every key inside the rectangle lies between the keys of its corners; a key between them but outside the
-	// rectangle jumps to the next key inside it.
-	zmin = keyOf(x0, y0);
-	zmax = keyOf(x1, y1);
-	box = {zmin & X_BITS, zmax & X_BITS, zmin & Y_BITS, zmax & Y_BITS};
-	return collectRuns(x0, y0, x1, y1) ? Walk::Runs : Walk::Keys;
+	return collectRuns(box.x0, box.y0, box.x1, box.y1) ? Walk::Runs : Walk::Keys;
 }
 
 PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY,
@@ -310,23 +304,23 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 	{
 		lastFilteredQueryIndices.clear();
 	}
-	KeyBox box;
-	uint64_t zmin = 0, zmax = 0;
-	const Walk walk = prepare(minX, minY, maxX, maxY, box, zmin, zmax);
+	CoordBox rect;
+	const Walk walk = prepare(minX, minY, maxX, maxY, rect);
 	if (walk == Walk::Nothing)
 	{
 		return lastQueryResults;
 	}
-	const auto inside = [&box](uint64_t k) { return box.inside(k); };
 	if (walk == Walk::Runs)
 	{
+		const Position *const home = insertedAt.data();
+		const auto inside = [&rect, home](uint32_t j) { return rect.inside(home[j]); };
 		if (!filter && indices)
 		{
 			for (const Run &r : runs)
 			{
 				for (uint32_t j = r.begin; j < r.end; ++j)
 				{
-					if (r.whole || inside(points[j].first))
+					if (r.whole || inside(j))
 					{
 						lastQueryResults.push_back(points[j].second);
 						indices->push_back(j);
@@ -359,7 +353,7 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 				for (uint32_t j = r.begin; j < r.end; ++j)
 				{
 					out[n] = sorted[j].second; // written always, kept only inside: no branch to mispredict
-					n += inside(sorted[j].first);
+					n += inside(j);
 				}
 			}
 			lastQueryResults.resize(n);
@@ -374,7 +368,7 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 				{
 					break;
 				}
-				if (r.whole || inside(points[i].first))
+				if (r.whole || inside(uint32_t(i)))
 				{
 					lastQueryResults.push_back(points[i].second);
 					lastFilteredQueryIndices.push_back(uint32_t(i));
@@ -383,7 +377,11 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 		}
 		return lastQueryResults;
 	}
-	// Without cells: walk the keys between the corners'.
+	// Without cells: walk the keys between the corners'. Every key inside the rectangle lies between the keys of its
+	// corners; a key between them but outside the rectangle jumps to the next key inside it.
+	const uint64_t zmin = keyOf(rect.x0, rect.y0), zmax = keyOf(rect.x1, rect.y1);
+	const KeyBox box{zmin & X_BITS, zmax & X_BITS, zmin & Y_BITS, zmax & Y_BITS};
+	const auto inside = [&box](uint64_t k) { return box.inside(k); };
 	const auto keyBelow = [](const auto &p, uint64_t k) { return p.first < k; };
 	const auto keyAbove = [](uint64_t k, const auto &p) { return k < p.first; };
 	const auto first = std::lower_bound(points.begin(), points.end(), zmin, keyBelow);

@@ -62,14 +62,25 @@ private:
 			return (kx - kx0 <= kx1 - kx0) & (ky - ky0 <= ky1 - ky0);
 		}
 	};
+	// A rectangle in biased coordinates, tested against where a point stood at the sort: the coordinates its key
+	// interleaves, so that it holds exactly the keys the corners' key bounds hold.
+	struct CoordBox
+	{
+		uint32_t x0, y0, x1, y1;
+		bool inside(const Position &at) const
+		{
+			// Unsigned: a coordinate below the lower bound wraps round to above the span.
+			return (uint32_t(at.x) + 0x80000000u - x0 <= x1 - x0) & (uint32_t(at.y) + 0x80000000u - y0 <= y1 - y0);
+		}
+	};
 	enum class Walk
 	{
 		Nothing, // the rectangle is empty
 		Runs,    // runs holds the stretches of points to look at, in key order
 		Keys     // no cells: the keys between the corners' must be walked
 	};
-	// The key bounds of a rectangle and how to find its points.
-	Walk prepare(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, KeyBox &box, uint64_t &zmin, uint64_t &zmax);
+	// The rectangle's bounds and how to find its points; the key walk works out the keys' bounds itself.
+	Walk prepare(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, CoordBox &box);
 
 	// A stretch of the sorted points: one cell's points, all inside the rectangle or only some.
 	struct Run
@@ -126,9 +137,8 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 {
 	const int32_t minX = int32_t(uint32_t(x) - radius), minY = int32_t(uint32_t(y) - radius);
 	const int32_t maxX = int32_t(uint32_t(x) + radius), maxY = int32_t(uint32_t(y) + radius);
-	KeyBox box;
-	uint64_t zmin, zmax;
-	switch (prepare(minX, minY, maxX, maxY, box, zmin, zmax))
+	CoordBox box;
+	switch (prepare(minX, minY, maxX, maxY, box))
 	{
 	case Walk::Nothing: return;
 	case Walk::Runs:
@@ -136,6 +146,7 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 		{
 			const std::pair<uint64_t, void *> *const sorted = points.data();
 			const Position *const at = positions.data();
+			const Position *const home = insertedAt.data();
 			if (r.whole)
 			{
 				for (uint32_t j = r.begin; j < r.end; ++j)
@@ -146,7 +157,7 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 			}
 			for (uint32_t j = r.begin; j < r.end; ++j)
 			{
-				if (box.inside(sorted[j].first))
+				if (box.inside(home[j]))
 				{
 					keep(sorted[j].second, at[j]);
 				}
