@@ -368,15 +368,22 @@ bool seesEverything(unsigned q)
 	return godMode && q == selectedPlayer && !spectator;
 }
 
-void selfStep(BASE_OBJECT *psObj, const bool (&allSeeing)[MAX_PLAYERS])
+// The players who see everything this tick; most ticks there are none.
+struct AllSeeing
+{
+	bool player[MAX_PLAYERS];
+	bool any;
+};
+
+void selfStep(BASE_OBJECT *psObj, const AllSeeing &allSeeing)
 {
 	if (psObj->type != OBJ_FEATURE && seesItself(psObj))
 	{
 		visMarkSeenBy(psObj, psObj->player, 255);
 	}
-	for (unsigned q = 0; q < MAX_PLAYERS; ++q)
+	for (unsigned q = 0; allSeeing.any && q < MAX_PLAYERS; ++q)
 	{
-		if (allSeeing[q])
+		if (allSeeing.player[q])
 		{
 			visMarkSeenBy(psObj, q, 255);
 		}
@@ -438,10 +445,11 @@ void visibilityTick()
 {
 	visUpdateSpotters();
 
-	bool allSeeing[MAX_PLAYERS];
+	AllSeeing allSeeing{{}, false};
 	for (unsigned q = 0; q < MAX_PLAYERS; ++q)
 	{
-		allSeeing[q] = seesEverything(q);
+		allSeeing.player[q] = seesEverything(q);
+		allSeeing.any = allSeeing.any || allSeeing.player[q];
 	}
 	forEachUnitAndStructure([&](BASE_OBJECT *psObj) { selfStep(psObj, allSeeing); });
 	for (FEATURE *psFeature : apsFeatures)
