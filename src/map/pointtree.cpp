@@ -99,6 +99,28 @@ inline size_t skip(PointTree::Filter &filter, size_t i)
 	}
 	return skipExcluded(filter, i);
 }
+// Sorts by insertion, giving up (the entries still all there, in some order) once more than `budget` of them have
+// been moved along by one.
+template <typename T> bool sortNearlySorted(std::vector<T> &v, size_t budget)
+{
+	size_t moves = 0;
+	for (size_t i = 1; i < v.size(); ++i)
+	{
+		const T entry = v[i];
+		size_t j = i;
+		for (; j > 0 && entry < v[j - 1]; --j)
+		{
+			v[j] = v[j - 1];
+		}
+		v[j] = entry;
+		moves += i - j;
+		if (moves > budget)
+		{
+			return false;
+		}
+	}
+	return true;
+}
 } // namespace
 
 uint32_t PointTree::insert(void *data, int32_t x, int32_t y)
@@ -122,12 +144,31 @@ void PointTree::sort()
 {
 	// Sorted by key and insertion number, which orders equal keys as a stable sort would and yields where each
 	// inserted point went, so that the caller need not visit its points again to learn their places.
-	sortOrder.resize(points.size());
-	for (size_t i = 0; i < points.size(); ++i)
+	// The pairs are all different, so every way of sorting them ends in the same order. The tree is mostly refilled
+	// with the last sort's points, inserted in the same order and hardly moved: their last order, with the keys they
+	// have now, is nearly sorted, and an insertion sort finishes it in about a pass. That order is a permutation of
+	// the insertion numbers only when the count is the same; otherwise, or when the pass finds much to move, the
+	// full sort takes over.
+	if (sortOrder.size() == points.size())
 	{
-		sortOrder[i] = {points[i].first, uint32_t(i)};
+		for (std::pair<uint64_t, uint32_t> &entry : sortOrder)
+		{
+			entry.first = points[entry.second].first;
+		}
+		if (!sortNearlySorted(sortOrder, 4 * sortOrder.size() + 64))
+		{
+			std::sort(sortOrder.begin(), sortOrder.end());
+		}
 	}
-	std::sort(sortOrder.begin(), sortOrder.end());
+	else
+	{
+		sortOrder.resize(points.size());
+		for (size_t i = 0; i < points.size(); ++i)
+		{
+			sortOrder[i] = {points[i].first, uint32_t(i)};
+		}
+		std::sort(sortOrder.begin(), sortOrder.end());
+	}
 	positions.resize(points.size());
 	sortedAt.resize(points.size());
 	std::vector<std::pair<uint64_t, void *>> &sorted = sortScratch;

@@ -116,7 +116,7 @@ private:
 	std::vector<Position> positions; // by index into the sorted points
 	std::vector<Position> insertedAt; // where each point of points was inserted, by its index there
 	std::vector<uint32_t> sortedAt;  // by insertion number, the index into the sorted points
-	// Kept between sorts for their memory.
+	// Kept between sorts: the last sort's order, where the next sort starts, and the memory.
 	std::vector<std::pair<uint64_t, uint32_t>> sortOrder;
 	std::vector<std::pair<uint64_t, void *>> sortScratch;
 	ResultVector lastQueryResults;

@@ -157,6 +157,86 @@ TEST(PointTree, BordersNegativesAndEqualPoints)
 	EXPECT_EQ(tree.query(g, 10, 10, 10), (PointTree::ResultVector{&a, &c, &d}));
 }
 
+// A tree refilled and sorted again holds its points exactly as a fresh tree given the same points does, whether they
+// hardly moved, all moved far, or came in another number.
+TEST(PointTree, ARefillSortsAsAFreshTree)
+{
+	struct P
+	{
+		int32_t x, y;
+	};
+	std::mt19937 rng(20270102); // fixed seed
+	std::uniform_int_distribution<int32_t> coord(0, 4000), step(-40, 40);
+	std::vector<P> first(300);
+	for (P &p : first)
+	{
+		p = {coord(rng), coord(rng)};
+	}
+	for (size_t i = 0; i < 30; ++i)
+	{
+		first[i + 30] = first[i]; // equal points: their insertion order decides
+	}
+	const auto nudged = [&]
+	{
+		std::vector<P> v = first;
+		for (P &p : v)
+		{
+			p = {p.x + step(rng), p.y + step(rng)};
+		}
+		std::copy(v.begin(), v.begin() + 30, v.begin() + 30); // still equal
+		return v;
+	};
+	const auto scattered = [&]
+	{
+		std::vector<P> v = first;
+		for (P &p : v)
+		{
+			p = {coord(rng), coord(rng)};
+		}
+		return v;
+	};
+	const auto fewer = [&] { return std::vector<P>(first.begin() + 1, first.end()); };
+	const struct
+	{
+		const char *name;
+		std::vector<P> second;
+	} cases[] = {{"hardly moved", nudged()}, {"all moved far", scattered()}, {"one fewer", fewer()}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::vector<int> tags(std::max(first.size(), c.second.size()));
+		PointTree reused, fresh;
+		for (size_t i = 0; i < first.size(); ++i)
+		{
+			reused.insert(&tags[i], first[i].x, first[i].y);
+		}
+		reused.sort();
+		reused.clear();
+		for (size_t i = 0; i < c.second.size(); ++i)
+		{
+			reused.insert(&tags[i], c.second[i].x, c.second[i].y);
+			fresh.insert(&tags[i], c.second[i].x, c.second[i].y);
+		}
+		reused.sort();
+		fresh.sort();
+		ASSERT_EQ(reused.query(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX),
+		          fresh.query(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+		for (uint32_t i = 0; i < c.second.size(); ++i)
+		{
+			const size_t at = reused.sortedIndex(i);
+			ASSERT_EQ(at, fresh.sortedIndex(i)) << i;
+			EXPECT_EQ(reused.positionAt(at).x, c.second[i].x) << i;
+			EXPECT_EQ(reused.positionAt(at).y, c.second[i].y) << i;
+		}
+		for (int q = 0; q < 50; ++q)
+		{
+			const int32_t x = coord(rng), y = coord(rng);
+			const uint32_t radius = uint32_t(coord(rng) / 8);
+			ASSERT_EQ(reused.query(x, y, radius), fresh.query(x, y, radius)) << x << "," << y << " r " << radius;
+		}
+	}
+}
+
 TEST(Formations, FindJoinAndLeave)
 {
 	formationClearAll();
