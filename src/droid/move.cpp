@@ -56,7 +56,7 @@ struct RayBlock
 	bool blocked = false;
 };
 
-bool rayTileCheck(Vector2i point, int32_t, void *data)
+bool rayTileCheck(Vector2i point, void *data)
 {
 	RayBlock &r = *static_cast<RayBlock *>(data);
 	const int32_t tx = map_coord(point.x), ty = map_coord(point.y);

@@ -92,7 +92,7 @@ bool posOffMap(const Vector3i &pos)
 	return pos.x < 0 || pos.y < 0 || pos.x >= world_coord(mapWidth) || pos.y >= world_coord(mapHeight);
 }
 
-bool rayLOSCallback(Vector2i pos, int32_t, void *data)
+bool rayLOSCallback(Vector2i pos, void *data)
 {
 	auto *help = static_cast<LosData *>(data);
 	if (pos.x < 0 || pos.x >= world_coord(mapWidth) || pos.y < 0 || pos.y >= world_coord(mapHeight))

@@ -24,11 +24,11 @@ Vector2i crossing(Vector2i src, Vector2i dst, int32_t at, bool vertical)
 	}
 	return {src.x + int32_t(int64_t(at - src.y) * (dst.x - src.x) / (dst.y - src.y)), at};
 }
-} // namespace
 
-void rayCast(Vector2i src, Vector2i dst, RayCallback callback, void *data)
+// The walk, handing each point to visit(point), which returns false to stop it.
+template <typename Visit> void walkRay(Vector2i src, Vector2i dst, Visit visit)
 {
-	if (!callback(src, 0, data) || src == dst)
+	if (!visit(src) || src == dst)
 	{
 		return;
 	}
@@ -61,7 +61,7 @@ void rayCast(Vector2i src, Vector2i dst, RayCallback callback, void *data)
 		Vector2i mid{(current.x + cross.x) / 2, (current.y + cross.y) / 2};
 		mid.x = std::clamp(mid.x, world_coord(tx), world_coord(tx) + TILE_UNITS - 1);
 		mid.y = std::clamp(mid.y, world_coord(ty), world_coord(ty) + TILE_UNITS - 1);
-		if (offMap(mid) || !callback(mid, iHypotenuse(mid.x - src.x, mid.y - src.y), data))
+		if (offMap(mid) || !visit(mid))
 		{
 			return;
 		}
@@ -81,6 +81,17 @@ void rayCast(Vector2i src, Vector2i dst, RayCallback callback, void *data)
 	}
 	if (!offMap(dst))
 	{
-		callback(dst, iHypotenuse(dst.x - src.x, dst.y - src.y), data);
+		visit(dst);
 	}
+}
+} // namespace
+
+void rayCast(Vector2i src, Vector2i dst, RayCallback callback, void *data)
+{
+	walkRay(src, dst, [&](Vector2i p) { return callback(p, iHypotenuse(p.x - src.x, p.y - src.y), data); });
+}
+
+void rayCast(Vector2i src, Vector2i dst, RayTileCallback callback, void *data)
+{
+	walkRay(src, dst, [&](Vector2i p) { return callback(p, data); });
 }

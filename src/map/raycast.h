@@ -7,5 +7,8 @@
 
 // Called with a point inside each tile in turn and its distance from the start; false stops the walk.
 using RayCallback = bool (*)(Vector2i point, int32_t distance, void *data);
+// The same without the distance, for a walk that needs only the tiles (it saves a square root a tile).
+using RayTileCallback = bool (*)(Vector2i point, void *data);
 
 void rayCast(Vector2i src, Vector2i dst, RayCallback callback, void *data);
+void rayCast(Vector2i src, Vector2i dst, RayTileCallback callback, void *data);

@@ -280,6 +280,11 @@ bool record(Vector2i p, int32_t d, void *data)
 	static_cast<std::vector<Visit> *>(data)->push_back({p, d});
 	return true;
 }
+bool recordTile(Vector2i p, void *data)
+{
+	static_cast<std::vector<Vector2i> *>(data)->push_back(p);
+	return true;
+}
 } // namespace
 
 TEST_F(MapTest, RayCastVisitsEachTileOnce)
@@ -307,6 +312,22 @@ TEST_F(MapTest, RayCastVisitsEachTileOnce)
 	for (size_t i = 1; i < v.size(); ++i)
 	{
 		EXPECT_GT(v[i].d, v[i - 1].d);
+	}
+
+	// A walk that takes no distances visits the same points.
+	const std::pair<Vector2i, Vector2i> rays[] = {
+	    {{300, 300}, {300, 300}}, {{150, 200}, {600, 200}}, {{500, 500}, {2000, 600}}, {{900, 100}, {100, 700}}};
+	for (const auto &[from, to] : rays)
+	{
+		v.clear();
+		rayCast(from, to, record, &v);
+		std::vector<Vector2i> tiles;
+		rayCast(from, to, recordTile, &tiles);
+		ASSERT_EQ(tiles.size(), v.size()) << from.x << "," << from.y;
+		for (size_t i = 0; i < v.size(); ++i)
+		{
+			EXPECT_EQ(tiles[i], v[i].p) << i;
+		}
 	}
 
 	uint16_t pitch = 1;
