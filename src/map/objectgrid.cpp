@@ -228,8 +228,14 @@ const GridList &gridFriendlyDroidsInRadius(int32_t x, int32_t y, uint32_t radius
 
 const GridList &gridUnseenObjectsInRadius(int32_t x, int32_t y, uint32_t radius, int player)
 {
-	const tickprofile::Scope profile(TickSystem::Searches);
 	static GridList out;
-	return filteredQuery(out, unseenFilters.get(), x, y, radius, player,
-	                     [player](BASE_OBJECT *psObj) { return psObj->seenInTick[player] == 255; });
+	gridUnseenObjectsInRadius(x, y, radius, player, out);
+	return out;
+}
+
+void gridUnseenObjectsInRadius(int32_t x, int32_t y, uint32_t radius, int player, GridList &out)
+{
+	const tickprofile::Scope profile(TickSystem::Searches);
+	filteredQuery(out, unseenFilters.get(), x, y, radius, player,
+	              [player](BASE_OBJECT *psObj) { return psObj->seenInTick[player] == 255; });
 }

@@ -31,3 +31,5 @@ const GridList &gridObjectsInRect(int32_t minX, int32_t minY, int32_t maxX, int3
 const GridList &gridFriendlyDroidsInRadius(int32_t x, int32_t y, uint32_t radius, int player);
 // Objects the player has not yet fully seen this tick.
 const GridList &gridUnseenObjectsInRadius(int32_t x, int32_t y, uint32_t radius, int player);
+// The same into the caller's list, for a caller that keeps the list while it makes further queries.
+void gridUnseenObjectsInRadius(int32_t x, int32_t y, uint32_t radius, int player, GridList &out);

@@ -410,10 +410,10 @@ void selfStep(BASE_OBJECT *psObj, const AllSeeing &allSeeing)
 void targetStep(BASE_OBJECT *psObj)
 {
 	const int32_t range = objSightRange(psObj);
-	// The grid query's result is replaced by the next query, so the candidates are copied first, into a list kept
-	// for its room (nothing a sighting calls comes back here).
+	// The candidates go into a list of this step's own, kept for its room: the grid's own result list is replaced
+	// by the next query (nothing a sighting calls comes back here).
 	static GridList candidates;
-	candidates = gridUnseenObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max(range, 0)), psObj->player);
+	gridUnseenObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max(range, 0)), psObj->player, candidates);
 	for (BASE_OBJECT *psSeen : candidates)
 	{
 		const unsigned level = visibleObject(psObj, psSeen, false);
