@@ -64,10 +64,6 @@ STILL_LEAKING = [
     (r"Gallery\..*",
      "after earlier tests (seed 19653; among the lobby options', upgrade scripts', battle, team strategy and update "
      "notice tests) a derrick linked to a power generator does not pump, and the next gallery test crashes"),
-    (r"ScriptDebuggerGL\.(TheGraphicsTabRebuildsTheGroundAndWaterPipelinesInPlace|AContextsGlobalsAreReadItsCommand"
-     r"RunAndItsTimerAndLabelShown)",
-     "after earlier tests (seed 4909: the tracking camera's and the campaign script's) the program crashes in the "
-     "suite's first test"),
 ]
 
 LIMIT_SECONDS = 40 * 60

@@ -1,6 +1,7 @@
 #include "datatest.h"
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/imagefile.h"
+#include "lib/ivis_opengl/imd.h"
 #include "lib/ivis_opengl/ivimage.h"
 #include "lib/ivis_opengl/png_util.h"
 #include "lib/ivis_opengl/tex.h"
@@ -60,6 +61,10 @@ protected:
 		rebuildSearchPath(SEARCH_PATH_CLEAN, true);
 		clearSearchPathRegistry();
 		bMultiPlayer = false;
+		// The models the stats named were read with this headless renderer's buffers; as a level's release does,
+		// they go before it. Left in the registry, a later window's level took them for its own and its renderer
+		// drew from buffers that were never its own (the program crashed in the driver).
+		modelShutdown();
 		pie_TexShutDown();
 		gfx_api::context::shutdownContext();
 		datatest::VfsTest::TearDown();
