@@ -63,6 +63,9 @@ protected:
 		gameTimeSetRules(GameTimeRules());
 		NET_InitPlayers();
 		NETrecordPlayerConnectionEvent(CONNECTIONSTATUS_NORMAL, NET_ALL_PLAYERS); // a desync seen here ends here
+		// The game's state of who is in it goes with the game, as its shutdown lets it go: a game loop run here marks
+		// everyone in the game, and a lobby's commands after it were refused as a running game's.
+		ingame = MULTIPLAYERINGAME();
 		bMultiPlayer = false;
 		bMultiMessages = false;
 		ObjectWorld::TearDown();
