@@ -54,9 +54,6 @@ STILL_LEAKING = [
      "fixtures left there"),
     (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",
      "after a play-on test and the title's first frame, a drag on the bar leaves the window where it was"),
-    (r"InterfaceGL\.AProximityButtonLiesUnseenOverItsBlipAndAClickOnTheBlipOpensTheMessage",
-     "after earlier tests (seed 98099) the blip is not drawn; the failure leaves its message pointing at the test's "
-     "own view data, and the next frame that draws the radar crashes the program"),
     (r"SearchPathTest\.(MissingOverrideModRaisesPopupAndKeepsRebuilding|AForcedRebuildOfTheSameMountsKeepsThemAnd"
      r"AnOversizedModIsRefused|MultiplayOrderWritesDirFirstThenModsMpBaseFolder)",
      "after earlier tests (the level list's and update notices' among them) the override mods are not loaded and "

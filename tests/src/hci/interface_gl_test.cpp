@@ -100,6 +100,8 @@ namespace
 class InterfaceGL : public SkirmishWindow
 {
 protected:
+	std::vector<const VIEW_DATA *> localViews;
+
 	static void SetUpTestSuite() { startSkirmish("vexmoor interface test", "vxhci", false); }
 	static void TearDownTestSuite() { stopSkirmish(); }
 
@@ -115,6 +117,44 @@ protected:
 		for (int i = 0; i < NUMRETBUTS; ++i)
 			setReticuleStats(i, "", std::string("image_") + pictures[i] + "_up.png",
 			                 std::string("image_") + pictures[i] + "_down.png", nullptr);
+	}
+
+	void TearDown() override
+	{
+		// A message a test gave its own view data would outlive that data when an assertion ends the test early:
+		// the next frame's radar reads its blip from the gone data. A view still open on one closes first, and its
+		// widgets go in a frame, before the message they show.
+		if (!localViews.empty() && intelligenceScreen() != nullptr)
+		{
+			intResetInterface(false, false);
+			frame();
+		}
+		for (auto &messages : apsMessages)
+		{
+			const auto left = messages;
+			for (MESSAGE *message : left)
+				if (std::find(localViews.begin(), localViews.end(), message->pViewData) != localViews.end())
+				{
+					if (psCurrentMsg == message)
+						psCurrentMsg = nullptr;
+					removeMessage(message, unsigned(&messages - apsMessages));
+				}
+		}
+		localViews.clear();
+		SkirmishWindow::TearDown();
+	}
+
+	// A message of the player's that shows view data of the test's own; the tear-down removes it if the test
+	// ends before it goes.
+	MESSAGE *addLocalMessage(MESSAGE_TYPE type, bool proximity, unsigned player, VIEW_DATA &view)
+	{
+		MESSAGE *message = addMessage(type, proximity, player);
+		if (message != nullptr)
+		{
+			localViews.push_back(&view);
+			message->pViewData = &view;
+		}
+		return message;
 	}
 
 	static void lookAt(int tileX, int tileY)
@@ -920,9 +960,8 @@ TEST_F(InterfaceGL, AProximityButtonLiesUnseenOverItsBlipAndAClickOnTheBlipOpens
 	where->z = uint32_t(map_Height(nearX, nearY));
 	where->proxType = 1;
 	sighting.pData = std::move(payload);
-	MESSAGE *message = addMessage(MSG_PROXIMITY, false, 0);
+	MESSAGE *message = addLocalMessage(MSG_PROXIMITY, false, 0, sighting);
 	ASSERT_NE(message, nullptr);
-	message->pViewData = &sighting;
 	ASSERT_FALSE(apsProxDisp[0].empty());
 	PROXIMITY_DISPLAY *display = apsProxDisp[0].back();
 	WIDGET *button = widgGetFromID(psWScreen, display->buttonID);
@@ -997,9 +1036,8 @@ TEST_F(InterfaceGL, TheMessageViewStacksItsTextLinesOneBelowTheOther)
 	reportView.textMsg = {"First line of the report",
 	                      "A second line long enough to wrap: the new hull carries heavier weapons and more armour "
 	                      "at the same speed, and trucks can build it at once."};
-	MESSAGE *report = addMessage(MSG_RESEARCH, false, selectedPlayer);
+	MESSAGE *report = addLocalMessage(MSG_RESEARCH, false, selectedPlayer, reportView);
 	ASSERT_NE(report, nullptr);
-	report->pViewData = &reportView;
 	psCurrentMsg = report;
 	intOpenIntelligence();
 	ASSERT_EQ(intMode, INT_INTELLIGENCE);
