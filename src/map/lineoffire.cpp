@@ -82,11 +82,14 @@ int64_t squaredDistance(int64_t x, int64_t y, const Vector3i &origin)
 	return (x - origin.x) * (x - origin.x) + (y - origin.y) * (y - origin.y);
 }
 
-// A direct line with no walls to heed, judged from the surface heights in its box alone where they settle it:
-// the target shows as its height plus the height difference less the steepest obstacle gradient times the
-// distance. With no surface above the muzzle no gradient exceeds that of the highest surface seen at the full
-// distance; with no surface below it, and the line leaving the muzzle's tile (the walk then looks at a point),
-// the steepest is at least that of the lowest surface seen at the full distance. Empty when the walk must decide.
+// A direct line with no walls to heed, judged from surface heights alone where they settle it: the target shows as
+// its height plus the height difference less the steepest obstacle gradient times the distance. Ground no lower than
+// the muzzle under a point the walk looks at gives that point a gradient at least that of its lowest surface at the
+// full distance, and the steepest is only higher. The walk always looks at where the line leaves the muzzle's tile
+// when the target lies farther than any point of that tile, so that tile's surface may settle a hidden target; with
+// no surface in the line's box below the muzzle, and the line leaving the muzzle's tile, so may the box's. With no
+// surface in the box above the muzzle no gradient exceeds that of the highest surface at the full distance. Empty
+// when the walk must decide.
 std::optional<bool> directLineByHeightBounds(const Vector3i &origin, const BASE_OBJECT *psTarget)
 {
 	const int64_t dx = int64_t(psTarget->pos.x) - origin.x, dy = int64_t(psTarget->pos.y) - origin.y;
@@ -95,13 +98,32 @@ std::optional<bool> directLineByHeightBounds(const Vector3i &origin, const BASE_
 	{
 		return std::nullopt;
 	}
+	const int64_t totalDist = i64Sqrt(uint64_t(distSq));
+	const int64_t shown = establishTargetHeight(psTarget) + (int64_t(psTarget->pos.z) - origin.z);
+	const auto hiddenOver = [&](int32_t floor)
+	{
+		if (floor < origin.z)
+		{
+			return false;
+		}
+		const int64_t steepest = (int64_t(floor) - origin.z) * 65536 / totalDist;
+		return shown - steepest * totalDist / 65536 < 5;
+	};
+	if (distSq > 2 * TILE_UNITS * TILE_UNITS)
+	{
+		// The tile as map_Intersect takes it: a point on a tile's left (top) edge moving left (up) is in the one before.
+		const int32_t tileX = (origin.x >> TILE_SHIFT) - (dx < 0 && (origin.x & (TILE_UNITS - 1)) == 0 ? 1 : 0);
+		const int32_t tileY = (origin.y >> TILE_SHIFT) - (dy < 0 && (origin.y & (TILE_UNITS - 1)) == 0 ? 1 : 0);
+		if (hiddenOver(mapTileSquareLowestSurface(tileX, tileY)))
+		{
+			return false;
+		}
+	}
 	int32_t lowest = 0, highest = 0;
 	// Two units of margin for the rounding of the points the walk computes on the line.
 	mapSurfaceHeightBounds(std::min(origin.x, psTarget->pos.x) - 2, std::min(origin.y, psTarget->pos.y) - 2,
 	                       std::max(origin.x, psTarget->pos.x) + 2, std::max(origin.y, psTarget->pos.y) + 2, &lowest,
 	                       &highest);
-	const int64_t totalDist = i64Sqrt(uint64_t(distSq));
-	const int64_t shown = establishTargetHeight(psTarget) + (int64_t(psTarget->pos.z) - origin.z);
 	if (highest <= origin.z)
 	{
 		const int64_t steepest = std::max<int64_t>(-65536000, (int64_t(highest) - origin.z) * 65536 / totalDist);
@@ -112,13 +134,9 @@ std::optional<bool> directLineByHeightBounds(const Vector3i &origin, const BASE_
 	}
 	const bool leavesTile = std::abs(map_coord(psTarget->pos.x) - map_coord(origin.x)) >= 2 ||
 	                        std::abs(map_coord(psTarget->pos.y) - map_coord(origin.y)) >= 2;
-	if (lowest >= origin.z && leavesTile)
+	if (leavesTile && hiddenOver(lowest))
 	{
-		const int64_t steepest = (int64_t(lowest) - origin.z) * 65536 / totalDist;
-		if (shown - steepest * totalDist / 65536 < 5)
-		{
-			return false;
-		}
+		return false;
 	}
 	return std::nullopt;
 }

@@ -89,6 +89,18 @@ int32_t map_Height(int32_t x, int32_t y)
 	return (u * b + (TILE_UNITS - u) * a + 2 * t * (total / 4 - (a + b) / 2) + TILE_UNITS / 2) / TILE_UNITS;
 }
 
+namespace
+{
+// The bounds from the highest and lowest corners a box's points read. Inside a tile the surface is a blend of its
+// corners; the rounding of the blend moves it by at most one, and not at all over level ground at or above zero.
+void surfaceBounds(int32_t top, int32_t bottom, int32_t *lowest, int32_t *highest)
+{
+	const bool level = top == bottom && top >= 0;
+	*lowest = level ? bottom : bottom - 1;
+	*highest = level ? top : top + 1;
+}
+} // namespace
+
 void mapSurfaceHeightBounds(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t *lowest, int32_t *highest)
 {
 	if (!psMapTiles)
@@ -117,11 +129,34 @@ void mapSurfaceHeightBounds(int32_t minX, int32_t minY, int32_t maxX, int32_t ma
 			bottom = std::min(bottom, h);
 		}
 	}
-	// Inside a tile the surface is a blend of its corners; the rounding of the blend moves it by at most one, and
-	// not at all over level ground at or above zero.
-	const bool level = top == bottom && top >= 0;
-	*lowest = level ? bottom : bottom - 1;
-	*highest = level ? top : top + 1;
+	surfaceBounds(top, bottom, lowest, highest);
+}
+
+int32_t mapTileSquareLowestSurface(int32_t x, int32_t y)
+{
+	if (psMapTiles && x >= 0 && y >= 0 && x + 2 < mapWidth && y + 2 < mapHeight)
+	{
+		// The square's points read the corners of this tile and of the next ones along and down, all on the map: nine
+		// corners, taken one by one, as a loop this short costs more in its counting than in its reading.
+		const TERRAIN_TILE *corner = &psMapTiles[size_t(x) + size_t(y) * size_t(mapWidth)];
+		const size_t row = size_t(mapWidth);
+		int32_t top = std::max(corner[0].height, corner[0].waterLevel), bottom = top;
+		const auto take = [&](size_t at)
+		{
+			const int32_t h = std::max(corner[at].height, corner[at].waterLevel);
+			top = std::max(top, h);
+			bottom = std::min(bottom, h);
+		};
+		take(1), take(2);
+		take(row), take(row + 1), take(row + 2);
+		take(2 * row), take(2 * row + 1), take(2 * row + 2);
+		int32_t lowest = 0, highest = 0;
+		surfaceBounds(top, bottom, &lowest, &highest);
+		return lowest;
+	}
+	int32_t lowest = 0, highest = 0;
+	mapSurfaceHeightBounds(world_coord(x), world_coord(y), world_coord(x + 1), world_coord(y + 1), &lowest, &highest);
+	return lowest;
 }
 
 void mapTileHeightRange(int32_t x, int32_t y, int32_t *maxOut, int32_t *minOut)

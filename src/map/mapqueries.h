@@ -11,6 +11,8 @@ struct PHYSFS_Io;
 int32_t map_Height(int32_t x, int32_t y);
 // Bounds of map_Height over every point of the box (world coordinates, inclusive), from the tile corners.
 void mapSurfaceHeightBounds(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t *lowest, int32_t *highest);
+// The lower bound mapSurfaceHeightBounds gives over the closed square of tile (x, y), its edges and corners included.
+int32_t mapTileSquareLowestSurface(int32_t x, int32_t y);
 void mapTileHeightRange(int32_t x, int32_t y, int32_t *maxOut, int32_t *minOut);
 // One step of a line walk through the tile holding (*Cx, *Cy) along direction (*Vx, *Vy): the entry point goes to
 // (Cx, Cy), the exit point to (Vx, Vy) (-512 where there is none). True when the line crosses one of the tile's

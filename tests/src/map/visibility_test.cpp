@@ -802,6 +802,16 @@ TEST_F(LineOfFireWorld, JudgingFromHeightBoundsAgreesWithTheWalk)
 			}
 		}
 		mapGridFinish();
+		// A tile's closed square, answered apart for the start of a walk, has the bounds of that box.
+		for (int y = -1; y <= 32; ++y)
+		{
+			for (int x = -1; x <= 32; ++x)
+			{
+				int32_t lowest = 0, highest = 0;
+				mapSurfaceHeightBounds(x * 128, y * 128, x * 128 + 128, y * 128 + 128, &lowest, &highest);
+				ASSERT_EQ(mapTileSquareLowestSurface(x, y), lowest) << x << "," << y;
+			}
+		}
 		int judged = 0;
 		for (int i = 0; i < 3000; ++i)
 		{
@@ -829,6 +839,45 @@ TEST_F(LineOfFireWorld, JudgingFromHeightBoundsAgreesWithTheWalk)
 		}
 		EXPECT_GT(judged, 0); // both outcomes occur
 		EXPECT_LT(judged, 3000);
+	}
+}
+
+// Ground at or above the muzzle around the muzzle's own tile hides a low target, but only the tile the walk starts
+// in counts (on a tile's left or top edge, moving left or up, that is the tile before it), and only when the target
+// lies beyond that tile's reach. Each line is visible over the walk, while the tile beside the walk's start, or the
+// muzzle's tile for a target within it, lies wholly at or above the muzzle.
+TEST_F(LineOfFireWorld, OnlyTheTileTheWalkStartsInJudgesFromTheMuzzle)
+{
+	struct Line
+	{
+		const char *name;
+		int32_t x0, y0, x1, y1;
+		int cornerX0, cornerX1, cornerY0, cornerY1; // the corners raised above the muzzle
+	};
+	const Line lines[] = {
+	    {"left edge, moving left", 10 * 128, 10 * 128 + 64, 4 * 128 + 64, 10 * 128 + 64, 10, 12, 0, 31},
+	    {"top edge, moving up", 10 * 128 + 64, 10 * 128, 10 * 128 + 64, 4 * 128 + 64, 0, 31, 10, 12},
+	    {"corner, moving up and left", 10 * 128, 10 * 128, 4 * 128 + 64, 4 * 128 + 64, 10, 12, 10, 12},
+	    {"target within the muzzle's tile", 10 * 128 + 64, 10 * 128 + 64, 10 * 128 + 114, 10 * 128 + 64, 10, 12, 10,
+	     12},
+	};
+	for (const Line &line : lines)
+	{
+		SCOPED_TRACE(line.name);
+		for (int y = 0; y < 32; ++y)
+		{
+			for (int x = 0; x < 32; ++x)
+			{
+				const bool raised = x >= line.cornerX0 && x <= line.cornerX1 && y >= line.cornerY0 && y <= line.cornerY1;
+				tile(x, y)->height = raised ? 200 : 0;
+			}
+		}
+		mapGridFinish();
+		DROID *gun = gunAt(line.x0, line.y0, 100, 1);
+		DROID *target = makeDroid(1);
+		target->pos = {line.x1, line.y1, 100};
+		ASSERT_GE(checkFireLine(gun, target, 0, false, true), 5);
+		EXPECT_TRUE(lineOfFire(gun, target, 0, false));
 	}
 }
 
