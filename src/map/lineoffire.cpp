@@ -82,15 +82,42 @@ int64_t squaredDistance(int64_t x, int64_t y, const Vector3i &origin)
 	return (x - origin.x) * (x - origin.x) + (y - origin.y) * (y - origin.y);
 }
 
-// A direct line with no walls to heed, judged from surface heights alone where they settle it: the target shows as
-// its height plus the height difference less the steepest obstacle gradient times the distance. Ground no lower than
-// the muzzle under a point the walk looks at gives that point a gradient at least that of its lowest surface at the
-// full distance, and the steepest is only higher. The walk always looks at where the line leaves the muzzle's tile
-// when the target lies farther than any point of that tile, so that tile's surface may settle a hidden target; with
-// no surface in the line's box below the muzzle, and the line leaving the muzzle's tile, so may the box's. With no
-// surface in the box above the muzzle no gradient exceeds that of the highest surface at the full distance. Empty
-// when the walk must decide.
-std::optional<bool> directLineByHeightBounds(const Vector3i &origin, const BASE_OBJECT *psTarget)
+// Whether a structure other than the target stands on a tile a wall walk may test at a point of the box (mapTile
+// takes a point off the map to the edge tile).
+bool structureInBox(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, const BASE_OBJECT *psTarget)
+{
+	if (!psMapTiles || mapWidth <= 0 || mapHeight <= 0)
+	{
+		return false;
+	}
+	const int32_t tx0 = std::clamp(map_coord(minX), 0, mapWidth - 1),
+	              tx1 = std::clamp(map_coord(maxX), 0, mapWidth - 1);
+	const int32_t ty0 = std::clamp(map_coord(minY), 0, mapHeight - 1),
+	              ty1 = std::clamp(map_coord(maxY), 0, mapHeight - 1);
+	for (int32_t y = ty0; y <= ty1; ++y)
+	{
+		const TERRAIN_TILE *row = &psMapTiles[size_t(y) * size_t(mapWidth)];
+		for (int32_t x = tx0; x <= tx1; ++x)
+		{
+			const BASE_OBJECT *psObj = row[x].psObject;
+			if (psObj != nullptr && psObj->type == OBJ_STRUCTURE && psObj != psTarget)
+			{
+				return true;
+			}
+		}
+	}
+	return false;
+}
+
+// A direct line judged from surface heights alone where they settle it: the target shows as its height plus the
+// height difference less the steepest obstacle gradient times the distance. Ground no lower than the muzzle under a
+// point the walk looks at gives that point a gradient at least that of its lowest surface at the full distance, and
+// the steepest is only higher (walls heeded only add obstacles). The walk always looks at where the line leaves the
+// muzzle's tile when the target lies farther than any point of that tile, so that tile's surface may settle a hidden
+// target; with no surface in the line's box below the muzzle, and the line leaving the muzzle's tile, so may the
+// box's. With no surface in the box above the muzzle no gradient exceeds that of the highest surface at the full
+// distance, unless a wall heeded stands in the box. Empty when the walk must decide.
+std::optional<bool> directLineByHeightBounds(const Vector3i &origin, const BASE_OBJECT *psTarget, bool wallsBlock)
 {
 	const int64_t dx = int64_t(psTarget->pos.x) - origin.x, dy = int64_t(psTarget->pos.y) - origin.y;
 	const int64_t distSq = dx * dx + dy * dy;
@@ -111,7 +138,7 @@ std::optional<bool> directLineByHeightBounds(const Vector3i &origin, const BASE_
 	};
 	if (distSq > 2 * TILE_UNITS * TILE_UNITS)
 	{
-		// The tile as map_Intersect takes it: a point on a tile's left (top) edge moving left (up) is in the one before.
+		// map_Intersect's tile: on a tile's left (top) edge, moving left (up), the tile before it.
 		const int32_t tileX = (origin.x >> TILE_SHIFT) - (dx < 0 && (origin.x & (TILE_UNITS - 1)) == 0 ? 1 : 0);
 		const int32_t tileY = (origin.y >> TILE_SHIFT) - (dy < 0 && (origin.y & (TILE_UNITS - 1)) == 0 ? 1 : 0);
 		if (hiddenOver(mapTileSquareLowestSurface(tileX, tileY)))
@@ -121,13 +148,14 @@ std::optional<bool> directLineByHeightBounds(const Vector3i &origin, const BASE_
 	}
 	int32_t lowest = 0, highest = 0;
 	// Two units of margin for the rounding of the points the walk computes on the line.
-	mapSurfaceHeightBounds(std::min(origin.x, psTarget->pos.x) - 2, std::min(origin.y, psTarget->pos.y) - 2,
-	                       std::max(origin.x, psTarget->pos.x) + 2, std::max(origin.y, psTarget->pos.y) + 2, &lowest,
-	                       &highest);
+	const int32_t minX = std::min(origin.x, psTarget->pos.x) - 2, minY = std::min(origin.y, psTarget->pos.y) - 2;
+	const int32_t maxX = std::max(origin.x, psTarget->pos.x) + 2, maxY = std::max(origin.y, psTarget->pos.y) + 2;
+	mapSurfaceHeightBounds(minX, minY, maxX, maxY, &lowest, &highest);
 	if (highest <= origin.z)
 	{
 		const int64_t steepest = std::max<int64_t>(-65536000, (int64_t(highest) - origin.z) * 65536 / totalDist);
-		if (shown - steepest * totalDist / 65536 >= 5)
+		if (shown - steepest * totalDist / 65536 >= 5 &&
+		    !(wallsBlock && structureInBox(minX, minY, maxX, maxY, psTarget)))
 		{
 			return true;
 		}
@@ -292,12 +320,9 @@ bool LineOfFireFrom::operator()(const BASE_OBJECT *psTarget)
 			return false;
 		}
 		const Vector3i &from = muzzle();
-		if (!wallsBlock)
+		if (const std::optional<bool> settled = directLineByHeightBounds(from, psTarget, wallsBlock))
 		{
-			if (const std::optional<bool> settled = directLineByHeightBounds(from, psTarget))
-			{
-				return *settled;
-			}
+			return *settled;
 		}
 		return fireLineFrom(from, psTarget, wallsBlock, true, true) >= 5;
 	}

@@ -777,7 +777,8 @@ TEST_F(LineOfFireWorld, SteepArcShortensReach)
 
 // The height bounds of a box hold at every point in it, and lineOfFire, which may judge a line from them alone or
 // stop walking once the target is hidden, agrees with the full walk over level, sloped, rough and partly sunken
-// ground, from muzzles above, on and below the surface, and for targets near and across the map.
+// ground, from muzzles above, on and below the surface, and for targets near and across the map; heeding a few
+// walls that stand here and there, it agrees with the walk that heeds them.
 TEST_F(LineOfFireWorld, JudgingFromHeightBoundsAgreesWithTheWalk)
 {
 	struct Terrain
@@ -801,6 +802,15 @@ TEST_F(LineOfFireWorld, JudgingFromHeightBoundsAgreesWithTheWalk)
 				tile(x, y)->height = terrain.base + (terrain.roughness ? pick(0, terrain.roughness) : 0);
 			}
 		}
+		STRUCTURE_STATS wallStats;
+		wallStats.type = REF_WALL;
+		for (int i = 0; i < 8; ++i)
+		{
+			STRUCTURE *psWall = makeStructure(1, &wallStats);
+			const int x = pick(0, 31), y = pick(0, 31);
+			psWall->pos = {x * 128 + 64, y * 128 + 64, tile(x, y)->height + pick(0, 300)};
+			tile(x, y)->psObject = psWall;
+		}
 		mapGridFinish();
 		// A tile's closed square, answered apart for the start of a walk, has the bounds of that box.
 		for (int y = -1; y <= 32; ++y)
@@ -812,7 +822,7 @@ TEST_F(LineOfFireWorld, JudgingFromHeightBoundsAgreesWithTheWalk)
 				ASSERT_EQ(mapTileSquareLowestSurface(x, y), lowest) << x << "," << y;
 			}
 		}
-		int judged = 0;
+		int judged = 0, walled = 0;
 		for (int i = 0; i < 3000; ++i)
 		{
 			const int32_t x0 = pick(0, 32 * 128 - 1), y0 = pick(0, 32 * 128 - 1);
@@ -832,13 +842,22 @@ TEST_F(LineOfFireWorld, JudgingFromHeightBoundsAgreesWithTheWalk)
 			const bool inRange = iHypotenuse(x1 - x0, y1 - y0) <= 2000;
 			const bool walked = inRange && checkFireLine(gun, target, 0, false, true) >= 5;
 			ASSERT_EQ(lineOfFire(gun, target, 0, false), walked) << x0 << "," << y0 << " -> " << x1 << "," << y1;
-			// Heeding walls always walks (there are none here).
-			ASSERT_EQ(lineOfFire(gun, target, 0, true), inRange && checkFireLine(gun, target, 0, true, true) >= 5)
+			const bool walledIn = inRange && checkFireLine(gun, target, 0, true, true) >= 5;
+			ASSERT_EQ(lineOfFire(gun, target, 0, true), walledIn)
 			    << x0 << "," << y0 << " -> " << x1 << "," << y1 << ", walls heeded";
 			judged += walked ? 1 : 0;
+			walled += walked && !walledIn ? 1 : 0;
 		}
 		EXPECT_GT(judged, 0); // both outcomes occur
 		EXPECT_LT(judged, 3000);
+		EXPECT_GT(walled, 0);
+		for (int y = 0; y < 32; ++y)
+		{
+			for (int x = 0; x < 32; ++x)
+			{
+				tile(x, y)->psObject = nullptr;
+			}
+		}
 	}
 }
 
@@ -868,7 +887,8 @@ TEST_F(LineOfFireWorld, OnlyTheTileTheWalkStartsInJudgesFromTheMuzzle)
 		{
 			for (int x = 0; x < 32; ++x)
 			{
-				const bool raised = x >= line.cornerX0 && x <= line.cornerX1 && y >= line.cornerY0 && y <= line.cornerY1;
+				const bool raised =
+				    x >= line.cornerX0 && x <= line.cornerX1 && y >= line.cornerY0 && y <= line.cornerY1;
 				tile(x, y)->height = raised ? 200 : 0;
 			}
 		}
