@@ -49,9 +49,6 @@ STILL_LEAKING = [
     (r"QuickChat\.TheNotReadyKickIsWarnedAndAnnounced", "after earlier tests the kick is not announced"),
     (r"QuickChatTeams\.TheRecipientSelectorTurnsChoicesIntoTargetingsAndDescribesThem",
      "after earlier tests (seed 13) choosing every offered player does not make the targeting \"All\""),
-    (r"ObjMem\.KilledFeatureMovesToPlayerZero",
-     "after earlier tests (seed 5) the oil resource list already holds four features a test outside the object "
-     "fixtures left there"),
     (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",
      "after a play-on test and the title's first frame, a drag on the bar leaves the window where it was"),
     (r"SearchPathTest\.(MissingOverrideModRaisesPopupAndKeepsRebuilding|AForcedRebuildOfTheSameMountsKeepsThemAnd"

@@ -839,6 +839,8 @@ void objmemFreeAllMissionStructures()
 void objmemFreeAllFeatures()
 {
 	freeAllEntitiesImpl(featureStorage(), &apsFeatures, 1, "Feature");
+	// Every oil resource is one of the features just freed: a level's release leaves none behind for the next.
+	apsOilResources.clear();
 }
 
 bool objmemSetUp()

@@ -214,6 +214,7 @@ TEST_F(InitTest, StageOneShutdownRebuildsLevelsOnlyAfterAModdedCampaign)
 #include "src/hci/ingameop.h"
 #include "src/objects/feature.h"
 #include "src/objects/multiplaystate.h"
+#include "src/objects/objmem.h"
 #include "src/stats/stats.h"
 #include "src/structure/structurestats.h"
 #include "src/structure/structurestatsfile.h"
@@ -256,6 +257,7 @@ TEST_F(InitTest, BundledSkirmishLevelsLoadTheirBaseSetAndRelease)
 		InGameOpUp = isInGamePopupUp = true;
 		alliances[0][1] = alliances[1][0] = ALLIANCE_FORMED;
 		ASSERT_TRUE(levReleaseAll());
+		EXPECT_TRUE(apsOilResources.empty()) << "the released level's oil resources are freed with its features";
 		EXPECT_FALSE(InGameOpUp);
 		EXPECT_FALSE(isInGamePopupUp);
 		ASSERT_TRUE(stageOneInitialise());
