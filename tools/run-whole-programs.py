@@ -47,8 +47,6 @@ FRESH_PROCESS = [
 # not reset what an earlier test left. Each line says what goes wrong; remove a line once the reset is in.
 STILL_LEAKING = [
     (r"QuickChat\.TheNotReadyKickIsWarnedAndAnnounced", "after earlier tests the kick is not announced"),
-    (r"QuickChatTeams\.TheRecipientSelectorTurnsChoicesIntoTargetingsAndDescribesThem",
-     "after earlier tests (seed 13) choosing every offered player does not make the targeting \"All\""),
     (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",
      "after a play-on test and the title's first frame, a drag on the bar leaves the window where it was"),
     (r"SearchPathTest\.(MissingOverrideModRaisesPopupAndKeepsRebuilding|AForcedRebuildOfTheSameMountsKeepsThemAnd"

@@ -308,11 +308,16 @@ protected:
 		SetGameMode(GS_NORMAL);
 		game.alliance = ALLIANCES_TEAMS;
 		game.maxPlayers = 6;
+		// Resetting a slot keeps its computer player: no slot of this game has one, the slots past its six neither
+		// (an unrestricted selector offers every slot's computer player).
+		for (PLAYER &player : NetPlay.players)
+		{
+			player.ai = AI_CLOSED;
+		}
 		for (uint32_t slot = 0; slot < 6; ++slot)
 		{
 			NetPlay.players[slot].team = slot == 5 ? 1 : 0;
 			NetPlay.players[slot].setName(("P" + std::to_string(slot)).c_str());
-			NetPlay.players[slot].ai = AI_CLOSED; // resetting a slot keeps its computer player; no slot here has one
 		}
 		for (uint32_t slot : {1u, 2u, 5u})
 		{
