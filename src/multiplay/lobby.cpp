@@ -149,6 +149,11 @@ void VxLobbyRules::startLobby()
 			// An earlier lobby's password stays behind when it closes: the new one starts without it, and a test,
 			// autohost or challenge file read next may set one.
 			NETresetGamePassword();
+			// The players of an earlier lobby left with it: nobody who takes one of their seats is shown their
+			// statistics and identities. The local player's own are read from its profile below.
+			for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+				if (slot != selectedPlayer)
+					setMultiStats(slot, PLAYERSTATS(), true);
 			// The local player takes its slot of a game it is about to host: nobody can mute it there, so its
 			// name can be typed before hosting starts (hosting grants the same).
 			if (selectedPlayer < MAX_CONNECTED_PLAYERS)

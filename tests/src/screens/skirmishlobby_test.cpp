@@ -17,11 +17,15 @@
 #include "src/screens/lobbyscreen/limitscreen.h"
 #include "src/screens/lobbyscreen/playerrow.h"
 #include "src/multiplay/limits.h"
+#include "src/multiplay/multistats.h"
+#include "lib/framework/crypto.h"
 #include "src/structure/structurestats.h"
 #include "src/multiplay/roommessages.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -183,6 +187,41 @@ TEST_F(SkirmishLobby, ALobbyOpensWithoutThePasswordOfTheLobbyBefore)
 	ASSERT_NE(lobby, nullptr);
 	EXPECT_FALSE(NETisGamePasswordLocked());
 	EXPECT_STREQ(NetPlay.gamePassword, "");
+}
+
+// A lobby opens without the statistics and identities of the players of the lobby before, who left with it; the
+// local player's slot holds its profile's.
+TEST_F(SkirmishLobby, ALobbyOpensWithoutTheStatisticsOfThePlayersOfTheLobbyBefore)
+{
+	std::filesystem::create_directories(writeDir / "texpages/bdrops");
+	std::ofstream(writeDir / "texpages/bdrops/backdrop00.png") << "picture"; // the menus' backdrop
+	PLAYERSTATS joiner;
+	joiner.played = 3;
+	joiner.wins = 2;
+	joiner.identity = EcKey::generate();
+	for (uint32_t slot : {1u, NET_FIRST_SPECTATOR_ONLY_SLOT})
+		setMultiStats(slot, joiner, true);
+	widgGetFromID(psWScreen, MULTIOP_BACK)->setGeometry(8, 8, 16, 16);
+	clickWidget(MULTIOP_BACK);
+	ASSERT_EQ(currentMode(), SINGLEPLAYER);
+	settle();
+	// The local player's profile, which the lobby reads for its own slot.
+	char playerBefore[sizeof(sPlayer)];
+	std::memcpy(playerBefore, sPlayer, sizeof(sPlayer));
+	std::snprintf(sPlayer, sizeof(sPlayer), "%s", "Ann");
+	clickWidget(FRONTEND_SKIRMISH);
+	std::memcpy(sPlayer, playerBefore, sizeof(sPlayer));
+	ASSERT_NE(std::dynamic_pointer_cast<VxMultiplayerOptionsTitleUI>(currentTitleUI), nullptr);
+	for (uint32_t slot : {1u, NET_FIRST_SPECTATOR_ONLY_SLOT})
+	{
+		EXPECT_EQ(multiStatsOf(slot).played, 0u) << slot;
+		EXPECT_EQ(multiStatsOf(slot).wins, 0u) << slot;
+		EXPECT_TRUE(multiStatsOf(slot).identity.empty()) << slot;
+	}
+	PLAYERSTATS own;
+	ASSERT_TRUE(loadMultiStats("Ann", &own));
+	EXPECT_FALSE(own.identity.empty());
+	EXPECT_EQ(multiStatsOf(selectedPlayer).identity.toBytes(EcKey::Public), own.identity.toBytes(EcKey::Public));
 }
 
 // Over the network the tab strip tops the player box, its tabs wide enough to click, and the rows stand below it in
