@@ -36,8 +36,8 @@ protected:
 		installGameTimeRules(); // as start-up does
 		NET_InitPlayers();
 		// The game queues as a game's start makes them: what an earlier game filed and never sent, or left on its
-		// queues, goes with that game.
-		flushQueuedDroidInfo();
+		// queues, goes with that game, unsent.
+		dropQueuedDroidInfo();
 		for (uint32_t slot = 0; slot <= MAX_CONNECTED_PLAYERS; ++slot)
 		{
 			NETcreateQueue(NETgameQueue(slot));
