@@ -49,10 +49,6 @@ STILL_LEAKING = [
     (r"QuickChat\.TheNotReadyKickIsWarnedAndAnnounced", "after earlier tests the kick is not announced"),
     (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",
      "after a play-on test and the title's first frame, a drag on the bar leaves the window where it was"),
-    (r"SearchPathTest\.(MissingOverrideModRaisesPopupAndKeepsRebuilding|AForcedRebuildOfTheSameMountsKeepsThemAnd"
-     r"AnOversizedModIsRefused|MultiplayOrderWritesDirFirstThenModsMpBaseFolder)",
-     "after earlier tests (the level list's and update notices' among them) the override mods are not loaded and "
-     "the search path's order differs"),
     (r"Gallery\..*",
      "after earlier tests (seed 19653; among the lobby options', upgrade scripts', battle, team strategy and update "
      "notice tests) a derrick linked to a power generator does not pump, and the next gallery test crashes"),

@@ -2,11 +2,13 @@
 // what a failed fetch keeps, what the cells of a row show, and what joining a listed game takes from it.
 #include "lib/ivis_opengl/piepalette.h"
 #include "lib/netplay/netlobby/lobbyclient.h"
+#include "lib/netplay/netplayer.h"
 #include "lib/netplay/netsettings.h"
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/widget/scrollablelist.h"
 #include "lib/widget/table.h"
 #include "src/multiplay/multiplay.h"
+#include "src/screens/joiningscreen/joiningscreen.h"
 #include "src/titleui/widgets/frontendimagebutton.h"
 #include "src/titleui/widgets/gamebrowserform.h"
 #include "tests/widget/widget_fixture.h"
@@ -67,6 +69,10 @@ protected:
 	void TearDown() override
 	{
 		browser.reset();
+		// A join a test started is left as the player's cancel leaves it, and the menus' next choice sets the
+		// network flag its mode needs: a later test would otherwise run as the client of a networked game.
+		closeJoiningAttemptScreen();
+		NetPlay.bComms = false;
 		std::memcpy(sPlayer, playerName, sizeof(sPlayer));
 		vex_setLobbyDisableIPv6(false);
 		vex_setLobbyFilterIPv6Only(false);
