@@ -256,6 +256,8 @@ bool scripting_engine::updateScripts()
 bool scripting_engine::shutdownScripts()
 {
 	scriptsReady = false;
+	// Research finished while the level loaded names that level's topics: the next level's scripts never hear it.
+	pendingResearchEvents.clear();
 	// The debugger's panels hold plain pointers to the instances about to go.
 	view::jsDebugClose();
 	for (auto &instance : scriptInstances)

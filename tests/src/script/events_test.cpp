@@ -225,6 +225,9 @@ TEST_F(ScriptTest, ResearchCompletedWhileLoadingArrivesOnceAfterPreparing)
 	asResearch.assign(1, topic);
 	playerResearchLists[0].assign(1, PlayerResearchState());
 	playerResearchLists[0][0].ResearchStatus = RESEARCHED;
+	// One completed while a level loaded that was released before its scripts were readied goes with that level.
+	triggerEventResearched(&asResearch[0], nullptr, 0);
+	shutdownScripts();
 	auto *instance =
 	    load("t.js", "var got = [];\n"
 	                 "function eventResearched(r, lab, player) { got.push([r.id, r.done, lab, player]); }");
