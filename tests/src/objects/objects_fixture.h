@@ -63,6 +63,7 @@ protected:
 		initMission(); // the off-world and limbo lists, which tests move objects into
 		clearAllEffects(); // effects of fights and deaths point at models the tests release
 		objmemTearDown();
+		freeAllFlagPositions(); // as a level's release does: a factory's assembly point outlives its lists
 		grpTearDown();
 		releaseComponentStats();
 		// A test that made a map leaves none, as a level's release frees its gateways and map.
