@@ -340,6 +340,9 @@ TEST_F(PlayerStats, BlindGamesShowAThrowAwayIdentityAndKeepTheRealOne)
 	EXPECT_TRUE(multiStatsSetVerifiedHostIdentityFromJoin(real.toBytes(EcKey::Public)));
 	EXPECT_EQ(getVerifiedJoinIdentity(NetPlay.hostPlayer).toBytes(EcKey::Public), real.toBytes(EcKey::Public));
 	clearPlayerIdentities();
+	// The blind game this test played ends with it.
+	game.blindMode = BLIND_MODE_NONE;
+	ingame.verifiedIdentity[1] = false;
 }
 
 TEST_F(PlayerProfile, OnlyTheFirstGameOverCountsAndIsSaved)

@@ -58,6 +58,7 @@ protected:
 TEST_F(ScriptPlayerDataTest, PlayerDataDescribesEverySlotOfTheGame)
 {
 	game.maxPlayers = 4;
+	game.blindMode = BLIND_MODE_NONE; // the game is set up here; an earlier blind game's is not this one's
 	getAIData() = {{"Bonecrusher", "bonecrusher.js"}};
 	NetPlay.players[0].setName("Ann");
 	NetPlay.players[0].allocated = true;
