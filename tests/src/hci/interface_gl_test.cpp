@@ -108,6 +108,8 @@ protected:
 	void SetUp() override
 	{
 		SkirmishWindow::SetUp();
+		if (IsSkipped())
+			return; // no window, no level: nothing here to see all of, and no level release to take it back
 		godMode = true;
 		// The interface and its reticule as the rules script sets them up when a game starts; the suite loads the
 		// level without starting the game, and a button without a picture is drawn disabled.
