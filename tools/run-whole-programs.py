@@ -48,6 +48,9 @@ FRESH_PROCESS = [
 STILL_LEAKING = [
     (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",
      "after a play-on test and the title's first frame, a drag on the bar leaves the window where it was"),
+    (r"Dispatcher\.WrongChecksumFromAPeerIsADesync",
+     "after earlier tests (seed 8115; the replay round trip's and the campaign's just before it) a peer's wrong "
+     "checksum is not found as a desync"),
     (r"Gallery\..*",
      "after earlier tests (seed 19653; among the lobby options', upgrade scripts', battle, team strategy and update "
      "notice tests) a derrick linked to a power generator does not pump, and the next gallery test crashes"),
