@@ -51,6 +51,10 @@ STILL_LEAKING = [
     (r"Dispatcher\.WrongChecksumFromAPeerIsADesync",
      "after earlier tests (seed 8115; the replay round trip's and the campaign's just before it) a peer's wrong "
      "checksum is not found as a desync"),
+    (r"Cheats\.PowerDifficultyAndTheMissionClockAndTheRefusalInNetworkedGames",
+     "after earlier tests (seed 90441) the power cheat gives no power (500 where 1050)"),
+    (r"Interface\.WithNothingSelectedOpenGroundLeavesTheCursorAsTheFrameLeftIt",
+     "after earlier tests (seed 90441) an own unit under the pointer does not give the select cursor"),
     (r"Gallery\..*",
      "after earlier tests (seed 19653; among the lobby options', upgrade scripts', battle, team strategy and update "
      "notice tests) a derrick linked to a power generator does not pump, and the next gallery test crashes"),
