@@ -104,10 +104,12 @@ function enumStruct(player, kind) {
 		return o.type === STRUCTURE && mockMine(o, player) && (kind === undefined || o.stattype === kind || o.stat === kind);
 	}).map(mockCopy);
 }
+// A unit as the game hands it over tells whether it flies by its own "isVTOL".
+function mockUnit(o) { var u = mockCopy(o); u.isVTOL = !!o.vtol; return u; }
 function enumDroid(player, kind) {
 	return mockLive().filter(function (o) {
 		return o.type === DROID && !o.offWorld && mockMine(o, player) && (kind === undefined || kind === DROID_ANY || o.droidType === kind);
-	}).map(mockCopy);
+	}).map(mockUnit);
 }
 function enumFeature(seenBy, id) {
 	return mockLive().filter(function (o) { return o.type === FEATURE && (id === undefined || o.stat === id); }).map(mockCopy);

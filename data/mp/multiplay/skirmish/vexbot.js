@@ -119,11 +119,12 @@ function built(list) {
 	return having(list, "status", BUILT);
 }
 
-// The units of a list that fly, or (flying false) that do not.
+// The units of a list that fly, or (flying false) that do not. A unit's own "isVTOL" answers as isVTOL() would:
+// whether it flies never changes while it lives.
 function flying(list, flying) {
 	var found = [];
 	for (var i = 0; i < list.length; ++i) {
-		if (!!isVTOL(list[i]) === flying) {
+		if (list[i].isVTOL === flying) {
 			found.push(list[i]);
 		}
 	}
@@ -228,6 +229,31 @@ View.prototype.oil = function () {
 	return this.memo.oil;
 };
 
+// The oil on our side (see onOurSide), nearest to the base first and at one distance the lower id first, each
+// piece's distance taken once for every truck that looks for oil. Made again if the base has moved.
+View.prototype.oilByDistance = function () {
+	var kept = this.memo.oilByDistance;
+	if (!kept || kept.x !== baseX || kept.y !== baseY) {
+		var near = [];
+		var oil = onOurSide(this, this.oil());
+		for (var i = 0; i < oil.length; ++i) {
+			near.push({o: oil[i], d: dist(baseX, baseY, oil[i].x, oil[i].y)});
+		}
+		near.sort(function (a, b) { return a.d - b.d || a.o.id - b.o.id; });
+		kept = {x: baseX, y: baseY, near: near};
+		this.memo.oilByDistance = kept;
+	}
+	return kept.near;
+};
+
+// The aircraft of an enemy who has no structure and no other unit left, or null; the same for every truck.
+View.prototype.lastAircraft = function () {
+	if (!this.memo.hasOwnProperty("lastAircraft")) {
+		this.memo.lastAircraft = lastAircraft(this);
+	}
+	return this.memo.lastAircraft;
+};
+
 function view() {
 	return new View();
 }
@@ -327,24 +353,17 @@ function claimedOil(v) {
 }
 
 // The count pieces of oil nearest to the base that are not claimed, nearest first (at one distance the lower id
-// first). Picked in one pass, a piece's claim looked at only when it is near enough: sorting all of a map's oil for
-// a few of them made every look for oil as slow as the map has oil.
-function nearestFreeOil(oil, claimed, count) {
-	var near = [];
-	oil.forEach(function (o) {
-		var d = dist(baseX, baseY, o.x, o.y);
-		var i = near.length;
-		while (i > 0 && (near[i - 1].d > d || (near[i - 1].d === d && near[i - 1].o.id > o.id))) {
-			--i;
+// first), from the view's oil in that order.
+function nearestFreeOil(v, claimed, count) {
+	var near = v.oilByDistance();
+	var free = [];
+	for (var i = 0; i < near.length && free.length < count; ++i) {
+		var o = near[i].o;
+		if (!claimed[o.x + "," + o.y]) {
+			free.push(o);
 		}
-		if (i < count && !claimed[o.x + "," + o.y]) {
-			near.splice(i, 0, {o: o, d: d});
-			if (near.length > count) {
-				near.pop();
-			}
-		}
-	});
-	return near.map(function (n) { return n.o; });
+	}
+	return free;
 }
 
 // Where the enemies who are still in the game have their bases: their command centre, else their start.
@@ -385,7 +404,7 @@ function takeOil(v, truck) {
 	if (!isStructureAvailable(DERRICK_ID, me)) {
 		return false;
 	}
-	var oil = nearestFreeOil(onOurSide(v, v.oil()), claimedOil(v), 6);
+	var oil = nearestFreeOil(v, claimedOil(v), 6);
 	for (var i = 0; i < oil.length; ++i) {
 		var o = oil[i];
 		if (droidCanReach(truck, o.x, o.y) && orderDroidBuild(truck, DORDER_BUILD, DERRICK_ID, o.x, o.y)) {
@@ -573,7 +592,7 @@ function lastAircraft(v) {
 // One anti-air site within reach of such aircraft: ground weapons cannot hit them while they fly, and a crowd
 // of tanks below keeps them from landing.
 function buildAntiAirUnder(v, truck) {
-	var aircraft = lastAircraft(v);
+	var aircraft = v.lastAircraft();
 	if (aircraft === null) {
 		return false;
 	}
