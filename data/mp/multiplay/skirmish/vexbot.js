@@ -105,11 +105,13 @@ function isEnemy(p) {
 
 // The items of a list whose property `key` has the value `value`, in their order. A loop rather than a filter:
 // these run over every structure many times a minute, and a callback per item costs more than the test.
+// The hot loops grow their lists by setting the element past the end: the engine does that several times faster
+// than a call of push().
 function having(list, key, value) {
 	var found = [];
 	for (var i = 0; i < list.length; ++i) {
 		if (list[i][key] === value) {
-			found.push(list[i]);
+			found[found.length] = list[i];
 		}
 	}
 	return found;
@@ -125,7 +127,7 @@ function flying(list, flying) {
 	var found = [];
 	for (var i = 0; i < list.length; ++i) {
 		if (list[i].isVTOL === flying) {
-			found.push(list[i]);
+			found[found.length] = list[i];
 		}
 	}
 	return found;
@@ -182,7 +184,7 @@ View.prototype.own = function (type) {
 			if (!types.hasOwnProperty(t)) {
 				types[t] = [];
 			}
-			types[t].push(all[i]);
+			types[t][types[t].length] = all[i];
 		}
 		this.memo.types = types;
 	}
@@ -286,7 +288,7 @@ function freeTrucks(v) {
 	var free = [];
 	for (var i = 0; i < trucks.length; ++i) {
 		if (!isBusy(trucks[i])) {
-			free.push(trucks[i]);
+			free[free.length] = trucks[i];
 		}
 	}
 	return free;
@@ -303,17 +305,23 @@ function buildNear(truck, stat, x, y) {
 	return orderDroidBuild(truck, DORDER_BUILD, stat, at.x, at.y);
 }
 
-function buildModule(truck, module, structures, most) {
+// The first finished structure of a list with fewer than `most` (1 if not given) modules, when the module may be
+// built; null if none.
+function moduleSite(module, structures, most) {
 	if (!isStructureAvailable(module, me)) {
-		return false;
+		return null;
 	}
 	for (var i = 0; i < structures.length; ++i) {
 		var s = structures[i];
 		if (s.status === BUILT && s.modules < (most || 1)) {
-			return orderDroidBuild(truck, DORDER_BUILD, module, s.x, s.y);
+			return s;
 		}
 	}
-	return false;
+	return null;
+}
+
+function buildModule(truck, module, site) {
+	return site !== null && orderDroidBuild(truck, DORDER_BUILD, module, site.x, site.y);
 }
 
 // The nearest unfinished structure (the first of the list at one distance).
@@ -334,8 +342,13 @@ function helpBuild(v, truck) {
 	return orderDroidObj(truck, DORDER_HELPBUILD, nearest);
 }
 
-// The oil already promised to one of our trucks (its "x,y" as a key); the jobs of trucks gone are dropped.
+// The oil already promised to one of our trucks (its "x,y" as a key); the jobs of trucks gone are dropped. Kept by
+// the view until a truck is given a job (see takeOil): nothing else changes the jobs while a call runs, and once the
+// jobs of trucks gone are dropped, working it out again drops nothing more.
 function claimedOil(v) {
+	if (v.memo.hasOwnProperty("claimed")) {
+		return v.memo.claimed;
+	}
 	var claimed = {};
 	var alive = {};
 	var trucks = v.trucks();
@@ -349,6 +362,7 @@ function claimedOil(v) {
 			delete truckJobs[id];
 		}
 	}
+	v.memo.claimed = claimed;
 	return claimed;
 }
 
@@ -360,7 +374,7 @@ function nearestFreeOil(v, claimed, count) {
 	for (var i = 0; i < near.length && free.length < count; ++i) {
 		var o = near[i].o;
 		if (!claimed[o.x + "," + o.y]) {
-			free.push(o);
+			free[free.length] = o;
 		}
 	}
 	return free;
@@ -409,6 +423,7 @@ function takeOil(v, truck) {
 		var o = oil[i];
 		if (droidCanReach(truck, o.x, o.y) && orderDroidBuild(truck, DORDER_BUILD, DERRICK_ID, o.x, o.y)) {
 			truckJobs[truck.id] = o.x + "," + o.y;
+			delete v.memo.claimed;
 			return true;
 		}
 	}
@@ -430,6 +445,16 @@ function construct(v) {
 	var oilTrucks = 0;
 	for (var id in truckJobs) {
 		++oilTrucks;
+	}
+
+	// Where each module goes is the same for every truck: the lists only gain trucks (never a site: a unit has no
+	// "status"), and nothing else changes while the call runs.
+	var sites = {};
+	function site(module, structures, most) {
+		if (!sites.hasOwnProperty(module)) {
+			sites[module] = moduleSite(module, structures, most);
+		}
+		return sites[module];
 	}
 
 	var antiAirSent = false;
@@ -462,17 +487,17 @@ function construct(v) {
 		if (helpBuild(v, truck)) {
 			return;
 		}
-		if (buildModule(truck, POWER_MODULE_ID, generators)) {
+		if (buildModule(truck, POWER_MODULE_ID, site(POWER_MODULE_ID, generators))) {
 			return;
 		}
 		if (labs.length < want.labs && power > 150 && buildNear(truck, LAB_ID, baseX, baseY)) {
 			labs.push(truck);
 			return;
 		}
-		if (buildModule(truck, LAB_MODULE_ID, labs)) {
+		if (buildModule(truck, LAB_MODULE_ID, site(LAB_MODULE_ID, labs))) {
 			return;
 		}
-		if (buildModule(truck, FACTORY_MODULE_ID, factories, 2)) {
+		if (buildModule(truck, FACTORY_MODULE_ID, site(FACTORY_MODULE_ID, factories, 2))) {
 			return;
 		}
 		if (factories.length < want.factories && power > 250 && buildNear(truck, FACTORY_ID, baseX, baseY)) {
