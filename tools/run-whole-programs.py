@@ -55,9 +55,6 @@ STILL_LEAKING = [
      "after earlier tests (seed 90441) the power cheat gives no power (500 where 1050)"),
     (r"Interface\.WithNothingSelectedOpenGroundLeavesTheCursorAsTheFrameLeftIt",
      "after earlier tests (seed 90441) an own unit under the pointer does not give the select cursor"),
-    (r"Gallery\..*",
-     "after earlier tests (seed 19653; among the lobby options', upgrade scripts', battle, team strategy and update "
-     "notice tests) a derrick linked to a power generator does not pump, and the next gallery test crashes"),
 ]
 
 LIMIT_SECONDS = 40 * 60
