@@ -5,6 +5,8 @@
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/ivis_opengl/piestate.h"
+#include "lib/sound/audio.h"
+#include "lib/sound/cdaudio.h"
 #include "src/control/commandline.h"
 #include "src/data/init.h"
 #include "src/data/levels.h"
@@ -84,7 +86,18 @@ TEST_F(OldLogs, LimitKeepsTheNewestOldOnes)
 	EXPECT_EQ(remaining(), (std::set<std::string>{"b.txt", "c.txt"}));
 }
 
-using MainLoop = OldLogs;
+// These tests start the system, whose front end starts the menu music; they close the music and the sound as the
+// system's shutdown does, or a later test would find the menu track still playing.
+class MainLoop : public OldLogs
+{
+protected:
+	void TearDown() override
+	{
+		cdAudio_Close();
+		audio_Shutdown();
+		OldLogs::TearDown();
+	}
+};
 
 TEST_F(MainLoop, AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen)
 {

@@ -12,6 +12,7 @@
 #include "lib/sdl/gfx_backend.h"
 #include "lib/sdl/gfx_glue.h"
 #include "lib/sound/audio.h"
+#include "lib/sound/cdaudio.h"
 #include "src/comms/console.h"
 #include "src/comms/notifications.h"
 #include "src/data/init.h"
@@ -125,7 +126,10 @@ public:
 	// Releases what `openWindow` made; the level and the renderer's level data go first, by the caller.
 	static void closeWindow()
 	{
-		// The sound the system start-up opened closes too: a later test in the process would load real sounds.
+		// The music and the sound the system start-up opened close too, in the system shutdown's order: a later test
+		// in the process would load real sounds, and a track still playing at the sound's shutdown would start the
+		// next one there.
+		cdAudio_Close();
 		audio_Shutdown();
 		// The console's lines own textures of this renderer and go before it, as in the system's shutdown: a notice
 		// left there kept its old texture name, which the next window's renderer gives to another text (drawn in
