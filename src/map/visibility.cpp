@@ -127,12 +127,20 @@ struct WaveSegment
 	int32_t gradient;
 };
 
+// A tile a sweep found seen: its map index and the record the viewer keeps of watching it (close sight within
+// four tiles of the viewer's tile, far sight beyond), both worked out once by the sweep.
+struct SeenTile
+{
+	uint32_t index;
+	WatchedTile watched;
+};
+
 // Sweeps the table ring by ring keeping, per direction interval, the steepest horizon seen so far; a tile is
-// seen when something 80 units tall standing on it would show above that horizon. Appends the indices of the seen
-// entries to `seen` in table order, and the map index and surface height of every entry on the map to `tiles` and
-// `surfaces`, also in table order; false when the horizon grew too complicated and the sweep stopped early.
+// seen when something 80 units tall standing on it would show above that horizon. Appends the seen tiles to `seen`
+// in table order, and the map index and surface height of every entry on the map to `tiles` and `surfaces`, also in
+// table order; false when the horizon grew too complicated and the sweep stopped early.
 bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int32_t eyeHeight,
-                   std::vector<uint32_t> &seen, std::vector<uint32_t> &tiles, std::vector<int32_t> &surfaces)
+                   std::vector<SeenTile> &seen, std::vector<uint32_t> &tiles, std::vector<int32_t> &surfaces)
 {
 	static WaveSegment lists[2][MAX_WAVECAST_LIST_SIZE + 1];
 	WaveSegment *readList = lists[0], *writeList = lists[1];
@@ -209,7 +217,7 @@ bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int3
 		}
 		if (visible)
 		{
-			seen.push_back(uint32_t(i));
+			seen.push_back({index, {uint8_t(x), uint8_t(y), uint8_t(w.dx * w.dx + w.dy * w.dy < 16 ? 1 : 0)}});
 		}
 	}
 	return true;
@@ -234,7 +242,7 @@ struct SweepMemo
 	SweepKey key; // a null table until a sweep completes
 	std::vector<uint32_t> tiles;   // the tiles of the table's entries on the map, in table order
 	std::vector<int32_t> surfaces; // and their surface heights
-	std::vector<uint32_t> seen;
+	std::vector<SeenTile> seen;
 };
 
 // Sets of kept sweeps, chosen by the viewer's tile and the table; a set keeps the last few sweeps made there.
@@ -261,12 +269,12 @@ bool memoStillHolds(const SweepMemo &memo, const SweepKey &key)
 	return true;
 }
 
-// The table entries the viewer sees, in table order.
-const std::vector<uint32_t> &sweepSeen(const WavecastTile *table, size_t count, int vx, int vy, int32_t eyeHeight)
+// The tiles the viewer sees, in table order.
+const std::vector<SeenTile> &sweepSeen(const WavecastTile *table, size_t count, int vx, int vy, int32_t eyeHeight)
 {
 	static std::vector<SweepMemo> memos(SWEEP_MEMO_SETS * SWEEP_MEMO_WAYS);
 	static std::vector<uint8_t> nextWay(SWEEP_MEMO_SETS);
-	static std::vector<uint32_t> unkept;
+	static std::vector<SeenTile> unkept;
 	const SweepKey key{table, count, vx, vy, mapWidth, mapHeight, eyeHeight};
 	const size_t set =
 	    (size_t(uint32_t(vx) * 73856093u ^ uint32_t(vy) * 19349663u ^ uint32_t(count) * 2654435761u)) %
@@ -395,7 +403,7 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	size_t count = 0;
 	const WavecastTile *table = waveTableForRadius(uint32_t(std::max(objSightRange(psObj), 0)), &count);
 	const int vx = psObj->pos.x >> TILE_SHIFT, vy = psObj->pos.y >> TILE_SHIFT;
-	const std::vector<uint32_t> &seen = sweepSeen(table, count, vx, vy, eyeHeight);
+	const std::vector<SeenTile> &seen = sweepSeen(table, count, vx, vy, eyeHeight);
 	const unsigned p = psObj->player;
 	const uint16_t explored = allyMask[p], jammerBit = uint16_t(1u << p);
 	TERRAIN_TILE *const tiles = psMapTiles.get();
@@ -403,8 +411,11 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	std::vector<WatchedTile> &watched = psObj->watchedTiles;
 	// Otherwise only the difference between the old view and the new one changes the tiles' counts: a tile
 	// watched before and still watched keeps its count, as giving it up and taking it again would leave it.
-	std::vector<WatchedTile> before;
+	// The old view's list; kept from call to call, so that the lists trade their memory instead of allocating.
+	static std::vector<WatchedTile> before;
+	before.clear();
 	const uint32_t watchedBefore = whole ? 0 : nextWatchStamps(width * height), stillWatched = watchedBefore + 1;
+	uint32_t *const stamps = watchStamps.data();
 	if (!whole)
 	{
 		before.swap(watched);
@@ -412,34 +423,34 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 		{
 			if (t.x < width && t.y < height)
 			{
-				watchStamps[(size_t(t.x) + size_t(t.y) * width) * 2 + (t.type >= 1 ? 1 : 0)] = watchedBefore;
+				stamps[(size_t(t.x) + size_t(t.y) * width) * 2 + (t.type >= 1 ? 1 : 0)] = watchedBefore;
 			}
 		}
 	}
 	watched.resize(seen.size());
+	// Through plain pointers: the records are bytes, which the compiler must otherwise assume every store changes.
+	const SeenTile *const seenTiles = seen.data();
+	const size_t seenCount = seen.size();
+	WatchedTile *const out = watched.data();
 	size_t kept = 0;
-	for (size_t k = 0; k < seen.size(); ++k)
+	for (size_t k = 0; k < seenCount; ++k)
 	{
-		if (k + SURFACE_LOOKAHEAD < seen.size())
+		if (k + SURFACE_LOOKAHEAD < seenCount)
 		{
-			const WavecastTile &ahead = table[seen[k + SURFACE_LOOKAHEAD]];
-			const size_t at = size_t(vx + ahead.dx) + size_t(vy + ahead.dy) * width;
+			const size_t at = seenTiles[k + SURFACE_LOOKAHEAD].index;
 			__builtin_prefetch(&tiles[at].tileExploredBits);
 			__builtin_prefetch(&tiles[at].sensors[p]);
 			if (!whole)
 			{
-				__builtin_prefetch(&watchStamps[at * 2]);
+				__builtin_prefetch(&stamps[at * 2]);
 			}
 		}
-		const uint32_t i = seen[k];
-		// Close sight within four tiles of the viewer's tile, far sight beyond.
-		const int dx = table[i].dx, dy = table[i].dy;
-		const WatchedTile t{uint8_t(vx + dx), uint8_t(vy + dy), uint8_t(dx * dx + dy * dy < 16 ? 1 : 0)};
-		const size_t index = size_t(vx + dx) + size_t(vy + dy) * width;
+		const WatchedTile t = seenTiles[k].watched;
+		const size_t index = seenTiles[k].index;
 		TERRAIN_TILE *psTile = &tiles[index];
 		psTile->tileExploredBits |= explored;
 		uint16_t &tileCount = t.type == 1 ? psTile->watchers[p] : psTile->sensors[p];
-		uint32_t *stamp = whole ? nullptr : &watchStamps[index * 2 + (t.type == 1 ? 1 : 0)];
+		uint32_t *stamp = whole ? nullptr : &stamps[index * 2 + (t.type == 1 ? 1 : 0)];
 		if (stamp != nullptr && *stamp == watchedBefore)
 		{
 			*stamp = stillWatched;
@@ -463,7 +474,7 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 				psTile->jammerBits |= jammerBit;
 			}
 			updateSensorBit(psTile, p);
-			watched[kept++] = t;
+			out[kept++] = t;
 			continue;
 		}
 		if (tileCount == COUNT_MAX)
@@ -477,7 +488,7 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 			psTile->jammerBits |= jammerBit;
 		}
 		updateSensorBit(psTile, p);
-		watched[kept++] = t;
+		out[kept++] = t;
 	}
 	watched.resize(kept);
 	// The tiles watched before and no longer.
@@ -490,7 +501,7 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 		const size_t index = size_t(t.x) + size_t(t.y) * width;
 		// A record of an unknown kind counts as close sight, as giving up the whole view takes it.
 		const bool close = t.type >= 1;
-		if (watchStamps[index * 2 + (close ? 1 : 0)] != watchedBefore)
+		if (stamps[index * 2 + (close ? 1 : 0)] != watchedBefore)
 		{
 			continue;
 		}
