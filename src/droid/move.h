@@ -26,6 +26,11 @@ uint16_t directionBetween(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // The direction a unit following its path aims for this tick.
 uint16_t moveSteeringDirection(const DROID *psDroid);
+// How far around a unit its steering looks for units in the way.
+constexpr uint32_t STEERING_SEARCH_RADIUS = 256;
+// The objects the last steering search found around (x, y): every object of the grid within
+// STEERING_SEARCH_RADIUS, in the grid's order, while the grid has not changed since; null when there is none.
+const std::vector<BASE_OBJECT *> *moveSteeringSearchAt(int32_t x, int32_t y);
 // The unit's speed on its terrain and slope, as its weapons, formation and state allow.
 int32_t moveCalcDroidSpeed(DROID *psDroid);
 void moveAlignDroidToTerrain(DROID *psDroid);
@@ -37,8 +42,9 @@ void moveUpdateCyborgModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir);
 // Collision radius of a unit, structure or feature.
 int32_t moveObjRadius(const BASE_OBJECT *psObj);
 // The objects within 512 units of the unit that a unit driving at the velocity (vx, vy) this tick could touch, copied
-// so that later grid queries cannot change the list; valid until the next call. Every unit that the slide or the
-// crushing of people could act on is in it, in the order of the whole 512-unit search; others may be left out.
+// so that later grid queries cannot change the list; valid until the next call or steering search. Every unit that
+// the slide or the crushing of people could act on is in it, in the order of the whole 512-unit search; others may be
+// left out.
 const std::vector<BASE_OBJECT *> &moveNeighbours(const DROID *psDroid, int32_t vx, int32_t vy);
 // Bend a velocity (1/256 units per second) around the unit's neighbours and along blocking tiles.
 void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::vector<BASE_OBJECT *> &neighbours);

@@ -135,6 +135,28 @@ const std::vector<BASE_OBJECT *> &moveNeighbours(const DROID *psDroid, int32_t v
 		const int64_t reach = int64_t(moveObjRadius(psDroid)) + gridLargestDroidRadius() +
 		                      std::llabs(int64_t(tickMove(vx))) + std::llabs(int64_t(tickMove(vy))) + gridDrift();
 		radius = uint32_t(std::clamp<int64_t>(reach, 0, 512));
+		// The unit's steering has mostly just searched a wider circle around the same point, with nothing moved
+		// since: that list holds every object within the radius, in the grid's order, and so do the ones of it
+		// that stand within the radius now. Those are kept; the slide and the crushing of people reach none of
+		// the others.
+		if (radius <= STEERING_SEARCH_RADIUS)
+		{
+			if (const std::vector<BASE_OBJECT *> *wider = moveSteeringSearchAt(x, y))
+			{
+				const int64_t reach2 = int64_t(radius) * radius;
+				neighbours.resize(wider->size());
+				BASE_OBJECT **kept = neighbours.data();
+				size_t count = 0;
+				for (BASE_OBJECT *psObj : *wider)
+				{
+					const int64_t dx = int64_t(psObj->pos.x) - x, dy = int64_t(psObj->pos.y) - y;
+					kept[count] = psObj; // written always, kept only within reach: no branch to mispredict
+					count += dx * dx + dy * dy <= reach2 ? 1 : 0;
+				}
+				neighbours.resize(count);
+				return neighbours;
+			}
+		}
 	}
 	gridObjectsInRadius(x, y, radius, neighbours);
 	return neighbours;

@@ -91,6 +91,15 @@ bool CollisionAvoidanceBehavior::isEnabled(const SteeringContext &context) const
 
 namespace
 {
+// The last steering search, kept for the same unit's slide (see moveNeighbours), with what it was asked.
+struct SteeringSearch
+{
+	GridList found;
+	int32_t x = 0, y = 0;
+	uint64_t gridChanges = UINT64_MAX;
+};
+SteeringSearch steeringSearch;
+
 // A unit's velocity and wish follow from its heading, speed, place, target and top speed alone. Each unit is
 // judged as an obstacle by every unit near it in a tick, mostly before or after its own move, so each unit's last
 // answer is kept with the inputs it answers for (in a slot chosen by its id: another unit's answer is never taken,
@@ -194,7 +203,11 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 
 	// Copied: estimating another unit's velocity may reroute it, which must not touch the list being walked.
 	obstacles.clear();
-	for (BASE_OBJECT *psObj : gridObjectsInRadius(context.position.x, context.position.y, 256))
+	gridObjectsInRadius(context.position.x, context.position.y, STEERING_SEARCH_RADIUS, steeringSearch.found);
+	steeringSearch.x = context.position.x;
+	steeringSearch.y = context.position.y;
+	steeringSearch.gridChanges = gridChangeCount();
+	for (BASE_OBJECT *psObj : steeringSearch.found)
 	{
 		if (psObj->type != OBJ_DROID || psObj == psDroid || psObj->died != 0)
 		{
@@ -272,6 +285,12 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 	return {{int32_t(int64_t(u.x) * (65536 - k) + an.x * k), int32_t(int64_t(u.y) * (65536 - k) + an.y * k)}, 65536};
 }
 } // namespace steering
+
+const std::vector<BASE_OBJECT *> *moveSteeringSearchAt(int32_t x, int32_t y)
+{
+	const steering::SteeringSearch &kept = steering::steeringSearch;
+	return kept.gridChanges == gridChangeCount() && kept.x == x && kept.y == y ? &kept.found : nullptr;
+}
 
 uint16_t moveSteeringDirection(const DROID *psDroid)
 {

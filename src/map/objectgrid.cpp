@@ -24,6 +24,7 @@ std::unique_ptr<PointTree::Filter[]> unseenFilters;
 std::unique_ptr<PointTree::Filter[]> friendlyFilters;
 uint32_t drift = 0;
 int32_t largestDroidRadius = 0;
+uint64_t changes = 0;
 
 // Judged by where the object is now (the tree's copy of its position follows it through the tick), not by where the
 // tree found it.
@@ -77,6 +78,7 @@ void insertObject(BASE_OBJECT *psObj)
 bool gridInitialise()
 {
 	ASSERT(gridPointTree == nullptr, "gridInitialise already called, without calling gridShutDown.");
+	++changes;
 	gridPointTree = std::make_unique<PointTree>();
 	unseenFilters = std::make_unique<PointTree::Filter[]>(MAX_PLAYERS);
 	friendlyFilters = std::make_unique<PointTree::Filter[]>(MAX_PLAYERS);
@@ -86,6 +88,7 @@ bool gridInitialise()
 void gridReset()
 {
 	const tickprofile::Scope profile(TickSystem::Searches);
+	++changes;
 	if (!gridPointTree)
 	{
 		return;
@@ -122,6 +125,7 @@ void gridReset()
 
 void gridObjectMoved(const BASE_OBJECT *psObj)
 {
+	++changes;
 	if (!gridPointTree)
 	{
 		return;
@@ -153,8 +157,14 @@ int32_t gridLargestDroidRadius()
 	return largestDroidRadius;
 }
 
+uint64_t gridChangeCount()
+{
+	return changes;
+}
+
 void gridShutDown()
 {
+	++changes;
 	gridPointTree.reset();
 	unseenFilters.reset();
 	friendlyFilters.reset();

@@ -22,6 +22,9 @@ void gridObjectMoved(const BASE_OBJECT *psObj);
 uint32_t gridDrift();
 // The largest collision radius of the units the grid holds, as of its last reset (a unit's radius never changes).
 int32_t gridLargestDroidRadius();
+// Counts the grid's changes: every reset and every move told to it. Two searches of the same circle made at the same
+// count find the same objects in the same order.
+uint64_t gridChangeCount();
 
 const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius);
 // The same into the caller's list, for a caller that keeps the list while it makes further queries.
