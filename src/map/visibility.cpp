@@ -138,9 +138,11 @@ struct SeenTile
 // Sweeps the table ring by ring keeping, per direction interval, the steepest horizon seen so far; a tile is
 // seen when something 80 units tall standing on it would show above that horizon. Appends the seen tiles to `seen`
 // in table order, and the map index and surface height of every entry on the map to `tiles` and `surfaces`, also in
-// table order; false when the horizon grew too complicated and the sweep stopped early.
+// table order, as far as they fit in 16 bits (`fits` tells whether all did); false when the horizon grew too
+// complicated and the sweep stopped early.
 bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int32_t eyeHeight,
-                   std::vector<SeenTile> &seen, std::vector<uint32_t> &tiles, std::vector<int32_t> &surfaces)
+                   std::vector<SeenTile> &seen, std::vector<uint16_t> &tiles, std::vector<int16_t> &surfaces,
+                   bool &fits)
 {
 	static WaveSegment lists[2][MAX_WAVECAST_LIST_SIZE + 1];
 	WaveSegment *readList = lists[0], *writeList = lists[1];
@@ -182,8 +184,9 @@ bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int3
 
 		const uint32_t index = uint32_t(x) + uint32_t(y) * uint32_t(mapWidth);
 		const int32_t surface = surfaceOf(&psMapTiles[index]);
-		tiles.push_back(index);
-		surfaces.push_back(surface);
+		tiles.push_back(uint16_t(index));
+		surfaces.push_back(int16_t(surface));
+		fits = fits && index <= UINT16_MAX && surface == int16_t(surface);
 		const int32_t rel = surface - eyeHeight;
 		const int32_t g = int32_t(int64_t(rel) * w.inverseDistance);
 		const int32_t limit = int32_t(int64_t(rel + 80) * w.inverseDistance);
@@ -240,13 +243,15 @@ struct SweepKey
 struct SweepMemo
 {
 	SweepKey key; // a null table until a sweep completes
-	std::vector<uint32_t> tiles;   // the tiles of the table's entries on the map, in table order
-	std::vector<int32_t> surfaces; // and their surface heights
+	// The tiles of the table's entries on the map, in table order, and their surface heights; a sweep is kept only
+	// when all fit in 16 bits, as on every map up to the largest a map file holds, with its heights.
+	std::vector<uint16_t> tiles;
+	std::vector<int16_t> surfaces;
 	std::vector<SeenTile> seen;
 };
 
 // Sets of kept sweeps, chosen by the viewer's tile and the table; a set keeps the last few sweeps made there.
-constexpr size_t SWEEP_MEMO_SETS = 1024, SWEEP_MEMO_WAYS = 4;
+constexpr size_t SWEEP_MEMO_SETS = 2048, SWEEP_MEMO_WAYS = 4;
 
 bool memoStillHolds(const SweepMemo &memo, const SweepKey &key)
 {
@@ -261,7 +266,7 @@ bool memoStillHolds(const SweepMemo &memo, const SweepKey &key)
 		{
 			prefetchSurface(&tiles[memo.tiles[k + SURFACE_LOOKAHEAD]]);
 		}
-		if (memo.surfaces[k] != surfaceOf(&tiles[memo.tiles[k]]))
+		if (int32_t(memo.surfaces[k]) != surfaceOf(&tiles[memo.tiles[k]]))
 		{
 			return false;
 		}
@@ -294,9 +299,10 @@ const std::vector<SeenTile> &sweepSeen(const WavecastTile *table, size_t count, 
 	memo.seen.clear();
 	memo.tiles.clear();
 	memo.surfaces.clear();
-	if (!doWaveTerrain(table, count, vx, vy, eyeHeight, memo.seen, memo.tiles, memo.surfaces))
+	bool fits = true;
+	if (!doWaveTerrain(table, count, vx, vy, eyeHeight, memo.seen, memo.tiles, memo.surfaces, fits) || !fits)
 	{
-		unkept.swap(memo.seen); // what was seen before the sweep stopped still counts, but is not kept
+		unkept.swap(memo.seen); // what was seen (before the sweep stopped, if it did) still counts, but is not kept
 		memo.seen.clear();
 		return unkept;
 	}
