@@ -766,6 +766,24 @@ bool sameMap(const PathBlockKey &a, const PathBlockKey &b)
 
 std::vector<std::shared_ptr<PathBlockingMap>> blockingMapCache;
 uint32_t blockingMapCacheTime = 0;
+
+// A blocking map with everything it was built from, where the owner's maps exist: the propulsion class, owner and
+// move type, whether the owner is human, the map's size, the scroll limits and the block and aux maps' tiles. A
+// later tick asking for the same over the same inputs is given a copy instead of a new build, which would be equal.
+struct KeptBlockingBuild
+{
+	int propulsionClass = 0;
+	int32_t owner = 0;
+	FPATH_MOVETYPE moveType = FMT_MOVE;
+	bool human = false;
+	int32_t width = 0, height = 0;
+	std::array<int32_t, 4> scroll{};
+	std::vector<uint8_t> blocks, aux;
+	std::shared_ptr<const PathBlockingMap> map;
+};
+// Most recently used first; a few per player cover the keys one game asks for.
+std::vector<KeptBlockingBuild> keptBlockingBuilds;
+constexpr size_t KEPT_BLOCKING_BUILDS = 16;
 } // namespace
 
 uint64_t fpathExpansionCount()
@@ -894,6 +912,56 @@ std::shared_ptr<PathBlockingMap> fpathBuildBlockingMap(const PathBlockKey &key)
 	return map;
 }
 
+namespace
+{
+std::shared_ptr<PathBlockingMap> keptOrBuiltBlockingMap(const PathBlockKey &key)
+{
+	// The maps fpathBuildBlockingMap reads tile by tile, when it reads nothing else.
+	const uint8_t *blocks = blockMaps[0] ? blockMaps[key.owner < 12 ? 0 : key.owner == 12 ? 1 : 2].get() : nullptr;
+	const uint8_t *aux = key.owner >= 0 && key.owner < AUX_MAP_COUNT ? auxMaps[key.owner].get() : nullptr;
+	if (blocks == nullptr || aux == nullptr || mapWidth <= 0 || mapHeight <= 0)
+	{
+		return fpathBuildBlockingMap(key);
+	}
+	const size_t count = size_t(mapWidth) * size_t(mapHeight);
+	const int cls = fpathPropulsionClass(key.propulsion);
+	const bool human = isHumanPlayer(uint32_t(key.owner));
+	const std::array<int32_t, 4> scroll{scrollMinX, scrollMinY, scrollMaxX, scrollMaxY};
+	for (size_t k = 0; k < keptBlockingBuilds.size(); ++k)
+	{
+		const KeptBlockingBuild &kept = keptBlockingBuilds[k];
+		if (kept.propulsionClass == cls && kept.owner == key.owner && kept.moveType == key.moveType &&
+		    kept.human == human && kept.width == mapWidth && kept.height == mapHeight && kept.scroll == scroll &&
+		    std::memcmp(kept.blocks.data(), blocks, count) == 0 && std::memcmp(kept.aux.data(), aux, count) == 0)
+		{
+			auto map = std::make_shared<PathBlockingMap>(*kept.map);
+			map->key = key;
+			std::rotate(keptBlockingBuilds.begin(), keptBlockingBuilds.begin() + ptrdiff_t(k),
+			            keptBlockingBuilds.begin() + ptrdiff_t(k) + 1);
+			return map;
+		}
+	}
+	auto map = fpathBuildBlockingMap(key);
+	if (keptBlockingBuilds.size() < KEPT_BLOCKING_BUILDS)
+	{
+		keptBlockingBuilds.emplace_back();
+	}
+	std::rotate(keptBlockingBuilds.begin(), keptBlockingBuilds.end() - 1, keptBlockingBuilds.end());
+	KeptBlockingBuild &kept = keptBlockingBuilds.front();
+	kept.propulsionClass = cls;
+	kept.owner = key.owner;
+	kept.moveType = key.moveType;
+	kept.human = human;
+	kept.width = mapWidth;
+	kept.height = mapHeight;
+	kept.scroll = scroll;
+	kept.blocks.assign(blocks, blocks + count);
+	kept.aux.assign(aux, aux + count);
+	kept.map = map;
+	return map;
+}
+} // namespace
+
 void fpathSetBlockingMap(PATHREQUEST &request)
 {
 	if (blockingMapCacheTime != gameTime)
@@ -912,7 +980,7 @@ void fpathSetBlockingMap(PATHREQUEST &request)
 			return;
 		}
 	}
-	auto map = fpathBuildBlockingMap(key);
+	auto map = keptOrBuiltBlockingMap(key);
 	blockingMapCache.push_back(map);
 	syncLogLine(__func__, "blockingMap(%d,%d,%d,%d) = %08X %08X", int(gameTime), int(key.propulsion), key.owner,
 	            int(key.moveType), map->blockSum, map->dangerSum);
@@ -922,6 +990,7 @@ void fpathSetBlockingMap(PATHREQUEST &request)
 void fpathClearBlockingMapCache()
 {
 	blockingMapCache.clear();
+	keptBlockingBuilds.clear();
 }
 
 AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &moveControl, const PATHREQUEST &request)
