@@ -9,6 +9,8 @@
 #include "map/pathfinding.h"
 #include "tests/framework/log_capture.h"
 
+#include <functional>
+
 namespace
 {
 class PathTest : public MapTest
@@ -290,6 +292,59 @@ TEST_F(PathTest, BlockingMapsAreSharedWithinAGameTime)
 	fpathSetBlockingMap(d);
 	EXPECT_NE(d.blockingMap, a.blockingMap);
 	EXPECT_EQ(d.blockingMap->key.gameTime, gameTime);
+}
+
+// A later tick may be given a copy of an earlier tick's map; whatever changed in between, it is the map a fresh build
+// gives.
+TEST_F(PathTest, ALaterTicksBlockingMapFollowsWhatChangedSince)
+{
+	const struct
+	{
+		const char *change;
+		std::function<void()> apply;
+	} cases[] = {
+	    {"nothing", [] {}},
+	    {"the owner's move bit on a tile", [] { auxMaps[1][3 + 3 * 16] |= AUXBITS_MOVE; }},
+	    {"another owner's move bit", [] { auxMaps[2][4 + 3 * 16] |= AUXBITS_MOVE; }},
+	    {"a threat on the owner's map", [] { auxMaps[1][5 + 8 * 16] |= AUXBITS_THREAT; }},
+	    {"a building", [] { auxSetBlocking(9, 9, BLOCKMAP_BUILDING | BLOCKMAP_CLIFF); }},
+	    {"the scroll limits", [] { scrollMaxX = 12; }},
+	    {"a human in the owner's seat", [] { NetPlay.players[1].allocated = true; }},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.change);
+		ASSERT_TRUE(load(fromText(wallMap)));
+		const int32_t scroll = scrollMaxX;
+		for (const FPATH_MOVETYPE moveType : {FMT_MOVE, FMT_BLOCK})
+		{
+			PATHREQUEST before;
+			before.propulsion = PROPULSION_TYPE_TRACKED;
+			before.owner = 1;
+			before.moveType = moveType;
+			gameTime += 100;
+			fpathSetBlockingMap(before);
+		}
+		c.apply();
+		for (const FPATH_MOVETYPE moveType : {FMT_MOVE, FMT_BLOCK})
+		{
+			SCOPED_TRACE(moveType == FMT_MOVE ? "move" : "block");
+			gameTime += 100;
+			PATHREQUEST after;
+			after.propulsion = PROPULSION_TYPE_TRACKED;
+			after.owner = 1;
+			after.moveType = moveType;
+			fpathSetBlockingMap(after);
+			const auto fresh = fpathBuildBlockingMap({gameTime, after.propulsion, after.owner, after.moveType});
+			EXPECT_EQ(after.blockingMap->key.gameTime, gameTime);
+			EXPECT_EQ(after.blockingMap->blockBits, fresh->blockBits);
+			EXPECT_EQ(after.blockingMap->dangerBits, fresh->dangerBits);
+			EXPECT_EQ(after.blockingMap->blockSum, fresh->blockSum);
+			EXPECT_EQ(after.blockingMap->dangerSum, fresh->dangerSum);
+		}
+		scrollMaxX = scroll;
+		NetPlay.players[1].allocated = false;
+	}
 }
 
 TEST_F(PathTest, WorkerCounts)
