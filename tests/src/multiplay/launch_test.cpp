@@ -13,6 +13,7 @@
 #include "src/multiplay/cmdinterface.h"
 #include "src/multiplay/lobby.h"
 #include "src/multiplay/multiplay.h"
+#include "src/multiplay/pings.h"
 #include "src/stats/research.h"
 #include "src/structure/structurestats.h"
 #include "src/titleui/challenge.h"
@@ -37,6 +38,9 @@ protected:
 		selectedPlayer = 0;
 		NetPlay.bComms = false;
 		game = MULTIPLAYERGAME();
+		// The slots are seated by hand, without the hosted lobby's start, which forgets the pings of the slots'
+		// earlier occupants: one an earlier test left unanswered would keep its newcomer from being ready.
+		resetPingData();
 	}
 	void TearDown() override
 	{
