@@ -5,6 +5,7 @@
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/ivis_opengl/piestate.h"
+#include "lib/netplay/netplay.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/cdaudio.h"
 #include "src/control/commandline.h"
@@ -38,6 +39,10 @@ protected:
 		// The lobby a launch mode starts opens the known-players database in this folder; the game closes it when
 		// it shuts down.
 		multiStatsShutdown();
+		// The launch modes that host a game start the network, whose log is a file of this folder: the game's
+		// shutdown stops the network before the file system goes. Left open, the next network's start kept the
+		// closed file and its first log line wrote through it (the program crashed).
+		NETshutdownAll();
 		datatest::VfsTest::TearDown();
 	}
 	void makeLog(const std::string &name, int ageHours)
