@@ -46,8 +46,6 @@ FRESH_PROCESS = [
 # Faults not yet mended: each test here passes alone and fails after others in one process, because the game does
 # not reset what an earlier test left. Each line says what goes wrong; remove a line once the reset is in.
 STILL_LEAKING = [
-    (r"GuideWindowMouse\.APressOnTheNavigationBarsBackgroundDragsTheWindow",
-     "after a play-on test and the title's first frame, a drag on the bar leaves the window where it was"),
     (r"Dispatcher\.WrongChecksumFromAPeerIsADesync",
      "after earlier tests (seed 8115; the replay round trip's and the campaign's just before it) a peer's wrong "
      "checksum is not found as a desync"),
