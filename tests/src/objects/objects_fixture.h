@@ -8,6 +8,7 @@
 #include "emptyworld.h"
 
 #include "control/gameloopstate.h"
+#include "control/launchstate.h"
 #include "display/effects.h"
 #include "lib/gamelib/gtime.h"
 #include "map/gateway.h"
@@ -34,6 +35,9 @@ protected:
 		resetGameTimeState();
 		setAllSubPauses(false);
 		setGamePaused(false);
+		// A mission's start forgets the last one's result: a game still marked won or lost ends at its first frame.
+		setPlayerHasWon(false);
+		setPlayerHasLost(false);
 		setUpEmptyWorld();
 		setDamageModifiers(100, 100); // a level load sets these before anything takes damage
 		// What a level load would set and earlier tests of the process may have left otherwise: no alliances,
