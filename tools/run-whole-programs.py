@@ -49,8 +49,6 @@ STILL_LEAKING = [
     (r"Dispatcher\.WrongChecksumFromAPeerIsADesync",
      "after earlier tests (seed 8115; the replay round trip's and the campaign's just before it) a peer's wrong "
      "checksum is not found as a desync"),
-    (r"Cheats\.PowerDifficultyAndTheMissionClockAndTheRefusalInNetworkedGames",
-     "after earlier tests (seed 90441) the power cheat gives no power (500 where 1050)"),
     (r"Interface\.WithNothingSelectedOpenGroundLeavesTheCursorAsTheFrameLeftIt",
      "after earlier tests (seed 90441) an own unit under the pointer does not give the select cursor"),
 ]

@@ -21,6 +21,7 @@
 #include "objects/group.h"
 #include "objects/objexternal.h"
 #include "objects/objmem.h"
+#include "stats/power.h"
 #include "stats/stats.h"
 #include "structure/structuredef.h"
 
@@ -44,6 +45,9 @@ protected:
 		// and every tile texture of the first terrain type.
 		resetAlliances();
 		std::fill(std::begin(tileTerrainTypes), std::end(tileTerrainTypes), 0);
+		// A game's start gives every player fresh power (none, no queue, the full storage): an earlier test's
+		// script may have capped the storage, as a game's script may, and only the next game's start lifts it.
+		powerInitPlayers();
 	}
 
 	void TearDown() override
