@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "lib/sound/audio.h"
 #include "objects/missionlists.h"
@@ -789,9 +790,13 @@ void objmemProcessDestroyedList()
 	}
 }
 
+// Frees every object of the lists and empties them. A sensor list holds some of those objects beside units or
+// structures that stay: the freed ones leave it too, so it never names an object that is gone.
 template <typename Container, typename T>
-static void freeAllEntitiesImpl(Container &container, ObjectList<T> *lists, size_t count, const char *kind)
+static void freeAllEntitiesImpl(Container &container, ObjectList<T> *lists, size_t count, const char *kind,
+                                BaseObjectList *sensors = nullptr)
 {
+	std::unordered_set<const BASE_OBJECT *> freed;
 	for (size_t i = 0; i < count; ++i)
 	{
 		for (T *obj : lists[i])
@@ -802,6 +807,10 @@ static void freeAllEntitiesImpl(Container &container, ObjectList<T> *lists, size
 				ASSERT(false, "%s not found in the global container!", kind);
 				continue;
 			}
+			if (sensors != nullptr)
+			{
+				freed.insert(obj);
+			}
 			if (container.isAlive(loc))
 			{
 				container.eraseRetire(loc);
@@ -809,16 +818,20 @@ static void freeAllEntitiesImpl(Container &container, ObjectList<T> *lists, size
 		}
 		lists[i].clear();
 	}
+	if (sensors != nullptr && !freed.empty())
+	{
+		sensors->remove_if([&freed](const BASE_OBJECT *object) { return freed.count(object) != 0; });
+	}
 }
 
 void objmemFreeAllDroids()
 {
-	freeAllEntitiesImpl(droidStorage(), apsDroidLists, MAX_PLAYERS, "Droid");
+	freeAllEntitiesImpl(droidStorage(), apsDroidLists, MAX_PLAYERS, "Droid", &apsSensorObjects);
 }
 
 void objmemFreeAllMissionDroids()
 {
-	freeAllEntitiesImpl(droidStorage(), mission.apsDroidLists, MAX_PLAYERS, "Droid");
+	freeAllEntitiesImpl(droidStorage(), mission.apsDroidLists, MAX_PLAYERS, "Droid", &mission.apsSensorList);
 }
 
 void objmemFreeAllLimboDroids()
@@ -828,12 +841,21 @@ void objmemFreeAllLimboDroids()
 
 void objmemFreeAllStructures()
 {
-	freeAllEntitiesImpl(structureStorage(), apsStructLists, MAX_PLAYERS, "Structure");
+	freeAllEntitiesImpl(structureStorage(), apsStructLists, MAX_PLAYERS, "Structure", &apsSensorObjects);
+	// Every derrick is one of the structures just freed: a level's release leaves none behind for the next.
+	for (auto &list : apsExtractorLists)
+	{
+		list.clear();
+	}
 }
 
 void objmemFreeAllMissionStructures()
 {
-	freeAllEntitiesImpl(structureStorage(), mission.apsStructLists, MAX_PLAYERS, "Structure");
+	freeAllEntitiesImpl(structureStorage(), mission.apsStructLists, MAX_PLAYERS, "Structure", &mission.apsSensorList);
+	for (auto &list : mission.apsExtractorLists)
+	{
+		list.clear();
+	}
 }
 
 void objmemFreeAllFeatures()

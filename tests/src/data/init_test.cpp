@@ -213,8 +213,11 @@ TEST_F(InitTest, StageOneShutdownRebuildsLevelsOnlyAfterAModdedCampaign)
 #include "src/data/levelload.h"
 #include "src/hci/ingameop.h"
 #include "src/objects/feature.h"
+#include "src/objects/droid.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/multiplaystate.h"
 #include "src/objects/objmem.h"
+#include "src/structure/construction.h"
 #include "src/stats/stats.h"
 #include "src/structure/structurestats.h"
 #include "src/structure/structurestatsfile.h"
@@ -256,15 +259,52 @@ TEST_F(InitTest, BundledSkirmishLevelsLoadTheirBaseSetAndRelease)
 		// What the last game left open or agreed must not reach the next one.
 		InGameOpUp = isInGamePopupUp = true;
 		alliances[0][1] = alliances[1][0] = ALLIANCE_FORMED;
+		const auto extractors = [] {
+			size_t count = 0;
+			for (const auto &list : apsExtractorLists)
+			{
+				count += list.size();
+			}
+			return count;
+		};
+		const auto sensors = [](OBJECT_TYPE type) {
+			return std::count_if(apsSensorObjects.begin(), apsSensorObjects.end(),
+			                     [type](const BASE_OBJECT *object) { return object->type == type; });
+		};
+		// A derrick, a sensor tower and a sensor unit, each kept in a list beside the object lists.
+		const auto stats = [](auto is) {
+			const auto found = std::find_if(asStructureStats.begin(), asStructureStats.end(), is);
+			return found == asStructureStats.end() ? nullptr : &*found;
+		};
+		STRUCTURE_STATS *derrick = stats([](const auto &s) { return s.type == REF_RESOURCE_EXTRACTOR; });
+		STRUCTURE_STATS *tower = stats([](const auto &s) { return s.pSensor && s.pSensor->location == LOC_TURRET; });
+		ASSERT_TRUE(derrick && tower && !apsOilResources.empty());
+		const Vector3i oil = apsOilResources.front()->pos;
+		ASSERT_NE(buildStructureNewId(derrick, oil.x, oil.y, 0, false), nullptr);
+		ASSERT_NE(buildStructureNewId(tower, oil.x + 512, oil.y + 512, 1, false), nullptr);
+		DROID &sensorUnit = droidStorage().emplace(generateSynchronisedObjectId(), 1);
+		sensorUnit.droidType = DROID_SENSOR;
+		addDroid(&sensorUnit, apsDroidLists);
+		ASSERT_EQ(extractors(), 1u);
+		ASSERT_EQ(sensors(OBJ_STRUCTURE), 1);
+		ASSERT_EQ(sensors(OBJ_DROID), 1);
 		ASSERT_TRUE(levReleaseAll());
 		EXPECT_TRUE(apsOilResources.empty()) << "the released level's oil resources are freed with its features";
+		EXPECT_EQ(extractors(), 0u) << "the released level's derricks are freed with its structures";
+		EXPECT_TRUE(apsSensorObjects.empty()) << "its sensor towers and units are freed with its structures and units";
 		EXPECT_FALSE(InGameOpUp);
 		EXPECT_FALSE(isInGamePopupUp);
 		ASSERT_TRUE(stageOneInitialise());
 		EXPECT_FALSE(alliedPlayers(0, 1));
 		EXPECT_FALSE(alliedPlayers(1, 0));
 		EXPECT_TRUE(alliedPlayers(1, 1));
+		// A sensor unit waiting off the map, as a campaign's home base is kept while an off-world mission runs.
+		DROID &waiting = droidStorage().emplace(generateSynchronisedObjectId(), 0);
+		waiting.droidType = DROID_SENSOR;
+		addDroid(&waiting, mission.apsDroidLists);
+		ASSERT_EQ(mission.apsSensorList.size(), 1u);
 		ASSERT_TRUE(stageOneShutDown());
+		EXPECT_TRUE(mission.apsSensorList.empty()) << "the units off the map are freed, and with them their sensors";
 		EXPECT_EQ(psCurrLevel, nullptr);
 		EXPECT_TRUE(asStructureStats.empty());
 		EXPECT_TRUE(asFeatureStats.empty());
