@@ -308,11 +308,13 @@ protected:
 		SetGameMode(GS_NORMAL);
 		game.alliance = ALLIANCES_TEAMS;
 		game.maxPlayers = 6;
-		// Resetting a slot keeps its computer player: no slot of this game has one, the slots past its six neither
-		// (an unrestricted selector offers every slot's computer player).
+		// Resetting a slot keeps its computer player and whether it watches: no slot of this game has a computer
+		// player, the slots past its six neither (an unrestricted selector offers every slot's computer player),
+		// and nobody watches (a spectator is never a teammate to write to).
 		for (PLAYER &player : NetPlay.players)
 		{
 			player.ai = AI_CLOSED;
+			player.isSpectator = false;
 		}
 		for (uint32_t slot = 0; slot < 6; ++slot)
 		{

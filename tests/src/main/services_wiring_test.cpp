@@ -39,7 +39,8 @@ TEST(ServicesWiring, LockstepAsksGameTimeWhichSlotsMatter)
 	EXPECT_TRUE(NETgameQueuesHoldAtLeast(1)) << "a spectator's own game time does not hold the lock-step";
 	ingame.timeEveryoneIsInGame.reset();
 	selectedPlayer = 0;
-	NET_InitPlayers();
+	// The spectator seated by hand goes too: a re-initialisation of the seats keeps their spectator marks.
+	NET_InitPlayers(false, true);
 }
 
 TEST(ServicesWiring, UnitLimitsAndExperienceModifiersHaveTheirOwnersDefaults)
