@@ -51,6 +51,8 @@ STILL_LEAKING = [
      "checksum is not found as a desync"),
     (r"Interface\.WithNothingSelectedOpenGroundLeavesTheCursorAsTheFrameLeftIt",
      "after earlier tests (seed 90441) an own unit under the pointer does not give the select cursor"),
+    (r"Interface\.ARightClickOnAnotherHumansUnitNamesIt",
+     "after earlier tests (seed 90441) a right click on another human's unit drawn under the pointer names nothing"),
 ]
 
 LIMIT_SECONDS = 40 * 60
