@@ -107,6 +107,7 @@ int structureKindBonus(STRUCTURE_TYPE type)
 }
 
 std::vector<BASE_OBJECT *> nearbyObjects; // reused between searches
+uint64_t targetSearches = 0; // numbers each search, so that a candidate met twice in one is weighed once
 
 // The commander of a unit attacker that is led by one, else null.
 const DROID *commanderOf(const BASE_OBJECT *psAttacker)
@@ -575,10 +576,15 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 	BASE_OBJECT *psBest = nullptr;
 	int bestMod = 0;
 	AttackerWeighing weighing(psDroid, weaponSlot);
+	const uint64_t search = ++targetSearches;
 	if (const WEAPON_STATS *psStats = slotWeapon(psDroid, weaponSlot); psStats && !proj_Direct(psStats))
 	{
 		psBest = aiSearchSensorTargets(psDroid, weaponSlot, psStats, nullptr);
 		bestMod = psBest ? weighing.weigh(-1, psBest) : -1;
+		if (psBest)
+		{
+			psBest->weighedInSearch = search;
+		}
 	}
 	const bool electronic = electronicDroid(psDroid);
 	const unsigned layers = weaponLayers(psDroid, weaponSlot);
@@ -666,10 +672,14 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 			continue;
 		}
 		psLastAccepted = psCand;
-		if (psCand == psBest)
+		// A candidate an ally also points out comes twice. Weighed again it would not be taken: nothing its weight
+		// reads changes during the search, a weight at or under the threshold stays so as the best only rises, and
+		// one taken before was either kept or beaten.
+		if (psCand == psBest || psCand->weighedInSearch == search)
 		{
 			continue;
 		}
+		psCand->weighedInSearch = search;
 		const int newMod = weighing.weigh(bestMod, psCand);
 		if (newMod >= 0 && (newMod > bestMod || psBest == nullptr))
 		{

@@ -123,6 +123,7 @@ struct BASE_OBJECT : SIMPLE_OBJECT
 	uint8_t visible[MAX_PLAYERS] = {};
 	uint8_t seenInTick[MAX_PLAYERS];
 	uint32_t gridIndex = UINT32_MAX; // the object grid's insertion number for it this tick
+	uint64_t weighedInSearch = 0; // the last target search that weighed it (a search's own number, from 1)
 	uint32_t lastEmission = 0;
 	WEAPON_SUBCLASS lastHitSubClass = WSC_NUM_WEAPON_SUBCLASSES;
 	uint32_t timeLastHit = UINT32_MAX;
