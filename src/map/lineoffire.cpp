@@ -117,7 +117,8 @@ bool structureInBox(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, cons
 // target; with no surface in the line's box below the muzzle, and the line leaving the muzzle's tile, so may the
 // box's. With no surface in the box above the muzzle no gradient exceeds that of the highest surface at the full
 // distance, unless a wall heeded stands in the box. Empty when the walk must decide.
-std::optional<bool> directLineByHeightBounds(const Vector3i &origin, const BASE_OBJECT *psTarget, bool wallsBlock)
+std::optional<bool> directLineByHeightBounds(const Vector3i &origin, const BASE_OBJECT *psTarget, bool wallsBlock,
+                                             LineOfFireFrom::FirstTileFloor &firstTile)
 {
 	const int64_t dx = int64_t(psTarget->pos.x) - origin.x, dy = int64_t(psTarget->pos.y) - origin.y;
 	const int64_t distSq = dx * dx + dy * dy;
@@ -141,7 +142,11 @@ std::optional<bool> directLineByHeightBounds(const Vector3i &origin, const BASE_
 		// map_Intersect's tile: on a tile's left (top) edge, moving left (up), the tile before it.
 		const int32_t tileX = (origin.x >> TILE_SHIFT) - (dx < 0 && (origin.x & (TILE_UNITS - 1)) == 0 ? 1 : 0);
 		const int32_t tileY = (origin.y >> TILE_SHIFT) - (dy < 0 && (origin.y & (TILE_UNITS - 1)) == 0 ? 1 : 0);
-		if (hiddenOver(mapTileSquareLowestSurface(tileX, tileY)))
+		if (!firstTile.known || firstTile.x != tileX || firstTile.y != tileY)
+		{
+			firstTile = {true, tileX, tileY, mapTileSquareLowestSurface(tileX, tileY)};
+		}
+		if (hiddenOver(firstTile.lowest))
 		{
 			return false;
 		}
@@ -320,7 +325,7 @@ bool LineOfFireFrom::operator()(const BASE_OBJECT *psTarget)
 			return false;
 		}
 		const Vector3i &from = muzzle();
-		if (const std::optional<bool> settled = directLineByHeightBounds(from, psTarget, wallsBlock))
+		if (const std::optional<bool> settled = directLineByHeightBounds(from, psTarget, wallsBlock, firstTile))
 		{
 			return *settled;
 		}

@@ -22,6 +22,14 @@ public:
 	LineOfFireFrom(const BASE_OBJECT *psViewer, int weaponSlot, bool wallsBlock);
 	bool operator()(const BASE_OBJECT *psTarget);
 
+	// The lowest surface of the tile a line from the muzzle starts in, kept for the tile last asked about: the ground
+	// does not change while one viewer's lines are judged.
+	struct FirstTileFloor
+	{
+		bool known = false;
+		int32_t x = 0, y = 0, lowest = 0;
+	};
+
 private:
 	const Vector3i &muzzle();
 
@@ -33,4 +41,5 @@ private:
 	bool direct = false;
 	bool haveMuzzle = false;
 	Vector3i origin{};
+	FirstTileFloor firstTile;
 };
