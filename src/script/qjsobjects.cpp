@@ -262,14 +262,17 @@ int foldDroidType(DROID_TYPE type)
 // most scripts read two or three properties of each, so a conversion only stores values: which properties an
 // object has, in which order and of which kind, is prepared once for each kind of object (see SnapshotLayout), and
 // the engine asks the object for a property it does not hold itself (see the class below); the "weapons" array is
-// made once, when first read.
+// made once, when first read. A component's or weapon's id and name are kept as the number of its stats and made
+// into text when read: the stats' texts are written only when the stats load, before any script runs, and scripts
+// end before the stats go, so the text read is the one the conversion would have made.
 enum class Kind : uint8_t
 {
 	Int,
 	Unsigned,
 	Number,
 	Boolean,
-	Text, // an atom the snapshot owns
+	Text,      // an atom the snapshot owns
+	Component, // a component's id, made from its type and index when read
 	Weapons
 };
 
@@ -335,8 +338,8 @@ constexpr std::initializer_list<Field> DROID_REST_FIELDS = {{Prop::isRadarDetect
                                                             {Prop::droidType, Kind::Int},
                                                             {Prop::experience, Kind::Number},
                                                             {Prop::health, Kind::Number},
-                                                            {Prop::body, Kind::Text},
-                                                            {Prop::propulsion, Kind::Text},
+                                                            {Prop::body, Kind::Component},
+                                                            {Prop::propulsion, Kind::Component},
                                                             {Prop::armed, Kind::Int},
                                                             {Prop::weapons, Kind::Weapons},
                                                             {Prop::cargoSize, Kind::Int}};
@@ -367,10 +370,14 @@ struct ObjectSnapshot
 		double d;
 		bool b;
 		JSAtom atom;
+		struct
+		{
+			uint32_t type, index;
+		} part;
 	};
 	struct WeaponSlot
 	{
-		JSAtom fullname, id;
+		uint32_t nStat;
 		uint32_t lastFired;
 		int32_t armed;
 	};
@@ -415,14 +422,23 @@ struct ObjectSnapshot
 		{
 			JS_FreeAtomRT(rt, values()[layout->texts[i]].atom);
 		}
-		for (size_t i = 0; i < weaponCount; ++i)
-		{
-			JS_FreeAtomRT(rt, weaponSlots[i].fullname);
-			JS_FreeAtomRT(rt, weaponSlots[i].id);
-		}
 		JS_FreeValueRT(rt, weapons);
 		written = weaponCount = 0;
 		weapons = JS_UNDEFINED;
+	}
+
+	// A text of the game's stats as a string, from the context's texts (the exception marker, the engine's error
+	// pending, when the heap is full).
+	JSValue statsText(JSContext *ctx, const std::string &text) const
+	{
+		const JSAtom atom = textAtom(ctx, names ? &names->texts : nullptr, text.data(), text.size());
+		if (atom == JS_ATOM_NULL)
+		{
+			return JS_EXCEPTION;
+		}
+		JSValue value = JS_AtomToString(ctx, atom);
+		JS_FreeAtom(ctx, atom);
+		return value;
 	}
 
 	JSValue weaponArray(JSContext *ctx) const
@@ -441,9 +457,12 @@ struct ObjectSnapshot
 					failed = true;
 				}
 			};
-			define(Prop::fullname, JS_AtomToString(ctx, slot.fullname));
-			define(Prop::name, JS_AtomToString(ctx, slot.id));
-			define(Prop::id, JS_AtomToString(ctx, slot.id));
+			static const std::string none;
+			const WEAPON_STATS *stats = slot.nStat < asWeaponStats.size() ? &asWeaponStats[slot.nStat] : nullptr;
+			define(Prop::fullname, statsText(ctx, stats ? stats->name : none));
+			const JSValue id = statsText(ctx, stats ? stats->id : none);
+			define(Prop::name, JS_DupValue(ctx, id));
+			define(Prop::id, id);
 			define(Prop::lastFired, JS_NewUint32(ctx, slot.lastFired));
 			if (weaponsArmed)
 			{
@@ -483,6 +502,8 @@ struct ObjectSnapshot
 			return JS_NewBool(ctx, v.b);
 		case Kind::Text:
 			return JS_AtomToString(ctx, v.atom);
+		case Kind::Component:
+			return statsText(ctx, componentId(COMPONENT_TYPE(v.part.type), v.part.index));
 		case Kind::Weapons:
 			if (JS_IsUndefined(weapons))
 			{
@@ -539,6 +560,11 @@ public:
 		}
 	}
 	void text(Prop prop, const std::string &value) { text(prop, value.data(), value.size()); }
+	// A component's id: its text is made when a script reads it.
+	void component(Prop prop, COMPONENT_TYPE type, size_t index)
+	{
+		add(prop, Kind::Component).part = {uint32_t(type), uint32_t(index)};
+	}
 	void text(Prop prop, const char *data, size_t size) { textAs(prop, textAtom(ctx, texts(), data, size)); }
 	// A text that is no stats' own (a unit's name): kept among the texts of units, not of the stats.
 	void ownText(Prop prop, const char *data) { textAs(prop, textAtom(ctx, unitTexts(), data, std::strlen(data))); }
@@ -548,19 +574,8 @@ public:
 		s.weaponsArmed = withArmed;
 		for (uint32_t i = 0; i < psObj->numWeaps && i < MAX_WEAPONS; ++i)
 		{
-			const uint32_t nStat = psObj->asWeaps[i].nStat;
-			const WEAPON_STATS *stats = nStat < asWeaponStats.size() ? &asWeaponStats[nStat] : nullptr;
-			static const std::string none;
-			const std::string &fullname = stats ? stats->name : none, &id = stats ? stats->id : none;
 			ObjectSnapshot::WeaponSlot &slot = s.weaponSlots[s.weaponCount];
-			slot.fullname = textAtom(ctx, texts(), fullname.data(), fullname.size());
-			slot.id = slot.fullname == JS_ATOM_NULL ? JS_ATOM_NULL : textAtom(ctx, texts(), id.data(), id.size());
-			if (slot.id == JS_ATOM_NULL)
-			{
-				JS_FreeAtom(ctx, slot.fullname);
-				failed = true;
-				return;
-			}
+			slot.nStat = psObj->asWeaps[i].nStat;
 			slot.lastFired = psObj->asWeaps[i].lastFired;
 			slot.armed = withArmed ? calcDroidReloadState(psObj, &psObj->asWeaps[i], static_cast<int>(i)) : 0;
 			++s.weaponCount;
@@ -700,8 +715,8 @@ void writeDroid(SnapshotWriter &w, const DROID *psDroid)
 	w.integer(Prop::droidType, foldDroidType(psDroid->droidType));
 	w.number(Prop::experience, psDroid->experience / 65536.0);
 	w.number(Prop::health, psDroid->originalBody ? 100.0 / psDroid->originalBody * psDroid->body : 0.0);
-	w.text(Prop::body, componentId(COMP_BODY, psDroid->asBits[COMP_BODY]));
-	w.text(Prop::propulsion, componentId(COMP_PROPULSION, psDroid->asBits[COMP_PROPULSION]));
+	w.component(Prop::body, COMP_BODY, psDroid->asBits[COMP_BODY]);
+	w.component(Prop::propulsion, COMP_PROPULSION, psDroid->asBits[COMP_PROPULSION]);
 	w.integer(Prop::armed, 0);
 	w.weapons(psDroid, true);
 	w.integer(Prop::cargoSize, transporterSpaceRequired(psDroid));
