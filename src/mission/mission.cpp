@@ -322,6 +322,11 @@ void initMission()
 {
 	debug(LOG_SAVE, "*** Init Mission ***");
 	mission.type = LDS_NONE;
+	// How the last game ended goes with it: a save that does not say how its own game stands would otherwise load
+	// as that game's outcome, ending at its first frame and, networked, checking no peer's checksum.
+	setPlayerHasWon(false);
+	setPlayerHasLost(false);
+	setPendingGameOverResult(0);
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 	{
 		mission.apsStructLists[player].clear();

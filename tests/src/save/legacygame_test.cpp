@@ -2,6 +2,7 @@
 // version 39, read on their own and as the game file of a save that then loads.
 #include "levelstart_fixture.h"
 
+#include "src/control/launchstate.h"
 #include "src/data/levels.h"
 #include "src/data/modding.h"
 #include "src/data/searchpath.h"
@@ -813,6 +814,44 @@ TEST_F(LegacyGameFileTest, ASaveWhoseGameDataIsInAnOlderFormLoads)
 		EXPECT_EQ(saveGameVersion, c.version);
 		EXPECT_EQ(digest(), before);
 		EXPECT_FALSE(isGameTimeStopped());
+	}
+}
+
+// The game before a load ended won or lost, with its game-over screen still to come. A save that does not say how
+// its game stands (older than the outcome flags, or with bytes that are not flags) loads as a game still played:
+// marked over, it would end at its first frame, and a networked one would stop checking its peers' checksums.
+TEST_F(LegacyGameFileTest, ASaveThatDoesNotSayHowItsGameStandsLoadsNeitherWonNorLost)
+{
+	ASSERT_TRUE(saveGame("savegames/skirmish/Old.gam", GTYPE_SAVE_MIDMISSION));
+	auto doc = parseJsonFile("savegames/skirmish/Old/gam.json");
+	ASSERT_TRUE(doc.has_value());
+	ASSERT_TRUE(deserializeSaveGameData_json(*doc));
+	SAVE_GAME saved = savedGameData;
+	fs::remove(writeDir / "savegames/skirmish/Old/gam.json");
+	const std::vector<uint8_t> block34 = recordImage(saved);
+	saved.bPlayerHasWon = saved.bPlayerHasLost = 2;
+	const std::vector<uint8_t> notFlags = recordImage(saved);
+	struct Case
+	{
+		uint32_t version;
+		std::vector<uint8_t> data;
+	};
+	const Case cases[] = {{23, std::vector<uint8_t>(block34.begin(), block34.begin() + 6048)}, {34, notFlags}};
+	for (const Case &c : cases)
+	{
+		for (const bool won : {true, false})
+		{
+			SCOPED_TRACE(testing::Message() << "version " << c.version << (won ? ", won before" : ", lost before"));
+			setPlayerHasWon(won);
+			setPlayerHasLost(!won);
+			setPendingGameOverResult(won ? 1 : 2);
+			writeGameFile("savegames/skirmish/Old.gam", c.version, c.data);
+			ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Old.gam")));
+			EXPECT_EQ(saveGameVersion, c.version);
+			EXPECT_FALSE(hasPlayerWon());
+			EXPECT_FALSE(hasPlayerLost());
+			EXPECT_EQ(getPendingGameOverResult(), 0);
+		}
 	}
 }
 
