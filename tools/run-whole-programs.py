@@ -46,10 +46,6 @@ FRESH_PROCESS = [
 # Faults not yet mended: each test here passes alone and fails after others in one process, because the game does
 # not reset what an earlier test left. Each line says what goes wrong; remove a line once the reset is in.
 STILL_LEAKING = [
-    (r"Interface\.WithNothingSelectedOpenGroundLeavesTheCursorAsTheFrameLeftIt",
-     "after earlier tests (seed 90441) an own unit under the pointer does not give the select cursor"),
-    (r"Interface\.ARightClickOnAnotherHumansUnitNamesIt",
-     "after earlier tests (seed 90441) a right click on another human's unit drawn under the pointer names nothing"),
 ]
 
 LIMIT_SECONDS = 40 * 60

@@ -258,6 +258,9 @@ void widgReset()
 void widgShutdown()
 {
 	psClickDownWidgetScreen.reset();
+	// A widget the pointer was over may outlive its screen (a panel a game holds on to): the next start's world
+	// would take the pointer as over a widget until its first widget pass.
+	psMouseOverWidget.reset();
 	psMouseOverWidgetScreen.reset();
 	keyStates = {};
 	tooltipClearLines();
@@ -460,6 +463,16 @@ void widgUnregisterOverlayScreen(const std::shared_ptr<W_SCREEN> &psScreen)
 	if (overlaySet.count(psScreen) != 0)
 	{
 		overlaysToDelete.insert(psScreen);
+	}
+	// The screen stays listed until the next widget pass: till then the pointer is over none of its widgets, or
+	// the world under a closed screen would take no click.
+	if (const auto psOver = psMouseOverWidget.lock(); psOver != nullptr && psOver->screenPointer() == psScreen)
+	{
+		psMouseOverWidget.reset();
+	}
+	if (psMouseOverWidgetScreen == psScreen)
+	{
+		psMouseOverWidgetScreen.reset();
 	}
 }
 
