@@ -72,6 +72,9 @@ void transporterReset()
 {
 	psCurrTransporter = nullptr;
 	transporterOffWorld = false;
+	// The time is the game clock's, which starts again with each game: a late hour of the game before would keep
+	// the next game's player from hearing that his transporter is full.
+	lastNoRoomMessageTime = 0;
 }
 
 DROID *currentTransporter()
