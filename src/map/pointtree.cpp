@@ -227,9 +227,18 @@ void PointTree::buildCells()
 		level.columns = (maxX >> level.shift) - level.firstColumn + 1;
 		level.cells.assign(size_t(level.columns) * ((maxY >> level.shift) - level.firstRow + 1), {0, 0});
 	}
-	for (uint32_t i = 0; i < uint32_t(points.size()); ++i)
+	// Taken a stretch of points in one finest cell at a time (points in key order share cells in stretches): the
+	// stretch's points share every larger cell too, so each cell starts at its first point and ends after its last
+	// as it would point by point.
+	const uint32_t count = uint32_t(points.size());
+	for (uint32_t i = 0, next; i < count; i = next)
 	{
 		const uint32_t x = bias(insertedAt[i].x), y = bias(insertedAt[i].y);
+		for (next = i + 1; next < count && (bias(insertedAt[next].x) >> CELL_SHIFT) == (x >> CELL_SHIFT) &&
+		                   (bias(insertedAt[next].y) >> CELL_SHIFT) == (y >> CELL_SHIFT);
+		     ++next)
+		{
+		}
 		for (CellLevel &level : levels)
 		{
 			auto &cell = level.cells[size_t((y >> level.shift) - level.firstRow) * level.columns +
@@ -238,7 +247,7 @@ void PointTree::buildCells()
 			{
 				cell.first = i;
 			}
-			cell.second = i + 1;
+			cell.second = next;
 		}
 	}
 	cellColumns = uint32_t(columns);
