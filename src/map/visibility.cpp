@@ -58,12 +58,18 @@ TERRAIN_TILE *tileAt(int x, int y)
 }
 
 // Close sight (watchers) cannot be jammed; far sight (sensors) is cancelled by a jammer outside the alliance.
-[[gnu::always_inline]] inline void updateSensorBit(TERRAIN_TILE *psTile, unsigned player)
+// `allies` is the player's ally mask, read by a caller that changes only tiles once for all of them.
+[[gnu::always_inline]] inline void updateSensorBit(TERRAIN_TILE *psTile, unsigned player, PlayerMask allies)
 {
-	const bool seen = psTile->watchers[player] > 0 ||
-	                  (psTile->sensors[player] > 0 && (psTile->jammerBits & ~allyMask[player]) == 0);
+	const bool seen =
+	    psTile->watchers[player] > 0 || (psTile->sensors[player] > 0 && (psTile->jammerBits & ~allies) == 0);
 	const uint16_t bit = uint16_t(1u << player);
 	psTile->sensorBits = seen ? uint16_t(psTile->sensorBits | bit) : uint16_t(psTile->sensorBits & ~bit);
+}
+
+[[gnu::always_inline]] inline void updateSensorBit(TERRAIN_TILE *psTile, unsigned player)
+{
+	updateSensorBit(psTile, player, allyMask[player]);
 }
 
 int32_t ecmRangeOf(const BASE_OBJECT *psObj)
@@ -131,7 +137,7 @@ struct WaveSegment
 // four tiles of the viewer's tile, far sight beyond), both worked out once by the sweep.
 struct SeenTile
 {
-	uint32_t index;
+	uint32_t slot; // the tile's map index times two, plus one for close sight: its place in the watch stamps
 	WatchedTile watched;
 };
 
@@ -220,7 +226,8 @@ bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int3
 		}
 		if (visible)
 		{
-			seen.push_back({index, {uint8_t(x), uint8_t(y), uint8_t(w.dx * w.dx + w.dy * w.dy < 16 ? 1 : 0)}});
+			const uint8_t close = w.dx * w.dx + w.dy * w.dy < 16 ? 1 : 0;
+			seen.push_back({index * 2 + close, {uint8_t(x), uint8_t(y), close}});
 		}
 	}
 	return true;
@@ -415,77 +422,23 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	TERRAIN_TILE *const tiles = psMapTiles.get();
 	const size_t width = size_t(mapWidth), height = size_t(mapHeight);
 	std::vector<WatchedTile> &watched = psObj->watchedTiles;
-	// Otherwise only the difference between the old view and the new one changes the tiles' counts: a tile
-	// watched before and still watched keeps its count, as giving it up and taking it again would leave it.
-	// The old view's list; kept from call to call, so that the lists trade their memory instead of allocating.
-	static std::vector<WatchedTile> before;
-	before.clear();
-	const uint32_t watchedBefore = whole ? 0 : nextWatchStamps(width * height), stillWatched = watchedBefore + 1;
-	uint32_t *const stamps = watchStamps.data();
-	if (!whole)
-	{
-		before.swap(watched);
-		for (const WatchedTile &t : before)
-		{
-			if (t.x < width && t.y < height)
-			{
-				stamps[(size_t(t.x) + size_t(t.y) * width) * 2 + (t.type >= 1 ? 1 : 0)] = watchedBefore;
-			}
-		}
-	}
-	watched.resize(seen.size());
 	// Through plain pointers: the records are bytes, which the compiler must otherwise assume every store changes.
 	const SeenTile *const seenTiles = seen.data();
 	const size_t seenCount = seen.size();
-	WatchedTile *const out = watched.data();
-	size_t kept = 0;
-	for (size_t k = 0; k < seenCount; ++k)
+	// The tiles' counts: close sight (radar) at the record's kind 1, far sight otherwise.
+	auto countOf = [p](TERRAIN_TILE *psTile, uint32_t slot) -> uint16_t &
+	{ return (slot & 1) != 0 ? psTile->watchers[p] : psTile->sensors[p]; };
+	// The seen tiles whose counts are saturated, in table order: those are neither counted nor recorded, so that a
+	// later withdrawal cannot unbalance them.
+	static std::vector<size_t> saturated;
+	saturated.clear();
+	// A tile newly watched counts once more, unless its count is saturated.
+	auto take = [&](TERRAIN_TILE *psTile, uint16_t &tileCount, size_t k) __attribute__((always_inline))
 	{
-		if (k + SURFACE_LOOKAHEAD < seenCount)
-		{
-			const size_t at = seenTiles[k + SURFACE_LOOKAHEAD].index;
-			__builtin_prefetch(&tiles[at].tileExploredBits);
-			__builtin_prefetch(&tiles[at].sensors[p]);
-			if (!whole)
-			{
-				__builtin_prefetch(&stamps[at * 2]);
-			}
-		}
-		const WatchedTile t = seenTiles[k].watched;
-		const size_t index = seenTiles[k].index;
-		TERRAIN_TILE *psTile = &tiles[index];
-		psTile->tileExploredBits |= explored;
-		uint16_t &tileCount = t.type == 1 ? psTile->watchers[p] : psTile->sensors[p];
-		uint32_t *stamp = whole ? nullptr : &stamps[index * 2 + (t.type == 1 ? 1 : 0)];
-		if (stamp != nullptr && *stamp == watchedBefore)
-		{
-			*stamp = stillWatched;
-			if (tileCount == 0)
-			{
-				// Not counted although watched: as taking the view again would, it counts once now.
-				if (game.type != CAMPAIGN)
-				{
-					ASSERT(tileCount > 0, "No %s on watched tile (%d, %d)", t.type == 1 ? "radar" : "vision",
-					       int(t.x), int(t.y));
-				}
-				tileCount = 1;
-			}
-			if (jams)
-			{
-				if (psTile->jammers[p] == 0)
-				{
-					ASSERT(psTile->jammers[p] > 0, "Not jamming watched tile (%d, %d)", int(t.x), int(t.y));
-					psTile->jammers[p] = 1;
-				}
-				psTile->jammerBits |= jammerBit;
-			}
-			updateSensorBit(psTile, p);
-			out[kept++] = t;
-			continue;
-		}
 		if (tileCount == COUNT_MAX)
 		{
-			continue; // saturated: neither counted nor recorded, so a later withdrawal cannot unbalance it
+			saturated.push_back(k);
+			return;
 		}
 		++tileCount;
 		if (jams)
@@ -493,32 +446,145 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 			++psTile->jammers[p];
 			psTile->jammerBits |= jammerBit;
 		}
-		updateSensorBit(psTile, p);
-		out[kept++] = t;
-	}
-	watched.resize(kept);
-	// The tiles watched before and no longer.
-	for (const WatchedTile &t : before)
+		updateSensorBit(psTile, p, explored);
+	};
+	// The new view's records: every seen tile's but the saturated ones', in table order. Written after the tiles,
+	// in a loop of their own: a record is bytes, which the compiler must otherwise assume every store changes.
+	auto record = [&]
 	{
-		if (t.x >= width || t.y >= height)
+		watched.resize(seenCount - saturated.size());
+		WatchedTile *const out = watched.data();
+		if (saturated.empty())
 		{
-			continue;
+			for (size_t k = 0; k < seenCount; ++k)
+			{
+				out[k] = seenTiles[k].watched;
+			}
+			return;
 		}
-		const size_t index = size_t(t.x) + size_t(t.y) * width;
+		size_t kept = 0, next = 0;
+		for (size_t k = 0; k < seenCount; ++k)
+		{
+			if (next < saturated.size() && saturated[next] == k)
+			{
+				++next;
+				continue;
+			}
+			out[kept++] = seenTiles[k].watched;
+		}
+	};
+	if (whole)
+	{
+		for (size_t k = 0; k < seenCount; ++k)
+		{
+			if (k + SURFACE_LOOKAHEAD < seenCount)
+			{
+				const size_t at = seenTiles[k + SURFACE_LOOKAHEAD].slot >> 1;
+				__builtin_prefetch(&tiles[at].tileExploredBits);
+				__builtin_prefetch(&tiles[at].sensors[p]);
+			}
+			const uint32_t slot = seenTiles[k].slot;
+			TERRAIN_TILE *psTile = &tiles[slot >> 1];
+			psTile->tileExploredBits |= explored;
+			take(psTile, countOf(psTile, slot), k);
+		}
+		record();
+		return;
+	}
+	// Otherwise only the difference between the old view and the new one changes the tiles' counts: a tile
+	// watched before and still watched keeps its count, as giving it up and taking it again would leave it.
+	// The old view's list and its records' stamp places (none for a tile off the map); kept from call to call, so
+	// that the lists trade their memory instead of allocating.
+	static std::vector<WatchedTile> before;
+	static std::vector<uint32_t> beforeSlots;
+	constexpr uint32_t OFF_MAP = UINT32_MAX;
+	const uint32_t watchedBefore = nextWatchStamps(width * height), stillWatched = watchedBefore + 1;
+	uint32_t *const stamps = watchStamps.data();
+	before.clear();
+	before.swap(watched);
+	const size_t beforeCount = before.size();
+	beforeSlots.resize(beforeCount);
+	const WatchedTile *const old = before.data();
+	uint32_t *const oldSlots = beforeSlots.data();
+	for (size_t k = 0; k < beforeCount; ++k)
+	{
+		const WatchedTile t = old[k];
 		// A record of an unknown kind counts as close sight, as giving up the whole view takes it.
-		const bool close = t.type >= 1;
-		if (stamps[index * 2 + (close ? 1 : 0)] != watchedBefore)
+		const uint32_t slot = t.x < width && t.y < height
+		                          ? uint32_t((size_t(t.x) + size_t(t.y) * width) * 2 + (t.type >= 1 ? 1 : 0))
+		                          : OFF_MAP;
+		oldSlots[k] = slot;
+		if (slot != OFF_MAP)
+		{
+			stamps[slot] = watchedBefore;
+		}
+	}
+	auto update = [&](size_t k) __attribute__((always_inline))
+	{
+		const uint32_t slot = seenTiles[k].slot;
+		TERRAIN_TILE *psTile = &tiles[slot >> 1];
+		psTile->tileExploredBits |= explored;
+		uint16_t &tileCount = countOf(psTile, slot);
+		if (stamps[slot] != watchedBefore)
+		{
+			take(psTile, tileCount, k);
+			return;
+		}
+		stamps[slot] = stillWatched;
+		if (tileCount == 0)
+		{
+			// Not counted although watched: as taking the view again would, it counts once now.
+			if (game.type != CAMPAIGN)
+			{
+				ASSERT(tileCount > 0, "No %s on watched tile (%d, %d)", (slot & 1) != 0 ? "radar" : "vision",
+				       int(seenTiles[k].watched.x), int(seenTiles[k].watched.y));
+			}
+			tileCount = 1;
+		}
+		if (jams)
+		{
+			if (psTile->jammers[p] == 0)
+			{
+				ASSERT(psTile->jammers[p] > 0, "Not jamming watched tile (%d, %d)", int(seenTiles[k].watched.x),
+				       int(seenTiles[k].watched.y));
+				psTile->jammers[p] = 1;
+			}
+			psTile->jammerBits |= jammerBit;
+		}
+		updateSensorBit(psTile, p, explored);
+	};
+	// The tiles some entries ahead are asked for early, as in the sweep.
+	size_t k = 0;
+	for (; k + SURFACE_LOOKAHEAD < seenCount; ++k)
+	{
+		const uint32_t ahead = seenTiles[k + SURFACE_LOOKAHEAD].slot;
+		__builtin_prefetch(&tiles[ahead >> 1].tileExploredBits);
+		__builtin_prefetch(&tiles[ahead >> 1].sensors[p]);
+		__builtin_prefetch(&stamps[ahead]);
+		update(k);
+	}
+	for (; k < seenCount; ++k)
+	{
+		update(k);
+	}
+	record();
+	// The tiles watched before and no longer.
+	for (size_t k = 0; k < beforeCount; ++k)
+	{
+		const uint32_t slot = oldSlots[k];
+		if (slot == OFF_MAP || stamps[slot] != watchedBefore)
 		{
 			continue;
 		}
-		TERRAIN_TILE *psTile = &tiles[index];
+		const bool close = (slot & 1) != 0;
+		TERRAIN_TILE *psTile = &tiles[slot >> 1];
 		uint16_t *visionType = close ? psTile->watchers : psTile->sensors;
 		if (visionType[p] == 0)
 		{
 			if (game.type != CAMPAIGN)
 			{
-				ASSERT(visionType[p] > 0, "No %s on watched tile (%d, %d)", close ? "radar" : "vision", int(t.x),
-				       int(t.y));
+				ASSERT(visionType[p] > 0, "No %s on watched tile (%d, %d)", close ? "radar" : "vision", int(old[k].x),
+				       int(old[k].y));
 			}
 		}
 		else
@@ -529,14 +595,14 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 		{
 			if (psTile->jammers[p] == 0)
 			{
-				ASSERT(psTile->jammers[p] > 0, "Not jamming watched tile (%d, %d)", int(t.x), int(t.y));
+				ASSERT(psTile->jammers[p] > 0, "Not jamming watched tile (%d, %d)", int(old[k].x), int(old[k].y));
 			}
 			else if (--psTile->jammers[p] == 0)
 			{
 				psTile->jammerBits &= uint16_t(~(1u << p));
 			}
 		}
-		updateSensorBit(psTile, p);
+		updateSensorBit(psTile, p, explored);
 	}
 }
 
