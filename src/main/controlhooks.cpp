@@ -27,6 +27,7 @@ void installControlHooks()
 	hooks.triggerEvent = [](SCRIPT_TRIGGER trigger, BASE_OBJECT *psObj) { triggerEvent(trigger, psObj); };
 	hooks.triggerEventArea = [](DROID *psDroid) { triggerEventArea(psDroid); };
 	hooks.triggerEventSeen = [](BASE_OBJECT *psViewer, BASE_OBJECT *psSeen) { triggerEventSeen(psViewer, psSeen); };
+	hooks.sightingsWanted = [] { return sightingsWanted(); };
 	hooks.triggerEventPickup = [](FEATURE *psFeat, DROID *psDroid) { triggerEventPickup(psFeat, psDroid); };
 	hooks.triggerEventAttacked = [](BASE_OBJECT *psVictim, BASE_OBJECT *psAttacker, int lastHit)
 	{ triggerEventAttacked(psVictim, psAttacker, lastHit); };

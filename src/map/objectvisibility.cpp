@@ -407,6 +407,17 @@ void selfStep(BASE_OBJECT *psObj, const AllSeeing &allSeeing)
 	}
 }
 
+// Whether this tick's sightings go to game control: asked at the first sighting. When no script could take one as an
+// event, none of the tick's later ones can either: until a script runs, what makes a sighting an event stays as it
+// was, and nothing in the sight searches runs one.
+enum class Sightings : uint8_t
+{
+	NotAsked,
+	Told,
+	Untold
+};
+Sightings tickSightings = Sightings::NotAsked;
+
 void targetStep(BASE_OBJECT *psObj)
 {
 	const int32_t range = objSightRange(psObj);
@@ -420,7 +431,14 @@ void targetStep(BASE_OBJECT *psObj)
 		if (level > 0)
 		{
 			visMarkSeenBy(psSeen, psObj->player, uint8_t(level));
-			control::triggerEventSeen(psObj, psSeen);
+			if (tickSightings == Sightings::NotAsked)
+			{
+				tickSightings = control::sightingsWanted() ? Sightings::Told : Sightings::Untold;
+			}
+			if (tickSightings == Sightings::Told)
+			{
+				control::triggerEventSeen(psObj, psSeen);
+			}
 		}
 	}
 }
@@ -457,6 +475,7 @@ void visibilityTick()
 		selfStep(psFeature, allSeeing);
 	}
 
+	tickSightings = Sightings::NotAsked;
 	forEachUnitAndStructure(targetStep);
 
 	for (BASE_OBJECT *psSensor : apsSensorObjects)

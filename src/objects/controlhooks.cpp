@@ -26,6 +26,10 @@ void triggerEventSeen(BASE_OBJECT *psViewer, BASE_OBJECT *psSeen)
 {
 	tell(controlHooks().triggerEventSeen, psViewer, psSeen);
 }
+bool sightingsWanted()
+{
+	return ask(controlHooks().sightingsWanted, true);
+}
 void triggerEventPickup(FEATURE *psFeat, DROID *psDroid)
 {
 	tell(controlHooks().triggerEventPickup, psFeat, psDroid);

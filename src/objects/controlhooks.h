@@ -31,6 +31,8 @@ struct ControlHooks
 	std::function<void(SCRIPT_TRIGGER, BASE_OBJECT *)> triggerEvent;
 	std::function<void(DROID *)> triggerEventArea;
 	std::function<void(BASE_OBJECT *, BASE_OBJECT *)> triggerEventSeen;
+	// Whether a sighting told now could be an event to any script (false only when it plainly cannot be).
+	std::function<bool()> sightingsWanted;
 	std::function<void(FEATURE *, DROID *)> triggerEventPickup;
 	std::function<void(BASE_OBJECT *, BASE_OBJECT *, int)> triggerEventAttacked;
 	std::function<void(BASE_OBJECT *)> triggerEventDestroyed;
@@ -92,6 +94,9 @@ namespace control
 void triggerEvent(SCRIPT_TRIGGER trigger, BASE_OBJECT *psObj = nullptr);
 void triggerEventArea(DROID *psDroid);
 void triggerEventSeen(BASE_OBJECT *psViewer, BASE_OBJECT *psSeen);
+// Whether a sighting told now could be an event (yes, without game control to say no): when not, telling it does
+// nothing, and goes on doing nothing until a script runs.
+bool sightingsWanted();
 void triggerEventPickup(FEATURE *psFeat, DROID *psDroid);
 void triggerEventAttacked(BASE_OBJECT *psVictim, BASE_OBJECT *psAttacker, int lastHit);
 void triggerEventDestroyed(BASE_OBJECT *psVictim);

@@ -573,6 +573,12 @@ std::pair<bool, int> scripting_engine::seenLabelCheck(vxapi::scripting_instance 
 	return {foundObj, foundGroup ? groupId : 0};
 }
 
+bool scripting_engine::sightingsWanted() const
+{
+	// Before the scripts are ready every sighting still goes to triggerEventSeen, which says so.
+	return !scriptsAreReady() || !labels.empty();
+}
+
 bool scripting_engine::triggerEventSeen(BASE_OBJECT *psViewer, BASE_OBJECT *psSeen)
 {
 	ASSERT(scriptsAreReady(), "Scripts not initialized yet");
@@ -830,6 +836,11 @@ bool triggerEventArea(DROID *psDroid)
 bool triggerEventSeen(BASE_OBJECT *psViewer, BASE_OBJECT *psSeen)
 {
 	return scripting_engine::instance().triggerEventSeen(psViewer, psSeen);
+}
+
+bool sightingsWanted()
+{
+	return scripting_engine::instance().sightingsWanted();
 }
 
 bool loadLabels(const char *filename, const std::unordered_map<uint32_t, uint32_t> &fixedMapToGeneratedId,

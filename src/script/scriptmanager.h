@@ -217,6 +217,8 @@ public:
 	std::pair<bool, int> seenLabelCheck(vxapi::scripting_instance *instance, const BASE_OBJECT *seen,
 	                                    const BASE_OBJECT *viewer);
 	bool triggerEventSeen(BASE_OBJECT *psViewer, BASE_OBJECT *psSeen);
+	// Whether triggerEventSeen would do anything now: only a label makes a sighting an event.
+	bool sightingsWanted() const;
 	bool loadLabels(const char *filename, const std::unordered_map<uint32_t, uint32_t> &fixedMapToGeneratedId,
 	                const std::unordered_map<uint32_t, uint32_t> *perPlayerIdRemap, bool fromSaveGame);
 	bool writeLabels(const char *filename);
@@ -283,6 +285,7 @@ bool loadScriptStates(const char *filename);
 // Labels for the game.
 bool triggerEventArea(DROID *psDroid);
 bool triggerEventSeen(BASE_OBJECT *psViewer, BASE_OBJECT *psSeen);
+bool sightingsWanted();
 bool loadLabels(const char *filename, const std::unordered_map<uint32_t, uint32_t> &fixedMapToGeneratedId,
                 const std::unordered_map<uint32_t, uint32_t> *perPlayerIdRemap, bool fromSaveGame);
 bool writeLabels(const char *filename);
