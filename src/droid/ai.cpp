@@ -581,10 +581,6 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 	{
 		psBest = aiSearchSensorTargets(psDroid, weaponSlot, psStats, nullptr);
 		bestMod = psBest ? weighing.weigh(-1, psBest) : -1;
-		if (psBest)
-		{
-			psBest->weighedInSearch = search;
-		}
 	}
 	const bool electronic = electronicDroid(psDroid);
 	const unsigned layers = weaponLayers(psDroid, weaponSlot);
@@ -629,6 +625,12 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 			{
 				continue;
 			}
+		}
+		// A unit or structure weighed already in this search passed every test below then and passes them again.
+		if (psCand->weighedInSearch == search && psCand->type != OBJ_FEATURE)
+		{
+			psLastAccepted = psCand;
+			continue;
 		}
 		if (psCand == psDroid || (psCand->type != OBJ_DROID && psCand->type != OBJ_STRUCTURE &&
 		                          psCand->type != OBJ_FEATURE) ||
