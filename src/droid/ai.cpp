@@ -296,9 +296,9 @@ void aiObjectAddExpectedDamage(BASE_OBJECT *psObj, int damage, bool direct)
 namespace
 {
 // What weighing targets needs of the attacker's slot, worked out once for all the candidates of a search, at the first
-// candidate that needs it: nothing a weighing reads of the attacker (its weapon and upgrades, sensor, group, place
-// and muzzle) changes while they are weighed, and every part is worked out as the weighing of one target works it
-// out.
+// candidate that needs it: nothing a weighing reads of the attacker (its weapon and upgrades, sensor, group, place,
+// muzzle and what its sight depends on) changes while they are weighed, and every part is worked out as the weighing
+// of one target works it out.
 class AttackerWeighing
 {
 public:
@@ -335,6 +335,14 @@ private:
 		}
 		return psCommander;
 	}
+	const SightFrom &sight()
+	{
+		if (!sightFrom)
+		{
+			sightFrom.emplace(psAttacker);
+		}
+		return *sightFrom;
+	}
 	LineOfFireFrom &directLine()
 	{
 		if (!line)
@@ -355,6 +363,7 @@ private:
 	WEAPON_EFFECT effect = WE_NUMEFFECTS;
 	bool commanderKnown = false;
 	const DROID *psCommander = nullptr;
+	std::optional<SightFrom> sightFrom;
 	std::optional<LineOfFireFrom> line;
 };
 
@@ -431,7 +440,7 @@ int AttackerWeighing::weigh(int threshold, const BASE_OBJECT *psTarget)
 	// The visibility test below only lowers a weight that is not negative; a direct weapon's weight already at or
 	// under the threshold gives the same result without it, unless the commander's bonus may still raise it.
 	const bool underThreshold = direct && psCommander == nullptr && weight >= 0 && weight <= threshold;
-	if (!underThreshold && visibleObject(psAttacker, psTarget, true) == 0)
+	if (!underThreshold && sight()(psTarget, true) == 0)
 	{
 		weight /= 10;
 	}

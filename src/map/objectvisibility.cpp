@@ -197,6 +197,57 @@ int32_t sightRangeAgainst(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarg
 }
 } // namespace
 
+namespace
+{
+// The sighting once the viewer passed its own tests: the target's tile, aircraft and radar. Whether the viewer flies
+// and detects radar are asked only where the answer needs them.
+template <typename ViewerFlies, typename ViewerDetectsRadar>
+unsigned sightOfTarget(const BASE_OBJECT *psViewer, ViewerFlies &&viewerFlies, ViewerDetectsRadar &&viewerDetectsRadar,
+                       const BASE_OBJECT *psTarget, bool wallsBlock)
+{
+	// The sight range and the distance (neither has any effect of its own) matter only to aircraft on either end and
+	// to radar detection: most sightings are settled by the target's tile without them.
+	const int32_t dx = psTarget->pos.x - psViewer->pos.x, dy = psTarget->pos.y - psViewer->pos.y;
+	if (dx == 0 && dy == 0)
+	{
+		return 255; // the distance is 0
+	}
+	if ((isVtolDroid(psTarget) || viewerFlies()) && iHypotenuse(dx, dy) < sightRangeAgainst(psViewer, psTarget))
+	{
+		return 255;
+	}
+
+	// The walls on the ray matter only to the wall search: what is seen comes from the tiles' counts below.
+	if (wallSearch.enabled)
+	{
+		LosData help{wallsBlock, {map_coord(psTarget->pos.x), map_coord(psTarget->pos.y)}, 0, {}, false};
+		rayCast({psViewer->pos.x, psViewer->pos.y}, {psTarget->pos.x, psTarget->pos.y}, rayLOSCallback, &help);
+		wallSearch.count = help.numWalls;
+		wallSearch.position = help.wall;
+	}
+
+	const TERRAIN_TILE *psTile = mapTile(map_coord(psTarget->pos.x), map_coord(psTarget->pos.y));
+	const unsigned p = psViewer->player;
+	const bool watched = psTile->watchers[p] > 0;
+	const bool sensed = psTile->sensors[p] > 0;
+	const bool jammed = (psTile->jammerBits & ~allyMask[p]) != 0;
+	if (watched || (sensed && !jammed))
+	{
+		return 255;
+	}
+	if (sensed)
+	{
+		return 127; // jammed radar contact
+	}
+	if (viewerDetectsRadar() && objActiveRadar(psTarget) != nullptr &&
+	    int64_t(iHypotenuse(dx, dy)) < int64_t(sightRangeAgainst(psViewer, psTarget)) * 10)
+	{
+		return 127;
+	}
+	return 0;
+}
+} // namespace
+
 unsigned visibleObject(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, bool wallsBlock)
 {
 	ASSERT_OR_RETURN(0, psViewer != nullptr, "Invalid viewer pointer!");
@@ -237,46 +288,53 @@ unsigned visibleObject(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget,
 	{
 		return 0;
 	}
-	// The sight range and the distance (neither has any effect of its own) matter only to aircraft on either end and
-	// to radar detection: most sightings are settled by the target's tile without them.
-	const int32_t dx = psTarget->pos.x - psViewer->pos.x, dy = psTarget->pos.y - psViewer->pos.y;
-	if (dx == 0 && dy == 0)
+	return sightOfTarget(
+	    psViewer, [psViewer]() { return isVtolDroid(psViewer); }, [psViewer]() { return objHasRadarDetector(psViewer); },
+	    psTarget, wallsBlock);
+}
+
+SightFrom::SightFrom(const BASE_OBJECT *psViewer) : psViewer(psViewer)
+{
+	// Any other viewer is answered by visibleObject itself, warnings and all.
+	if (psViewer == nullptr || posOffMap(psViewer->pos) || psViewer->player >= MAX_PLAYERS)
 	{
-		return 255; // the distance is 0
+		return;
 	}
-	if ((isVtolDroid(psTarget) || isVtolDroid(psViewer)) && iHypotenuse(dx, dy) < sightRangeAgainst(psViewer, psTarget))
+	if (psViewer->type == OBJ_STRUCTURE)
+	{
+		const auto *psStruct = static_cast<const STRUCTURE *>(psViewer);
+		const STRUCTURE_STATS *psStats = psStruct->pStructureType;
+		if (psStruct->status != STATUS_BUILT || (psStats != nullptr && isWallKind(psStats->type)))
+		{
+			return;
+		}
+		psCounterBatteryTarget = hasCounterBatterySensor(psStruct) ? psStruct->psTarget[0] : nullptr;
+	}
+	else if (psViewer->type == OBJ_DROID)
+	{
+		const auto *psDroid = static_cast<const DROID *>(psViewer);
+		psCounterBatteryTarget = droidIsCBSensor(psDroid) ? psDroid->order.psObj : nullptr;
+	}
+	else
+	{
+		return;
+	}
+	plain = true;
+	viewer = {isVtolDroid(psViewer), objHasRadarDetector(psViewer)};
+}
+
+unsigned SightFrom::operator()(const BASE_OBJECT *psTarget, bool wallsBlock) const
+{
+	if (!plain || wallSearch.enabled || psTarget == nullptr || posOffMap(psTarget->pos))
+	{
+		return visibleObject(psViewer, psTarget, wallsBlock);
+	}
+	if (psTarget == psCounterBatteryTarget)
 	{
 		return 255;
 	}
-
-	// The walls on the ray matter only to the wall search: what is seen comes from the tiles' counts below.
-	if (wallSearch.enabled)
-	{
-		LosData help{wallsBlock, {map_coord(psTarget->pos.x), map_coord(psTarget->pos.y)}, 0, {}, false};
-		rayCast({psViewer->pos.x, psViewer->pos.y}, {psTarget->pos.x, psTarget->pos.y}, rayLOSCallback, &help);
-		wallSearch.count = help.numWalls;
-		wallSearch.position = help.wall;
-	}
-
-	const TERRAIN_TILE *psTile = mapTile(map_coord(psTarget->pos.x), map_coord(psTarget->pos.y));
-	const unsigned p = psViewer->player;
-	const bool watched = psTile->watchers[p] > 0;
-	const bool sensed = psTile->sensors[p] > 0;
-	const bool jammed = (psTile->jammerBits & ~allyMask[p]) != 0;
-	if (watched || (sensed && !jammed))
-	{
-		return 255;
-	}
-	if (sensed)
-	{
-		return 127; // jammed radar contact
-	}
-	if (objHasRadarDetector(psViewer) && objActiveRadar(psTarget) != nullptr &&
-	    int64_t(iHypotenuse(dx, dy)) < int64_t(sightRangeAgainst(psViewer, psTarget)) * 10)
-	{
-		return 127;
-	}
-	return 0;
+	return sightOfTarget(
+	    psViewer, [this]() { return viewer.vtol; }, [this]() { return viewer.radarDetector; }, psTarget, wallsBlock);
 }
 
 STRUCTURE *findBlockingWall(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget)

@@ -58,6 +58,27 @@ void visUpdateLevelStep();
 void visibilityTick();
 // How well the viewer sees the target: 0, 127 (a radar blip) or 255.
 unsigned visibleObject(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget, bool wallsBlock);
+// visibleObject of one viewer at target after target, while the viewer stays as it is: what the answer reads of the
+// viewer alone is worked out once, when made.
+class SightFrom
+{
+public:
+	explicit SightFrom(const BASE_OBJECT *psViewer);
+	unsigned operator()(const BASE_OBJECT *psTarget, bool wallsBlock) const;
+
+	// What the sighting of a target reads of the viewer.
+	struct Viewer
+	{
+		bool vtol = false;
+		bool radarDetector = false;
+	};
+
+private:
+	const BASE_OBJECT *psViewer;
+	bool plain = false; // on the map, of a playing player, a unit or a built structure that is no wall
+	const BASE_OBJECT *psCounterBatteryTarget = nullptr;
+	Viewer viewer;
+};
 // The wall nearest the target that stands on the viewer's line of sight, or null.
 STRUCTURE *findBlockingWall(const BASE_OBJECT *psViewer, const BASE_OBJECT *psTarget);
 void processVisibilityLevel(BASE_OBJECT *psObj, bool &addedMessage);
