@@ -466,7 +466,7 @@ int AttackerWeighing::weigh(int threshold, const BASE_OBJECT *psTarget)
 	{
 		return weight < 0 ? int(weight) : 0;
 	}
-	if (direct && !directLine()(psTarget))
+	if (direct && !directLine()(psTarget, dist))
 	{
 		weight /= 4;
 	}
@@ -597,6 +597,14 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 	    std::min<int64_t>(int64_t(aiDroidRange(psDroid, weaponSlot)) + extraRange, objSensorRange(psDroid) + 768);
 	gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, uint32_t(std::max<int64_t>(radius, 0)), nearbyObjects);
 	const bool frustrated = psDroid->lastFrustratedTime != 0 && gameTime - psDroid->lastFrustratedTime < 10000;
+	// Who stands with the unit, read once: no alliance changes during the search.
+	bool alliedSlots[MAX_PLAYER_SLOTS];
+	for (unsigned player = 0; player < MAX_PLAYER_SLOTS; ++player)
+	{
+		alliedSlots[player] = alliedPlayers(player, psDroid->player);
+	}
+	const auto alliedWithUnit = [&](unsigned player)
+	{ return player < MAX_PLAYER_SLOTS ? alliedSlots[player] : alliedPlayers(player, psDroid->player); };
 	const BASE_OBJECT *psLastAccepted = nullptr;
 	for (BASE_OBJECT *psObj : nearbyObjects)
 	{
@@ -605,7 +613,7 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 			continue;
 		}
 		BASE_OBJECT *psCand = psObj;
-		if (alliedPlayers(psObj->player, psDroid->player))
+		if (alliedWithUnit(psObj->player))
 		{
 			// Allies point out what they are shooting at.
 			if (!fullyVisible(psObj, psDroid->player))
@@ -643,7 +651,7 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 		}
 		if (psCand == psDroid || (psCand->type != OBJ_DROID && psCand->type != OBJ_STRUCTURE &&
 		                          psCand->type != OBJ_FEATURE) ||
-		    !fullyVisible(psCand, psDroid->player) || alliedPlayers(psCand->player, psDroid->player) ||
+		    !fullyVisible(psCand, psDroid->player) || alliedWithUnit(psCand->player) ||
 		    !layersCanTarget(layers, psCand) || distSq(psDroid, psCand) >= radius * radius)
 		{
 			continue;

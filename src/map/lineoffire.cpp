@@ -317,7 +317,16 @@ bool LineOfFireFrom::operator()(const BASE_OBJECT *psTarget)
 		return false; // told when made
 	}
 	ASSERT_OR_RETURN(false, psTarget != nullptr, "Invalid target pointer!");
-	const int64_t dist = iHypotenuse(psTarget->pos.x - psViewer->pos.x, psTarget->pos.y - psViewer->pos.y);
+	return (*this)(psTarget, iHypotenuse(psTarget->pos.x - psViewer->pos.x, psTarget->pos.y - psViewer->pos.y));
+}
+
+bool LineOfFireFrom::operator()(const BASE_OBJECT *psTarget, int64_t dist)
+{
+	if (psStats == nullptr)
+	{
+		return false; // told when made
+	}
+	ASSERT_OR_RETURN(false, psTarget != nullptr, "Invalid target pointer!");
 	if (direct)
 	{
 		if (range < dist)

@@ -21,6 +21,8 @@ class LineOfFireFrom
 public:
 	LineOfFireFrom(const BASE_OBJECT *psViewer, int weaponSlot, bool wallsBlock);
 	bool operator()(const BASE_OBJECT *psTarget);
+	// The same, given the ground distance from the viewer to the target as iHypotenuse takes it.
+	bool operator()(const BASE_OBJECT *psTarget, int64_t dist);
 
 	// The lowest surface of the tile a line from the muzzle starts in, kept for the tile last asked about: the ground
 	// does not change while one viewer's lines are judged.
