@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "lib/gamelib/gtime.h"
 #include "map/astar.h"
+#include "objects/droid.h"
 
-struct DROID;
 struct BASE_OBJECT;
 
 bool moveDroidToWithFormation(DROID *psDroid, int32_t x, int32_t y, FPATH_MOVETYPE moveType);
@@ -39,8 +40,38 @@ void moveUpdateVtolModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir);
 void moveUpdatePersonModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir);
 void moveUpdateCyborgModel(DROID *psDroid, int32_t aimSpeed, uint16_t aimDir);
 
-// Collision radius of a unit, structure or feature.
-int32_t moveObjRadius(const BASE_OBJECT *psObj);
+// Collision radius of a unit, structure or feature. Steering and sliding ask it of every neighbour, so a unit's by
+// its kind and body size is answered here, the rest (a body of no size, structures, features) from the shape.
+int32_t moveObjRadiusOfShape(const BASE_OBJECT *psObj);
+inline int32_t moveObjRadius(const BASE_OBJECT *psObj)
+{
+	if (psObj->type == OBJ_DROID)
+	{
+		const DROID *psDroid = static_cast<const DROID *>(psObj);
+		if (psDroid->droidType == DROID_PERSON)
+		{
+			return 20;
+		}
+		if (psDroid->isCyborg())
+		{
+			return 30;
+		}
+		switch (psDroid->getBodyStats()->size)
+		{
+		case SIZE_LIGHT:
+			return 40;
+		case SIZE_MEDIUM:
+			return 50;
+		case SIZE_HEAVY:
+			return 60;
+		case SIZE_SUPER_HEAVY:
+			return 130;
+		default:
+			break;
+		}
+	}
+	return moveObjRadiusOfShape(psObj);
+}
 // The objects within 512 units of the unit that a unit driving at the velocity (vx, vy) this tick could touch, copied
 // so that later grid queries cannot change the list; valid until the next call or steering search. Every unit that
 // the slide or the crushing of people could act on is in it, in the order of the whole 512-unit search; others may be
@@ -51,8 +82,18 @@ void moveCalcDroidSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, const std::v
 void moveCalcBlockingSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, uint16_t wantedDir, uint16_t *pSlideDir);
 // Makes an idle unit step aside from a push in the given direction.
 void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY);
-// Whether the unit has been stuck long enough to give up; may reroute it.
-bool moveBlocked(DROID *psDroid);
+// Whether the unit has been stuck long enough to give up; may reroute it. Neighbours' steering asks this of every
+// unit near them each tick, and mostly of units with no bump recorded, so that answer is given here.
+bool moveBlockedSinceBump(DROID *psDroid);
+inline bool moveBlocked(DROID *psDroid)
+{
+	const MOVE_CONTROL &m = psDroid->sMove;
+	if (m.bumpTime == 0 || m.bumpTime > gameTime)
+	{
+		return false;
+	}
+	return moveBlockedSinceBump(psDroid);
+}
 void moveUpdateDroidPos(DROID *psDroid, int32_t vx, int32_t vy);
 void moveOpenAlliedGate(DROID *psDroid, int32_t tx, int32_t ty);
 // After the tick's motion: the start, shut-down or move sound of a unit the local player sees.

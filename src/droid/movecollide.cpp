@@ -82,36 +82,12 @@ bool blocking(int32_t tx, int32_t ty, PROPULSION_TYPE propulsion)
 }
 } // namespace
 
-int32_t moveObjRadius(const BASE_OBJECT *psObj)
+int32_t moveObjRadiusOfShape(const BASE_OBJECT *psObj)
 {
 	switch (psObj->type)
 	{
-	case OBJ_DROID:
-	{
-		const DROID *psDroid = static_cast<const DROID *>(psObj);
-		if (psDroid->droidType == DROID_PERSON)
-		{
-			return 20;
-		}
-		if (psDroid->isCyborg())
-		{
-			return 30;
-		}
-		const BODY_STATS *psBody = psDroid->getBodyStats();
-		switch (psBody ? psBody->size : SIZE_NUM)
-		{
-		case SIZE_LIGHT:
-			return 40;
-		case SIZE_MEDIUM:
-			return 50;
-		case SIZE_HEAVY:
-			return 60;
-		case SIZE_SUPER_HEAVY:
-			return 130;
-		default:
-			return psObj->sDisplay.imd ? psObj->sDisplay.imd->sphereRadius : 0;
-		}
-	}
+	case OBJ_DROID: // a body of none of the sizes moveObjRadius knows
+		return psObj->sDisplay.imd ? psObj->sDisplay.imd->sphereRadius : 0;
 	case OBJ_STRUCTURE:
 	case OBJ_FEATURE:
 		return psObj->sDisplay.imd ? psObj->sDisplay.imd->sphereRadius / 2 : 0;
@@ -451,13 +427,10 @@ void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY)
 	formationLeaveAny(psDroid);
 }
 
-bool moveBlocked(DROID *psDroid)
+// A bump is recorded, and not after now (see moveBlocked).
+bool moveBlockedSinceBump(DROID *psDroid)
 {
 	MOVE_CONTROL &m = psDroid->sMove;
-	if (m.bumpTime == 0 || m.bumpTime > gameTime)
-	{
-		return false;
-	}
 	const int32_t turned = std::abs(int32_t(int16_t(uint16_t(psDroid->rot.direction - m.bumpDir))));
 	const int64_t dx = int64_t(psDroid->pos.x) - m.bumpPosition.x, dy = int64_t(psDroid->pos.y) - m.bumpPosition.y;
 	if (turned > 16384 || dx * dx + dy * dy > 4096)

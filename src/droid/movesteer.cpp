@@ -146,40 +146,51 @@ ObstacleMotion unblockedMotionOf(const MotionInputs &in)
 	return obstacleMotionOf({(velocity.x + wish.x) / 2, (velocity.y + wish.y) / 2});
 }
 
-const ObstacleMotion &keptUnblockedMotionOf(uint32_t id, const MotionInputs &in)
+struct KeptMotion
 {
-	struct Slot
-	{
-		bool filled = false;
-		MotionInputs in;
-		ObstacleMotion motion;
-	};
-	constexpr size_t SLOTS = 8192;
-	static std::vector<Slot> slots(SLOTS);
-	Slot &slot = slots[id % SLOTS];
+	bool filled = false;
+	MotionInputs in;
+	ObstacleMotion motion;
+};
+constexpr size_t KEPT_MOTIONS = 8192;
+KeptMotion keptMotions[KEPT_MOTIONS];
+
+[[gnu::noinline]] const ObstacleMotion &refreshKeptMotion(KeptMotion &slot, const MotionInputs &in)
+{
+	slot = {true, in, unblockedMotionOf(in)};
+	return slot.motion;
+}
+
+// Each unit near another is judged as an obstacle in every tick, so the usual answer, a kept one, is worked out where
+// it is asked.
+inline const ObstacleMotion &keptUnblockedMotionOf(uint32_t id, const MotionInputs &in)
+{
+	KeptMotion &slot = keptMotions[id % KEPT_MOTIONS];
 	if (!slot.filled || !(slot.in == in))
 	{
-		slot = {true, in, unblockedMotionOf(in)};
+		return refreshKeptMotion(slot, in);
 	}
 	return slot.motion;
 }
 
+[[gnu::noinline]] ObstacleMotion blockedMotionOf(uint16_t moveDir, int32_t speed)
+{
+	return obstacleMotionOf({iSineR(moveDir, speed) / 2, iCosineR(moveDir, speed) / 2});
+}
+
 // How another unit moves: half its velocity when it is blocked, else half of velocity plus wish.
-ObstacleMotion estimateObstacleMotion(DROID *psOther)
+inline ObstacleMotion estimateObstacleMotion(DROID *psOther)
 {
 	const MOVE_CONTROL &m = psOther->sMove;
-	const MotionInputs before{m.moveDirection, m.moveSpeed, m.moveTarget, {psOther->pos.x, psOther->pos.y}, 0};
+	const uint16_t moveDir = m.moveDirection;
+	const int32_t speed = m.moveSpeed;
 	if (moveBlocked(psOther))
 	{
-		const Vector2i c{iSineR(before.moveDir, before.speed), iCosineR(before.moveDir, before.speed)};
-		return obstacleMotionOf({c.x / 2, c.y / 2});
+		return blockedMotionOf(moveDir, speed);
 	}
 	// Rerouting a unit leaves its position and current target alone, so the wish may be taken afterwards; the
 	// velocity stays the one from before the check.
-	MotionInputs in = before;
-	in.target = m.moveTarget;
-	in.position = {psOther->pos.x, psOther->pos.y};
-	in.maxSpeed = maxSpeedOf(psOther);
+	const MotionInputs in{moveDir, speed, m.moveTarget, {psOther->pos.x, psOther->pos.y}, maxSpeedOf(psOther)};
 	return keptUnblockedMotionOf(psOther->id, in);
 }
 } // namespace
