@@ -52,16 +52,14 @@ void stopAtEnd(DROID *psDroid)
 struct RayBlock
 {
 	PROPULSION_TYPE propulsion;
-	Vector2i start, end;
+	int32_t startX, startY, endX, endY; // tiles
 	bool blocked = false;
 };
 
-bool rayTileCheck(Vector2i point, void *data)
+bool rayTileCheck(int32_t tx, int32_t ty, void *data)
 {
 	RayBlock &r = *static_cast<RayBlock *>(data);
-	const int32_t tx = map_coord(point.x), ty = map_coord(point.y);
-	if ((tx == map_coord(r.start.x) && ty == map_coord(r.start.y)) ||
-	    (tx == map_coord(r.end.x) && ty == map_coord(r.end.y)))
+	if ((tx == r.startX && ty == r.startY) || (tx == r.endX && ty == r.endY))
 	{
 		return true;
 	}
@@ -75,8 +73,9 @@ bool rayTileCheck(Vector2i point, void *data)
 
 bool pointVisible(const DROID *psDroid, Vector2i p)
 {
-	RayBlock r{droidPropulsionType(psDroid), {psDroid->pos.x, psDroid->pos.y}, p};
-	rayCast(r.start, p, rayTileCheck, &r);
+	const Vector2i start{psDroid->pos.x, psDroid->pos.y};
+	RayBlock r{droidPropulsionType(psDroid), map_coord(start.x), map_coord(start.y), map_coord(p.x), map_coord(p.y)};
+	rayCastTiles(start, p, rayTileCheck, &r);
 	return !r.blocked;
 }
 

@@ -12,3 +12,6 @@ using RayTileCallback = bool (*)(Vector2i point, void *data);
 
 void rayCast(Vector2i src, Vector2i dst, RayCallback callback, void *data);
 void rayCast(Vector2i src, Vector2i dst, RayTileCallback callback, void *data);
+// Only the tile of each point, for a walk that looks at nothing else: the same tiles in the same order.
+using RayTilesCallback = bool (*)(int32_t tx, int32_t ty, void *data);
+void rayCastTiles(Vector2i src, Vector2i dst, RayTilesCallback callback, void *data);

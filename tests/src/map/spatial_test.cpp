@@ -285,6 +285,11 @@ bool recordTile(Vector2i p, void *data)
 	static_cast<std::vector<Vector2i> *>(data)->push_back(p);
 	return true;
 }
+bool recordTileOnly(int32_t tx, int32_t ty, void *data)
+{
+	static_cast<std::vector<Vector2i> *>(data)->push_back({tx, ty});
+	return true;
+}
 } // namespace
 
 TEST_F(MapTest, RayCastVisitsEachTileOnce)
@@ -314,19 +319,24 @@ TEST_F(MapTest, RayCastVisitsEachTileOnce)
 		EXPECT_GT(v[i].d, v[i - 1].d);
 	}
 
-	// A walk that takes no distances visits the same points.
+	// A walk that takes no distances visits the same points, and one that takes only tiles their tiles.
 	const std::pair<Vector2i, Vector2i> rays[] = {
-	    {{300, 300}, {300, 300}}, {{150, 200}, {600, 200}}, {{500, 500}, {2000, 600}}, {{900, 100}, {100, 700}}};
+	    {{300, 300}, {300, 300}}, {{150, 200}, {600, 200}}, {{500, 500}, {2000, 600}}, {{900, 100}, {100, 700}},
+	    {{1000, 1000}, {20, 30}},  {{64, 900}, {1000, 10}},  {{700, 300}, {-300, 420}}, {{200, 600}, {260, -500}},
+	    {{256, 256}, {768, 768}},  {{640, 130}, {641, 1020}}};
 	for (const auto &[from, to] : rays)
 	{
 		v.clear();
 		rayCast(from, to, record, &v);
-		std::vector<Vector2i> tiles;
-		rayCast(from, to, recordTile, &tiles);
+		std::vector<Vector2i> points, tiles;
+		rayCast(from, to, recordTile, &points);
+		rayCastTiles(from, to, recordTileOnly, &tiles);
+		ASSERT_EQ(points.size(), v.size()) << from.x << "," << from.y;
 		ASSERT_EQ(tiles.size(), v.size()) << from.x << "," << from.y;
 		for (size_t i = 0; i < v.size(); ++i)
 		{
-			EXPECT_EQ(tiles[i], v[i].p) << i;
+			EXPECT_EQ(points[i], v[i].p) << i;
+			EXPECT_EQ(tiles[i], (Vector2i{map_coord(v[i].p.x), map_coord(v[i].p.y)})) << i;
 		}
 	}
 
