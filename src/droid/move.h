@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "lib/gamelib/gtime.h"
@@ -83,16 +84,31 @@ void moveCalcBlockingSlide(DROID *psDroid, int32_t *pvx, int32_t *pvy, uint16_t 
 // Makes an idle unit step aside from a push in the given direction.
 void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY);
 // Whether the unit has been stuck long enough to give up; may reroute it. Neighbours' steering asks this of every
-// unit near them each tick, and mostly of units with no bump recorded, so that answer is given here.
-bool moveBlockedSinceBump(DROID *psDroid);
+// unit near them each tick, mostly of units with no bump recorded or still within their patience, so those answers
+// are given here; giving up is moveGiveUpAfterBump.
+bool moveGiveUpAfterBump(DROID *psDroid);
 inline bool moveBlocked(DROID *psDroid)
 {
-	const MOVE_CONTROL &m = psDroid->sMove;
+	MOVE_CONTROL &m = psDroid->sMove;
 	if (m.bumpTime == 0 || m.bumpTime > gameTime)
 	{
 		return false;
 	}
-	return moveBlockedSinceBump(psDroid);
+	const int32_t turned = std::abs(int32_t(int16_t(uint16_t(psDroid->rot.direction - m.bumpDir))));
+	const int64_t dx = int64_t(psDroid->pos.x) - m.bumpPosition.x, dy = int64_t(psDroid->pos.y) - m.bumpPosition.y;
+	if (turned > 16384 || dx * dx + dy * dy > 4096)
+	{
+		m.bumpTime = 0;
+		m.lastBump = 0;
+		m.pauseTime = 0;
+		return false;
+	}
+	const uint32_t patience = m.Status == MOVESHUFFLE ? 2000 : 6000;
+	if (gameTime - m.bumpTime <= patience)
+	{
+		return false;
+	}
+	return moveGiveUpAfterBump(psDroid);
 }
 void moveUpdateDroidPos(DROID *psDroid, int32_t vx, int32_t vy);
 void moveOpenAlliedGate(DROID *psDroid, int32_t tx, int32_t ty);

@@ -427,24 +427,10 @@ void moveShuffleDroid(DROID *psDroid, int32_t shoveX, int32_t shoveY)
 	formationLeaveAny(psDroid);
 }
 
-// A bump is recorded, and not after now (see moveBlocked).
-bool moveBlockedSinceBump(DROID *psDroid)
+// The unit has been bumped, has stayed near where and as it was, and its patience is out (see moveBlocked).
+bool moveGiveUpAfterBump(DROID *psDroid)
 {
 	MOVE_CONTROL &m = psDroid->sMove;
-	const int32_t turned = std::abs(int32_t(int16_t(uint16_t(psDroid->rot.direction - m.bumpDir))));
-	const int64_t dx = int64_t(psDroid->pos.x) - m.bumpPosition.x, dy = int64_t(psDroid->pos.y) - m.bumpPosition.y;
-	if (turned > 16384 || dx * dx + dy * dy > 4096)
-	{
-		m.bumpTime = 0;
-		m.lastBump = 0;
-		m.pauseTime = 0;
-		return false;
-	}
-	const uint32_t patience = m.Status == MOVESHUFFLE ? 2000 : 6000;
-	if (gameTime - m.bumpTime <= patience)
-	{
-		return false;
-	}
 	m.bumpTime = 0;
 	m.lastBump = 0;
 	m.pauseTime = 0;
