@@ -46,8 +46,6 @@ FRESH_PROCESS = [
 # Faults not yet mended: each test here passes alone and fails after others in one process, because the game does
 # not reset what an earlier test left. Each line says what goes wrong; remove a line once the reset is in.
 STILL_LEAKING = [
-    (r"Interface\.AGroupKeyPressedTwiceCentresTheCameraOnTheGroupAndHitsOnTheGroupLightItsButton",
-     "after earlier tests (seed 70313) the group key assigns no group: \"2 units assigned to Group 3\" is not said"),
 ]
 
 LIMIT_SECONDS = 40 * 60

@@ -156,6 +156,9 @@ protected:
 		keepPlacementMode = false;
 		blueprintRotation = 0;
 		playerCamera.r.y = 0; // a blueprint turns with the camera, which earlier tests of the process may have turned
+		// As a level start does: the tracking camera an earlier game left on is off, so the group keys centre the
+		// view and tell of the group rather than hand it to that camera.
+		vexCamReset();
 		// Screen pixels map to world units eight to one: tile t starts at pixel 16 t.
 		setMouseWorldLookup([](int32_t x, int32_t y) { return Vector2i{x * 8, y * 8}; });
 		asStructureStats.clear();
