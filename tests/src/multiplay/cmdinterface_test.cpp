@@ -116,6 +116,10 @@ protected:
 	void SetUp() override
 	{
 		CmdInterface::SetUp();
+		// A lobby opens only after the game before it shut down, which forgets when all its players were in: a
+		// test earlier in the process that ran a game's network loop without that shutdown would make the lobby's
+		// commands refuse as if in a started game.
+		ingame.timeEveryoneIsInGame.reset();
 		NetPlay.isHostAlive = true;
 		NetPlay.bComms = true;
 		selectedPlayer = 0;
