@@ -164,6 +164,9 @@ void resetGameTimeState()
 	checkTimes.fill(0);
 	checkCrcs.fill(0);
 	playerWantedLatencies.fill(0);
+	// The times of the tick in wait go with the game that waited: read against a new game's clock they would
+	// give its first tick a latency the earlier game's frames made.
+	tickWantedTime = tickReadyTime = 0;
 	syncError = false;
 	realTime = updateRealTime = now32();
 	gameTimeModifier = GameTimeFraction();
