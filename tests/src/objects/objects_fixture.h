@@ -13,6 +13,7 @@
 #include "lib/gamelib/gtime.h"
 #include "map/gateway.h"
 #include "map/mapgrid.h"
+#include "mission/message.h"
 #include "mission/mission.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
@@ -70,6 +71,7 @@ protected:
 		apsOilResources.clear();
 		initMission(); // the off-world and limbo lists, which tests move objects into
 		clearAllEffects(); // effects of fights and deaths point at models the tests release
+		releaseAllMessages(); // as a level's release does: a beacon or blip a test added is gone before the next
 		objmemTearDown();
 		freeAllFlagPositions(); // as a level's release does: a factory's assembly point outlives its lists
 		grpTearDown();
