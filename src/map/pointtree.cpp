@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr uint64_t X_BITS = 0xaaaaaaaaaaaaaaaaull;
@@ -301,6 +305,100 @@ bool PointTree::collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
 		runs[j] = r;
 	}
 	return true;
+}
+
+#if defined(__SSE2__)
+// For each set of four points (bit k: point k inside), the places of the inside ones in order, and how many.
+struct InsideOfFour
+{
+	alignas(16) uint32_t place[16][4];
+	uint8_t count[16];
+};
+constexpr InsideOfFour makeInsideOfFour()
+{
+	InsideOfFour t{};
+	for (uint32_t mask = 0; mask < 16; ++mask)
+	{
+		uint32_t n = 0;
+		for (uint32_t k = 0; k < 4; ++k)
+		{
+			if (mask & (1u << k))
+			{
+				t.place[mask][n++] = k;
+			}
+		}
+		t.count[mask] = uint8_t(n);
+	}
+	return t;
+}
+constexpr InsideOfFour INSIDE_OF_FOUR = makeInsideOfFour();
+#endif
+
+size_t PointTree::collectInside(const CoordBox &box)
+{
+	// Without a branch per point: whether a point of a cell the rectangle only partly covers is inside follows no
+	// pattern a branch predictor could learn.
+	size_t total = 0;
+	for (const Run &r : runs)
+	{
+		total += r.end - r.begin;
+	}
+	// Four more than can be kept: four places are written at a time, kept or not.
+	if (visitIndices.size() < total + 4)
+	{
+		visitIndices.resize(total + 4);
+	}
+	uint32_t *const inside = visitIndices.data();
+	const Position *const home = insertedAt.data();
+	// As CoordBox::inside, unbiased: a coordinate below the lower bound wraps round to above the span.
+	const uint32_t lowX = box.x0 - 0x80000000u, lowY = box.y0 - 0x80000000u;
+	const uint32_t spanX = box.x1 - box.x0, spanY = box.y1 - box.y0;
+	size_t n = 0;
+	for (const Run &r : runs)
+	{
+		const uint32_t begin = r.begin, end = r.end;
+		if (r.whole)
+		{
+			for (uint32_t j = begin; j < end; ++j)
+			{
+				inside[n++] = j;
+			}
+			continue;
+		}
+		uint32_t j = begin;
+#if defined(__SSE2__)
+		// Four points at a time: an unsigned comparison is a signed one with both sides' top bits flipped.
+		const __m128i low = _mm_set_epi32(int(lowY), int(lowX), int(lowY), int(lowX));
+		const __m128i top = _mm_set1_epi32(int(0x80000000u));
+		const __m128i span = _mm_set_epi32(int(spanY ^ 0x80000000u), int(spanX ^ 0x80000000u),
+		                                   int(spanY ^ 0x80000000u), int(spanX ^ 0x80000000u));
+		for (; j + 4 <= end; j += 4)
+		{
+			const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(home + j));
+			const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(home + j + 2));
+			// Per coordinate: all ones where it lies outside its bound.
+			__m128i outA = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(first, low), top), span);
+			__m128i outB = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(second, low), top), span);
+			// Per point (the even lanes): outside on either axis.
+			outA = _mm_or_si128(outA, _mm_srli_epi64(outA, 32));
+			outB = _mm_or_si128(outB, _mm_srli_epi64(outB, 32));
+			const int out = _mm_movemask_ps(
+			    _mm_shuffle_ps(_mm_castsi128_ps(outA), _mm_castsi128_ps(outB), _MM_SHUFFLE(2, 0, 2, 0)));
+			const int in = out ^ 15;
+			const __m128i places = _mm_add_epi32(
+			    _mm_load_si128(reinterpret_cast<const __m128i *>(INSIDE_OF_FOUR.place[in])), _mm_set1_epi32(int(j)));
+			_mm_storeu_si128(reinterpret_cast<__m128i *>(inside + n), places); // written always, kept only inside
+			n += INSIDE_OF_FOUR.count[in];
+		}
+#endif
+		for (; j < end; ++j)
+		{
+			const Position p = home[j];
+			inside[n] = j; // written always, kept only inside
+			n += (uint32_t(p.x) - lowX <= spanX) & (uint32_t(p.y) - lowY <= spanY);
+		}
+	}
+	return n;
 }
 
 inline void PointTree::addCell(const CellLevel &level, const CellWalk &walk, uint32_t cx, uint32_t cy)

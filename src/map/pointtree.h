@@ -111,6 +111,8 @@ private:
 	void buildCells();
 	void addCell(const CellLevel &level, const CellWalk &walk, uint32_t cx, uint32_t cy);
 	bool collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
+	// Puts the index of every point of the runs inside the rectangle into visitIndices, in order; returns how many.
+	size_t collectInside(const CoordBox &box);
 
 	std::vector<std::pair<uint64_t, void *>> points;
 	std::vector<Position> positions; // by index into the sorted points
@@ -121,6 +123,7 @@ private:
 	std::vector<std::pair<uint64_t, void *>> sortScratch;
 	ResultVector lastQueryResults;
 	std::vector<uint32_t> lastQueryIndices; // each unfiltered result's index, when a visit needs them
+	std::vector<uint32_t> visitIndices;     // a visit's points inside its rectangle, before they are handed on
 
 	// Aligned square cells over the points' bounding box, in biased coordinates, in three sizes: a query takes the
 	// size that meets only a few cells a side. An aligned square is one stretch of Z-order keys, so each cell is a
@@ -142,28 +145,17 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 	{
 	case Walk::Nothing: return;
 	case Walk::Runs:
-		for (const Run &r : runs)
+	{
+		const size_t n = collectInside(box);
+		const uint32_t *const inside = visitIndices.data();
+		const std::pair<uint64_t, void *> *const sorted = points.data();
+		const Position *const at = positions.data();
+		for (size_t k = 0; k < n; ++k)
 		{
-			const std::pair<uint64_t, void *> *const sorted = points.data();
-			const Position *const at = positions.data();
-			const Position *const home = insertedAt.data();
-			if (r.whole)
-			{
-				for (uint32_t j = r.begin; j < r.end; ++j)
-				{
-					keep(sorted[j].second, at[j]);
-				}
-				continue;
-			}
-			for (uint32_t j = r.begin; j < r.end; ++j)
-			{
-				if (box.inside(home[j]))
-				{
-					keep(sorted[j].second, at[j]);
-				}
-			}
+			keep(sorted[inside[k]].second, at[inside[k]]);
 		}
 		return;
+	}
 	case Walk::Keys:
 		queryRect(nullptr, minX, minY, maxX, maxY, &lastQueryIndices);
 		for (const uint32_t i : lastQueryIndices)
