@@ -128,6 +128,19 @@ struct SyncLog
 		summed = stream.size();
 		return crc;
 	}
+	// Takes the CRC over the lines written since the last run once they fill a run, before the next line is
+	// added: a busy tick's stream outgrows the caches, and summed at the tick's end it was read back from memory.
+	// Every byte before the stream's end is written by then, as callers write a line whole before logging more.
+	void sumWhileCached()
+	{
+		if (stream.size() - summed >= kCachedRun) [[unlikely]]
+		{
+			sumRun();
+		}
+	}
+	// Apart, so that the lines that only look at the run save no registers for it.
+	[[gnu::noinline, gnu::cold]] void sumRun() { register_(); }
+	static constexpr size_t kCachedRun = 8192;
 	void clear()
 	{
 		gameTime = 0;
@@ -660,6 +673,7 @@ inline uint32_t recordKey(const char *function, const char *second)
 inline char *addRecord(Kind kind, const char *function, const void *aux, const char *second, size_t size)
 {
 	SyncLog &log = ring[current];
+	log.sumWhileCached();
 	const uint32_t key = recordKey(function, second);
 	char *at = log.stream.room(sizeof(key) + size);
 	std::memcpy(at, &key, sizeof(key));
@@ -678,6 +692,7 @@ void appendRecord(Kind kind, const char *function, const void *aux, const char *
 void appendText(const char *function, const char *text, size_t textLength)
 {
 	SyncLog &log = ring[current];
+	log.sumWhileCached();
 	const char *name = function ? function : "";
 	const size_t nameLength = std::strlen(name);
 	char *at = log.stream.room(nameLength + textLength + 2);
@@ -768,6 +783,7 @@ void syncLogLine(const char *function, const char *format, ...)
 	va_copy(va.list, args);
 	// The values are kept where the stream goes on, past the room for the key.
 	SyncLog &log = ring[current];
+	log.sumWhileCached();
 	char *at = log.stream.room(sizeof(uint32_t) + RECORD_VALUES_MAX);
 	RecordingSource values{va, at + sizeof(uint32_t)};
 	NoOut none;
@@ -809,6 +825,7 @@ char *syncLogRecordRoom(const char *function, const SyncRecordType &type, size_t
 	// same bytes.
 	const char *name = function ? function : "";
 	SyncLog &log = ring[current];
+	log.sumWhileCached();
 	const KeyEntry &entry = keyEntryFor(name, type.name);
 	const size_t total = sizeof(uint32_t) + size;
 	const bool keyed = entry.function == name && entry.second == type.name;

@@ -122,6 +122,53 @@ TEST_F(SyncLog, ChecksumFollowsTheValuesNotTheAddresses)
 	EXPECT_EQ(nextDebugSyncAt(302), 0x0000);
 }
 
+// A tick's checksum is the CRC-32 of its whole stream of bytes, however long the tick runs and whichever way its
+// lines are kept: texts, records copied in, and records whose values are written into the room the log hands out.
+TEST_F(SyncLog, ALongTickSumsEveryLineItsCallerWrote)
+{
+	// A tick of each kind of line alone, so that each is the one to fill the runs the log sums as it goes, and one
+	// of the three in turn.
+	for (int only = 0; only < 4; ++only)
+	{
+		// The standard CRC-32 over the tick's bytes as they must stand in the stream, taken in one run.
+		std::string stream;
+		const auto keyed = [&stream](const std::string &function, const char *second, const void *values, size_t size)
+		{
+			const std::string names = function + '\0' + second + '\0';
+			const uint32_t key =
+			    ~uint32_t(crc32(0L, reinterpret_cast<const Bytef *>(names.data()), uInt(names.size())));
+			stream.append(reinterpret_cast<const char *>(&key), sizeof(key));
+			stream.append(static_cast<const char *>(values), size);
+		};
+		for (int i = 0; i < 3000; ++i)
+		{
+			const PairRecord r{i, -i};
+			switch (only < 3 ? only : i % 3)
+			{
+			case 0:
+			{
+				const std::string text = "line " + std::to_string(i);
+				syncLogText("texts", text.c_str());
+				stream.append("texts", 6).append(text.c_str(), text.size() + 1);
+				break;
+			}
+			case 1:
+				syncLogRecord("copied", kPairRecord, &r, sizeof(r));
+				keyed("copied", kPairRecord.name, &r, sizeof(r));
+				break;
+			default:
+				// The values go in only after the room is handed out, as a unit's record writes them.
+				std::memcpy(syncLogRecordRoom("inPlace", kPairRecord, sizeof(r)), &r, sizeof(r));
+				keyed("inPlace", kPairRecord.name, &r, sizeof(r));
+				break;
+			}
+		}
+		ASSERT_GT(stream.size(), 32768u) << "a tick longer than the runs the log sums as it goes";
+		const uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(stream.data()), uInt(stream.size()));
+		EXPECT_EQ(nextDebugSyncAt(102 + 100 * uint32_t(only)), uint16_t(crc & 0xFFFF)) << "kind " << only;
+	}
+}
+
 // Lines kept from their numbers alone sum and read exactly as the same lines given to syncLogLine, which walks the
 // format: the checksum peers compare and the files do not change with the way a line is kept.
 TEST_F(SyncLog, NumbersKeptWithoutTheFormatSumAndReadAsTheFormattedLine)
