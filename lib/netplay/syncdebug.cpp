@@ -131,9 +131,10 @@ struct SyncLog
 	// Takes the CRC over the lines written since the last run once they fill a run, before the next line is
 	// added: a busy tick's stream outgrows the caches, and summed at the tick's end it was read back from memory.
 	// Every byte before the stream's end is written by then, as callers write a line whole before logging more.
+	bool runToSum() const { return stream.size() - summed >= kCachedRun; }
 	void sumWhileCached()
 	{
-		if (stream.size() - summed >= kCachedRun) [[unlikely]]
+		if (runToSum()) [[unlikely]]
 		{
 			sumRun();
 		}
@@ -821,15 +822,14 @@ namespace
 
 char *syncLogRecordRoom(const char *function, const SyncRecordType &type, size_t size)
 {
-	// The usual case calls nothing, so it saves no registers; anything else goes the slow way, which writes the
-	// same bytes.
+	// The usual case calls nothing, so it saves no registers; anything else (a key to make, room to grow, a run to
+	// sum) goes the slow way, which writes the same bytes.
 	const char *name = function ? function : "";
 	SyncLog &log = ring[current];
-	log.sumWhileCached();
 	const KeyEntry &entry = keyEntryFor(name, type.name);
 	const size_t total = sizeof(uint32_t) + size;
 	const bool keyed = entry.function == name && entry.second == type.name;
-	if (!keyed || !log.stream.fits(total) || !log.heads.fits(1)) [[unlikely]]
+	if (!keyed || !log.stream.fits(total) || !log.heads.fits(1) || log.runToSum()) [[unlikely]]
 	{
 		return recordRoomSlowly(name, type, size);
 	}
