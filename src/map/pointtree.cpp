@@ -139,7 +139,7 @@ void PointTree::clear()
 {
 	points.clear();
 	insertedAt.clear();
-	positions.clear();
+	entries.clear();
 	sortedAt.clear();
 	cellColumns = 0;
 }
@@ -173,19 +173,23 @@ void PointTree::sort()
 		}
 		std::sort(sortOrder.begin(), sortOrder.end());
 	}
-	positions.resize(points.size());
+	entries.resize(points.size());
 	sortedAt.resize(points.size());
 	std::vector<std::pair<uint64_t, void *>> &sorted = sortScratch;
 	sorted.resize(points.size());
+	std::vector<Position> &home = insertedScratch;
+	home.resize(points.size());
 	for (size_t i = 0; i < points.size(); ++i)
 	{
-		const uint64_t k = sortOrder[i].first;
-		sorted[i] = {k, points[sortOrder[i].second].second};
-		sortedAt[sortOrder[i].second] = uint32_t(i);
-		positions[i] = insertedAt[sortOrder[i].second]; // its key's position, as given
+		const uint32_t from = sortOrder[i].second;
+		void *const data = points[from].second;
+		sorted[i] = {sortOrder[i].first, data};
+		sortedAt[from] = uint32_t(i);
+		home[i] = insertedAt[from];
+		entries[i] = {data, home[i]}; // its key's position, as given
 	}
 	points.swap(sorted);
-	insertedAt.assign(positions.begin(), positions.end()); // a later insert numbers the points in their new order
+	insertedAt.swap(home); // a later insert numbers the points in their new order
 	buildCells();
 }
 

@@ -31,10 +31,10 @@ public:
 	size_t sortedIndex(uint32_t inserted) const { return inserted < sortedAt.size() ? sortedAt[inserted] : size(); }
 	// A point that moved since the sort: its key stays (searches still find it by where it was), its position
 	// follows it, so that what a search hands on is judged by where the point is now.
-	void setPosition(size_t i, int32_t x, int32_t y) { positions[i] = {x, y}; }
+	void setPosition(size_t i, int32_t x, int32_t y) { entries[i].at = {x, y}; }
 	// Whether the i-th point of the last sort is data's (an index kept from an earlier sort may be another's now).
-	bool holds(size_t i, const void *data) const { return i < positions.size() && points[i].second == data; }
-	const Position &positionAt(size_t i) const { return positions[i]; }
+	bool holds(size_t i, const void *data) const { return i < entries.size() && entries[i].data == data; }
+	const Position &positionAt(size_t i) const { return entries[i].at; }
 	// Where the i-th point stood at the sort: its key's position.
 	Position sortedPositionAt(size_t i) const;
 
@@ -115,8 +115,16 @@ private:
 	size_t collectInside(const CoordBox &box);
 
 	std::vector<std::pair<uint64_t, void *>> points;
-	std::vector<Position> positions; // by index into the sorted points
+	// What a search hands on of each point, by index into the sorted points: its data and where it is now, side by
+	// side so that handing on a point reads one place.
+	struct Entry
+	{
+		void *data;
+		Position at;
+	};
+	std::vector<Entry> entries;
 	std::vector<Position> insertedAt; // where each point of points was inserted, by its index there
+	std::vector<Position> insertedScratch; // the next insertedAt, while a sort builds it
 	std::vector<uint32_t> sortedAt;  // by insertion number, the index into the sorted points
 	// Kept between sorts: the last sort's order, where the next sort starts, and the memory.
 	std::vector<std::pair<uint64_t, uint32_t>> sortOrder;
@@ -148,11 +156,11 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 	{
 		const size_t n = collectInside(box);
 		const uint32_t *const inside = visitIndices.data();
-		const std::pair<uint64_t, void *> *const sorted = points.data();
-		const Position *const at = positions.data();
+		const Entry *const found = entries.data();
 		for (size_t k = 0; k < n; ++k)
 		{
-			keep(sorted[inside[k]].second, at[inside[k]]);
+			const Entry &e = found[inside[k]];
+			keep(e.data, e.at);
 		}
 		return;
 	}
@@ -160,7 +168,7 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 		queryRect(nullptr, minX, minY, maxX, maxY, &lastQueryIndices);
 		for (const uint32_t i : lastQueryIndices)
 		{
-			keep(points[i].second, positions[i]);
+			keep(entries[i].data, entries[i].at);
 		}
 		return;
 	}
