@@ -64,6 +64,40 @@ const GridList &filteredQuery(GridList &out, PointTree::Filter *filters, int32_t
 	return out;
 }
 
+// Starts fetching what the reset reads and writes of an object: its place and state, and its per-tick sight marks.
+void prefetchForReset(const BASE_OBJECT *psObj)
+{
+	__builtin_prefetch(&psObj->died, 1);
+	__builtin_prefetch(&psObj->seenInTick, 1);
+}
+
+void prefetchForReset(const DROID *psDroid)
+{
+	prefetchForReset(static_cast<const BASE_OBJECT *>(psDroid));
+	__builtin_prefetch(&psDroid->droidType); // and the kind and components its radius is read from
+}
+
+// Hands each object of the list to insert in order, a few objects after the fetch of each has started: the objects
+// of a list lie anywhere in memory, and each costs the reset only a few instructions once it is there.
+template <typename List, typename Insert> void insertFetchingAhead(const List &list, Insert &&insert)
+{
+	constexpr int AHEAD = 8;
+	auto ahead = list.begin();
+	for (int i = 0; i < AHEAD && ahead != list.end(); ++i, ++ahead)
+	{
+		prefetchForReset(*ahead);
+	}
+	for (auto it = list.begin(); it != list.end(); ++it)
+	{
+		if (ahead != list.end())
+		{
+			prefetchForReset(*ahead);
+			++ahead;
+		}
+		insert(*it);
+	}
+}
+
 void insertObject(BASE_OBJECT *psObj)
 {
 	if (psObj->died != 0)
@@ -97,23 +131,18 @@ void gridReset()
 	largestDroidRadius = 0;
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 	{
-		for (DROID *psDroid : apsDroidLists[player])
-		{
-			insertObject(psDroid);
-			if (psDroid->died == 0)
-			{
-				largestDroidRadius = std::max(largestDroidRadius, moveObjRadius(psDroid));
-			}
-		}
-		for (STRUCTURE *psStruct : apsStructLists[player])
-		{
-			insertObject(psStruct);
-		}
+		insertFetchingAhead(apsDroidLists[player],
+		                    [](DROID *psDroid)
+		                    {
+			                    insertObject(psDroid);
+			                    if (psDroid->died == 0)
+			                    {
+				                    largestDroidRadius = std::max(largestDroidRadius, moveObjRadius(psDroid));
+			                    }
+		                    });
+		insertFetchingAhead(apsStructLists[player], insertObject);
 	}
-	for (FEATURE *psFeature : apsFeatures)
-	{
-		insertObject(psFeature);
-	}
+	insertFetchingAhead(apsFeatures, insertObject);
 	gridPointTree->sort();
 	drift = 0;
 	for (int player = 0; player < MAX_PLAYERS; ++player)
