@@ -146,18 +146,20 @@ ObstacleMotion unblockedMotionOf(const MotionInputs &in)
 	return obstacleMotionOf({(velocity.x + wish.x) / 2, (velocity.y + wish.y) / 2});
 }
 
-struct KeptMotion
+// A slot is one cache line, so judging an obstacle reads one line of them.
+struct alignas(64) KeptMotion
 {
-	bool filled = false;
 	MotionInputs in;
 	ObstacleMotion motion;
+	bool filled = false;
 };
+static_assert(sizeof(KeptMotion) == 64);
 constexpr size_t KEPT_MOTIONS = 8192;
 KeptMotion keptMotions[KEPT_MOTIONS];
 
 [[gnu::noinline]] const ObstacleMotion &refreshKeptMotion(KeptMotion &slot, const MotionInputs &in)
 {
-	slot = {true, in, unblockedMotionOf(in)};
+	slot = {in, unblockedMotionOf(in), true};
 	return slot.motion;
 }
 
