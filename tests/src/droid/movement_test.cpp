@@ -206,6 +206,37 @@ TEST_F(Movement, APausedUnitWhoseBumpANeighbourClearedGoesOn)
 	EXPECT_EQ(map_coord(d->pos.y), 12);
 }
 
+// A unit bumped and still where and as it was gives up once its wait passes its patience: 2000 for a shuffling unit,
+// 6000 for any other. Within it the bump record stays.
+TEST_F(Movement, ABumpedUnitGivesUpOnlyPastItsPatience)
+{
+	struct Case
+	{
+		MOVE_STATUS status;
+		uint32_t waited;
+		bool givesUp;
+	};
+	const Case cases[] = {
+	    {MOVESHUFFLE, 2000, false},      {MOVESHUFFLE, 2001, true},       {MOVESHUFFLE, 6001, true},
+	    {MOVEPOINTTOPOINT, 2001, false}, {MOVEPOINTTOPOINT, 6000, false}, {MOVEPOINTTOPOINT, 6001, true},
+	    {MOVEPAUSE, 1, false},           {MOVEPAUSE, 6001, true},
+	};
+	DROID *d = unitAt(8, 8);
+	gameTime = 20000;
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "status " << int(c.status) << ", waited " << c.waited);
+		d->sMove.Status = c.status;
+		d->sMove.bumpTime = gameTime - c.waited;
+		d->sMove.bumpPosition = d->pos;
+		d->sMove.bumpDir = d->rot.direction;
+		EXPECT_EQ(moveBlocked(d), c.givesUp);
+		EXPECT_EQ(d->sMove.bumpTime, c.givesUp ? 0u : gameTime - c.waited);
+	}
+	d->sMove.Status = MOVEINACTIVE;
+	killDroid(d);
+}
+
 // Units driving at each other, across each other and into a standing one all get where they were sent.
 TEST_F(Movement, UnitsMeetingOnTheirWayAllArrive)
 {
