@@ -15,6 +15,7 @@
 #include "map/mapgrid.h"
 #include "mission/message.h"
 #include "mission/mission.h"
+#include "multiplay/droidinfo.h"
 #include "multiplay/multiplay.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
@@ -49,6 +50,9 @@ protected:
 		// A game's start gives every player fresh power (none, no queue, the full storage): an earlier test's
 		// script may have capped the storage, as a game's script may, and only the next game's start lifts it.
 		powerInitPlayers();
+		// A game's start lets go of the orders the game before filed and never sent (a factory's new units sent to
+		// its flag): sent now, they would reach whichever unit of this game takes the same id.
+		dropQueuedDroidInfo();
 	}
 
 	void TearDown() override
