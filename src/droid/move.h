@@ -103,10 +103,8 @@ inline bool moveBlocked(DROID *psDroid)
 		m.pauseTime = 0;
 		return false;
 	}
-	// The patience is 2000 for a shuffling unit and 6000 for any other, so the status (apart from the bump record)
-	// is read only when the wait falls between the two.
-	const uint32_t waited = gameTime - m.bumpTime;
-	if (waited <= 2000 || (waited <= 6000 && m.Status != MOVESHUFFLE))
+	const uint32_t patience = m.Status == MOVESHUFFLE ? 2000 : 6000;
+	if (gameTime - m.bumpTime <= patience)
 	{
 		return false;
 	}

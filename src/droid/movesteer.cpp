@@ -146,20 +146,18 @@ ObstacleMotion unblockedMotionOf(const MotionInputs &in)
 	return obstacleMotionOf({(velocity.x + wish.x) / 2, (velocity.y + wish.y) / 2});
 }
 
-// A slot is one cache line, so judging an obstacle reads one line of them.
-struct alignas(64) KeptMotion
+struct KeptMotion
 {
+	bool filled = false;
 	MotionInputs in;
 	ObstacleMotion motion;
-	bool filled = false;
 };
-static_assert(sizeof(KeptMotion) == 64);
 constexpr size_t KEPT_MOTIONS = 8192;
 KeptMotion keptMotions[KEPT_MOTIONS];
 
 [[gnu::noinline]] const ObstacleMotion &refreshKeptMotion(KeptMotion &slot, const MotionInputs &in)
 {
-	slot = {in, unblockedMotionOf(in), true};
+	slot = {true, in, unblockedMotionOf(in)};
 	return slot.motion;
 }
 
@@ -185,7 +183,9 @@ inline void prefetchObstacleMotion(const DROID *psOther)
 {
 	__builtin_prefetch(&psOther->sMove.moveTarget);
 	__builtin_prefetch(&psOther->sMove.bumpTime);
-	__builtin_prefetch(&keptMotions[psOther->id % KEPT_MOTIONS]);
+	const KeptMotion *slot = &keptMotions[psOther->id % KEPT_MOTIONS];
+	__builtin_prefetch(slot);
+	__builtin_prefetch(reinterpret_cast<const char *>(slot + 1) - 1);
 }
 
 // How another unit moves: half its velocity when it is blocked, else half of velocity plus wish.
