@@ -178,16 +178,6 @@ inline const ObstacleMotion &keptUnblockedMotionOf(uint32_t id, const MotionInpu
 	return obstacleMotionOf({iSineR(moveDir, speed) / 2, iCosineR(moveDir, speed) / 2});
 }
 
-// Starts the loads of what judging the unit as an obstacle reads: its movement record and its kept motion.
-inline void prefetchObstacleMotion(const DROID *psOther)
-{
-	__builtin_prefetch(&psOther->sMove.moveTarget);
-	__builtin_prefetch(&psOther->sMove.bumpTime);
-	const KeptMotion *slot = &keptMotions[psOther->id % KEPT_MOTIONS];
-	__builtin_prefetch(slot);
-	__builtin_prefetch(reinterpret_cast<const char *>(slot + 1) - 1);
-}
-
 // How another unit moves: half its velocity when it is blocked, else half of velocity plus wish.
 inline ObstacleMotion estimateObstacleMotion(DROID *psOther)
 {
@@ -228,8 +218,6 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 	steeringSearch.x = context.position.x;
 	steeringSearch.y = context.position.y;
 	steeringSearch.gridChanges = gridChangeCount();
-	// The neighbours' objects are mostly out of the cache by now (every unit of the tick has been through it since),
-	// so the loads the next walk needs are started as each obstacle is found; fetching changes nothing.
 	for (BASE_OBJECT *psObj : steeringSearch.found)
 	{
 		if (psObj->type != OBJ_DROID || psObj == psDroid || psObj->died != 0)
@@ -242,7 +230,6 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 		{
 			continue;
 		}
-		prefetchObstacleMotion(psOther);
 		obstacles.push_back(psOther);
 	}
 
