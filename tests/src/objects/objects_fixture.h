@@ -25,6 +25,7 @@
 #include "objects/objmem.h"
 #include "stats/power.h"
 #include "stats/stats.h"
+#include "structure/factory.h"
 #include "structure/structuredef.h"
 
 class ObjectWorld : public ::testing::Test
@@ -53,6 +54,8 @@ protected:
 		// A game's start lets go of the orders the game before filed and never sent (a factory's new units sent to
 		// its flag): sent now, they would reach whichever unit of this game takes the same id.
 		dropQueuedDroidInfo();
+		// A game's start empties every factory's production run: an earlier test's runs name designs it has freed.
+		clearProductionRuns(int(selectedPlayer));
 	}
 
 	void TearDown() override
