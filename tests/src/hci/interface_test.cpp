@@ -139,6 +139,9 @@ protected:
 				NETpopCurrentMessage(NETgameQueue(slot));
 		}
 		NetPlay.players[0].allocated = true;
+		// As hosting the game does: this machine hosts it (a client's test earlier in the process left another
+		// slot as the host, which made this machine answer for no computer player).
+		NetPlay.hostPlayer = 0;
 		// As a new game's set-up does: nobody wants debug mappings, so they are off (a game earlier in the
 		// process, with no human seated when its wishes were reset, left them on).
 		for (unsigned slot = 0; slot < MAX_PLAYERS; ++slot)
