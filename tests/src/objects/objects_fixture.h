@@ -11,6 +11,7 @@
 #include "control/launchstate.h"
 #include "display/effects.h"
 #include "lib/gamelib/gtime.h"
+#include "hci/reticule.h"
 #include "map/gateway.h"
 #include "map/mapgrid.h"
 #include "mission/message.h"
@@ -56,6 +57,9 @@ protected:
 		dropQueuedDroidInfo();
 		// A game's start empties every factory's production run: an earlier test's runs name designs it has freed.
 		clearProductionRuns(int(selectedPlayer));
+		// A mission's result screen is closed before the next game starts, which takes down its mark: an earlier
+		// test that showed the screen and never closed it left scripts' reticule changes refused.
+		missionResultScreenUp = false;
 	}
 
 	void TearDown() override
