@@ -204,7 +204,7 @@ PIELIGHT tileColour(int x, int y)
 		break;
 	case 1:
 	{
-		const uint8_t h = uint8_t(std::clamp(tile->height / 2, 0, 255));
+		const uint8_t h = uint8_t(std::clamp(int32_t(tile->height) / 2, 0, 255));
 		colour.r = colour.g = colour.b = h;
 		colour.a = pal_Colours[0].a;
 		break;

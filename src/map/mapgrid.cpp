@@ -20,6 +20,7 @@
 #include "objects/viewnotify.h"
 
 std::unique_ptr<TERRAIN_TILE[]> psMapTiles;
+std::atomic<uint64_t> tileHeightWrites{0};
 int32_t mapWidth = 0, mapHeight = 0;
 int32_t scrollMinX = 0, scrollMinY = 0, scrollMaxX = 0, scrollMaxY = 0;
 char *tilesetDir = nullptr;

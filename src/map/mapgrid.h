@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,6 +66,50 @@ constexpr uint8_t AUXBITS_DANGER = 0x10;
 constexpr uint8_t AUXBITS_THREAT = 0x20;
 constexpr uint8_t AUXBITS_AATHREAT = 0x40;
 
+// Counts the changes of tiles' ground and water heights, anywhere: every write of one, and every tile made or copied.
+// What is worked out from the heights of the map's tiles still holds while this count and the tile array stay the
+// same, without reading the heights again.
+extern std::atomic<uint64_t> tileHeightWrites;
+
+// A tile's ground or water height. It reads as the number; it is written only through these members, each of which
+// counts in tileHeightWrites.
+class TileHeight
+{
+public:
+	TileHeight() { counted(); }
+	// Not copied into a new height: a copy is read as the number it holds.
+	TileHeight(const TileHeight &) = delete;
+	TileHeight &operator=(const TileHeight &other)
+	{
+		value = other.value;
+		counted();
+		return *this;
+	}
+	TileHeight &operator=(int32_t v)
+	{
+		value = v;
+		counted();
+		return *this;
+	}
+	TileHeight &operator+=(int32_t d)
+	{
+		value += d;
+		counted();
+		return *this;
+	}
+	TileHeight &operator-=(int32_t d)
+	{
+		value -= d;
+		counted();
+		return *this;
+	}
+	operator int32_t() const { return value; }
+
+private:
+	static void counted() { tileHeightWrites.fetch_add(1, std::memory_order_relaxed); }
+	int32_t value = 0;
+};
+
 struct TERRAIN_TILE
 {
 	uint8_t tileInfoBits;
@@ -72,12 +117,12 @@ struct TERRAIN_TILE
 	uint16_t sensorBits;
 	uint16_t watchers[MAP_PLAYERS];
 	uint16_t texture;
-	int32_t height;
+	TileHeight height;
 	BASE_OBJECT *psObject;
 	uint16_t limitedContinent;
 	uint16_t hoverContinent;
 	uint16_t fireEndTime;
-	int32_t waterLevel;
+	TileHeight waterLevel;
 	uint16_t jammerBits;
 	uint16_t sensors[MAP_PLAYERS];
 	uint16_t jammers[MAP_PLAYERS];

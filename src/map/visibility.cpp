@@ -255,18 +255,27 @@ struct SweepMemo
 	std::vector<uint16_t> tiles;
 	std::vector<int16_t> surfaces;
 	std::vector<SeenTile> seen;
+	// The tile array and the count of height changes when the heights were last found to be these: while both are
+	// the same, no height has changed since, and the sweep holds without reading them.
+	const TERRAIN_TILE *checkedOn = nullptr;
+	uint64_t checkedAt = 0;
 };
 
 // Sets of kept sweeps, chosen by the viewer's tile and the table; a set keeps the last few sweeps made there.
 constexpr size_t SWEEP_MEMO_SETS = 2048, SWEEP_MEMO_WAYS = 4;
 
-bool memoStillHolds(const SweepMemo &memo, const SweepKey &key)
+bool memoStillHolds(SweepMemo &memo, const SweepKey &key)
 {
 	if (!(memo.key == key))
 	{
 		return false;
 	}
 	const TERRAIN_TILE *tiles = psMapTiles.get();
+	const uint64_t writes = tileHeightWrites.load(std::memory_order_relaxed);
+	if (memo.checkedOn == tiles && memo.checkedAt == writes)
+	{
+		return true;
+	}
 	for (size_t k = 0; k < memo.tiles.size(); ++k)
 	{
 		if (k + SURFACE_LOOKAHEAD < memo.tiles.size())
@@ -278,6 +287,8 @@ bool memoStillHolds(const SweepMemo &memo, const SweepKey &key)
 			return false;
 		}
 	}
+	memo.checkedOn = tiles;
+	memo.checkedAt = writes;
 	return true;
 }
 
@@ -314,6 +325,8 @@ const std::vector<SeenTile> &sweepSeen(const WavecastTile *table, size_t count, 
 		return unkept;
 	}
 	memo.key = key;
+	memo.checkedOn = psMapTiles.get();
+	memo.checkedAt = tileHeightWrites.load(std::memory_order_relaxed);
 	return memo.seen;
 }
 } // namespace

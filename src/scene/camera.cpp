@@ -82,7 +82,7 @@ int32_t cameraFollowHeight(int32_t tileX, int32_t tileY)
 		return 256;
 	}
 	const int32_t mean = static_cast<int32_t>(sum / count);
-	return tileOnMap(tileX, tileY) ? std::max(mean, mapTile(tileX, tileY)->height) : mean;
+	return tileOnMap(tileX, tileY) ? std::max(mean, int32_t(mapTile(tileX, tileY)->height)) : mean;
 }
 
 int32_t cameraTargetHeight(int32_t tileX, int32_t tileY)

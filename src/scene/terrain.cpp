@@ -155,7 +155,7 @@ int terrainCornerHeight(int32_t x, int32_t y)
 	if (x <= 0 || y <= 0 || x >= mapWidth || y >= mapHeight)
 		return 0;
 	const TERRAIN_TILE &tile = psMapTiles[static_cast<size_t>(y) * mapWidth + x];
-	return currentTerrainShaderQuality() == CLASSIC ? std::max(tile.height, tile.waterLevel) : tile.height;
+	return currentTerrainShaderQuality() == CLASSIC ? std::max<int32_t>(tile.height, tile.waterLevel) : int32_t(tile.height);
 }
 
 int terrainCentreHeight(int32_t x, int32_t y)

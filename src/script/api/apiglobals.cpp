@@ -146,7 +146,7 @@ nlohmann::json constructMapTilesArray()
 			const TERRAIN_TILE *tile = mapTile(x, y);
 			nlohmann::json entry = nlohmann::json::object();
 			entry["terrainType"] = static_cast<unsigned>(terrainType(tile));
-			entry["height"] = tile->height;
+			entry["height"] = int32_t(tile->height);
 			entry["hoverContinent"] = tile->hoverContinent;
 			entry["limitedContinent"] = tile->limitedContinent;
 			row.push_back(std::move(entry));
