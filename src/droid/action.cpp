@@ -14,6 +14,7 @@
 #include "lib/netplay/syncdebug.h"
 #include "map/lineoffire.h"
 #include "map/mapgrid.h"
+#include "map/objectgrid.h"
 #include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
@@ -147,6 +148,7 @@ void startDroidRepair(DROID *psDroid, const DroidActionData *psAction, bool hold
 	psDroid->action = DACTION_DROIDREPAIR;
 	psDroid->actionPos = {int32_t(psAction->x), int32_t(psAction->y)};
 	psDroid->psActionTarget[0] = psAction->psObj;
+	gridObjectMarkChanged(psDroid);
 	psDroid->actionPoints = 0;
 	psDroid->actionStarted = gameTime;
 	if (hold && psDroid->order.type != DORDER_DROIDREPAIR)
@@ -173,6 +175,7 @@ void setDroidActionTarget(DROID *psDroid, BASE_OBJECT *psNewTarget, uint16_t slo
 {
 	reportDeadTarget(psDroid, psNewTarget, "setDroidActionTarget: Set dead target");
 	psDroid->psActionTarget[slot] = psNewTarget;
+	gridObjectMarkChanged(psDroid);
 }
 
 void _setDroidTarget(DROID *psDroid, BASE_OBJECT *psNewTarget)
@@ -309,6 +312,7 @@ void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 		psDroid->action = DACTION_REPAIR;
 		psDroid->actionPos = {int32_t(psAction->x), int32_t(psAction->y)};
 		psDroid->psActionTarget[0] = psAction->psObj;
+		gridObjectMarkChanged(psDroid);
 		if (!debugAssert((psDroid->psActionTarget[0] != nullptr) && (psDroid->psActionTarget[0]->type == OBJ_STRUCTURE),
 		                 "invalid target for repair order"))
 		{
@@ -326,6 +330,7 @@ void actionDroidBase(DROID *psDroid, const DroidActionData *psAction)
 	{
 		psDroid->action = DACTION_OBSERVE;
 		psDroid->psActionTarget[0] = psAction->psObj;
+		gridObjectMarkChanged(psDroid);
 		psDroid->actionPos = {psDroid->pos.x, psDroid->pos.y};
 		const bool guard = secondaryQueryState(psDroid, SECORDER_HALT, ModeImmediate) == SECSTATE_HALT_GUARD;
 		const DroidOrderType order = psDroid->order.type;
@@ -444,6 +449,7 @@ void actionSanity(DROID *psDroid)
 			droidRepairStopped(static_cast<DROID *>(psDroid->psActionTarget[0]));
 		}
 		psDroid->psActionTarget[slot] = nullptr;
+		gridObjectMarkChanged(psDroid);
 		if (slot == 0 && action != DACTION_TRANSPORTOUT && action != DACTION_TRANSPORTIN && action != DACTION_MOVEFIRE)
 		{
 			psDroid->action = DACTION_NONE;

@@ -12,6 +12,7 @@
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "map/formation.h"
+#include "map/objectgrid.h"
 #include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/experience.h"
@@ -72,6 +73,7 @@ void fireSlot(DROID *psDroid, BASE_OBJECT *psTarget, int slot, const WEAPON_STAT
 		else if (psDroid->psActionTarget[slot] != psDroid->psActionTarget[0])
 		{
 			psDroid->psActionTarget[slot] = nullptr;
+			gridObjectMarkChanged(psDroid);
 		}
 	}
 	if (!fire)
@@ -170,6 +172,7 @@ void moveFireAtTargets(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS])
 		         aiBlockingWall(psDroid, psKept, psStats) != nullptr)
 		{
 			psDroid->psActionTarget[slot] = nullptr;
+			gridObjectMarkChanged(psDroid);
 		}
 		const BASE_OBJECT *psTarget = psDroid->psActionTarget[slot];
 		if (psTarget == nullptr)
@@ -262,6 +265,7 @@ bool updateAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool se
 	if (electronicDroid(psDroid) && psDroid->psActionTarget[0]->player == psDroid->player)
 	{
 		std::fill(std::begin(psDroid->psActionTarget), std::end(psDroid->psActionTarget), nullptr);
+		gridObjectMarkChanged(psDroid);
 		psDroid->action = DACTION_NONE;
 		return true;
 	}
@@ -296,6 +300,7 @@ bool updateAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool se
 			if (slot > 0)
 			{
 				psDroid->psActionTarget[slot] = nullptr;
+				gridObjectMarkChanged(psDroid);
 			}
 			continue;
 		}
@@ -318,6 +323,7 @@ bool updateAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], bool se
 			if (slot > 0)
 			{
 				psDroid->psActionTarget[slot] = nullptr;
+				gridObjectMarkChanged(psDroid);
 			}
 			continue;
 		}
@@ -393,6 +399,7 @@ bool updateMoveToAttack(DROID *psDroid, const bool nonNullWeapon[MAX_WEAPONS], b
 	    (electronicDroid(psDroid) && psTarget->player == psDroid->player))
 	{
 		std::fill(std::begin(psDroid->psActionTarget), std::end(psDroid->psActionTarget), nullptr);
+		gridObjectMarkChanged(psDroid);
 		psDroid->action = DACTION_NONE;
 		return true;
 	}

@@ -25,6 +25,8 @@ std::unique_ptr<PointTree::Filter[]> friendlyFilters;
 uint32_t drift = 0;
 int32_t largestDroidRadius = 0;
 uint64_t changes = 0;
+std::vector<uint16_t> insertedMarks; // by insertion number, while the reset fills the tree
+std::vector<uint16_t> sortedMarks;   // by index into the sorted points
 
 // Judged by where the object is now (the tree's copy of its position follows it through the tick), not by where the
 // tree found it.
@@ -75,6 +77,8 @@ void prefetchForReset(const DROID *psDroid)
 {
 	prefetchForReset(static_cast<const BASE_OBJECT *>(psDroid));
 	__builtin_prefetch(&psDroid->droidType); // and the kind and components its radius is read from
+	__builtin_prefetch(&psDroid->numWeaps);  // and what its mark is taken from
+	__builtin_prefetch(&psDroid->psActionTarget[0]);
 }
 
 // Hands each object of the list to insert in order, a few objects after the fetch of each has started: the objects
@@ -105,6 +109,7 @@ void insertObject(BASE_OBJECT *psObj)
 		return;
 	}
 	psObj->gridIndex = gridPointTree->insert(psObj, psObj->pos.x, psObj->pos.y);
+	insertedMarks.push_back(gridMarkOf(psObj));
 	std::fill(std::begin(psObj->seenInTick), std::end(psObj->seenInTick), 0);
 }
 } // namespace
@@ -128,6 +133,7 @@ void gridReset()
 		return;
 	}
 	gridPointTree->clear();
+	insertedMarks.clear();
 	largestDroidRadius = 0;
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 	{
@@ -144,6 +150,11 @@ void gridReset()
 	}
 	insertFetchingAhead(apsFeatures, insertObject);
 	gridPointTree->sort();
+	sortedMarks.resize(insertedMarks.size());
+	for (size_t i = 0; i < insertedMarks.size(); ++i)
+	{
+		sortedMarks[gridPointTree->sortedIndex(uint32_t(i))] = insertedMarks[i];
+	}
 	drift = 0;
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 	{
@@ -176,6 +187,39 @@ void gridObjectMoved(const BASE_OBJECT *psObj)
 	}
 }
 
+uint16_t gridMarkOf(const BASE_OBJECT *psObj)
+{
+	const bool idle = psObj->type == OBJ_DROID &&
+	                  (psObj->numWeaps == 0 || static_cast<const DROID *>(psObj)->psActionTarget[0] == nullptr);
+	return uint16_t(psObj->player | (idle ? GRID_MARK_IDLE_UNIT : 0));
+}
+
+namespace
+{
+void setMark(const BASE_OBJECT *psObj, uint16_t mark)
+{
+	if (!gridPointTree)
+	{
+		return;
+	}
+	const size_t i = gridPointTree->sortedIndex(psObj->gridIndex);
+	if (gridPointTree->holds(i, psObj))
+	{
+		sortedMarks[i] = mark;
+	}
+}
+} // namespace
+
+void gridObjectMarkChanged(const BASE_OBJECT *psObj)
+{
+	setMark(psObj, gridMarkOf(psObj));
+}
+
+void gridObjectForgotten(const BASE_OBJECT *psObj)
+{
+	setMark(psObj, psObj->player); // no idle mark: whatever comes to live at this address is read itself
+}
+
 uint32_t gridDrift()
 {
 	return drift;
@@ -206,29 +250,68 @@ const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius)
 	return out;
 }
 
-void gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out)
+namespace
+{
+// Room for every point of the tree: each candidate is written, and kept only inside the circle, without a branch to
+// mispredict or a capacity check per point. With marks, each kept object's mark goes beside it.
+void objectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out, std::vector<uint16_t> *marks)
 {
 	const tickprofile::Scope profile(TickSystem::Searches);
-	// Room for every point of the tree: each candidate is written, and kept only inside the circle, without a
-	// branch to mispredict or a capacity check per point.
 	static GridList candidates;
+	static std::vector<uint16_t> candidateMarks;
 	out.clear();
-	if (gridPointTree)
+	if (marks)
 	{
-		if (candidates.size() < gridPointTree->size())
+		marks->clear();
+	}
+	if (!gridPointTree)
+	{
+		return;
+	}
+	if (candidates.size() < gridPointTree->size())
+	{
+		candidates.resize(gridPointTree->size());
+	}
+	BASE_OBJECT **kept = candidates.data();
+	size_t count = 0;
+	if (marks)
+	{
+		if (candidateMarks.size() < gridPointTree->size())
 		{
-			candidates.resize(gridPointTree->size());
+			candidateMarks.resize(gridPointTree->size());
 		}
-		BASE_OBJECT **kept = candidates.data();
-		size_t count = 0;
+		uint16_t *keptMarks = candidateMarks.data();
+		const uint16_t *allMarks = sortedMarks.data();
+		gridPointTree->visit(x, y, radius,
+		                     [&](void *data, const PointTree::Position &at, size_t i)
+		                     {
+			                     kept[count] = static_cast<BASE_OBJECT *>(data);
+			                     keptMarks[count] = allMarks[i];
+			                     count += insideCircle(at, x, y, radius) ? 1 : 0;
+		                     });
+		marks->assign(keptMarks, keptMarks + count);
+	}
+	else
+	{
 		gridPointTree->visit(x, y, radius,
 		                     [&](void *data, const PointTree::Position &at)
 		                     {
 			                     kept[count] = static_cast<BASE_OBJECT *>(data);
 			                     count += insideCircle(at, x, y, radius) ? 1 : 0;
 		                     });
-		out.assign(kept, kept + count);
 	}
+	out.assign(kept, kept + count);
+}
+} // namespace
+
+void gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out)
+{
+	objectsInRadius(x, y, radius, out, nullptr);
+}
+
+void gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out, std::vector<uint16_t> &marks)
+{
+	objectsInRadius(x, y, radius, out, &marks);
 }
 
 const GridList &gridObjectsInRect(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -46,7 +47,8 @@ public:
 
 	std::vector<uint32_t> lastFilteredQueryIndices;
 
-	// Every point query(x, y, radius) finds, in the same order, handed to keep(data, position) as it is found.
+	// Every point query(x, y, radius) finds, in the same order, handed to keep(data, position) as it is found, or to
+	// keep(data, position, index) with its index into the sorted points.
 	template <typename Keep>
 	void visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep);
 
@@ -160,7 +162,14 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 		for (size_t k = 0; k < n; ++k)
 		{
 			const Entry &e = found[inside[k]];
-			keep(e.data, e.at);
+			if constexpr (std::is_invocable_v<Keep &, void *, const Position &, size_t>)
+			{
+				keep(e.data, e.at, size_t(inside[k]));
+			}
+			else
+			{
+				keep(e.data, e.at);
+			}
 		}
 		return;
 	}
@@ -168,7 +177,14 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 		queryRect(nullptr, minX, minY, maxX, maxY, &lastQueryIndices);
 		for (const uint32_t i : lastQueryIndices)
 		{
-			keep(entries[i].data, entries[i].at);
+			if constexpr (std::is_invocable_v<Keep &, void *, const Position &, size_t>)
+			{
+				keep(entries[i].data, entries[i].at, size_t(i));
+			}
+			else
+			{
+				keep(entries[i].data, entries[i].at);
+			}
 		}
 		return;
 	}

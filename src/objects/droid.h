@@ -45,6 +45,7 @@ struct DROID : BASE_OBJECT
 	int32_t secondaryOrderPendingCount = 0;
 	DROID_ACTION action = DACTION_NONE;
 	Vector2i actionPos;
+	// Every write is told to gridObjectMarkChanged: target choice learns from the grid whether a unit has a target.
 	ObjRef<BASE_OBJECT> psActionTarget[MAX_WEAPONS];
 	uint32_t timeLastTargetSearch[MAX_WEAPONS] = {};
 	uint32_t actionStarted = 0;

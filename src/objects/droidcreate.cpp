@@ -13,6 +13,7 @@
 #include "lib/gamelib/gtime.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
+#include "map/objectgrid.h"
 #include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
@@ -298,6 +299,7 @@ DROID *giftSingleDroid(DROID *psD, unsigned to, bool electronic, Vector2i pos)
 		return nullptr;
 	}
 	psD->player = uint8_t(to);
+	gridObjectMarkChanged(psD);
 	addDroid(psD, apsDroidLists);
 	adjustDroidCount(psD, 1);
 	auto replaceDefault = [&](COMPONENT_TYPE type, int32_t defaultIndex) {

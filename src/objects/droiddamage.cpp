@@ -15,6 +15,7 @@
 #include "lib/sound/audio_id.h"
 #include "map/formation.h"
 #include "map/mapgrid.h"
+#include "map/objectgrid.h"
 #include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
@@ -307,6 +308,7 @@ bool droidRemove(DROID *psDroid, PerPlayerDroidLists &pList)
 							debug(LOG_INFO, "Found actionTarget[%d] that matches droid", i);
 						}
 						psRepairer->psActionTarget[i] = nullptr;
+						gridObjectMarkChanged(psRepairer);
 						matched = true;
 					}
 				}

@@ -13,6 +13,7 @@
 #include "lib/sound/audio_id.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
+#include "map/objectgrid.h"
 #include "map/pathfinding.h"
 #include "objects/consolekinds.h"
 #include "objects/controlhooks.h"
@@ -192,6 +193,7 @@ DroidStartBuild droidStartBuild(DROID *psDroid)
 		psDroid->order.psObj = psStruct;
 		ASSERT(psStruct->died == 0, "setDroidActionTarget: Set dead target");
 		psDroid->psActionTarget[0] = psStruct;
+		gridObjectMarkChanged(psDroid);
 		debug_logWithId(int(psDroid->id), __func__, "DroidStartBuild: set target");
 	}
 	if (psStruct->visibleForLocalDisplay())
@@ -238,6 +240,7 @@ bool droidUpdateBuild(DROID *psDroid)
 		psDroid->action = DACTION_NONE;
 		psDroid->order.psObj = nullptr;
 		psDroid->psActionTarget[0] = nullptr;
+		gridObjectMarkChanged(psDroid);
 		return false;
 	}
 	cancelBuild(psDroid);
@@ -396,6 +399,7 @@ void cancelBuild(DROID *psDroid)
 		psDroid->order.psObj = nullptr;
 		psDroid->action = DACTION_NONE;
 		psDroid->psActionTarget[0] = nullptr;
+		gridObjectMarkChanged(psDroid);
 		return;
 	default: break;
 	}
@@ -408,6 +412,7 @@ void cancelBuild(DROID *psDroid)
 	psDroid->action = DACTION_NONE;
 	psDroid->order = DroidOrderInfo();
 	psDroid->psActionTarget[0] = nullptr;
+	gridObjectMarkChanged(psDroid);
 	moveStopDroid(psDroid);
 	control::triggerEventDroidIdle(psDroid);
 }

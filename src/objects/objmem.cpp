@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "lib/sound/audio.h"
+#include "map/objectgrid.h"
 #include "objects/missionlists.h"
 #include "objects/droid.h"
 #include "objects/feature.h"
@@ -458,6 +459,7 @@ void killDroid(DROID *psDel)
 	ASSERT(psDel->player < MAX_PLAYERS, "killUnit: invalid player for unit");
 	psDel->order.psObj = nullptr;
 	std::fill(std::begin(psDel->psActionTarget), std::end(psDel->psActionTarget), nullptr);
+	gridObjectMarkChanged(psDel);
 	psDel->psBaseStruct = nullptr;
 	if (psDel->droidType == DROID_SENSOR)
 	{
@@ -717,6 +719,7 @@ bool objmemDestroy(BASE_OBJECT *psObj, bool checkRefs)
 	// Only a live record may be read; one freed already (or never held by a container) is refused untouched.
 	ASSERT_OR_RETURN(false, objmemIsLive(psObj), "object at 0x%p is not alive in any container",
 	                 static_cast<void *>(psObj));
+	gridObjectForgotten(psObj);
 	switch (psObj->type)
 	{
 	case OBJ_DROID: debug(LOG_MEMORY, "freeing droid at %p", static_cast<void *>(psObj)); break;

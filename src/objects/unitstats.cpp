@@ -5,6 +5,7 @@
 
 #include "droid/combat.h"
 #include "lib/framework/debug.h"
+#include "map/objectgrid.h"
 #include "objects/droid.h"
 #include "objects/group.h"
 #include "objects/objexternal.h"
@@ -270,6 +271,7 @@ void droidApplyTemplate(const DROID_TEMPLATE *psTemplate, DROID *psDroid)
 			psDroid->asWeaps[i].ammo = asWeaponStats[psTemplate->asWeaps[i]].upgrade[psDroid->player].numRounds;
 		}
 	}
+	gridObjectMarkChanged(psDroid); // its weapons and first target
 	std::copy(std::begin(psTemplate->asParts), std::end(psTemplate->asParts), std::begin(psDroid->asBits));
 	switch (psTemplate->getPropulsionStats()->propulsionType)
 	{

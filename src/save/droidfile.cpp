@@ -4,6 +4,7 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/jsonvariant.h"
 #include "lib/framework/vxconfig.h"
+#include "map/objectgrid.h"
 #include "src/droid/action.h"
 #include "src/droid/cmddroid.h"
 #include "src/droid/orderdef.h"
@@ -697,6 +698,7 @@ void loadSaveDroidPointers(const char *fileName, PerPlayerDroidLists &lists)
 		for (int i = 0; i < MAX_WEAPONS; ++i)
 		{
 			psDroid->psActionTarget[i] = getIniBaseObject(record, "actionTarget/" + std::to_string(i));
+			gridObjectMarkChanged(psDroid);
 		}
 		if (record.contains("baseStruct/id"))
 		{

@@ -6,9 +6,12 @@
 #include "droid/droidsteps.h"
 #include "droid/order.h"
 #include "multiplay/multiplay.h"
+#include "objects/droidlife.h"
+#include "objects/unitcounts.h"
 #include "structure/construction.h"
 #include "structure/structuredamage.h"
 #include "structure/structurestats.h"
+#include "structure/unitlimits.h"
 
 namespace
 {
@@ -318,5 +321,51 @@ TEST_F(Targeting, AnAttackNotOrderedDropsATargetTakenOffTheMap)
 	enemy->died = 0;
 	EXPECT_EQ(d->psActionTarget[0], nullptr);
 	EXPECT_EQ(d->action, DACTION_NONE);
+}
+
+// Target choice knows its neighbours by what the object grid noted of them at its reset and at each change since: an
+// ally that takes a target, or a unit given over to the enemy, after the reset counts as it is now.
+TEST_F(Targeting, ChangesAfterTheGridsResetCountInTargetChoice)
+{
+	const bool wasMultiPlayer = bMultiPlayer;
+	for (bool gift : {false, true})
+	{
+		SCOPED_TRACE(gift ? "a unit given to the enemy" : "an ally's new target");
+		DROID *shooter = unitAt(8, 5, 0, true);
+		DROID *mate = unitAt(9, 5, 0, !gift);
+		gridReset();
+		BASE_OBJECT *psTarget = nullptr;
+		EXPECT_LT(aiBestNearestTarget(shooter, &psTarget, 0, 0), 0) << "no enemy yet";
+		DROID *expected = mate;
+		if (gift)
+		{
+			bMultiPlayer = true; // the owner changes in place
+			// Room for the gift, whatever limit or count an earlier test left.
+			countUpdate(false);
+			const int limit = getMaxDroids(1);
+			setMaxDroids(1, 32767);
+			EXPECT_EQ(giftSingleDroid(mate, 1, false, {}), mate);
+			setMaxDroids(1, limit);
+			mate->visible[0] = UINT8_MAX;
+		}
+		else
+		{
+			// Made after the reset, the enemy is not in the grid: only the ally points it out.
+			expected = unitAt(10, 5, 1, false);
+			std::fill(std::begin(expected->visible), std::end(expected->visible), UINT8_MAX);
+			setDroidActionTarget(mate, expected, 0);
+		}
+		EXPECT_GE(aiBestNearestTarget(shooter, &psTarget, 0, 0), 0);
+		EXPECT_EQ(psTarget, expected);
+		bMultiPlayer = wasMultiPlayer;
+		setDroidActionTarget(mate, nullptr, 0);
+		for (DROID *d : {shooter, mate, expected})
+		{
+			if (d->died == 0)
+			{
+				killDroid(d);
+			}
+		}
+	}
 }
 } // namespace
