@@ -107,7 +107,6 @@ int structureKindBonus(STRUCTURE_TYPE type)
 }
 
 std::vector<BASE_OBJECT *> nearbyObjects; // reused between searches
-std::vector<uint16_t> nearbyMarks;         // the grid's mark of each, for the search that takes them
 uint64_t targetSearches = 0; // numbers each search, so that a candidate met twice in one is weighed once
 
 // The commander of a unit attacker that is led by one, else null.
@@ -596,27 +595,24 @@ int aiBestNearestTarget(DROID *psDroid, BASE_OBJECT **ppsObj, int weaponSlot, in
 	const unsigned layers = weaponLayers(psDroid, weaponSlot);
 	const int64_t radius =
 	    std::min<int64_t>(int64_t(aiDroidRange(psDroid, weaponSlot)) + extraRange, objSensorRange(psDroid) + 768);
-	gridObjectsInRadius(psDroid->pos.x, psDroid->pos.y, uint32_t(std::max<int64_t>(radius, 0)), nearbyObjects,
-	                    nearbyMarks);
 	const bool frustrated = psDroid->lastFrustratedTime != 0 && gameTime - psDroid->lastFrustratedTime < 10000;
 	// Who stands with the unit, read once: no alliance changes during the search.
 	bool alliedSlots[MAX_PLAYER_SLOTS];
+	uint32_t alliedOwners = 0;
 	for (unsigned player = 0; player < MAX_PLAYER_SLOTS; ++player)
 	{
 		alliedSlots[player] = alliedPlayers(player, psDroid->player);
+		alliedOwners |= alliedSlots[player] && player < 32 ? 1u << player : 0u;
 	}
+	// An allied unit with no weapon or no target has nothing to point out, and most of a crowd's neighbours are such:
+	// the grid leaves them out by their marks, without a read of them.
+	gridObjectsInRadiusLeavingOutIdle(psDroid->pos.x, psDroid->pos.y, uint32_t(std::max<int64_t>(radius, 0)),
+	                                  alliedOwners, nearbyObjects);
 	const auto alliedWithUnit = [&](unsigned player)
 	{ return player < MAX_PLAYER_SLOTS ? alliedSlots[player] : alliedPlayers(player, psDroid->player); };
 	const BASE_OBJECT *psLastAccepted = nullptr;
-	for (size_t k = 0; k < nearbyObjects.size(); ++k)
+	for (BASE_OBJECT *psObj : nearbyObjects)
 	{
-		// An allied unit with no weapon or no target has nothing to point out; its mark says so without a read of it,
-		// and most of a crowd's neighbours are such.
-		if ((nearbyMarks[k] & GRID_MARK_IDLE_UNIT) != 0 && alliedWithUnit(nearbyMarks[k] & 0xffu))
-		{
-			continue;
-		}
-		BASE_OBJECT *psObj = nearbyObjects[k];
 		if (psObj->died > 1)
 		{
 			continue;

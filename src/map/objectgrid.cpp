@@ -253,17 +253,12 @@ const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius)
 namespace
 {
 // Room for every point of the tree: each candidate is written, and kept only inside the circle, without a branch to
-// mispredict or a capacity check per point. With marks, each kept object's mark goes beside it.
-void objectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out, std::vector<uint16_t> *marks)
+// mispredict or a capacity check per point. An idle unit whose owner's bit is in idleOwnersLeftOut is not kept.
+void objectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out, uint32_t idleOwnersLeftOut)
 {
 	const tickprofile::Scope profile(TickSystem::Searches);
 	static GridList candidates;
-	static std::vector<uint16_t> candidateMarks;
 	out.clear();
-	if (marks)
-	{
-		marks->clear();
-	}
 	if (!gridPointTree)
 	{
 		return;
@@ -274,22 +269,18 @@ void objectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out, std::
 	}
 	BASE_OBJECT **kept = candidates.data();
 	size_t count = 0;
-	if (marks)
+	if (idleOwnersLeftOut != 0)
 	{
-		if (candidateMarks.size() < gridPointTree->size())
-		{
-			candidateMarks.resize(gridPointTree->size());
-		}
-		uint16_t *keptMarks = candidateMarks.data();
 		const uint16_t *allMarks = sortedMarks.data();
 		gridPointTree->visit(x, y, radius,
 		                     [&](void *data, const PointTree::Position &at, size_t i)
 		                     {
+			                     const uint32_t mark = allMarks[i], owner = mark & 0xffu;
+			                     const bool leftOut = (mark & GRID_MARK_IDLE_UNIT) != 0 && owner < 32 &&
+			                                          ((idleOwnersLeftOut >> owner) & 1u) != 0;
 			                     kept[count] = static_cast<BASE_OBJECT *>(data);
-			                     keptMarks[count] = allMarks[i];
-			                     count += insideCircle(at, x, y, radius) ? 1 : 0;
+			                     count += (insideCircle(at, x, y, radius) && !leftOut) ? 1 : 0;
 		                     });
-		marks->assign(keptMarks, keptMarks + count);
 	}
 	else
 	{
@@ -306,12 +297,12 @@ void objectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out, std::
 
 void gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out)
 {
-	objectsInRadius(x, y, radius, out, nullptr);
+	objectsInRadius(x, y, radius, out, 0);
 }
 
-void gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out, std::vector<uint16_t> &marks)
+void gridObjectsInRadiusLeavingOutIdle(int32_t x, int32_t y, uint32_t radius, uint32_t idleOwners, GridList &out)
 {
-	objectsInRadius(x, y, radius, out, &marks);
+	objectsInRadius(x, y, radius, out, idleOwners);
 }
 
 const GridList &gridObjectsInRect(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY)

@@ -31,15 +31,16 @@ const GridList &gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius);
 void gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out);
 // Each listed object's search mark: its owner in the low byte, and GRID_MARK_IDLE_UNIT while it is a unit with no
 // weapon or no target for its first weapon. Taken at the reset and again at every change told to gridObjectMarkChanged
-// (any change of a unit's first target, weapon count or owner), so that a search learns these of each object it finds
-// without reading the object.
+// (any change of a unit's first target, weapon count or owner), so that a search can leave such units out without
+// reading them.
 constexpr uint16_t GRID_MARK_IDLE_UNIT = 0x100;
 uint16_t gridMarkOf(const BASE_OBJECT *psObj);
 void gridObjectMarkChanged(const BASE_OBJECT *psObj);
 // Before an object's memory is given back: a search that still finds it until the next reset reads the object itself.
 void gridObjectForgotten(const BASE_OBJECT *psObj);
-// gridObjectsInRadius with each found object's mark, by its place in out.
-void gridObjectsInRadius(int32_t x, int32_t y, uint32_t radius, GridList &out, std::vector<uint16_t> &marks);
+// gridObjectsInRadius without the objects marked GRID_MARK_IDLE_UNIT whose owner's bit (1 << owner, owners below 32)
+// is set in idleOwners, left out by their marks without a read of them; the others in the same order.
+void gridObjectsInRadiusLeavingOutIdle(int32_t x, int32_t y, uint32_t radius, uint32_t idleOwners, GridList &out);
 const GridList &gridObjectsInRect(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
 // Live units of the player or its allies; a VTOL only while it stands still on the ground.
 const GridList &gridFriendlyDroidsInRadius(int32_t x, int32_t y, uint32_t radius, int player);
