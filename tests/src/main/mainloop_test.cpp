@@ -11,6 +11,7 @@
 #include "src/control/commandline.h"
 #include "src/data/init.h"
 #include "src/data/levels.h"
+#include "src/data/searchpath.h"
 #include "src/main/frontendstate.h"
 #include "src/main/mainloop.h"
 #include "src/main/startup.h"
@@ -96,18 +97,31 @@ TEST_F(OldLogs, LimitKeepsTheNewestOldOnes)
 class MainLoop : public OldLogs
 {
 protected:
+	void SetUp() override
+	{
+		OldLogs::SetUp();
+		clearSearchPathRegistry();
+	}
 	void TearDown() override
 	{
 		cdAudio_Close();
 		audio_Shutdown();
+		clearSearchPathRegistry();
 		OldLogs::TearDown();
+	}
+	// The bundled data is registered and mounted as the game's start-up does, so that a rebuild of the search paths
+	// on the way (the lobby's map preview does one) mounts it again instead of leaving the front end without it.
+	static void mountGameData()
+	{
+		registerSearchPath(VX_TEST_DATA_DIR, 1);
+		ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
 	}
 };
 
 TEST_F(MainLoop, AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen)
 {
 	// Returning to the title screens initialises the front end from the bundled data.
-	ASSERT_NE(PHYSFS_mount((std::string(VX_TEST_DATA_DIR) + "/base").c_str(), nullptr, 1), 0);
+	ASSERT_NO_FATAL_FAILURE(mountGameData());
 	ASSERT_TRUE(systemInitialise(100.f, 100.f));
 	auto title = std::make_shared<ScriptedTitle>();
 	title->codes = {TITLECODE_STARTGAME};
@@ -194,7 +208,7 @@ TEST(StartupHelpers, SaveGamePathsAndTheChecksumSelfTest)
 // command line, once.
 TEST_F(MainLoop, TheFirstTitleFrameAfterStartActsOnTheLaunchMode)
 {
-	ASSERT_NE(PHYSFS_mount((std::string(VX_TEST_DATA_DIR) + "/base").c_str(), nullptr, 1), 0);
+	ASSERT_NO_FATAL_FAILURE(mountGameData());
 	ASSERT_TRUE(systemInitialise(100.f, 100.f));
 	struct Case
 	{
