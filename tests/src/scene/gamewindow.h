@@ -107,6 +107,9 @@ public:
 			NetPlay.players[i].position = i;
 		game.type = SKIRMISH;
 		game.maxPlayers = 4;
+		// Opening a skirmish's lobby clears the mode an earlier lobby (a blind challenge) chose, or this game's
+		// names would be hidden as a blind game's.
+		game.blindMode = BLIND_MODE_NONE;
 		selectedPlayer = realSelectedPlayer = 0;
 		// The end of a game clears its info notices; a test before may have left some without ending one, and the
 		// newest would be drawn in its bar across the top of this game's screen.
