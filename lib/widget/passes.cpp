@@ -23,7 +23,9 @@ struct OverlayScreen
 };
 
 std::weak_ptr<WIDGET> psMouseOverWidget;
-std::shared_ptr<W_SCREEN> psMouseOverWidgetScreen;
+// Held weakly: a screen the game has closed (the interface of a game that ended) must go with its widgets, or the
+// pointer would stay over its root form and the next game's world would take no click until a widget pass.
+std::weak_ptr<W_SCREEN> psMouseOverWidgetScreen;
 std::shared_ptr<W_SCREEN> psClickDownWidgetScreen;
 std::array<WIDGET_KEYSTATE, 3> keyStates;
 WIDGET_KEY lastReleasedKey = WKEY_NONE;
@@ -95,15 +97,15 @@ void widgHighlight(const std::shared_ptr<WIDGET> &psWidget, W_CONTEXT *psContext
 		psScreen->lastHighlight = psWidget;
 		psWidget->highlight(psContext);
 	}
-	if (psMouseOverWidgetScreen != psScreen)
+	if (const auto psOverScreen = psMouseOverWidgetScreen.lock(); psOverScreen != psScreen)
 	{
-		if (psMouseOverWidgetScreen != nullptr)
+		if (psOverScreen != nullptr)
 		{
-			if (auto psOld = psMouseOverWidgetScreen->lastHighlight.lock())
+			if (auto psOld = psOverScreen->lastHighlight.lock())
 			{
 				psOld->highlightLost();
 			}
-			psMouseOverWidgetScreen->lastHighlight.reset();
+			psOverScreen->lastHighlight.reset();
 		}
 		psMouseOverWidgetScreen = psScreen;
 	}
@@ -470,7 +472,7 @@ void widgUnregisterOverlayScreen(const std::shared_ptr<W_SCREEN> &psScreen)
 	{
 		psMouseOverWidget.reset();
 	}
-	if (psMouseOverWidgetScreen == psScreen)
+	if (psMouseOverWidgetScreen.lock() == psScreen)
 	{
 		psMouseOverWidgetScreen.reset();
 	}
@@ -510,9 +512,9 @@ void widgOverlaysScreenSizeDidChange(int oldWidth, int oldHeight, int newWidth, 
 
 bool isMouseOverScreenOverlayChild(int x, int y)
 {
-	if (psMouseOverWidgetScreen != nullptr)
+	if (const auto psOverScreen = psMouseOverWidgetScreen.lock())
 	{
-		return overlaySet.count(psMouseOverWidgetScreen) != 0;
+		return overlaySet.count(psOverScreen) != 0;
 	}
 	if (psMouseOverWidget.expired())
 	{
@@ -544,7 +546,7 @@ bool isMouseOverScreenOverlayChild(int x, int y)
 
 bool isMouseOverScreen(const std::shared_ptr<W_SCREEN> &psScreen)
 {
-	return psMouseOverWidgetScreen == psScreen;
+	return psMouseOverWidgetScreen.lock() == psScreen;
 }
 
 bool isMouseClickDownOnScreenOverlayChild()

@@ -79,6 +79,22 @@ TEST_F(WidgetPass, TheHighlightBelongsToTheScreenOfTheWidgetUnderTheMouse)
 	EXPECT_TRUE(widgScreenHasHighlight(screen));
 }
 
+// A game's interface closes with the pointer over its background: the screen goes with its widgets, and the next
+// game's world takes the pointer as over no widget before its first pass.
+TEST_F(WidgetPass, AClosedScreenUnderThePointerGoesAndLeavesThePointerOverNoWidget)
+{
+	auto screen = W_SCREEN::make();
+	addButton(screen->psForm, 1, 0, 0, 100, 100);
+	frame(screen, [&] { move(300, 300); }); // beside the button: over the screen's own form
+	ASSERT_TRUE(widgScreenHasHighlight(screen));
+	const std::weak_ptr<W_SCREEN> closed = screen;
+	screen.reset();
+	EXPECT_TRUE(closed.expired()) << "the closed screen is kept alive";
+	auto next = W_SCREEN::make();
+	EXPECT_FALSE(widgMouseOverNonRootWidget(next));
+	EXPECT_FALSE(isMouseOverScreenOverlayChild(300, 300));
+}
+
 TEST_F(WidgetPass, OverlaysTakeTheMouseInZOrderAndShieldTheScreenBelow)
 {
 	auto screen = W_SCREEN::make();
