@@ -53,6 +53,13 @@ void droidUpdate(DROID *psDroid)
 {
 	CHECK_DROID(psDroid);
 	_syncDebugDroid(__func__, psDroid, '<');
+	// The route's point the movement heads for lies apart from the unit, where nothing before the movement reads:
+	// asked for now, it has arrived when the movement gets to it.
+	if (const MOVE_CONTROL &m = psDroid->sMove; !m.asPath.empty())
+	{
+		const int32_t last = int32_t(m.asPath.size()) - 1;
+		__builtin_prefetch(m.asPath.data() + std::clamp(m.pathIndex - 1, 0, last));
+	}
 
 	if (psDroid->testFlag(OBJECT_FLAG_STATS_CHANGED))
 	{
