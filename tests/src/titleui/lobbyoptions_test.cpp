@@ -41,6 +41,10 @@ protected:
 		ingame = MULTIPLAYERINGAME();
 		currentLockedOptions() = LockedOptions();
 		NETresetGamePassword(); // as a lobby's start does: a password of an earlier test's game is not this one's
+		// Hosting a lobby forgets every slot's preferred values: a slot's left from an earlier test's game would be
+		// counted in this one's votes.
+		for (uint32_t slot = 0; slot < MAX_CONNECTED_PLAYERS; ++slot)
+			resetMultiOptionPrefValues(slot);
 		snprintf(game.map, sizeof(game.map), "%s", "Valley-T2");
 		snprintf(game.name, sizeof(game.name), "%s", "Friday game");
 		game.maxPlayers = 8;
