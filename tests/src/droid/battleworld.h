@@ -13,6 +13,7 @@
 #include "neutralcombat.h"
 #include "objects/droidupdate.h"
 #include "objects/objmem.h"
+#include "objects/offworld.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
 #include "structure/structuredef.h"
@@ -28,6 +29,9 @@ protected:
 	{
 		UnitWorld::SetUp();
 		mapGridCreate(32, 32);
+		// As a level start does: the landing zones an earlier level's script set are not this map's (a blueprint in
+		// one is refused).
+		resetLandingZones();
 		mapFloodFillContinents();
 		gridInitialise();
 		projInitialise();
