@@ -117,6 +117,9 @@ public:
 		// A skirmish is hosted by this machine from its own slot, whatever a test before left of a joined game.
 		NetPlay.isHost = true;
 		NetPlay.hostPlayer = 0;
+		// Its slot is unnamed, as in a process that hosted nothing yet: a lobby a test before hosted named it after
+		// that test's player ("!" for the empty name of a process that read no settings).
+		clearPlayerName(selectedPlayer);
 		started = levLoadData("Crossroads", nullptr, nullptr, GTYPE_NEW_GAME);
 		// A skirmish's level start puts the camera over the player's base; this one starts without the
 		// multiplayer flag and so skips that step, and the camera would stay where a test of an earlier window
