@@ -13,8 +13,10 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <random>
 #include <sys/socket.h>
 #include <thread>
@@ -358,6 +360,46 @@ TEST_F(TcpPair, AsynchronousOpeningKeepsTheProviderUntilTheAttemptIsOver)
 	EXPECT_TRUE(done);
 	EXPECT_TRUE(seen.expired());
 	EXPECT_FALSE(log.contains("has gone away before safeDispose"));
+}
+
+// A host's listening socket holds a long queue of connections until the host takes them: when strangers' connections
+// fill a short one, the system drops a real joiner's request and repeats it only a second or more later.
+TEST(TcpSockets, AListeningSocketQueuesHundredsOfConnectionsUntilTheyAreTaken)
+{
+	constexpr int kConnections = 300;
+	int systemLimit = 0;
+	std::ifstream("/proc/sys/net/core/somaxconn") >> systemLimit;
+	if (systemLimit != 0 && systemLimit < kConnections)
+		GTEST_SKIP() << "the system holds at most " << systemLimit << " waiting connections";
+	const uint16_t port = loopbackFreePort();
+	auto listening = tcp::socketListen(port);
+	ASSERT_TRUE(listening.has_value());
+	sockaddr_in host = {};
+	host.sin_family = AF_INET;
+	host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	host.sin_port = htons(port);
+	std::vector<pollfd> clients;
+	for (int i = 0; i < kConnections; ++i)
+	{
+		const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+		ASSERT_GE(fd, 0);
+		connect(fd, reinterpret_cast<sockaddr *>(&host), sizeof(host));
+		clients.push_back({fd, POLLOUT, 0});
+	}
+	// Nobody takes them; each is established (writable) well before a dropped request would be repeated.
+	int established = 0;
+	const auto until = std::chrono::steady_clock::now() + 500ms;
+	while (established < kConnections && std::chrono::steady_clock::now() < until)
+	{
+		poll(clients.data(), clients.size(), 10);
+		established = 0;
+		for (const pollfd &c : clients)
+			established += (c.revents & POLLOUT) ? 1 : 0;
+	}
+	EXPECT_EQ(established, kConnections);
+	for (const pollfd &c : clients)
+		close(c.fd);
+	tcp::socketCloseNow(*listening);
 }
 
 TEST(TcpSockets, ConnectFailuresAndAddressText)

@@ -18,7 +18,10 @@ namespace tcp
 {
 namespace
 {
-constexpr int kListenBacklog = 128;
+// Connections the system holds for the host until it takes them, at most the system's own limit. Deep enough that
+// many connections from strangers waiting their turn do not fill it: a full backlog drops a real joiner's connection
+// request, which its system then repeats only after one, three, seven seconds and longer.
+constexpr int kListenBacklog = SOMAXCONN;
 
 net::result<Socket *> failWith(int err)
 {

@@ -322,8 +322,10 @@ void VxJoiningGameScreen_HandlerRoot::attemptToOpenConnection(size_t index)
 
 	std::weak_ptr<WIDGET> weakSelf = shared_from_this();
 	auto provider = ConnectionProviderRegistry::Instance().Get(providerType);
+	const bool noDelay = NETgetTCPNoDelay();
 	if (!provider->openClientConnectionAsync(description.host, description.port, kOpenTimeout,
-	                                         [weakSelf, index](OpenConnectionResult &&result) {
+	                                         [weakSelf, index, noDelay](OpenConnectionResult &&result) {
+		                                         sendVersionOnOpen(result, noDelay);
 		                                         processOpenConnectionResultOnMainThread(weakSelf, index,
 		                                                                                 std::move(result));
 	                                         }))
@@ -335,6 +337,29 @@ void VxJoiningGameScreen_HandlerRoot::attemptToOpenConnection(size_t index)
 		                         "Failed to create thread for opening connection"));
 	}
 	updateJoiningStatus(VxString::fromUtf8(_("Establishing connection with host")));
+}
+
+// The version goes out on the connecting thread the moment the connection is open, not a frame later from the main
+// thread: a host that many connections from the joiner's address crowd (a shared network, or a stranger opening them)
+// keeps a new connection only until newer ones need its place, unless what it sent is already there to read. A version
+// that cannot be written turns the result into that failure, so the next option is tried as for any other.
+void VxJoiningGameScreen_HandlerRoot::sendVersionOnOpen(OpenConnectionResult &result, bool noDelay)
+{
+	if (result.hasError() || !result.openConnection)
+		return;
+	IClientConnection &conn = *result.openConnection;
+	if (noDelay)
+		conn.useNagleAlgorithm(false);
+	const uint32_t version[2] = {htonl(NETreplayFormatMajor), htonl(NETreplayFormatMinor)};
+	auto written = conn.writeAll(version, sizeof(version), nullptr);
+	if (written.has_value())
+	{
+		conn.flush(nullptr);
+		return;
+	}
+	debug(LOG_ERROR, "Couldn't send my version: %s", written.error().message().c_str());
+	const std::error_code error = written.error();
+	result = OpenConnectionResult(error, error.message());
 }
 
 void VxJoiningGameScreen_HandlerRoot::processOpenConnectionResultOnMainThread(std::weak_ptr<WIDGET> controller,
@@ -371,21 +396,8 @@ void VxJoiningGameScreen_HandlerRoot::processOpenConnectionResult(size_t index, 
 		tryNextConnectionOption(index, *result.errorCode, result.errorString);
 		return;
 	}
+	// Nagle's setting and the version were seen to on the connecting thread (sendVersionOnOpen).
 	clientConnection = result.openConnection.release();
-	if (NETgetTCPNoDelay())
-		clientConnection->useNagleAlgorithm(false);
-
-	const uint32_t version[2] = {htonl(NETreplayFormatMajor), htonl(NETreplayFormatMinor)};
-	auto written = clientConnection->writeAll(version, sizeof(version), nullptr);
-	if (!written.has_value())
-	{
-		debug(LOG_ERROR, "Couldn't send my version: %s", written.error().message().c_str());
-		closeConnectionAttempt();
-		// Nothing would move the attempt on: the next option is tried instead of waiting for a cancel.
-		tryNextConnectionOption(index, written.error(), written.error().message());
-		return;
-	}
-	clientConnection->flush(nullptr);
 
 	auto provider = ConnectionProviderRegistry::Instance().Get(
 	    connectionList[index].desc.type == JoinConnectionDescription::JoinConnectionType::GNS_DIRECT

@@ -141,6 +141,8 @@ private:
 	                      std::optional<netlobby::IPVersion> ipVersion,
 	                      std::shared_ptr<netlobby::LobbyErrorResolutionData> resolutionData);
 	void attemptToOpenConnection(size_t index);
+	// On the connecting thread: the version is written as soon as the connection is open.
+	static void sendVersionOnOpen(OpenConnectionResult &result, bool noDelay);
 	// Hands a result over to the main thread, from any thread; the controller is held weakly until it is there.
 	static void processOpenConnectionResultOnMainThread(std::weak_ptr<WIDGET> controller, size_t index,
 	                                                    OpenConnectionResult &&result);

@@ -19,6 +19,7 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 #include <pthread.h>
 
 #include <condition_variable>
@@ -125,6 +126,81 @@ TEST(JoinFlow, TheConnectingThreadNeverHoldsTheScreen)
 	EXPECT_TRUE(runMainThreadTasksUntil([&] { return destroyedOn != std::thread::id(); }));
 	SDL_RemoveEventWatch(&HandOverGate::watch, &gate);
 	EXPECT_EQ(destroyedOn, gate.mainThread);
+	NETshutdown();
+}
+
+// A loopback listener that takes one connection and reads what arrives on it within a time.
+struct RawListener
+{
+	RawListener()
+	{
+		fd = socket(AF_INET, SOCK_STREAM, 0);
+		port = loopbackFreePort();
+		sockaddr_in addr = {};
+		addr.sin_family = AF_INET;
+		addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		addr.sin_port = htons(port);
+		up = fd >= 0 && port != 0 && bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0 &&
+		     listen(fd, 4) == 0;
+	}
+	~RawListener()
+	{
+		if (peer >= 0)
+			close(peer);
+		if (fd >= 0)
+			close(fd);
+	}
+	// Up to `want` bytes, read until they are all here or the time has passed.
+	std::string read(size_t want, std::chrono::milliseconds within)
+	{
+		const auto until = std::chrono::steady_clock::now() + within;
+		std::string got;
+		while (got.size() < want && std::chrono::steady_clock::now() < until)
+		{
+			pollfd p{peer >= 0 ? peer : fd, POLLIN, 0};
+			if (poll(&p, 1, 10) != 1)
+				continue;
+			if (peer < 0)
+			{
+				peer = accept(fd, nullptr, nullptr);
+				continue;
+			}
+			char buf[64];
+			const ssize_t n = recv(peer, buf, std::min(sizeof(buf), want - got.size()), 0);
+			if (n <= 0)
+				break;
+			got.append(buf, size_t(n));
+		}
+		return got;
+	}
+	int fd = -1, peer = -1;
+	uint16_t port = 0;
+	bool up = false;
+};
+
+// A joiner's version is on its way as soon as the connection is open, not only once the main thread next runs: a host
+// crowded by connections from the joiner's address keeps a new connection only until newer ones need its place, and
+// only what already arrived counts for it. The version goes once.
+TEST(JoinFlow, TheVersionIsSentAsSoonAsTheConnectionIsOpen)
+{
+	ASSERT_TRUE(vxRegisterMainThreadTaskEvent());
+	RawListener host;
+	ASSERT_TRUE(host.up);
+	JoinConnectionDescription there;
+	there.type = Type::TCP_DIRECT;
+	there.host = "127.0.0.1";
+	there.port = host.port;
+	std::shared_ptr<Root> root = Root::make({there}, VxString::fromUtf8("Joiner"), EcKey(), false,
+	                                        ExpectedHostProperties(), nullptr, nullptr);
+	// No main-thread task runs meanwhile.
+	const std::string version = host.read(8, std::chrono::seconds(10));
+	const std::string expected("\x00\x00\x40\x00\x00\x00\x00\x68", 8); // 0x4000 and 104, big-endian
+	EXPECT_EQ(version, expected);
+	EXPECT_EQ(root->state(), JoiningState::AwaitingConnection);
+	EXPECT_TRUE(runMainThreadTasksUntil([&] { return root->state() == JoiningState::AwaitingInitialNetcodeHandshakeAck; }))
+	    << "state " << joiningStateLogName(root->state());
+	EXPECT_EQ(host.read(8, std::chrono::milliseconds(300)), "");
+	root.reset();
 	NETshutdown();
 }
 
