@@ -10,6 +10,7 @@
 #include "map/groundtypes.h"
 #include "map/maplibraryio.h"
 #include "map/mapqueries.h"
+#include "map/visibility.h"
 #include "objects/gamerandom.h"
 
 #include <algorithm>
@@ -137,6 +138,7 @@ static bool allocateTiles(int32_t width, int32_t height)
 	}
 	mapWidth = width;
 	mapHeight = height;
+	visTileArrayInstalled();
 	return true;
 }
 

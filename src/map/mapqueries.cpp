@@ -8,6 +8,7 @@
 #include "map/danger.h"
 #include "map/mapgrid.h"
 #include "map/pathfinding.h"
+#include "map/visibility.h"
 #include "src/objects/multiplaystate.h"
 
 #include <physfs.h>
@@ -460,6 +461,7 @@ bool readVisibilityData(const char *fileName)
 	{
 		psMapTiles[i].tileExploredBits = 0;
 	}
+	visExploredCleared();
 	std::vector<uint8_t> plane(count);
 	for (int k = 0; k < planes; ++k)
 	{

@@ -42,6 +42,7 @@ struct SPOTTER
 	bool isRadar;
 	uint32_t expiryTime;
 	std::vector<WatchedTile> watchedTiles;
+	WatchedTilesStamp watchedStamp;
 	uint32_t id = 0;
 };
 
@@ -329,6 +330,35 @@ const std::vector<SeenTile> &sweepSeen(const WavecastTile *table, size_t count, 
 	memo.checkedAt = tileHeightWrites.load(std::memory_order_relaxed);
 	return memo.seen;
 }
+
+// A viewer's update leaves every tile it watches explored by its allies, counted for it, and with its seen bit
+// right. What could undo that on a tile the viewer still watches moves the vision epoch on: the tile array's
+// installation, a clearing of explored bits, a change of alliances, any jammer's update. A viewer whose records were
+// written in the epoch that still runs has nothing to refresh on the tiles it keeps watching, provided every record
+// any viewer holds was counted on its tile (`recordsCounted`): otherwise another viewer giving up an uncounted record
+// could have taken a kept tile's count to zero, which the refresh would set back to one.
+uint64_t visionEpoch = 1;
+uint64_t tilesInstalledAt = 1; // the epoch the tile array was installed in
+bool recordsCounted = true;
+PlayerMask alliancesSeen[MAX_PLAYER_SLOTS] = {};
+
+// Records written before the tile array was installed, or for another player, were not counted on these tiles.
+void checkRecordsCounted(const std::vector<WatchedTile> &records, const WatchedTilesStamp &stamp, unsigned player)
+{
+	if (!records.empty() && (stamp.epoch < tilesInstalledAt || stamp.player != player))
+	{
+		recordsCounted = false;
+	}
+}
+
+void noteAlliances()
+{
+	if (!std::equal(std::begin(alliancebits), std::end(alliancebits), std::begin(alliancesSeen)))
+	{
+		std::copy(std::begin(alliancebits), std::end(alliancebits), std::begin(alliancesSeen));
+		++visionEpoch;
+	}
+}
 } // namespace
 
 bool isWallKind(STRUCTURE_TYPE type)
@@ -342,6 +372,7 @@ SPOTTER::~SPOTTER()
 	{
 		return;
 	}
+	checkRecordsCounted(watchedTiles, watchedStamp, player);
 	for (const WatchedTile &t : watchedTiles)
 	{
 		if (t.x >= mapWidth || t.y >= mapHeight)
@@ -352,6 +383,7 @@ SPOTTER::~SPOTTER()
 		uint16_t &count = t.type == 1 ? psTile->sensors[player] : psTile->watchers[player];
 		if (count == 0)
 		{
+			recordsCounted = false;
 			ASSERT(count > 0, "Not watching watched tile (%d, %d)", int(t.x), int(t.y));
 			continue;
 		}
@@ -394,6 +426,18 @@ uint32_t nextWatchStamps(size_t tiles)
 }
 } // namespace
 
+void visTileArrayInstalled()
+{
+	++visionEpoch;
+	tilesInstalledAt = visionEpoch;
+	recordsCounted = true;
+}
+
+void visExploredCleared()
+{
+	++visionEpoch;
+}
+
 void visTilesUpdate(BASE_OBJECT *psObj)
 {
 	const tickprofile::Scope profile(TickSystem::Visibility);
@@ -413,6 +457,10 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 		         (psStruct->pStructureType != nullptr && isWallKind(psStruct->pStructureType->type)));
 	}
 	const bool jams = sees && ecmRangeOf(psObj) > 0;
+	if (jams)
+	{
+		++visionEpoch; // other players' seen bits on its tiles are refreshed only by their own viewers
+	}
 	// A viewer that stops seeing, or starts or stops jamming, gives up its whole view and takes the new one.
 	const bool whole = !sees || jams != psObj->isJammer();
 	if (whole)
@@ -429,7 +477,19 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	size_t count = 0;
 	const WavecastTile *table = waveTableForRadius(uint32_t(std::max(objSightRange(psObj), 0)), &count);
 	const int vx = psObj->pos.x >> TILE_SHIFT, vy = psObj->pos.y >> TILE_SHIFT;
+	// The viewer's records and the kept sweep lie apart from everything the update touched before: all their lines
+	// are asked for at once, so that they arrive together instead of one after another.
+	auto prefetchLines = [](const void *data, size_t bytes)
+	{
+		const char *const at = static_cast<const char *>(data);
+		for (size_t b = 0; b < bytes; b += 64)
+		{
+			__builtin_prefetch(at + b);
+		}
+	};
+	prefetchLines(psObj->watchedTiles.data(), psObj->watchedTiles.size() * sizeof(WatchedTile));
 	const std::vector<SeenTile> &seen = sweepSeen(table, count, vx, vy, eyeHeight);
+	prefetchLines(seen.data(), seen.size() * sizeof(SeenTile));
 	const unsigned p = psObj->player;
 	const uint16_t explored = allyMask[p], jammerBit = uint16_t(1u << p);
 	TERRAIN_TILE *const tiles = psMapTiles.get();
@@ -465,6 +525,8 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	// in a loop of their own: a record is bytes, which the compiler must otherwise assume every store changes.
 	auto record = [&]
 	{
+		psObj->watchedStamp.epoch = visionEpoch;
+		psObj->watchedStamp.player = uint8_t(p);
 		watched.resize(seenCount - saturated.size());
 		WatchedTile *const out = watched.data();
 		if (saturated.empty())
@@ -508,6 +570,9 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	// watched before and still watched keeps its count, as giving it up and taking it again would leave it.
 	// The old view's list and its records' stamp places (none for a tile off the map); kept from call to call, so
 	// that the lists trade their memory instead of allocating.
+	noteAlliances();
+	checkRecordsCounted(watched, psObj->watchedStamp, p);
+	const bool keptHold = recordsCounted && !jams && psObj->watchedStamp.epoch == visionEpoch;
 	static std::vector<WatchedTile> before;
 	static std::vector<uint32_t> beforeSlots;
 	constexpr uint32_t OFF_MAP = UINT32_MAX;
@@ -547,6 +612,7 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 		if (tileCount == 0)
 		{
 			// Not counted although watched: as taking the view again would, it counts once now.
+			recordsCounted = false;
 			if (game.type != CAMPAIGN)
 			{
 				ASSERT(tileCount > 0, "No %s on watched tile (%d, %d)", (slot & 1) != 0 ? "radar" : "vision",
@@ -568,32 +634,75 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	};
 	// The tiles some entries ahead are asked for early, as in the sweep.
 	size_t k = 0;
-	for (; k + SURFACE_LOOKAHEAD < seenCount; ++k)
+	if (keptHold)
 	{
-		const uint32_t ahead = seenTiles[k + SURFACE_LOOKAHEAD].slot;
-		__builtin_prefetch(&tiles[ahead >> 1].tileExploredBits);
-		__builtin_prefetch(&tiles[ahead >> 1].sensors[p]);
-		__builtin_prefetch(&stamps[ahead]);
-		update(k);
+		// Only the tiles taken anew are read, for the kept ones the refresh would change nothing: found first
+		// and asked for as they are found, then taken in table order.
+		static std::vector<uint32_t> fresh;
+		fresh.clear();
+		for (; k < seenCount; ++k)
+		{
+			if (k + SURFACE_LOOKAHEAD < seenCount)
+			{
+				__builtin_prefetch(&stamps[seenTiles[k + SURFACE_LOOKAHEAD].slot]);
+			}
+			const uint32_t slot = seenTiles[k].slot;
+			if (stamps[slot] == watchedBefore)
+			{
+				stamps[slot] = stillWatched;
+				continue;
+			}
+			__builtin_prefetch(&tiles[slot >> 1].tileExploredBits);
+			__builtin_prefetch(&tiles[slot >> 1].sensors[p]);
+			fresh.push_back(uint32_t(k));
+		}
+		for (const uint32_t i : fresh)
+		{
+			const uint32_t slot = seenTiles[i].slot;
+			TERRAIN_TILE *psTile = &tiles[slot >> 1];
+			psTile->tileExploredBits |= explored;
+			take(psTile, countOf(psTile, slot), i);
+		}
 	}
-	for (; k < seenCount; ++k)
+	else
 	{
-		update(k);
+		for (; k + SURFACE_LOOKAHEAD < seenCount; ++k)
+		{
+			const uint32_t ahead = seenTiles[k + SURFACE_LOOKAHEAD].slot;
+			__builtin_prefetch(&tiles[ahead >> 1].tileExploredBits);
+			__builtin_prefetch(&tiles[ahead >> 1].sensors[p]);
+			__builtin_prefetch(&stamps[ahead]);
+			update(k);
+		}
+		for (; k < seenCount; ++k)
+		{
+			update(k);
+		}
 	}
 	record();
-	// The tiles watched before and no longer.
+	// The tiles watched before and no longer: found first and asked for as they are found, then given up in the
+	// old view's order.
+	static std::vector<uint32_t> gone;
+	gone.clear();
 	for (size_t k = 0; k < beforeCount; ++k)
 	{
 		const uint32_t slot = oldSlots[k];
-		if (slot == OFF_MAP || stamps[slot] != watchedBefore)
+		if (slot != OFF_MAP && stamps[slot] == watchedBefore)
 		{
-			continue;
+			__builtin_prefetch(&tiles[slot >> 1].sensorBits);
+			__builtin_prefetch(&tiles[slot >> 1].sensors[p]);
+			gone.push_back(uint32_t(k));
 		}
+	}
+	for (const uint32_t k : gone)
+	{
+		const uint32_t slot = oldSlots[k];
 		const bool close = (slot & 1) != 0;
 		TERRAIN_TILE *psTile = &tiles[slot >> 1];
 		uint16_t *visionType = close ? psTile->watchers : psTile->sensors;
 		if (visionType[p] == 0)
 		{
+			recordsCounted = false;
 			if (game.type != CAMPAIGN)
 			{
 				ASSERT(visionType[p] > 0, "No %s on watched tile (%d, %d)", close ? "radar" : "vision", int(old[k].x),
@@ -630,6 +739,11 @@ void visRemoveVisibility(BASE_OBJECT *psObj)
 	if (mapLoaded() && p < MAX_PLAYERS)
 	{
 		const bool jammer = psObj->isJammer();
+		checkRecordsCounted(psObj->watchedTiles, psObj->watchedStamp, p);
+		if (jammer)
+		{
+			++visionEpoch;
+		}
 		const int width = mapWidth, height = mapHeight;
 		TERRAIN_TILE *const tiles = psMapTiles.get();
 		for (WatchedTile pos : psObj->watchedTiles)
@@ -647,6 +761,7 @@ void visRemoveVisibility(BASE_OBJECT *psObj)
 			uint16_t *visionType = pos.type == 1 ? psTile->watchers : psTile->sensors;
 			if (visionType[p] == 0)
 			{
+				recordsCounted = false;
 				if (game.type != CAMPAIGN)
 				{
 					ASSERT(visionType[psObj->player] > 0, "No %s on watched tile (%d, %d)",
@@ -696,6 +811,8 @@ uint32_t addSpotter(int x, int y, int player, int radius, bool isRadar, uint32_t
 	size_t count = 0;
 	const WavecastTile *table = waveTableForRadius(psSpot->radius, &count);
 	psSpot->watchedTiles.reserve(count);
+	psSpot->watchedStamp.epoch = visionEpoch;
+	psSpot->watchedStamp.player = uint8_t(player);
 	for (size_t i = 0; mapLoaded() && i < count; ++i)
 	{
 		const int tx = x + table[i].dx, ty = y + table[i].dy;

@@ -18,6 +18,11 @@ void visTilesUpdate(BASE_OBJECT *psObj);
 void visRemoveVisibility(BASE_OBJECT *psObj);
 // Forgets the registrations without touching tiles (the grid they refer to is gone).
 void clearWatchedTiles(BASE_OBJECT *psObj);
+// A tile array was put in place (a new map, or a map held aside coming back): no viewer's records are taken to be
+// counted on its tiles until written again.
+void visTileArrayInstalled();
+// Tiles' explored bits were cleared outside the visibility code.
+void visExploredCleared();
 // Radius in world units of an object's sight: its ECM range when it has one, else its sensor range.
 int32_t objSightRange(const BASE_OBJECT *psObj);
 

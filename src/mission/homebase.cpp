@@ -215,6 +215,7 @@ void moveHomeBaseBack()
 	apsOilResources.clear();
 	std::swap(apsOilResources, mission.apsOilList);
 	psMapTiles = std::move(mission.psMapTiles);
+	visTileArrayInstalled();
 	mapWidth = std::exchange(mission.mapWidth, 0);
 	mapHeight = std::exchange(mission.mapHeight, 0);
 	for (int i = 0; i < BLOCK_MAP_COUNT; ++i)
@@ -232,6 +233,7 @@ void swapMissionPointers()
 {
 	debug(LOG_SAVE, "called");
 	std::swap(psMapTiles, mission.psMapTiles);
+	visTileArrayInstalled();
 	std::swap(mapWidth, mission.mapWidth);
 	std::swap(mapHeight, mission.mapHeight);
 	for (int i = 0; i < BLOCK_MAP_COUNT; ++i)

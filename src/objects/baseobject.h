@@ -76,6 +76,21 @@ struct WatchedTile
 	uint8_t x = 0, y = 0, type = 0; // type 0 vision, 1 radar
 };
 
+// When and for which player the visibility code last wrote an object's watched tiles. A copy of an object starts
+// with none known, so that the records it copied are never taken for counted ones.
+struct WatchedTilesStamp
+{
+	uint64_t epoch = 0; // 0: not written by the visibility code
+	uint8_t player = 0;
+	WatchedTilesStamp() = default;
+	WatchedTilesStamp(const WatchedTilesStamp &) {}
+	WatchedTilesStamp &operator=(const WatchedTilesStamp &)
+	{
+		epoch = 0;
+		return *this;
+	}
+};
+
 struct SCREEN_DISP_DATA
 {
 	iIMDBaseShape *imd = nullptr;
@@ -131,6 +146,7 @@ struct BASE_OBJECT : SIMPLE_OBJECT
 	uint32_t periodicalDamageStart = 0;
 	uint32_t periodicalDamage = 0;
 	std::vector<WatchedTile> watchedTiles;
+	WatchedTilesStamp watchedStamp;
 	uint32_t timeAnimationStarted = 0;
 	uint8_t animationEvent = 0;
 	uint32_t numWeaps;

@@ -283,6 +283,69 @@ TEST_F(VisibilityWorld, AMovingViewersUpdateLeavesWhatTakingTheWholeViewAgainLea
 	}
 }
 
+// A viewer moving on one tile keeps most of its tiles; what happened in between to those tiles is still refreshed
+// on them: the new ally's explored bit, explored bits cleared (as loading a save's visibility does), and, after the
+// tile array was replaced under records counted on the old one, a count another viewer's leaving took to zero.
+TEST_F(VisibilityWorld, KeptTilesAreRefreshedAfterWhatCouldHaveChangedThem)
+{
+	enum Change
+	{
+		AllianceFormed,
+		ExploredCleared,
+		MapReplaced
+	};
+	const LEVEL_TYPE savedType = game.type;
+	for (const Change change : {AllianceFormed, ExploredCleared, MapReplaced})
+	{
+		SCOPED_TRACE(int(change));
+		mapGridCreate(32, 32);
+		mapGridFinish();
+		resetAlliances();
+		DROID *viewer = unitAt(0, 10, 10), *other = unitAt(0, 11, 10);
+		visTilesUpdate(viewer);
+		visTilesUpdate(other);
+		uint16_t expectedExplored = 1;
+		switch (change)
+		{
+		case AllianceFormed:
+			alliances[0][1] = alliances[1][0] = ALLIANCE_FORMED;
+			allyMask[0] |= 2;
+			allyMask[1] |= 1;
+			expectedExplored = 3;
+			break;
+		case ExploredCleared:
+			for (int i = 0; i < 32 * 32; ++i)
+			{
+				psMapTiles[size_t(i)].tileExploredBits = 0;
+			}
+			visExploredCleared();
+			break;
+		case MapReplaced:
+			// Records of the old array's tiles meet zero counts: the first update counts each once for both
+			// viewers, and the first viewer's leaving then takes the shared tiles to zero.
+			game.type = LEVEL_TYPE::CAMPAIGN;
+			mapGridCreate(32, 32);
+			mapGridFinish();
+			visTilesUpdate(viewer);
+			visTilesUpdate(other);
+			EXPECT_EQ(tile(13, 10)->watchers[0], 1);
+			viewer->pos = {28 * 128 + 64, 28 * 128 + 64, 0};
+			visTilesUpdate(viewer);
+			EXPECT_EQ(tile(13, 10)->watchers[0], 0);
+			break;
+		}
+		other->pos.x += 128; // still seeing (13, 10) up close
+		visTilesUpdate(other);
+		EXPECT_EQ(tile(13, 10)->tileExploredBits, expectedExplored);
+		EXPECT_EQ(tile(13, 10)->watchers[0], change == MapReplaced ? 1 : 2);
+		EXPECT_TRUE(seenNow(13, 10, 0));
+		game.type = savedType;
+		visRemoveVisibility(viewer);
+		visRemoveVisibility(other);
+	}
+	resetAlliances();
+}
+
 TEST_F(VisibilityWorld, SaturatedCounterIsNeitherCountedNorRecorded)
 {
 	tile(11, 10)->watchers[0] = 65535;
