@@ -103,8 +103,13 @@ public:
 		shutdownNotifications();
 		if (!systemInitialise(100, 100))
 			return false;
+		// No slot is taken by a connected player, as in a skirmish hosted by a process that joined no game: a slot
+		// a test before marked as a player's would count the computer player in it as a human, not a teammate.
 		for (int i = 0; i < MAX_PLAYERS; ++i)
+		{
 			NetPlay.players[i].position = i;
+			NetPlay.players[i].allocated = false;
+		}
 		game.type = SKIRMISH;
 		game.maxPlayers = 4;
 		// Opening a skirmish's lobby clears the mode an earlier lobby (a blind challenge) chose, or this game's
