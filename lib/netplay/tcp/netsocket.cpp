@@ -46,7 +46,7 @@ uint16_t portOf(const sockaddr *addr)
 	return 0;
 }
 
-// Binds, listens (backlog 5) and makes one listening socket non-blocking; false closes it.
+// Binds, listens (kListenBacklog deep) and makes one listening socket non-blocking; false closes it.
 bool setUpListening(Socket *sock, int &fd, unsigned port, bool ipv6)
 {
 	if (!setSocketInheritable(fd, false))
