@@ -95,26 +95,68 @@ inline DROID *firstTruck()
 	return nullptr;
 }
 
-// Waits until the unit is drawn in the open view and rests there, and gives its screen position.
+// Waits until the unit comes to rest and is drawn there in the open view, and gives its screen position. A unit
+// that rests where the interface hides it (a new unit's delivery point beside the radar, at the smaller size) is
+// brought into the open view as a person would look for it: by a right click on the radar where it stands.
 inline std::pair<int, int> restingOnScreen(uint32_t id, int code)
 {
-	auto last = std::make_shared<std::pair<int, int>>(-1, -1);
-	CHECK_OR_EXIT(waitFor(
-	                  [id, last]
-	                  {
-		                  const DROID *d = droidById(id);
-		                  if (!drawnInView(d))
-			                  return false;
-		                  // A unit jostled by its neighbours counts as resting when it stays within a few pixels.
-		                  const auto now = screenOf(d);
-		                  const bool still =
-		                      std::abs(now.first - last->first) <= 4 && std::abs(now.second - last->second) <= 4;
-		                  *last = now;
-		                  return still;
-	                  },
-	                  120s),
-	              code);
-	return *last;
+	// At rest: within a few world units of one place for a second of game time (a unit jostled by its neighbours
+	// moves a little). Judged by the world, not by the screen, since two looks can fall in one slow frame.
+	struct Rest
+	{
+		Vector2i at{-1, -1};
+		uint32_t since = 0;
+	};
+	auto rest = std::make_shared<Rest>();
+	const bool rests = waitFor(
+	    [id, rest]
+	    {
+		    const DROID *d = droidById(id);
+		    if (d == nullptr)
+			    return false;
+		    if (std::abs(d->pos.x - rest->at.x) > 16 || std::abs(d->pos.y - rest->at.y) > 16)
+		    {
+			    *rest = {Vector2i(d->pos.x, d->pos.y), gameTime};
+			    return false;
+		    }
+		    return gameTime - rest->since >= 1000;
+	    },
+	    120s);
+	const auto drawnNow = [id]
+	{
+		const DROID *d = droidById(id);
+		return d != nullptr && frameGetFrameNumber() - d->sDisplay.frameNumber <= 2 && drawnInView(d);
+	};
+	for (int looks = 0; rests && looks < 4; ++looks)
+	{
+		if (waitFor(drawnNow, 10s))
+			return onMain([id] { return screenOf(droidById(id)); });
+		const Vector2i at = onMain([id] { return Vector2i(droidById(id)->pos.x, droidById(id)->pos.y); });
+		const auto onRadar = radarPointOver(at);
+		clickAt(onRadar.first, onRadar.second, SDL_BUTTON_RIGHT);
+	}
+	shot("not-resting");
+	const auto what = onMain(
+	    [id, rests]
+	    {
+		    const DROID *d = droidById(id);
+		    if (!d)
+			    return std::string("it is gone");
+		    std::string s =
+		        std::string(rests ? "it rests" : "it does not rest") + " at " + std::to_string(d->pos.x) + ", " +
+		        std::to_string(d->pos.y) + ", drawn at " + std::to_string(d->sDisplay.screenX) + ", " +
+		        std::to_string(d->sDisplay.screenY) + " radius " + std::to_string(d->sDisplay.screenR) + " in frame " +
+		        std::to_string(d->sDisplay.frameNumber) + " of " + std::to_string(frameGetFrameNumber()) + ", order " +
+		        std::to_string(int(d->order.type)) + ", action " + std::to_string(int(d->action));
+		    for (const auto &child : psWScreen->psForm->children())
+			    if (child->visible())
+				    s += "; shown " + std::to_string(child->id) + " at " + std::to_string(child->x()) + "," +
+				         std::to_string(child->y()) + " " + std::to_string(child->width()) + "x" +
+				         std::to_string(child->height());
+		    return s;
+	    });
+	fprintf(stderr, "the unit is not seen at rest in the open view: %s\n", what.c_str());
+	_exit(code);
 }
 
 // Where the last frame drew the unit in the open view; (-1, -1) when it is gone or not drawn there.
