@@ -20,6 +20,7 @@
 #include "objects/droidlife.h"
 #include "objects/droidupdate.h"
 #include "objects/gamerandom.h"
+#include "objects/objectwalk.h"
 #include "objects/objmem.h"
 #include "objects/tickprofile.h"
 #include "src/multiplay/objectlookup.h"
@@ -158,14 +159,7 @@ void unitTick()
 	gridReset();
 	for (auto &list : apsDroidLists)
 	{
-		const std::vector<DROID *> units(list.begin(), list.end());
-		for (DROID *d : units)
-		{
-			if (d->died == 0)
-			{
-				droidUpdate(d);
-			}
-		}
+		forEachSurvivor(list, droidUpdate); // the game's own walk
 	}
 	projUpdateAll();
 	objmemProcessDestroyedList();

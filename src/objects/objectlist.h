@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 struct DROID;
 
@@ -23,6 +25,56 @@ class ObjectList
 	using Items = std::list<T *>;
 
 public:
+	// Notes, while it lives, every object that stops being a member of one list, so that a walk over the members
+	// the list held when the walk began learns that one it has not seen leave is still a member without a lookup.
+	// Watches of one list nest: the last made is the first gone.
+	class LeaveWatch
+	{
+	public:
+		explicit LeaveWatch(const ObjectList &list) : list(list), outer(list.watches) { list.watches = this; }
+		~LeaveWatch() { list.watches = outer; }
+		LeaveWatch(const LeaveWatch &) = delete;
+		LeaveWatch &operator=(const LeaveWatch &) = delete;
+
+		// Whether `obj`, a member when this watch began, is one now.
+		bool stillMember(const T *obj) const
+		{
+			if (!anyLeft)
+			{
+				return true;
+			}
+			const uint64_t slot = hash(obj);
+			if (!everyoneLeft && (left[slot >> 6] & (uint64_t(1) << (slot & 63))) == 0)
+			{
+				return true;
+			}
+			return list.contains(obj); // it, or one sharing its bit, left: it may have come back
+		}
+
+	private:
+		friend class ObjectList;
+		static uint64_t hash(const T *obj)
+		{
+			return (uint64_t(reinterpret_cast<uintptr_t>(obj)) >> 4) * 0x9E3779B97F4A7C15ull >> 56; // 0..255
+		}
+		void noteLeft(const T *obj)
+		{
+			const uint64_t slot = hash(obj);
+			left[slot >> 6] |= uint64_t(1) << (slot & 63);
+			anyLeft = true;
+		}
+		void noteEveryoneLeft()
+		{
+			everyoneLeft = true;
+			anyLeft = true;
+		}
+
+		const ObjectList &list;
+		LeaveWatch *const outer;
+		uint64_t left[4] = {}; // a bit for every object that left, by hash
+		bool anyLeft = false, everyoneLeft = false;
+	};
+
 	using value_type = T *;
 	using size_type = size_t;
 	using reference = T *const &;
@@ -31,6 +83,38 @@ public:
 	using const_iterator = typename Items::const_iterator;
 	using reverse_iterator = typename Items::const_reverse_iterator;
 	using const_reverse_iterator = typename Items::const_reverse_iterator;
+
+	ObjectList() = default;
+	// A copy or a move takes the members only: watches stay with the list they watch.
+	ObjectList(const ObjectList &other) : items(other.items), members(other.members), carriers(other.carriers) {}
+	ObjectList(ObjectList &&other) noexcept
+	    : items(std::move(other.items)), members(std::move(other.members)), carriers(std::move(other.carriers))
+	{
+		other.everyoneLeft();
+	}
+	ObjectList &operator=(const ObjectList &other)
+	{
+		if (this != &other)
+		{
+			items = other.items;
+			members = other.members;
+			carriers = other.carriers;
+			everyoneLeft();
+		}
+		return *this;
+	}
+	ObjectList &operator=(ObjectList &&other) noexcept
+	{
+		if (this != &other)
+		{
+			items = std::move(other.items);
+			members = std::move(other.members);
+			carriers = std::move(other.carriers);
+			everyoneLeft();
+			other.everyoneLeft();
+		}
+		return *this;
+	}
 
 	// Readers that take the plain list still work.
 	operator const Items &() const { return items; }
@@ -106,6 +190,7 @@ public:
 		items.clear();
 		members.clear();
 		carriers.clear();
+		everyoneLeft();
 	}
 	void splice(const_iterator pos, ObjectList &other)
 	{
@@ -131,6 +216,8 @@ public:
 		items.swap(other.items);
 		members.swap(other.members);
 		carriers.swap(other.carriers);
+		everyoneLeft();
+		other.everyoneLeft();
 	}
 	friend void swap(ObjectList &a, ObjectList &b) noexcept { a.swap(b); }
 
@@ -164,10 +251,22 @@ private:
 		{
 			members.erase(it);
 			carriers.erase(obj);
+			for (LeaveWatch *watch = watches; watch != nullptr; watch = watch->outer)
+			{
+				watch->noteLeft(obj);
+			}
+		}
+	}
+	void everyoneLeft()
+	{
+		for (LeaveWatch *watch = watches; watch != nullptr; watch = watch->outer)
+		{
+			watch->noteEveryoneLeft();
 		}
 	}
 
 	Items items;
 	std::unordered_map<const T *, unsigned> members; // how often each object is in the list
 	std::unordered_set<const T *> carriers;
+	mutable LeaveWatch *watches = nullptr; // the innermost watch of this list, if any
 };

@@ -12,9 +12,10 @@ template <typename T, typename F>
 void forEachSurvivor(const ObjectList<T> &list, F f)
 {
 	const std::vector<T *> snapshot(list.begin(), list.end());
+	const typename ObjectList<T>::LeaveWatch watch(list);
 	for (T *obj : snapshot)
 	{
-		if (list.contains(obj))
+		if (watch.stillMember(obj))
 		{
 			f(obj);
 		}

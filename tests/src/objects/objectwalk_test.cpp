@@ -7,6 +7,22 @@
 #include <functional>
 #include <vector>
 
+namespace
+{
+void moveTo(ObjectList<DROID> &to, DROID *d)
+{
+	for (ObjectList<DROID> &from : apsDroidLists)
+	{
+		const auto it = std::find(from.begin(), from.end(), d);
+		if (it != from.end())
+		{
+			to.splice(to.begin(), from, it);
+			return;
+		}
+	}
+}
+} // namespace
+
 TEST_F(ObjectWorld, AWalkSurvivesAnyRemovalMadeWhileItRuns)
 {
 	struct Case
@@ -27,6 +43,46 @@ TEST_F(ObjectWorld, AWalkSurvivesAnyRemovalMadeWhileItRuns)
 	     },
 	     {0}},
 	    {"adds a unit", [this](std::vector<DROID *> &) { makeDroid(0); }, {0, 1, 2, 3}},
+	    {"moves the next to another list", [](std::vector<DROID *> &u) { moveTo(apsDroidLists[1], u[1]); }, {0, 2, 3}},
+	    {"moves the next away and back",
+	     [](std::vector<DROID *> &u)
+	     {
+		     moveTo(apsDroidLists[1], u[1]);
+		     moveTo(apsDroidLists[0], u[1]);
+	     },
+	     {0, 1, 2, 3}},
+	    {"clears the list", [](std::vector<DROID *> &) { apsDroidLists[0].clear(); }, {0}},
+	    {"swaps the list for an empty one", [](std::vector<DROID *> &) { swap(apsDroidLists[0], apsDroidLists[1]); },
+	     {0}},
+	    {"swaps the list away and back",
+	     [](std::vector<DROID *> &)
+	     {
+		     swap(apsDroidLists[0], apsDroidLists[1]);
+		     swap(apsDroidLists[0], apsDroidLists[1]);
+	     },
+	     {0, 1, 2, 3}},
+	    {"is given a list without the next",
+	     [](std::vector<DROID *> &u)
+	     {
+		     ObjectList<DROID> others;
+		     for (DROID *d : u)
+			     if (d != u[1])
+				     others.push_back(d);
+		     apsDroidLists[0] = others;
+	     },
+	     {0, 2, 3}},
+	    {"walks the list again, which moves one away, then moves another away",
+	     [](std::vector<DROID *> &u)
+	     {
+		     forEachSurvivor(apsDroidLists[0],
+		                     [&](DROID *d)
+		                     {
+			                     if (d == u[2])
+				                     moveTo(apsDroidLists[1], u[1]);
+		                     });
+		     moveTo(apsDroidLists[1], u[3]);
+	     },
+	     {0, 2}},
 	};
 	for (const Case &c : cases)
 	{
@@ -48,6 +104,7 @@ TEST_F(ObjectWorld, AWalkSurvivesAnyRemovalMadeWhileItRuns)
 		                });
 		EXPECT_EQ(visited, c.visited);
 		apsDroidLists[0].clear();
+		apsDroidLists[1].clear();
 		destroyedObjects.clear();
 	}
 }
