@@ -215,6 +215,41 @@ void addModules(STRUCTURE *psStruct, int64_t count)
 	}
 }
 
+// A factory takes a module while it has at most two, so three is the most it holds.
+constexpr int64_t MOST_FACTORY_MODULES = 3;
+
+// A production run holds one entry per design, so no run is longer than the designs the players have.
+int64_t mostRunEntries()
+{
+	int64_t designs = 0;
+	for (int player = 0; player < MAX_PLAYERS; ++player)
+	{
+		enumerateTemplates(player, [&designs](DROID_TEMPLATE *) { return ++designs, true; });
+	}
+	return designs;
+}
+
+// The module and run counts of a factory record drive the loops that rebuild it: a count past what a factory holds
+// comes only from a broken or hostile file, and would hang the load or use up its memory.
+bool factoryCountsFit(const std::string &key, const json &record)
+{
+	const int64_t modules = recordInt(record, "modules", 0);
+	if (modules > MOST_FACTORY_MODULES)
+	{
+		debug(LOG_ERROR, "%s: a factory holds at most %lld modules, not %lld", key.c_str(),
+		      static_cast<long long>(MOST_FACTORY_MODULES), static_cast<long long>(modules));
+		return false;
+	}
+	const int64_t runs = recordInt(record, "Factory/productionRuns", 0);
+	if (const int64_t most = mostRunEntries(); runs > most)
+	{
+		debug(LOG_ERROR, "%s: a production run holds at most %lld entries, one per design, not %lld", key.c_str(),
+		      static_cast<long long>(most), static_cast<long long>(runs));
+		return false;
+	}
+	return true;
+}
+
 void readProductionRuns(const json &record, STRUCTURE *psStruct)
 {
 	ProductionList *run = factoryProductionRun(psStruct, true);
@@ -463,6 +498,10 @@ STRUCTURE *buildFromRecord(const char *fileName, const std::string &key, const j
 		return nullptr;
 	}
 	STRUCTURE_STATS *psStats = &asStructureStats[size_t(index)];
+	if (isFactoryKind(psStats->type) && !factoryCountsFit(key, record))
+	{
+		return nullptr;
+	}
 	if (structStatsIsModule(psStats) && getTileStructure(map_coord(pos[0]), map_coord(pos[1])) == nullptr)
 	{
 		debug(LOG_ERROR, "No owning structure for module - %s for player - %d", name.c_str(), player);

@@ -221,6 +221,43 @@ TEST_F(StructFileTest, RecordsThatCannotBePlacedAreSkipped)
 		EXPECT_FALSE(loadSaveStructure2("struct.json")) << (content ? content : "(no file)");
 	}
 }
+// A factory's module and run counts drive loops: a count past what a factory holds refuses the record at once
+// instead of hanging the load or filling its memory.
+TEST_F(StructFileTest, AFactoryRecordCountingMoreThanAFactoryHoldsIsRefused)
+{
+	struct Case
+	{
+		json extra;
+		const char *line; // the refusal, or null when the factory is built
+	};
+	const std::vector<Case> cases = {
+	    {{{"modules", 3}}, nullptr},
+	    {{{"modules", 4}}, "structure_0000000000: a factory holds at most 3 modules, not 4"},
+	    {{{"modules", 2000000000}}, "a factory holds at most 3 modules, not 2000000000"},
+	    {{{"Factory/productionRuns", 2000000000}}, "a production run holds at most"},
+	};
+	for (const Case &c : cases)
+	{
+		freeStructures();
+		clearProductionRuns(0);
+		json record = {{"name", "A0LightFactory"}, {"player", 0}, {"position", {6 * 128 + 64, 6 * 128 + 64, 0}}};
+		record.update(c.extra);
+		writeFile(writeDir / "struct.json", json{{"structure_0000000000", record}}.dump());
+		LogCapture log;
+		ASSERT_TRUE(loadSaveStructure2("struct.json")) << c.extra.dump();
+		if (c.line == nullptr)
+		{
+			ASSERT_EQ(apsStructLists[0].size(), 1u) << c.extra.dump();
+			EXPECT_EQ((*apsStructLists[0].begin())->capacity, 3);
+		}
+		else
+		{
+			EXPECT_TRUE(apsStructLists[0].empty()) << c.extra.dump();
+			EXPECT_TRUE(log.contains(LOG_ERROR, c.line)) << c.extra.dump();
+		}
+	}
+}
+
 // Each generator gets back the derricks it fed, slot for slot, whatever order their records come in; a saved link
 // that names no derrick leaves its slot empty, and a save without the links links them in the order they are read.
 TEST_F(StructFileTest, GeneratorsGetBackTheDerricksTheyFedSlotForSlot)
