@@ -34,18 +34,6 @@ STRUCTURE *ResearchController::highlightedFacility = nullptr;
 
 namespace
 {
-// Whether the pointer is over the list of topics on show.
-bool pointerOverTopicList()
-{
-	WIDGET *form = psWScreen ? widgGetFromID(psWScreen, IDINT_STATS_FORM) : nullptr;
-	if (form == nullptr || !form->visible())
-	{
-		return false;
-	}
-	const int x = getMouseX() - form->absolutePosX(), y = getMouseY() - form->absolutePosY();
-	return x >= 0 && y >= 0 && x < form->width() && y < form->height();
-}
-
 // Four small player-coloured marks in a row, one for each ally researching the same topic, named in their tips.
 class AllyResearchsIcons
 {
@@ -295,7 +283,6 @@ public:
 		{
 			updateAllyProgress();
 		}
-		controller->releaseHeldTopics();
 	}
 	void display(int xOffset, int yOffset) override
 	{
@@ -316,20 +303,6 @@ public:
 	{
 		RESEARCH *clicked = stats();
 		ASSERT_OR_RETURN(, clicked != nullptr, "%s should not be nullptr", "clickedStats");
-		if (controller->topicsHeld())
-		{
-			// The list on show was kept while research went on elsewhere: a topic finished or taken in the
-			// meantime is not started; the list is brought up to date instead.
-			const std::vector<RESEARCH *> shown = controller->stats;
-			controller->updateResearchOptionsList(controller->getHighlightedObject());
-			const bool stillOffered =
-			    std::find(controller->stats.begin(), controller->stats.end(), clicked) != controller->stats.end();
-			if (!stillOffered)
-			{
-				return;
-			}
-			controller->stats = shown;
-		}
 		if (clicked == controller->highlightedObjectStats)
 		{
 			cancelResearch(ResearchController::highlightedFacility, ModeQueue);
@@ -441,37 +414,7 @@ void ResearchController::updateData()
 {
 	updateFacilitiesList();
 	updateHighlighted();
-	// Research finished or started elsewhere changes which topics are offered. While the pointer is over the list
-	// of the facility it was made for, the list stays as it is, so that a click lands on the topic the player
-	// aimed at and not on the one moved under the pointer; it is brought up to date once the pointer leaves.
-	// A topic finished in the meantime is never kept: it can no longer be started and would show no time left.
-	const STRUCTURE *facility = highlightedFacility;
-	const bool shownTopicFinished =
-	    selectedPlayer < MAX_PLAYERS &&
-	    std::any_of(stats.begin(), stats.end(),
-	                [](const RESEARCH *topic)
-	                {
-		                return topic->index < playerResearchLists[selectedPlayer].size() &&
-		                       (playerResearchLists[selectedPlayer][topic->index].ResearchStatus & RESEARCHED) != 0;
-	                });
-	if (facility != nullptr && !stats.empty() && !shownTopicFinished && pointerOverTopicList() &&
-	    (topicsHeldFor == facility || topicsHeldFor == nullptr) && listedFor == facility)
-	{
-		topicsHeldFor = facility;
-		return;
-	}
-	topicsHeldFor = nullptr;
 	updateResearchOptionsList(getHighlightedObject());
-	listedFor = highlightedFacility;
-}
-
-void ResearchController::releaseHeldTopics()
-{
-	if (topicsHeldFor != nullptr && !pointerOverTopicList())
-	{
-		topicsHeldFor = nullptr;
-		intRefreshRequest();
-	}
 }
 
 bool ResearchController::showInterface()

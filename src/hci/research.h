@@ -23,19 +23,10 @@ public:
 	void updateResearchOptionsList(BASE_OBJECT *highlighted);
 	// Starts the topic in the highlighted facility through the queued research request.
 	void startResearch(RESEARCH &topic);
-	// Whether the topic list on show is being kept as it was while the pointer is over it; the refresh it
-	// waits for runs once the pointer has left the list.
-	bool topicsHeld() const { return topicsHeldFor != nullptr; }
-	// Called every frame by the topic buttons.
-	void releaseHeldTopics();
 
 	// The listed research facilities, in display order.
 	std::vector<STRUCTURE *> &facilities = objects;
 	static STRUCTURE *highlightedFacility;
-
-private:
-	const STRUCTURE *topicsHeldFor = nullptr; // the facility whose topic list is being kept
-	const STRUCTURE *listedFor = nullptr;     // the facility the topic list was last made for
 };
 
 // The research facilities with, above each, the topic it works on.

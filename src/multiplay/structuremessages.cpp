@@ -16,6 +16,7 @@
 #include "lib/netplay/netqueue.h"
 #include "lib/netplay/syncdebug.h"
 #include "objects/objmem.h"
+#include "objects/viewnotify.h"
 #include "src/droid/projectile.h"
 #include "src/multiplay/designcoder.h"
 #include "src/multiplay/multiplay.h"
@@ -250,45 +251,11 @@ bool sendResearchStatusChange(STRUCTURE *psBuilding, uint32_t topicIndex, uint8_
 	return true;
 }
 
-bool recvResearchStatus(NETQUEUE queue)
+// Starts or cancels the topic a research-status message names, once the message has been checked.
+static bool applyResearchStatus(uint8_t player, bool start, STRUCTURE *psBuilding, uint32_t topic)
 {
-	uint8_t player = 0;
-	bool start = false;
-	uint32_t facilityId = 0, topic = 0;
-	MessageReader r = NETbeginDecodePlain(queue, GAME_RESEARCHSTATUS);
-	NETuint8_t(r, player);
-	NETbool(r, start);
-	NETuint32_t(r, facilityId);
-	NETuint32_t(r, topic);
-	if (!NETendDecode(r))
-	{
-		debug(LOG_WARNING, "GAME_RESEARCHSTATUS from %u is cut", unsigned(queue.index));
-		return false;
-	}
-	if (!mayActForPlayer(queue.index, player))
-	{
-		debug(LOG_WARNING, "Research status (by %u) for wrong player (%u).", unsigned(queue.index), unsigned(player));
-		syncLogLine("recvResearchStatus", "Wrong player.");
-		return false;
-	}
-	if (topic >= asResearch.size())
-	{
-		debug(LOG_WARNING, "GAME_RESEARCHSTATUS: invalid topic %u (max %zu)", topic, asResearch.size());
-		return false;
-	}
-	STRUCTURE *psBuilding = nullptr;
-	if (facilityId != 0)
-	{
-		psBuilding = IdToStruct(facilityId, player);
-		if (!isResearchFacility(psBuilding))
-		{
-			debug(LOG_WARNING, "GAME_RESEARCHSTATUS: no research facility %u of player %u", facilityId,
-			      unsigned(player));
-			return false;
-		}
-	}
 	syncLogLine("recvResearchStatus", "player%u %s topic %u at %u", unsigned(player), start ? "starts" : "cancels",
-	            topic, facilityId);
+	            topic, psBuilding != nullptr ? psBuilding->id : 0u);
 	PlayerResearchState &state = playerResearchLists[player][topic];
 	if (start)
 	{
@@ -326,6 +293,51 @@ bool recvResearchStatus(NETQUEUE queue)
 	lab.timeStartHold = 0;
 	state.ResearchStatus = static_cast<uint8_t>((state.ResearchStatus & RESEARCHED) | STARTED_RESEARCH);
 	return true;
+}
+
+bool recvResearchStatus(NETQUEUE queue)
+{
+	uint8_t player = 0;
+	bool start = false;
+	uint32_t facilityId = 0, topic = 0;
+	MessageReader r = NETbeginDecodePlain(queue, GAME_RESEARCHSTATUS);
+	NETuint8_t(r, player);
+	NETbool(r, start);
+	NETuint32_t(r, facilityId);
+	NETuint32_t(r, topic);
+	if (!NETendDecode(r))
+	{
+		debug(LOG_WARNING, "GAME_RESEARCHSTATUS from %u is cut", unsigned(queue.index));
+		return false;
+	}
+	if (!mayActForPlayer(queue.index, player))
+	{
+		debug(LOG_WARNING, "Research status (by %u) for wrong player (%u).", unsigned(queue.index), unsigned(player));
+		syncLogLine("recvResearchStatus", "Wrong player.");
+		return false;
+	}
+	if (topic >= asResearch.size())
+	{
+		debug(LOG_WARNING, "GAME_RESEARCHSTATUS: invalid topic %u (max %zu)", topic, asResearch.size());
+		return false;
+	}
+	STRUCTURE *psBuilding = nullptr;
+	if (facilityId != 0)
+	{
+		psBuilding = IdToStruct(facilityId, player);
+		if (!isResearchFacility(psBuilding))
+		{
+			debug(LOG_WARNING, "GAME_RESEARCHSTATUS: no research facility %u of player %u", facilityId,
+			      unsigned(player));
+			return false;
+		}
+	}
+	// A start or a cancel changes which facilities are idle and which topics are taken, by the local player or an
+	// ally, so the research button's attention flash follows the change.
+	const unsigned previousCount = researchButtonCount();
+	const bool applied = applyResearchStatus(player, start, psBuilding, topic);
+	notifyResearchButtonFlash(previousCount);
+	return applied;
 }
 
 void SendBuildFinished(const STRUCTURE *psStruct)

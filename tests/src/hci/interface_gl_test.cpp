@@ -402,9 +402,9 @@ TEST_F(InterfaceGL, TheGroundUnderThePointerIsFoundBeyondTheDrawnTiles)
 	setViewDistance(1500.f);
 }
 
-// Research that ends elsewhere while the player picks a topic changes the topics on offer; the list under the
-// pointer keeps its order until the pointer leaves it, so that a click starts the topic aimed at.
-TEST_F(InterfaceGL, TheTopicListHoldsStillUnderThePointerUntilItLeaves)
+// Research that ends elsewhere while the player picks a topic changes the topics on offer: the list under the
+// pointer shows the change at the next refresh, and a click on a shown topic starts it and closes the list.
+TEST_F(InterfaceGL, TheTopicListUnderThePointerFollowsTheResearchAtOnce)
 {
 	if (researchFacilityInView() == nullptr)
 		GTEST_SKIP() << "the map gives player 0 no research facility";
@@ -429,25 +429,24 @@ TEST_F(InterfaceGL, TheTopicListHoldsStillUnderThePointerUntilItLeaves)
 	intRefreshRequest();
 	frame();
 	frame();
-	EXPECT_EQ(controller->stats, shown) << "the list under the pointer is kept";
-	EXPECT_TRUE(controller->topicsHeld());
+	EXPECT_NE(std::find(controller->stats.begin(), controller->stats.end(), opened), controller->stats.end())
+	    << "the list under the pointer shows the new topic";
 
-	// A shown topic that is finished meanwhile leaves the list at once, the pointer still over it.
+	// A shown topic that is finished meanwhile leaves the list, the pointer still over it.
 	RESEARCH *finished = shown.back();
 	const uint8_t statusBefore = playerResearchLists[0][finished->index].ResearchStatus;
 	playerResearchLists[0][finished->index].ResearchStatus |= RESEARCHED;
 	intRefreshRequest();
 	frame();
 	EXPECT_EQ(std::find(controller->stats.begin(), controller->stats.end(), finished), controller->stats.end())
-	    << "a finished topic is not kept under the pointer";
+	    << "a finished topic leaves the list";
 	playerResearchLists[0][finished->index].ResearchStatus = statusBefore;
 
-	move(W / 2, H / 3);
+	// The click under the pointer starts the topic its button shows and closes the list.
 	frame();
+	click(6 + 5 + 30, H - 460 + 18 + 15 + 23);
 	frame();
-	EXPECT_FALSE(controller->topicsHeld());
-	EXPECT_NE(std::find(controller->stats.begin(), controller->stats.end(), opened), controller->stats.end())
-	    << "once the pointer has left, the list shows the new topic";
+	EXPECT_FALSE(intPanelFormUp(IDINT_STATS_FORM)) << "choosing a topic closes the list";
 	intResetInterface(true, false);
 	playerResearchLists[0][opened->index].possible = 0;
 }

@@ -22,6 +22,7 @@
 #include "src/multiplay/structuremessages.h"
 #include "src/multiplay/unitmessages.h"
 #include "src/objects/group.h"
+#include "src/objects/viewnotify.h"
 #include "src/stats/availability.h"
 #include "src/stats/research.h"
 #include "src/stats/researchresult.h"
@@ -121,6 +122,26 @@ TEST_F(GameMessages, ResearchStartsAndCancelsAtTheFacilityWhenTheMessagesRun)
 	runQueued();
 	EXPECT_EQ(labWork.researchFacility.psSubject, nullptr);
 	EXPECT_FALSE(IsResearchStarted(&playerResearchLists[1][topic("B")]));
+}
+
+// A start or a cancel that arrives by message changes which facilities are idle, so the research button's flash
+// is worked out again from the count taken before the change.
+TEST_F(GameMessages, AResearchStatusMessageUpdatesTheResearchButtonFlashFromTheCountBeforeIt)
+{
+	std::vector<unsigned> flashes;
+	viewNotifications().researchButtonCount = [&] { return labWork.researchFacility.psSubject == nullptr ? 1u : 0u; };
+	viewNotifications().researchButtonFlash = [&](unsigned previous) { flashes.push_back(previous); };
+	enableResearch(getResearch("A"), 1);
+	flashes.clear();
+	sendResearchStatusChange(lab, topic("A"), 1, true);
+	runQueued();
+	EXPECT_EQ(labWork.researchFacility.psSubject, getResearch("A"));
+	sendResearchStatusChange(lab, topic("A"), 1, false);
+	runQueued();
+	EXPECT_EQ(labWork.researchFacility.psSubject, nullptr);
+	viewNotifications().researchButtonCount = nullptr;
+	viewNotifications().researchButtonFlash = nullptr;
+	EXPECT_EQ(flashes, (std::vector<unsigned>{1, 0})) << "idle before the start, busy before the cancel";
 }
 
 TEST_F(GameMessages, HoldAndReleaseOfResearchTravelAsStructureInfo)
