@@ -212,12 +212,11 @@ int bodyWeaponSlots(const DROID_TEMPLATE &design)
 	return body != nullptr ? body->weaponSlots : 0;
 }
 
-// The design's name is the player's own unless it is the default name of its parts. An empty name (a new design)
-// was never typed: it takes the default name of the parts chosen, so that no design is stored without a name.
+// The design's name is the player's own unless it is the default name of its parts; a name the player cleared is
+// their own too and stays empty. A new design has no parts, so its empty name is its default name.
 bool nameWasTyped()
 {
-	return !currentDesign.name.empty() && currentDesign.droidType != DROID_GENERIC &&
-	       currentDesign.name != GetDefaultTemplateName(&currentDesign);
+	return currentDesign.droidType != DROID_GENERIC && currentDesign.name != GetDefaultTemplateName(&currentDesign);
 }
 
 void showStatsFormForMode()

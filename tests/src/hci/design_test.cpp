@@ -124,6 +124,13 @@ TEST_F(DesignScreen, ANewDesignIsLedFromBodyToPropulsionToTurretAndStoredForTheF
 	ASSERT_EQ(localTemplates.size(), 1u);
 	EXPECT_EQ(localTemplates.back().name, "Scout");
 	EXPECT_EQ(localTemplates.back().asParts[COMP_BODY], index(COMP_BODY, "Medium"));
+	// A name the player cleared is theirs as well: the next component leaves it empty.
+	widgSetString(psWScreen, IDDES_NAMEBOX, "");
+	intProcessDesign(IDDES_NAMEBOX);
+	intSwitchDesignMode(IDES_BODY, false);
+	intProcessDesign(buttonOf(COMP_BODY, "Light"));
+	EXPECT_EQ(currentDesign.asParts[COMP_BODY], index(COMP_BODY, "Light"));
+	EXPECT_EQ(currentDesign.name, "") << "a cleared name is not replaced by the default name";
 
 	intCloseDesignScreen();
 	EXPECT_FALSE(isGameTimeStopped());
