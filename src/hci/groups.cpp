@@ -88,11 +88,6 @@ public:
 	bool isSelected() const override { return false; }
 	void clickPrimary() override { kf_SelectGrouping(unsigned(groupNumber)); }
 	void clickSecondary(bool) override { assignObjectToGroup(selectedPlayer, unsigned(groupNumber), true); }
-	std::string faceText() const override
-	{
-		const GroupInfo &info = controller->groups[groupNumber];
-		return info.displayTemplate.name;
-	}
 	ImdObject faceObject(AtlasImage *) const override
 	{
 		return {IMDTYPE_DROIDTEMPLATE, &controller->groups[groupNumber].displayTemplate};
@@ -138,7 +133,8 @@ void GroupButton::display(int xOffset, int yOffset)
 	const int x = xOffset + this->x(), y = yOffset + this->y();
 	if (info.numberInGroup > 0 || info.numberInRepair > 0)
 	{
-		drawFace(x, y, false);
+		// The design's picture in the group frame, with no hover highlight: the bar shows a press, not the pointer.
+		displayIMD(AtlasImage(), faceObject(nullptr), xOffset, yOffset);
 		groupCountLabel->setString(
 		    formatNumberToVxString("%zu", size_t(info.numberInGroup)));
 		const int countWidth = widgTextWidth(groupCountLabel->getString().toStdString(), font_regular);
@@ -149,7 +145,7 @@ void GroupButton::display(int xOffset, int yOffset)
 	else
 	{
 		groupCountLabel->setString("");
-		drawInterfaceImage(4, x, y); // the empty frame, without the question mark
+		displayBlank(xOffset, yOffset, false);
 	}
 	if (info.numberInRepair > 0)
 	{

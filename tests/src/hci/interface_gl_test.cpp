@@ -35,6 +35,7 @@
 #include "src/hci/build.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/design.h"
+#include "src/hci/controlgroups.h"
 #include "src/hci/designwidgets.h"
 #include "src/hci/hci.h"
 #include "src/hci/hcisettings.h"
@@ -1392,6 +1393,59 @@ TEST_F(InterfaceInputGL, AGroupKeyPressedTwiceCentresTheCameraOnTheGroup)
 	frame("hci-group-centred.png");
 	EXPECT_EQ(playerCamera.p.x, world_coord(tx)) << "the second press centres the camera on the group";
 	EXPECT_EQ(playerCamera.p.z, world_coord(ty));
+	truck->group = UINT8_MAX;
+}
+
+// A group button shows its group frame: an empty one is pressed in under a held button, and a filled one looks
+// the same with the pointer over it, for the bar has no hover highlight.
+TEST_F(InterfaceInputGL, GroupButtonsDrawTheGroupFrameThatShowsAPressAndNoHighlight)
+{
+	DROID *truck = firstTruck(0);
+	ASSERT_NE(truck, nullptr);
+	deselectAll();
+	truck->selected = true;
+	assignObjectToGroup(0, 1, true);
+	deselectAll();
+	ASSERT_TRUE(intShowGroupSelectionMenu());
+	WIDGET *bar = widgGetFromID(psWScreen, IDINT_GROUPS_FORM);
+	ASSERT_NE(bar, nullptr);
+	std::vector<WIDGET *> buttons; // groups 1, 2, ..., 9, 0
+	const std::function<void(WIDGET &)> collect = [&](WIDGET &w)
+	{
+		if (dynamic_cast<DynamicIntFancyButton *>(&w) != nullptr)
+			buttons.push_back(&w);
+		for (const auto &child : w.children())
+			collect(*child);
+	};
+	collect(*bar);
+	ASSERT_EQ(buttons.size(), 10u);
+	move(W / 2, H / 3);
+	for (int i = 0; i < 10; ++i)
+		frame(); // the bar opens with its animation
+	const auto rest = frame("hci-groups.png");
+	const auto rect = [](const WIDGET *b)
+	{ return std::array<int, 4>{b->absolutePosX(), b->absolutePosY(), b->absolutePosX() + 60, b->absolutePosY() + 46}; };
+	// The frame's top and left edges, where a highlight would be drawn and the design's picture never reaches.
+	const auto edgeChanged = [&](const iV_Image &shot, const WIDGET *b)
+	{
+		const auto r = rect(b);
+		return changedPixels(*rest, shot, r[0], r[1], r[2], r[1] + 3, 30) +
+		       changedPixels(*rest, shot, r[0], r[1] + 3, r[0] + 3, r[3], 30);
+	};
+	const auto [fx, fy, fx1, fy1] = rect(buttons[0]);
+	move((fx + fx1) / 2, (fy + fy1) / 2);
+	frame();
+	const auto hovered = frame("hci-groups-hovered.png");
+	EXPECT_EQ(edgeChanged(*hovered, buttons[0]), 0) << "no highlight over a filled group button";
+
+	const auto [ex, ey, ex1, ey1] = rect(buttons[1]);
+	button((ex + ex1) / 2, (ey + ey1) / 2, true);
+	frame();
+	const auto pressed = frame("hci-groups-pressed.png");
+	EXPECT_GT(edgeChanged(*pressed, buttons[1]), 20) << "an empty group button shows its press";
+	move(W / 2, H / 3);
+	button(W / 2, H / 3, false);
+	frame();
 	truck->group = UINT8_MAX;
 }
 
