@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <vector>
 
 #include "lib/framework/debug.h"
 #include "lib/framework/resource.h"
@@ -30,6 +31,9 @@ struct PreviousQueued
 	uint32_t startTime = 0;
 } previous;
 uint32_t lastErrorBeep = 0;
+// Objects whose samples audio_RemoveObj is taking away: the finished callbacks it delivers may ask for a new sound
+// on the object (a builder's start sound goes on to its loop), which must not outlive the object.
+std::vector<const void *> objectsLeaving;
 
 AUDIO_SAMPLE_ENTRY *newSample(int trackId)
 {
@@ -233,6 +237,10 @@ bool audio_Play3DTrack(int x, int y, int z, int trackId, void *psObj, AUDIO_CALL
 	{
 		return false;
 	}
+	if (psObj != nullptr && std::find(objectsLeaving.begin(), objectsLeaving.end(), psObj) != objectsLeaving.end())
+	{
+		return false;
+	}
 	const int radius = sound_GetTrackAudibleRadius(trackId);
 	const int32_t radiusSquared = radius * radius;
 	int nearby = 0;
@@ -392,6 +400,7 @@ void audio_RemoveObj(const void *psObj)
 	{
 		return;
 	}
+	objectsLeaving.push_back(psObj);
 	const unsigned queued = removeObjectFrom(sampleQueue, psObj);
 	if (queued > 0)
 	{
@@ -404,6 +413,7 @@ void audio_RemoveObj(const void *psObj)
 		debug(LOG_MEMORY, "audio_RemoveObj: ***Warning! psOBJ %p was found %u times in the list of playing audio samples",
 		      psObj, playing);
 	}
+	objectsLeaving.pop_back();
 }
 
 void audio_UpdateQueue()

@@ -66,8 +66,7 @@ bool sound_Init(HRTFMode hrtf)
 	registrations = 0;
 	if (!sound_InitLibrary(hrtf))
 	{
-		// The game goes on without sound; the console shows errors to the player, and this is none of theirs.
-		debug(LOG_INFO, "Cannot init sound library");
+		debug(LOG_ERROR, "Cannot init sound library");
 		return false;
 	}
 	tracks.resize(TRACK_TABLE_SIZE, nullptr);

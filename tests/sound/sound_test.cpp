@@ -278,6 +278,30 @@ TEST_F(SoundLibrary, AttachedSamplesFollowTheirObjectAndLeaveWithIt)
 	EXPECT_EQ(callbacks, 2) << "the end of the sample is told once";
 	audio_UpdateQueue();
 	EXPECT_EQ(callbacks, 2) << "no callback with a removed object";
+
+	// A start sound whose end begins a loop on its object, as a builder's does: removing the object while the start
+	// sound plays ends it, and the loop its callback asks for must not stay behind holding the removed object.
+	static int loopTrack = 0;
+	loopTrack = longTone;
+	ASSERT_TRUE(audio_PlayObjStaticTrackCallback(&thing, tone,
+	                                             [](void *obj)
+	                                             {
+		                                             audio_PlayTrackOnObject(obj, loopTrack,
+		                                                                     [](void *)
+		                                                                     {
+			                                                                     ++callbacks;
+			                                                                     return true;
+		                                                                     });
+		                                             return true;
+	                                             }));
+	audio_RemoveObj(&thing);
+	EXPECT_EQ(audio_GetSampleListCount(), 0u) << "no sample keeps the removed object";
+	EXPECT_EQ(sound_GetActiveSamplesCount(), 0u);
+	thing.dead = true;
+	callbacks = 0;
+	audio_UpdateQueue();
+	EXPECT_EQ(callbacks, 0);
+	EXPECT_TRUE(audio_PlayTrackOnObject(&thing, tone, nullptr)) << "only while it is being removed";
 	audio_SetGameHooks({});
 }
 
@@ -430,6 +454,23 @@ TEST_F(SoundLibrary, WithSoundOffEverythingAnswersNoAndVolumesClamp)
 	EXPECT_EQ(audio_PlayStream("tone.ogg", {}, nullptr, 1.f), nullptr);
 	audio_UpdateQueue();
 	EXPECT_TRUE(audio_Shutdown());
+
+	// A device that cannot open (the wave output's file cannot be written) is an error the player's console shows,
+	// and the game goes on silent.
+	std::filesystem::remove(soundtest::wavePath());
+	std::filesystem::create_directory(soundtest::wavePath());
+	{
+		LogCapture log;
+		enableSoundLog();
+		EXPECT_FALSE(audio_Init(nullptr, HRTFMode::Disabled, true));
+		EXPECT_TRUE(audio_Disabled());
+		EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
+		                        [](const CapturedLine &line) {
+			                        return line.part == LOG_ERROR &&
+			                               line.text.find("Cannot init sound library") != std::string::npos;
+		                        }));
+	}
+	std::filesystem::remove(soundtest::wavePath());
 
 	sound_SetVoiceVolume(1.5f);
 	EXPECT_EQ(sound_GetVoiceVolume(), 1.f);
