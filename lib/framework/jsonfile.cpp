@@ -53,6 +53,20 @@ nlohmann::json vxParseJsonDocument(const char *begin, const char *end)
 	return nlohmann::json::parse(begin, end, nullptr, true, false);
 }
 
+bool vxJsonPastBounds(const char *begin, const char *end)
+{
+	BoundsCheck bounds;
+	try
+	{
+		nlohmann::json::sax_parse(begin, end, &bounds, nlohmann::json::input_format_t::json, true, false);
+	}
+	catch (const nlohmann::json::parse_error &)
+	{
+		return true;
+	}
+	return false;
+}
+
 std::optional<nlohmann::json> vxLoadJsonObjectFromFile(const std::string &path, bool quiet)
 {
 	if (!PHYSFS_exists(path.c_str()))

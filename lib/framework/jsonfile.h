@@ -16,6 +16,8 @@ constexpr uint64_t kJsonMaxFileBytes = 64 * 1024 * 1024;
 // Parses JSON text as the loaders do; throws nlohmann::json::parse_error on a syntax error and
 // on a document past the bounds above.
 nlohmann::json vxParseJsonDocument(const char *begin, const char *end);
+// Whether the text holds more values or deeper nesting than the bounds above (a syntax error is not a bound).
+bool vxJsonPastBounds(const char *begin, const char *end);
 
 // Nothing when the file is missing, unreadable, not JSON or not an object; `quiet` silences the messages.
 std::optional<nlohmann::json> vxLoadJsonObjectFromFile(const std::string &path, bool quiet = false);

@@ -70,30 +70,33 @@ std::unique_ptr<VX_Queued_Notification> popNextQueuedNotification()
 
 namespace
 {
-// Only what the preferences are: each entry's "seen" and "skip" when they are plain values. Whatever else a file
-// holds (another member, a nested chain, a number of another kind) is dropped, so that the file written back is
-// never larger than the one read: a file of deep chains written back indented grew a thousandfold.
-nlohmann::json storedPreferences(const nlohmann::json &notifications)
+// How many bytes writing the document with an indentation of four spaces adds to its compact text: a newline and
+// the indentation before every member and before each closing bracket, and a space after every key's colon. Known
+// before writing, so a document whose indented text would pass what may be read back is never built.
+uint64_t indentationBytes(const nlohmann::json &value, uint64_t depth)
 {
-	nlohmann::json entries = nlohmann::json::object();
-	for (auto it = notifications.begin(); it != notifications.end(); ++it)
+	if (!value.is_structured() || value.empty())
 	{
-		if (!it->is_object())
-		{
-			continue;
-		}
-		nlohmann::json entry = nlohmann::json::object();
-		for (const char *key : {"seen", "skip"})
-		{
-			const auto value = it->find(key);
-			if (value != it->end() && value->is_primitive() && !value->is_number_float())
-			{
-				entry[key] = *value;
-			}
-		}
-		entries[it.key()] = std::move(entry);
+		return 0;
 	}
-	return nlohmann::json{{"notifications", std::move(entries)}};
+	uint64_t extra = 1 + 4 * depth;
+	for (auto it = value.begin(); it != value.end(); ++it)
+	{
+		extra += 1 + 4 * (depth + 1) + (value.is_object() ? 1 : 0) + indentationBytes(*it, depth + 1);
+	}
+	return extra;
+}
+
+// A file past the bounds of what is read is not read: the preferences start empty and the file is kept beside the
+// one written at shutdown, instead of being written back as it was.
+void keepRefusedPreferences(const std::string &fileName)
+{
+	const std::string kept = fileName + ".bak";
+	if (renameInWriteDir(fileName.c_str(), kept.c_str()))
+	{
+		debug(LOG_ERROR, "%s is larger or deeper than a preferences file is read; it is kept as %s", fileName.c_str(),
+		      kept.c_str());
+	}
 }
 } // namespace
 
@@ -107,54 +110,67 @@ void VX_Queued_Notification::setState(VX_Notification_State newState, uint32_t n
 
 VX_Notification_Preferences::VX_Notification_Preferences(const std::string &fileName) : filePath(fileName)
 {
-	if (!PHYSFS_exists(fileName.c_str()))
+	std::vector<char> data;
+	switch (vxReadWholeFile(fileName.c_str(), data, kJsonMaxFileBytes))
 	{
+	case VxFileRead::Missing:
 		mRoot = nlohmann::json::object();
-	}
-	else
-	{
-		std::vector<char> data;
-		if (!loadFileToBufferVector(fileName.c_str(), data, false, false, kJsonMaxFileBytes))
+		break;
+	case VxFileRead::Refused:
+		if (VX_PHYSFS_isRegularFile(fileName.c_str()))
 		{
-			debug(LOG_ERROR, "Could not open \"%s\"", fileName.c_str());
-			mRoot = nlohmann::json::object();
+			keepRefusedPreferences(fileName);
 		}
 		else
 		{
-			try
-			{
-				// Bounded like the other readers: a file nested 100,000 deep took seconds and gigabytes to parse and
-				// to write back.
-				mRoot = vxParseJsonDocument(data.data(), data.data() + data.size());
-			}
-			catch (const nlohmann::json::parse_error &e)
-			{
-				ASSERT(false, "JSON document from %s is invalid: %s", fileName.c_str(), e.what());
-				mRoot = nullptr;
-			}
-			catch (...)
-			{
-				debug(LOG_ERROR, "Unexpected exception parsing JSON %s", fileName.c_str());
-				mRoot = nullptr;
-			}
-			if (mRoot.is_null())
-			{
-				ASSERT(false, "JSON document from %s is null", fileName.c_str());
-			}
-			if (!mRoot.is_object())
-			{
-				ASSERT(false, "JSON document from %s is not an object. Read: \n%s", fileName.c_str(),
-				       std::string(data.begin(), data.end()).c_str());
-				// Whatever else the file held, the preferences behave as empty.
-				mRoot = nlohmann::json::object();
-			}
+			debug(LOG_ERROR, "Could not open \"%s\"", fileName.c_str());
 		}
+		mRoot = nlohmann::json::object();
+		break;
+	case VxFileRead::Unreadable:
+		debug(LOG_ERROR, "Could not open \"%s\"", fileName.c_str());
+		mRoot = nlohmann::json::object();
+		break;
+	case VxFileRead::Read:
+		if (vxJsonPastBounds(data.data(), data.data() + data.size()))
+		{
+			// Bounded like the other readers: a file nested 100,000 deep took seconds and gigabytes to parse and to
+			// write back.
+			keepRefusedPreferences(fileName);
+			mRoot = nlohmann::json::object();
+			break;
+		}
+		try
+		{
+			mRoot = vxParseJsonDocument(data.data(), data.data() + data.size());
+		}
+		catch (const nlohmann::json::parse_error &e)
+		{
+			ASSERT(false, "JSON document from %s is invalid: %s", fileName.c_str(), e.what());
+			mRoot = nullptr;
+		}
+		catch (...)
+		{
+			debug(LOG_ERROR, "Unexpected exception parsing JSON %s", fileName.c_str());
+			mRoot = nullptr;
+		}
+		if (mRoot.is_null())
+		{
+			ASSERT(false, "JSON document from %s is null", fileName.c_str());
+		}
+		if (!mRoot.is_object())
+		{
+			ASSERT(false, "JSON document from %s is not an object. Read: \n%s", fileName.c_str(),
+			       std::string(data.begin(), data.end()).c_str());
+			// Whatever else the file held, the preferences behave as empty.
+			mRoot = nlohmann::json::object();
+		}
+		break;
 	}
 	if (!mRoot.contains("notifications") || !mRoot["notifications"].is_object())
 	{
 		mRoot["notifications"] = nlohmann::json::object();
 	}
-	mRoot = storedPreferences(mRoot["notifications"]);
 }
 
 void VX_Notification_Preferences::storeValueForNotification(const std::string &uniqueNotificationIdentifier,
@@ -219,6 +235,7 @@ template bool VX_Notification_Preferences::getValueForNotification<bool>(const s
 void VX_Notification_Preferences::incrementNotificationRuns(const std::string &uniqueNotificationIdentifier)
 {
 	const int seen = getValueForNotification(uniqueNotificationIdentifier, "seen", 0);
+	// A negative count stored by hand counts from 0: stored unsigned, -5 plus one would read as four billion.
 	storeValueForNotification(uniqueNotificationIdentifier, "seen", static_cast<uint32_t>(std::max(seen, 0) + 1));
 }
 
@@ -267,18 +284,21 @@ bool VX_Notification_Preferences::savePreferences()
 	std::string text;
 	try
 	{
-		// Without indentation: the text is never larger than the file it was read from.
 		text = mRoot.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+		// What is written must be readable again: indented past the read bound (a file of deep chains grew a
+		// thousandfold), the file on disk is left as it is.
+		const uint64_t indentedSize = text.size() + indentationBytes(mRoot, 0);
+		if (indentedSize > kJsonMaxFileBytes)
+		{
+			debug(LOG_ERROR, "%s is not written: %llu bytes is more than it may be read back as", filePath.c_str(),
+			      static_cast<unsigned long long>(indentedSize));
+			return false;
+		}
+		text = mRoot.dump(4, ' ', false, nlohmann::json::error_handler_t::strict);
 	}
 	catch (const std::exception &e)
 	{
 		ASSERT(false, "Failed to save JSON to %s with error: %s", filePath.c_str(), e.what());
-		return false;
-	}
-	if (text.size() > kJsonMaxFileBytes)
-	{
-		debug(LOG_ERROR, "%s is not written: %zu bytes is more than it may be read back as", filePath.c_str(),
-		      text.size());
 		return false;
 	}
 	saveFile(filePath.c_str(), text.data(), static_cast<uint32_t>(text.size()));

@@ -73,9 +73,11 @@ TEST_F(Notifications, EmptyTitlesOrTextsAreDroppedWithAnError)
 TEST_F(Notifications, StoredPreferencesDecideWhatIsShownAndWrongShapesReadAsDefaults)
 {
 	start(R"({"notifications": {"skipped": {"skip": true}, "seenOnce": {"seen": 1},
-	          "oddSeen": {"seen": "many", "skip": "yes"}, "notAnObject": 7}, "other": {"kept": true}})");
+	          "oddSeen": {"seen": "many", "skip": "yes"}, "notAnObject": 7, "floatSeen": {"seen": 2.0, "note": "é"}},
+	          "other": {"kept": true}})");
 	VX_Notification_Preferences *prefs = notificationPreferences();
 	ASSERT_NE(prefs, nullptr);
+	EXPECT_EQ(prefs->getValueForNotification("floatSeen", "seen", 0), 2) << "a count stored as a float still counts";
 	EXPECT_EQ(prefs->getValueForNotification("oddSeen", "seen", 0), 0);
 	EXPECT_FALSE(prefs->getValueForNotification("oddSeen", "skip", false));
 	EXPECT_TRUE(prefs->getValueForNotification("notAnObject", "skip", true));
@@ -117,57 +119,81 @@ TEST_F(Notifications, StoredPreferencesDecideWhatIsShownAndWrongShapesReadAsDefa
 	EXPECT_FALSE(saved["notifications"].contains("skipped"));
 	EXPECT_EQ(saved["notifications"]["fresh"]["seen"], 1);
 	EXPECT_EQ(saved["notifications"]["oddSeen"]["seen"], 1);
-	// Only the preferences are written back.
-	EXPECT_FALSE(saved.contains("other"));
+	// Everything else the file held is written back as it was, indented by four spaces, non-ASCII kept.
+	EXPECT_EQ(saved["other"], (nlohmann::json{{"kept", true}}));
+	EXPECT_EQ(saved["notifications"]["notAnObject"], 7);
+	EXPECT_EQ(saved["notifications"]["oddSeen"]["skip"], "yes");
+	EXPECT_EQ(saved["notifications"]["floatSeen"], (nlohmann::json{{"seen", 2.0}, {"note", "é"}}));
+	const std::string text = readFileText(dir / "notifications.json");
+	EXPECT_NE(text.find("{\n    \"notifications\": {\n        \""), std::string::npos) << text;
+	EXPECT_NE(text.find("\"note\": \"é\""), std::string::npos);
 }
 
-// Whatever a file holds beside the preferences, what is written back is never larger than what was read; the
-// preferences in it stay.
-TEST_F(Notifications, WrittenBackPreferencesNeverOutgrowTheFileRead)
+// A file within the read bounds is written back whole; one whose indented text would pass what may be read back is
+// left as it is; one past the bounds is not read, and is kept beside the one written.
+TEST_F(Notifications, WrittenBackPreferencesStayReadableAndAFilePastTheBoundsIsKeptAside)
 {
 	std::string chains;
 	for (int i = 0; i < 200; ++i)
 	{
 		chains += ",\"c" + std::to_string(i) + "\": " + std::string(500, '[') + std::string(500, ']');
 	}
-	const std::string deepChains = R"({"notifications": {"a": {"seen": 3, "skip": true, "x": [[[1]]]})" + chains +
-	                               "}, \"other\": " + std::string(500, '[') + std::string(500, ']') + "}";
+	// 200 chains 500 deep: 200 kB read, some 200 MB indented.
+	const std::string deepChains = R"({"notifications": {"a": {"seen": 3, "skip": true, "x": [[[1]]]})" + chains + "}}";
 	const std::string tooLarge = "{\"notifications\": {}, \"pad\": \"" + std::string(65 << 20, 'x') + "\"}";
+	const std::string tooDeep = "{\"other\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
 	const struct
 	{
 		const char *name;
 		std::string text;
+		bool writtenAsRead;
+		bool keptAside;
 	} cases[] = {
-	    {"nested chains", deepChains},
-	    {"other numbers", R"({"notifications":{"a":{"seen":3,"skip":true},"b":{"seen":1e2,"skip":-0}},"n":[1e2,1e-7]})"},
-	    {"escapes", R"({"notifications":{"\u00e9\/":{"seen":3,"skip":true}}})"},
-	    {"too large", tooLarge},
+	    {"other numbers", R"({"notifications":{"a":{"seen":3,"skip":true},"b":{"seen":1e2,"skip":-0}},"n":[1e2,1e-7]})",
+	     false, false},
+	    {"escapes", R"({"notifications":{"\u00e9\/":{"seen":3,"skip":true}}})", false, false},
+	    {"indented past the bound", deepChains, true, false},
+	    {"too large", tooLarge, false, true},
+	    {"too deep", tooDeep, false, true},
 	};
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.name);
+		std::filesystem::remove(dir / "notifications.json.bak");
+		const auto begun = std::chrono::steady_clock::now();
 		start(c.text);
 		const nlohmann::json saved = savedPrefs();
-		EXPECT_LE(std::filesystem::file_size(dir / "notifications.json"), c.text.size());
-		if (c.text != tooLarge)
+		EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(3));
+		const std::string once = readFileText(dir / "notifications.json");
+		if (c.writtenAsRead)
 		{
-			EXPECT_EQ(saved["notifications"].begin().value(), (nlohmann::json{{"seen", 3}, {"skip", true}}));
+			EXPECT_EQ(once, c.text);
+		}
+		else if (c.keptAside)
+		{
+			EXPECT_EQ(saved, (nlohmann::json{{"notifications", nlohmann::json::object()}}));
+			EXPECT_EQ(std::filesystem::file_size(dir / "notifications.json.bak"), c.text.size());
+		}
+		else
+		{
+			EXPECT_EQ(saved, nlohmann::json::parse(c.text));
+			EXPECT_FALSE(std::filesystem::exists(dir / "notifications.json.bak"));
 		}
 		// Read and written again, it stays as it is.
-		const std::string once = readFileText(dir / "notifications.json");
 		start(once);
 		savedPrefs();
 		EXPECT_EQ(readFileText(dir / "notifications.json"), once);
 	}
 	EXPECT_TRUE(log.contains("notifications.json is too large to read"));
+	EXPECT_TRUE(log.contains("notifications.json is not written"));
+	EXPECT_TRUE(log.contains("notifications.json is larger or deeper than a preferences file is read; it is kept as "
+	                         "notifications.json.bak"));
 }
 
 TEST_F(Notifications, BrokenPreferenceFilesBehaveAsEmpty)
 {
-	// Nested far deeper than any reader takes: it took seconds and gigabytes to read and to write back.
-	const std::string deep = "{\"other\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
-	for (const std::string &text : {std::string("{\"notifications\": []}"), std::string("{not json"),
-	                                std::string("[1, 2]"), std::string("null"), deep})
+	for (const std::string &text :
+	     {std::string("{\"notifications\": []}"), std::string("{not json"), std::string("[1, 2]"), std::string("null")})
 	{
 		SCOPED_TRACE(text.substr(0, 40));
 		const auto begun = std::chrono::steady_clock::now();
