@@ -214,7 +214,8 @@ VxCampaignModInfo loadCampaignModInfo(const json &j, const std::string &modRootP
 		for (const auto &element : list)
 		{
 			const std::string name = element.get<std::string>();
-			const auto object = vxLoadJsonObjectFromFile(modRootPath + "/campaigns/" + name, false);
+			const std::string path = modRootPath + "/campaigns/" + name;
+			const auto object = vxLoadJsonObjectFromFile(path, false);
 			if (!object)
 			{
 				debug(LOG_ERROR, "Failed to find: campaigns/%s", name.c_str());
@@ -226,7 +227,7 @@ VxCampaignModInfo loadCampaignModInfo(const json &j, const std::string &modRootP
 			}
 			catch (const std::exception &e)
 			{
-				debug(LOG_ERROR, "JSON document from %s is invalid: %s", name.c_str(), e.what());
+				debug(LOG_ERROR, "JSON document from %s is invalid: %s", path.c_str(), e.what());
 			}
 		}
 		if (info.campaigns.empty())

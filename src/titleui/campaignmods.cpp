@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 std::vector<VxCampaignModInfo> loadedCampaignMods;
 
@@ -21,6 +22,10 @@ namespace
 constexpr const char *kMountPoint = "VXTempProcessCamMod";
 const char *const recommendedLicenses[] = {"CC-BY-4.0 OR GPL-2.0-or-later", "CC-BY-3.0 OR GPL-2.0-or-later",
                                            "GPL-2.0-or-later", "CC0-1.0"};
+
+// Every scan mounts its archives at the one mount point: two at once (the selector left and opened again before
+// the first ended) would read each other's descriptions and unmount each other's archives.
+std::mutex scanMutex;
 
 struct CampaignModLoadRequest
 {
@@ -116,6 +121,7 @@ int loadCampaignModsAsyncImpl(void *data)
 
 std::vector<VxCampaignModInfo> loadCampaignMods(const std::string &folder)
 {
+	const std::lock_guard<std::mutex> oneScanAtATime(scanMutex);
 	const std::string platformFolder = makePlatformPath(folder);
 	std::vector<VxCampaignModInfo> result;
 	if (!VX_PHYSFS_enumerateFiles(folder.c_str(), [&](const char *entry) {

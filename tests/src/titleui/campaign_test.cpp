@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 namespace
 {
@@ -110,8 +111,10 @@ TEST_F(CampaignFixture, CampaignModsAreFoundAndChecked)
 	std::filesystem::create_directories(folder / "folder.vx");
 	datatest::writeZip(folder / "alt.vx",
 	                   archive(modInfo("Alt", "alternateCampaign",
-	                                   R"(, "campaigns": ["one.json", "missing.json"], "license": "MIT")"),
-	                           {oneCampaign[0], {"mod-banner.png", "not really a png"}}));
+	                                   R"(, "campaigns": ["one.json", "missing.json", "bad.json"], "license": "MIT")"),
+	                           {oneCampaign[0],
+	                            {"campaigns/bad.json", R"({"name": 5, "level": "X"})"},
+	                            {"mod-banner.png", "not really a png"}}));
 	datatest::writeZip(folder / "bal.vx", archive(modInfo("Bal", "campaignBalanceMod", R"(, "campaigns": 5)"),
 	                                              {{"stats/a.json", "{}"}, {"script/b.js", ""}}));
 	datatest::writeZip(folder / "odd.vx", archive(modInfo("Odd", "campaignBalanceMod"), {{"maps/x.txt", ""}}));
@@ -144,6 +147,7 @@ TEST_F(CampaignFixture, CampaignModsAreFoundAndChecked)
 			EXPECT_EQ(mod.type, VxModType::CampaignBalanceMod);
 	}
 	EXPECT_TRUE(log.contains(LOG_ERROR, "Failed to find: campaigns/missing.json"));
+	EXPECT_TRUE(log.contains(LOG_ERROR, "JSON document from VXTempProcessCamMod/campaigns/bad.json is invalid"));
 	EXPECT_TRUE(log.contains(LOG_INFO, "Campaign mod has license \"MIT\""));
 	EXPECT_TRUE(log.contains(LOG_INFO, "Campaign balance mod contains unsupported contents"));
 	EXPECT_TRUE(log.contains(LOG_ERROR, "Alternate campaign mod must list one or more valid campaign JSON files"));
@@ -153,6 +157,35 @@ TEST_F(CampaignFixture, CampaignModsAreFoundAndChecked)
 	EXPECT_FALSE(log.contains("Hidden"));
 	EXPECT_FALSE(PHYSFS_exists("VXTempProcessCamMod/mod-info.json")) << "every archive is unmounted again";
 	EXPECT_TRUE(loadCampaignMods("mods/none").empty());
+}
+
+// Scans that overlap (the selector left and opened again while its scan runs) each find every mod under its own
+// archive's name.
+TEST_F(CampaignFixture, OverlappingScansEachReadEveryArchiveAsItIs)
+{
+	const auto folder = writeDir / "mods/campaign";
+	std::filesystem::create_directories(folder);
+	std::vector<std::string> expected;
+	for (int i = 0; i < 16; ++i)
+	{
+		const std::string name = "Mod" + std::to_string(10 + i);
+		datatest::writeZip(folder / (name + ".vx"), archive(alternate(name), oneCampaign));
+		expected.push_back(name + " in " + name + ".vx");
+	}
+	auto scan = []
+	{
+		std::vector<std::string> found;
+		for (const auto &mod : loadCampaignMods("mods/campaign"))
+			found.push_back(mod.name + " in " + mod.modFileName);
+		std::sort(found.begin(), found.end());
+		return found;
+	};
+	std::vector<std::string> fromThread;
+	std::thread other([&] { fromThread = scan(); });
+	const std::vector<std::string> fromHere = scan();
+	other.join();
+	EXPECT_EQ(fromHere, expected);
+	EXPECT_EQ(fromThread, expected);
 }
 
 // Without a mod all thirteen built-in options; a mod keeps only what it lists and adds its own named ones.
