@@ -444,9 +444,10 @@ bool VkRoot::getScreenshot(std::function<void(std::unique_ptr<iV_Image>)> callba
 	                      format == vk::Format::eR8G8B8A8Unorm || format == vk::Format::eR8G8B8A8Srgb ||
 	                      format == vk::Format::eA2B10G10R10UnormPack32 ||
 	                      format == vk::Format::eA2R10G10B10UnormPack32;
-	if (!swapchain || !startedRenderPass || !readable)
+	if (!swapchain || !startedRenderPass || !readable || !(swapchainUsage & vk::ImageUsageFlagBits::eTransferSrc))
 	{
-		debug(LOG_3D, "No frame to read back (swapchain format %s)", vk::to_string(format).c_str());
+		debug(LOG_3D, "No frame to read back (swapchain format %s, usage %s)", vk::to_string(format).c_str(),
+		      vk::to_string(swapchainUsage).c_str());
 		return false;
 	}
 	pendingScreenshots.push_back(std::move(callback));

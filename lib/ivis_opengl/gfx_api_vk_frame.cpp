@@ -262,6 +262,13 @@ void VkRoot::setViewport(vk::CommandBuffer cmd, uint32_t width, uint32_t height)
 	recordDepthBias(cmd);
 }
 
+vk::ImageUsageFlags swapchainImageUsage(vk::ImageUsageFlags supportedUsage)
+{
+	// Only colour attachment is promised by every surface; asking for more than the surface has is invalid.
+	const vk::ImageUsageFlags usage = vk::ImageUsageFlagBits::eColorAttachment;
+	return supportedUsage & vk::ImageUsageFlagBits::eTransferSrc ? usage | vk::ImageUsageFlagBits::eTransferSrc : usage;
+}
+
 vk::SurfaceFormatKHR chooseSwapSurfaceFormat(const std::vector<vk::SurfaceFormatKHR> &availableFormats)
 {
 	static const vk::Format preferredSurfaceFormats[] = {vk::Format::eA2B10G10R10UnormPack32,
@@ -840,10 +847,10 @@ bool VkRoot::createSwapchain(bool allowHandleSurfaceLost)
 			      vk::to_string(capabilities.supportedCompositeAlpha).c_str());
 	}
 	debug(LOG_3D, "Using supportedCompositeAlpha: %s", vk::to_string(compositeAlpha).c_str());
-	// Transfers out of the images serve the screenshots.
+	// Transfers out of the images serve the screenshots, where the surface allows them.
+	swapchainUsage = swapchainImageUsage(capabilities.supportedUsageFlags);
 	vk::SwapchainCreateInfoKHR info({}, surface, imageCount, surfaceFormat.format, surfaceFormat.colorSpace,
-	                                swapchainSize, 1,
-	                                vk::ImageUsageFlagBits::eColorAttachment | vk::ImageUsageFlagBits::eTransferSrc);
+	                                swapchainSize, 1, swapchainUsage);
 	const std::array<uint32_t, 2> families = {*queueFamilyIndices.graphicsFamily, *queueFamilyIndices.presentFamily};
 	if (families[0] != families[1])
 	{

@@ -547,6 +547,7 @@ public:
 	vk::Extent2D swapchainSize;
 	vk::SurfaceFormatKHR surfaceFormat;
 	vk::SwapchainKHR swapchain;
+	vk::ImageUsageFlags swapchainUsage;
 	uint32_t currentSwapchainIndex = 0;
 	std::vector<vk::Image> swapchainImages;
 	std::vector<vk::ImageView> swapchainImageView;
@@ -722,6 +723,8 @@ VkRoot &vkRoot();
 // The swapchain's format: the first preferred format in the standard colour space, else the first preferred format
 // in any colour space, else the surface's first format.
 vk::SurfaceFormatKHR chooseSwapSurfaceFormat(const std::vector<vk::SurfaceFormatKHR> &availableFormats);
+// What the swapchain's images are made for: colour attachment, and reading frames back where the surface allows it.
+vk::ImageUsageFlags swapchainImageUsage(vk::ImageUsageFlags supportedUsage);
 // The surface's present mode for a swap interval; false (FIFO written) when it has none for it.
 bool findBestAvailablePresentModeForSwapMode(const std::vector<vk::PresentModeKHR> &modes,
                                              context::swap_interval_mode mode, vk::PresentModeKHR &presentMode);

@@ -1910,6 +1910,15 @@ TEST(VulkanSwapchainChoices, SurfaceFormatFollowsThePreferenceOrderThenTheColour
 	}
 }
 
+// Frames are read back only from a swapchain whose surface lets its images be copied from.
+TEST(VulkanSwapchainChoices, ImagesAreCopiedFromOnlyWhereTheSurfaceAllowsIt)
+{
+	using U = vk::ImageUsageFlagBits;
+	EXPECT_EQ(gfx_api::swapchainImageUsage(U::eColorAttachment), vk::ImageUsageFlags(U::eColorAttachment));
+	EXPECT_EQ(gfx_api::swapchainImageUsage(U::eColorAttachment | U::eTransferSrc | U::eStorage),
+	          U::eColorAttachment | U::eTransferSrc);
+}
+
 TEST(VulkanSwapchainChoices, PresentModesServeTheSwapIntervalOrFallBackToFifo)
 {
 	using P = vk::PresentModeKHR;
