@@ -97,7 +97,8 @@ void offerSlotSwapToHost(uint32_t slot)
 	VX_Notification notice;
 	notice.contentTitle = _("Spectator would like to become a Player");
 	char text[1024];
-	snprintf(text, sizeof(text), _("Spectator \"%s\" would like to become a player."), getPlayerName(slot, false));
+	snprintf(text, sizeof(text), _("Spectator \"%s\" would like to become a player."),
+	         roomPlayerName(slot, true).c_str());
 	notice.contentText = std::string(text) + "\n" + _("However, there are currently no open Player slots.") + "\n\n" +
 	                     _("Would you like to swap this Spectator with a Player?");
 	notice.action.title = _("Yes, select Player slot");
@@ -125,6 +126,10 @@ void offerSlotSwapToHost(uint32_t slot)
 
 void hostDecides(uint32_t slot, bool wantSpectator)
 {
+	// The host's own request to play is answered by this message, whatever the answer: a request left pending would
+	// count as the host's choice on the spectator's next request of his own.
+	const bool hostChoice = hostAskedToPlay[slot];
+	hostAskedToPlay[slot] = false;
 	if (currentLockedOptions().spectators)
 		return;
 	const std::string name = roomPlayerName(slot, true);
@@ -139,8 +144,7 @@ void hostDecides(uint32_t slot, bool wantSpectator)
 			SendPlayerSlotTypeRequest(slot, NetPlay.players[slot].isSpectator);
 		return;
 	}
-	const SpectatorToPlayerMoveResult result = NETmoveSpectatorToPlayerSlot(slot, std::nullopt, hostAskedToPlay[slot]);
-	hostAskedToPlay[slot] = false;
+	const SpectatorToPlayerMoveResult result = NETmoveSpectatorToPlayerSlot(slot, std::nullopt, hostChoice);
 	switch (result)
 	{
 	case SpectatorToPlayerMoveResult::MOVED:
@@ -293,10 +297,13 @@ void recvPlayerSlotTypeRequest(NETQUEUE queue)
 	{
 		// The other side declined.
 		if (NetPlay.isHost)
+		{
+			hostAskedToPlay[slot] = false;
 			postRoomSystemMessageLocally(roomLineWithName(current ? _("Spectator %s wants to remain a Spectator")
 			                                               : _("Player %s wants to remain a Player"),
 			                                       getPlayerName(slot, false))
 			                                 .c_str());
+		}
 		else
 			postRoomSystemMessageLocally(current ? _("Host has declined to switch you to a Player")
 			                                     : _("Unable to switch to Spectator"));
@@ -342,9 +349,15 @@ int recvPlayerSwapIndex(VxLobbyRules &lobby, NETQUEUE queue, bool &handled)
 		debug(LOG_ERROR, "Bad player number (%u) received from host!", a >= MAX_CONNECTED_PLAYERS ? a : b);
 		return 0;
 	}
-	if (a == NetPlay.hostPlayer || b == NetPlay.hostPlayer || a == b)
+	if (a == NetPlay.hostPlayer || b == NetPlay.hostPlayer)
 	{
 		debug(LOG_ERROR, "Cannot swap host slot! (players: %u, %u)!", a, b);
+		return 0;
+	}
+	// An exchange of a slot with itself would only empty that slot here until the host's records come.
+	if (a == b)
+	{
+		debug(LOG_ERROR, "Cannot swap a slot with itself (player %u)", a);
 		return 0;
 	}
 	handled = true;

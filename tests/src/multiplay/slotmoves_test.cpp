@@ -5,6 +5,7 @@
 #include "lib/netplay/netplayer.h"
 #include "lib/netplay/netqueue.h"
 #include "src/screens/lobbyscreen/lobbytitleui.h"
+#include "src/multiplay/challengesettings.h"
 #include "src/multiplay/multioptions.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
@@ -136,6 +137,41 @@ TEST_F(SlotMoves, ARequestToPlayIsRememberedByItsSenderAndGoesToTheOtherSide)
 	EXPECT_FALSE(hostRequestedMoveToPlayer(13));
 }
 
+// The host's request to play is answered by the spectator's next slot-type message whatever it says: declined, or
+// ignored while the spectators are locked. Left pending, it would count as the host's consent to that spectator's
+// own later request to play.
+TEST_F(SlotMoves, TheHostForgetsItsRequestToPlayOnceTheSpectatorAnswers)
+{
+	const struct
+	{
+		const char *what;
+		bool spectatorsLocked, answerSpectate;
+	} cases[] = {{"declined", false, true}, {"ignored while locked", true, false}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		resetSlotMoveRequests();
+		NetPlay.isHost = true;
+		selectedPlayer = realSelectedPlayer = 0;
+		SendPlayerSlotTypeRequest(13, false);
+		firstSent(13);
+		ASSERT_TRUE(hostRequestedMoveToPlayer(13));
+		currentLockedOptions().spectators = c.spectatorsLocked;
+		MessageWriter w = NETbeginEncodePlain(NETnetQueue(0), NET_PLAYER_SLOTTYPE_REQUEST);
+		uint32_t slot = 13;
+		bool spectate = c.answerSpectate;
+		NETuint32_t(w, slot);
+		NETbool(w, spectate);
+		const NetMessage m = w.builder.build();
+		const NETQUEUE queue = NETnetQueue(13);
+		NETqueueInsertRaw(queue, m.rawData().data(), m.rawData().size());
+		recvPlayerSlotTypeRequest(queue);
+		currentLockedOptions().spectators = false;
+		EXPECT_FALSE(hostRequestedMoveToPlayer(13));
+		EXPECT_TRUE(NetPlay.players[13].isSpectator);
+	}
+}
+
 TEST_F(SlotMoves, AClientSwitchesSlotsOnlyWhenTheHostExchangesItsOwn)
 {
 	beClient(13);
@@ -143,12 +179,13 @@ TEST_F(SlotMoves, AClientSwitchesSlotsOnlyWhenTheHostExchangesItsOwn)
 	PLAYERSTATS mine;
 	mine.wins = 7;
 	setMultiStats(13, mine, true);
-	// Refused exchanges change nothing: from another player, naming the host or no slot, or once the game runs.
+	// Refused exchanges change nothing: from another player, naming the host, no slot or one slot twice, or once the
+	// game runs.
 	const struct
 	{
 		uint32_t sender, a, b;
 		bool inLobby;
-	} refused[] = {{1, 13, 2, true}, {0, 13, 0, true}, {0, 23, 13, true}, {0, 13, 2, false}};
+	} refused[] = {{1, 13, 2, true}, {0, 13, 0, true}, {0, 23, 13, true}, {0, 13, 13, true}, {0, 13, 2, false}};
 	for (const auto &c : refused)
 	{
 		SCOPED_TRACE(testing::Message() << c.sender << ": " << c.a << " <-> " << c.b);
