@@ -79,8 +79,10 @@ void applyPlayerGroup(VxConfig &ini, unsigned slot)
 	PLAYER &player = NetPlay.players[slot];
 	// A challenge plays only the slots it gives a team; the others stay closed whatever else their group says.
 	const bool closedByChallenge = !ini.contains("team") && challengeActive();
+	// A team the game has no room for would make the game's replay unreadable: it is brought into range, as the
+	// position below.
 	if (ini.contains("team"))
-		player.team = ini.value("team").toInt();
+		player.team = std::clamp(ini.value("team").toInt(), 0, int(MAX_PLAYERS) - 1);
 	else if (closedByChallenge)
 		player.ai = AI_CLOSED;
 	if (ini.contains("ai"))

@@ -530,13 +530,18 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 	// behind them.
 	pie_ChooseBackdrop(0);
 	screen_ClearMapPreviewPlayers();
-	// A networked lobby is the host's own from the menu on, but it hosts only once hosting started: leaving one that
-	// never hosted leaves the lobby, where restarting it would keep the player in it.
-	if (NetPlay.isHost && NetPlay.bComms && ingame.localJoiningInProgress)
+	// The lobby is the host's own from the menu on, but it hosts only once hosting started (a skirmish too): leaving
+	// one that never hosted leaves the lobby, where restarting it would keep the player in it.
+	if (NetPlay.isHost && ingame.localJoiningInProgress)
 	{
 		debug(LOG_NET, "Host is quitting game...");
-		MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_HOST_DROPPED);
-		NETend(w);
+		// Offline nobody is there to be told, and a message left in the unsent queue would reach the players of
+		// the next hosted game.
+		if (NetPlay.bComms)
+		{
+			MessageWriter w = NETbeginEncodePlain(NETbroadcastQueue(), NET_HOST_DROPPED);
+			NETend(w);
+		}
 		sendLeavingMsg();
 		NETflush();
 		NETclose();
@@ -609,6 +614,6 @@ void updateMapSettings(LEVEL_DATASET *mapData)
 	game.hash = levGetFileHash(mapData);
 	game.maxPlayers = static_cast<uint8_t>(mapData->players);
 	game.isMapMod = mapData->realFileName != nullptr && CheckForMod(mapData->realFileName);
-	game.isRandom = mapData->realFileName != nullptr && mapData->game >= 0 &&
-	                CheckForRandom(mapData->realFileName, mapData->apDataFiles[mapData->game].c_str());
+	game.isRandom =
+	    CheckForRandom(mapData->realFileName, mapData->game >= 0 ? mapData->apDataFiles[mapData->game].c_str() : nullptr);
 }

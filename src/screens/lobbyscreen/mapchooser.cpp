@@ -128,8 +128,8 @@ void displayMapRequestEntry(WIDGET *widget, int xOffset, int yOffset)
 	}
 	for (int k = 1; k <= players; ++k)
 		drawFrontendSheetImage(kPlayerFigureImage, x + 6 * k, y + 16);
-	if (level->realFileName != nullptr && level->game >= 0 &&
-	    CheckForRandom(level->realFileName, level->apDataFiles[level->game].c_str()))
+	// A built-in level is script-generated when a script stands beside its game file.
+	if (CheckForRandom(level->realFileName, level->game >= 0 ? level->apDataFiles[level->game].c_str() : nullptr))
 		drawFrontendSheetImage(kRandomMapImage, x + 86, y + 15);
 }
 

@@ -133,6 +133,36 @@ TEST_F(LaunchTest, TestSettingsFileSetsTheGameAndThePlayerSlots)
 	EXPECT_EQ(p[3].position, 3);
 }
 
+// A settings file's team outside the game's teams is brought into them, so the game it sets up is one that its
+// replay can show again.
+TEST_F(LaunchTest, ASettingsFileTeamOutsideTheGamesTeamsIsBroughtIntoThem)
+{
+	addLevel("Duel", 4);
+	write("tests/teams.json", R"({"challenge": {"map": "Duel"}, "player_0": {"team": -4}, "player_1": {"team": 40},
+		"player_2": {"team": 10}, "player_3": {"team": 2}})");
+	setHostLaunch(HostLaunch::Skirmish);
+	VxConfig ini("tests/teams.json", VxConfig::OpenReadOnly);
+	ASSERT_TRUE(loadMapChallengeSettings(ini));
+	loadMapPlayerSettings(ini);
+	const int expected[] = {0, MAX_PLAYERS - 1, 10, 2};
+	for (unsigned slot = 0; slot < 4; ++slot)
+		EXPECT_EQ(NetPlay.players[slot].team, expected[slot]) << "slot " << slot;
+}
+
+// A built-in level is script-generated when a game script stands beside its game file, as a map package's level is
+// when its package says so.
+TEST_F(LaunchTest, ABuiltInLevelWithAScriptBesideItIsGenerated)
+{
+	addLevel("Plain", 2);
+	addLevel("Generated", 2);
+	write("multiplay/maps/Generated/game.js", "// generates the map");
+	updateMapSettings(levFindDataSet("Plain"));
+	EXPECT_FALSE(game.isRandom);
+	updateMapSettings(levFindDataSet("Generated"));
+	EXPECT_TRUE(game.isRandom);
+	EXPECT_STREQ(game.map, "Generated");
+}
+
 // A challenge plays only the slots its file gives a team: the others stay closed, the default difficulty and a
 // named one alike, while a slot with a team and no computer player named gets the first.
 TEST_F(LaunchTest, ChallengeSlotsWithoutATeamStayClosed)
