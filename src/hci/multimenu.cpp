@@ -193,7 +193,7 @@ public:
 		const bool pSpectator = NetPlay.players[p].isSpectator;
 		// Column 0: the unit picture over the position and name.
 		auto nameGrid = std::make_shared<GridLayout>();
-		nameGrid->place({0}, {0, 1, false}, makeMultiMenuDroidView(p));
+		nameGrid->place({0, 1, false}, {0}, makeMultiMenuDroidView(p));
 		char name[128];
 		snprintf(name, sizeof(name), "%d: %s", NetPlay.players[p].position, getPlayerName(p));
 		auto nameLabel = makeMultiMenuLabel(name);

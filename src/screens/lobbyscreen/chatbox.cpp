@@ -200,9 +200,12 @@ void ChatBoxWidget::initialize()
 		updateOptionsButtonState();
 	}
 
-	editBox = std::make_shared<W_EDITBOX>();
-	editBox->id = MULTIOP_CHATEDIT;
-	editBox->displayFunction = displayEditBoxFrame;
+	// The frame is the box's own drawing; the edit box still draws the typed text, the caret and the placeholder.
+	W_EDBINIT editInit;
+	editInit.formID = MULTIOP_CHATBOX;
+	editInit.id = MULTIOP_CHATEDIT;
+	editInit.pBoxDisplay = displayEditBoxFrame;
+	editBox = std::make_shared<W_EDITBOX>(&editInit);
 	editBox->setOnReturnHandler(
 	    [weakSelf](W_EDITBOX &)
 	    {

@@ -374,7 +374,7 @@ void VxMultiplayerOptionsTitleUI::addChatBox(bool keepOldChat)
 	// A joining player learns its permission from the host's configuration, which follows the game options: until
 	// it has come, the box keeps the free chat it starts with, so that no notice is posted that the host's
 	// configuration takes back a moment later.
-	if (!NetPlay.bComms || NetPlay.isHost || !ingame.hostConfigReceived)
+	if (NetPlay.bComms && !NetPlay.isHost && !ingame.hostConfigReceived)
 		mode = LobbyChatMode::FreeChat;
 	// The mode is applied, and announced, only when it changes; a new box starts with free chat.
 	const auto applyMode = [mode](ChatBoxWidget &chat)
@@ -417,10 +417,11 @@ void VxMultiplayerOptionsTitleUI::addChatBox(bool keepOldChat)
 void VxMultiplayerOptionsTitleUI::refreshPlayerBox(bool headless)
 {
 	const bool host = ingame.side == InGameSide::HOST_OR_SINGLEPLAYER;
-	if (!netPlayersUpdated && !(host && mouseButtonDown(MOUSE_LMB) && gameTime - lastPlayerBoxRefreshTime > 500))
+	// Real time: game time stands still on the title screens, so a refresh timed on it would never repeat.
+	if (!netPlayersUpdated && !(host && mouseButtonDown(MOUSE_LMB) && realTime - lastPlayerBoxRefreshTime > 500))
 		return;
 	netPlayersUpdated = false;
-	lastPlayerBoxRefreshTime = gameTime;
+	lastPlayerBoxRefreshTime = realTime;
 	if (requesterOpen || headless || (!host && !ingame.localJoiningInProgress))
 		return;
 	if (aiChooserUp >= 0 && NetPlay.players[static_cast<unsigned>(aiChooserUp)].allocated)

@@ -2829,6 +2829,30 @@ TEST_F(Interface, TheMultiplayerMenuListsThePlayersByStartPosition)
 	EXPECT_GT(top(3), 0) << "below the header";
 	EXPECT_LT(top(3), top(2)) << "position 1 above position 2";
 	EXPECT_LT(top(2), top(1)) << "position 2 above position 3";
+	// Each row's unit picture keeps its fixed column: a row given more width than it asks for (its name shorter than
+	// the longest) gives it all to the name, so pictures and names line up from row to row.
+	std::vector<MultiMenuDroidView *> pictures;
+	std::function<void(WIDGET *)> collect = [&](WIDGET *w)
+	{
+		if (auto *view = dynamic_cast<MultiMenuDroidView *>(w))
+			pictures.push_back(view);
+		for (const auto &child : w->children())
+			collect(child.get());
+	};
+	collect(grid);
+	ASSERT_EQ(pictures.size(), 4u);
+	for (MultiMenuDroidView *view : pictures)
+	{
+		SCOPED_TRACE(testing::Message() << "player " << view->player);
+		auto *nameGrid = dynamic_cast<GridLayout *>(view->parent().get());
+		ASSERT_NE(nameGrid, nullptr);
+		ASSERT_EQ(nameGrid->children().size(), 2u);
+		nameGrid->setGeometry(0, 0, nameGrid->idealWidth() + 40 + 30 * int(view->player), nameGrid->idealHeight());
+		nameGrid->getColumnOffsets();
+		EXPECT_EQ(view->x(), 0);
+		EXPECT_EQ(view->width(), 60);
+		EXPECT_EQ(nameGrid->children()[1]->x(), 60) << "the name right of the picture";
+	}
 	kf_addMultiMenu();
 	for (unsigned p = 0; p < 4; ++p)
 		NetPlay.players[p].position = int32_t(p);

@@ -7,6 +7,7 @@
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
 #include "lib/settings/vexmoorconfig.h"
+#include "lib/ivis_opengl/png_util.h"
 #include "lib/widget/editbox.h"
 #include "lib/widget/scrollablelist.h"
 #include "src/comms/notifications.h"
@@ -35,7 +36,10 @@
 
 #include <sys/wait.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,6 +87,37 @@ void chooseMapForAnyPlayerCount(const std::string &name, uint8_t players, int ex
 	              exitCode + 1);
 }
 
+// How many pixels of a rectangle (in window pixels) differ between two of the session's frames.
+int changedPixels(const std::string &before, const std::string &after, int x0, int y0, int w, int h)
+{
+	iV_Image images[2];
+	const std::string names[2] = {before, after};
+	for (int i = 0; i < 2; ++i)
+	{
+		std::ifstream in(configDir + "/shots/" + names[i] + ".png", std::ios::binary);
+		const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		if (!iV_decodePNGFromMemory(bytes, images[i]).empty())
+			return -1;
+	}
+	const unsigned channels = images[0].channels();
+	if (images[1].width() != images[0].width() || images[1].height() != images[0].height() ||
+	    x0 < 0 || y0 < 0 || unsigned(x0 + w) > images[0].width() || unsigned(y0 + h) > images[0].height())
+		return -1;
+	int changed = 0;
+	for (int y = y0; y < y0 + h; ++y)
+		for (int x = x0; x < x0 + w; ++x)
+		{
+			const size_t at = (size_t(y) * images[0].width() + size_t(x)) * channels;
+			for (unsigned c = 0; c < 3; ++c)
+				if (std::abs(int(images[0].data()[at + c]) - int(images[1].data()[at + c])) > 24)
+				{
+					++changed;
+					break;
+				}
+		}
+	return changed;
+}
+
 // The chooser form on the right (computer players, difficulties).
 WIDGET *rightChooserItem(size_t index)
 {
@@ -104,6 +139,25 @@ void skirmishDriver()
 	              }),
 	              80);
 	screenshot(configDir, "lobby-skirmish");
+	// The chat line shows what is typed, and its caret, while it is typed, before it is sent.
+	auto *chat = onMain([] { return dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX)); });
+	CHECK_OR_EXIT(chat != nullptr, 84);
+	clickWidget([chat] { return chat->edit().get(); });
+	CHECK_OR_EXIT(waitFor([chat] { return chat->edit()->isEditing(); }), 85);
+	const auto line = onMain([chat] {
+		const W_EDITBOX &edit = *chat->edit();
+		return std::array<int, 4>{edit.absolutePosX(), edit.absolutePosY(), edit.width(), edit.height()};
+	});
+	screenshot(configDir, "lobby-chat-empty");
+	typeText("hello from the skirmish");
+	CHECK_OR_EXIT(waitFor([chat] { return chat->edit()->getString().toStdString() == "hello from the skirmish"; }), 86);
+	screenshot(configDir, "lobby-chat-typed");
+	CHECK_OR_EXIT(changedPixels("lobby-chat-empty", "lobby-chat-typed", line[0] + 2, line[1] + 2, line[2] - 4,
+	                            line[3] - 4) > 60,
+	              87);
+	tapKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+	CHECK_OR_EXIT(waitFor([chat] { return roomHas("hello from the skirmish") && chat->edit()->getString().isEmpty(); }),
+	              88);
 	// The map chooser opens on the four-player maps; its "2P" button lists Duel, on which the slots below are set
 	// up for a game of two sides.
 	clickWidget([] { return optionsPanel() ? optionsPanel()->mapChooserButton().get() : nullptr; });
@@ -351,7 +405,7 @@ TEST(LobbyWindow, ASkirmishIsSetUpAndStartedFromTheMenus)
 	ASSERT_FALSE(root.empty());
 	const std::string dir = root + "/skirmish";
 	EXPECT_EQ(waitChild(startSession("skirmish", dir, 0), 240), 0) << readFile(root + "/skirmish.txt");
-	for (const char *shot : {"lobby-skirmish", "lobby-ai-chooser", "lobby-team-chooser", "lobby-skirmish-ready-box",
+	for (const char *shot : {"lobby-skirmish", "lobby-chat-typed", "lobby-ai-chooser", "lobby-team-chooser", "lobby-skirmish-ready-box",
 	                         "lobby-position-chooser", "lobby-colour-faction-chooser", "lobby-options", "lobby-map-chooser", "lobby-map-chosen",
 	                         "skirmish-game"})
 		EXPECT_TRUE(std::filesystem::exists(dir + "/shots/" + shot + ".png")) << shot;

@@ -303,6 +303,89 @@ TEST_F(SkirmishLobby, AChatPermissionChangeKeepsTheShownChatBoxAndItsLines)
 	ingame.hostConfigReceived = false;
 }
 
+// "Disable All" in the chat options takes free chat from the host as well, as the clients see it (they drop the
+// host's lines as muted): the host's own box follows it, says so, and sends its lines as host messages.
+TEST_F(SkirmishLobby, TheHostLeavesFreeChatWhenItsOwnPermissionIsTaken)
+{
+	NetPlay.bComms = true;
+	NetPlay.isHost = true;
+	ingame.hostChatPermissions.fill(true);
+	lobby->addChatBox(false);
+	auto *chat = dynamic_cast<ChatBoxWidget *>(widgGetFromID(psWScreen, MULTIOP_CHATBOX));
+	ASSERT_NE(chat, nullptr);
+	EXPECT_EQ(chat->chatMode(), LobbyChatMode::FreeChat);
+	ingame.hostChatPermissions.fill(false);
+	lobby->addChatBox(false);
+	EXPECT_EQ(chat->chatMode(), LobbyChatMode::HostMessagesOnly);
+	ASSERT_FALSE(roomMessageHistory().empty());
+	EXPECT_EQ(roomMessageHistory().back().text,
+	          "The host has disabled free chat. Please use Quick Chat or /hostmsg commands.");
+	ingame.hostChatPermissions.fill(true);
+	lobby->addChatBox(false);
+	EXPECT_EQ(chat->chatMode(), LobbyChatMode::FreeChat);
+	EXPECT_EQ(roomMessageHistory().back().text, "The host has enabled free chat for you.");
+	NetPlay.bComms = false;
+}
+
+// Leaving a skirmish lobby that started hosting ends the hosting and opens a fresh lobby, not hosting, in the
+// menu's place, as leaving any hosted lobby does.
+TEST_F(SkirmishLobby, LeavingAfterStartHostingOpensAFreshLobby)
+{
+	std::filesystem::create_directories(writeDir / "texpages/bdrops");
+	std::ofstream(writeDir / "texpages/bdrops/backdrop00.png") << "picture";
+	ASSERT_TRUE(lobby->startHost());
+	ASSERT_TRUE(isLobbyActive());
+	settle();
+	LogCapture log;
+	debugPartEnabled[LOG_NET] = true;
+	debugPartEnabled[LOG_ACTIVITY] = true;
+	clickWidget(MULTIOP_BACK);
+	settle();
+	debugPartEnabled[LOG_NET] = false;
+	debugPartEnabled[LOG_ACTIVITY] = false;
+	EXPECT_TRUE(log.contains("Host is quitting game..."));
+	EXPECT_TRUE(log.contains("hostLobbyQuit"));
+	EXPECT_FALSE(log.contains("joinedLobbyQuit"));
+	EXPECT_EQ(currentTitleUI, lobby);
+	EXPECT_FALSE(isLobbyActive());
+	EXPECT_FALSE(lobbyHostedLocally());
+	EXPECT_FALSE(ingame.localJoiningInProgress);
+	WIDGET *startHosting = widgGetFromID(psWScreen, MULTIOP_STARTHOSTING);
+	ASSERT_NE(startHosting, nullptr);
+	EXPECT_TRUE(startHosting->visible());
+}
+
+// On the host, holding the left button down refreshes the player box every half second of real time (game time
+// stands still on the title screens): each refresh closes a computer-player chooser whose slot a human now holds.
+TEST_F(SkirmishLobby, HoldingTheButtonRefreshesTheHostsPlayerBoxEveryHalfSecond)
+{
+	NetPlay.isHost = true;
+	const uint32_t realTimeBefore = realTime;
+	press(630, 470); // beside every widget
+	lobby->refreshPlayerBox(false);
+	uint32_t now = realTime;
+	const bool allocatedBefore = NetPlay.players[1].allocated;
+	NetPlay.players[1].allocated = true;
+	const struct
+	{
+		uint32_t after;
+		bool refreshed;
+	} steps[] = {{100, false}, {450, true}, {100, false}, {450, true}, {501, true}};
+	for (const auto &step : steps)
+	{
+		SCOPED_TRACE(testing::Message() << "after " << step.after << " ms");
+		now += step.after;
+		realTime = now;
+		lobby->aiChooserUp = 1;
+		lobby->refreshPlayerBox(false);
+		EXPECT_EQ(lobby->aiChooserUp == -1, step.refreshed);
+	}
+	lobby->aiChooserUp = -1;
+	NetPlay.players[1].allocated = allocatedBefore;
+	release(630, 470);
+	realTime = realTimeBefore;
+}
+
 // Hosting that fails says so in the room, and the lobby stays as it was, not hosting.
 TEST_F(SkirmishLobby, HostingThatFailsSaysSoInTheRoom)
 {
