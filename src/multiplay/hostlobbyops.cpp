@@ -129,7 +129,7 @@ bool VxHostLobbyOperationsInterface::kickPlayer(unsigned player, const char *rea
 		return false;
 	}
 	const std::string line = std::string("Kicking ") + (NetPlay.players[player].isSpectator ? "spectator" : "player") +
-	                         ": " + roomPlayerName(player, true);
+	                         ": " + getPlayerName(player, true);
 	sendRoomSystemMessage(line.c_str());
 	::kickPlayer(player, reason, ERROR_KICKED, ban);
 	clearAllReadyStatus(false, keepReadyStatusOnLobbyChange());
@@ -206,8 +206,13 @@ void VxHostLobbyOperationsInterface::quitGame(int exitCode)
 	vxQuit(exitCode);
 }
 
+namespace
+{
+// The one set of host operations, there from load to exit.
+VxHostLobbyOperationsInterface hostOperations;
+} // namespace
+
 VxHostLobbyOperationsInterface &hostLobbyOperations()
 {
-	static VxHostLobbyOperationsInterface operations;
-	return operations;
+	return hostOperations;
 }

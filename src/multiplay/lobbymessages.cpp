@@ -121,6 +121,8 @@ void handleKick(VxLobbyRules &lobby, NETQUEUE queue, int &result)
 			result = 1;
 			return;
 		}
+		// The frame ends here, as it does for a lost host: the messages still queued came over the connection that
+		// is now closed, and handling them (the host's options above all) would act on a lobby that was left.
 		const std::string shown = kickReasonShown(kick->reason);
 		auto box = view::makeMessageBoxTitleUI(_("You have been kicked: "), shown, lobby.parent());
 		stopJoining(box, static_cast<LOBBY_ERROR_TYPES>(kick->type));
@@ -142,6 +144,7 @@ bool handleFireUp(NETQUEUE queue)
 	if (!fromHost(queue))
 	{
 		kickForInvalidCommand("NET_FIREUP given incorrect params.", 255, queue.index);
+		notHandled(queue, NET_FIREUP);
 		return false;
 	}
 	debug(LOG_INFO, "NET_FIREUP was received ...");
@@ -325,6 +328,7 @@ int VxLobbyRules::frontendMultiMessages(bool)
 				break;
 			}
 			NETpopCurrentMessage(queue);
+			// The lobby has been left: what else came from the closed connection is not acted on.
 			stopJoining(view::makeMessageBoxTitleUI(_("Connection lost:"), _("No connection to host."), parentTitleUI),
 			            ERROR_HOSTDROPPED);
 			debug(LOG_NET, "The host has quit!");

@@ -371,7 +371,18 @@ bool VXGameReplayOptionsHandler::optionsUpdatePlayerInfo(nlohmann::json &options
 	}
 	for (size_t i = 0; i < players.size(); ++i)
 	{
-		players[i]["name"] = NetPlay.players[i].name;
+		PLAYER record;
+		try
+		{
+			playerFromJson(players[i], record);
+		}
+		catch (const nlohmann::json::exception &e)
+		{
+			debug(LOG_ERROR, "Invalid netplay.players[%zu]: %s", i, e.what());
+			return false;
+		}
+		record.setName(NetPlay.players[i].name);
+		players[i] = playerToJson(record);
 	}
 	// A blind game's replay was begun with the identities shown then; it keeps the ones the players proved.
 	if (game.blindMode != BLIND_MODE_NONE && options.contains("multistats"))

@@ -147,8 +147,7 @@ void sendRoomLineFromHost(int32_t sender, const char *text)
 {
 	if (!NetPlay.isHost)
 	{
-		debug(LOG_INFO, "Host only routine detected for client!");
-		ASSERT(false, "false");
+		ASSERT(false, "Host only routine detected for client!");
 		return;
 	}
 	const NetworkTextMessage message(sender, text ? text : "");
@@ -169,12 +168,7 @@ void sendRoomNotifyMessage(const char *text)
 
 void sendRoomSystemMessageToSingleReceiver(const char *text, unsigned receiver, bool receiverOnly)
 {
-	if (!isHumanPlayer(receiver))
-	{
-		debug(LOG_ERROR, "Invalid receiver: %u", receiver);
-		ASSERT(false, "isHumanPlayer(receiver)");
-		return;
-	}
+	ASSERT_OR_RETURN(, isHumanPlayer(receiver), "Invalid receiver: %u", receiver);
 	const NetworkTextMessage message(-1, text ? text : "");
 	if (!receiverOnly || receiver == selectedPlayer)
 		postRoomSystemMessageLocally(text);
