@@ -6,7 +6,6 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/debugfatal.h"
-#include "lib/framework/i18n.h"
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
@@ -26,8 +25,6 @@
 #include "src/droid/orderdef.h"
 #include "src/hci/buildplacement.h"
 #include "src/hci/hcisettings.h"
-#include "src/hci/interfacescreen.h"
-#include "src/hci/radarzoom.h"
 #include "src/hci/worldmouse.h"
 #include "src/multiplay/debugmappings.h"
 #include "src/main/loop.h"
@@ -58,7 +55,7 @@ namespace
 {
 struct OverlayTexts
 {
-	VxText levelName, debugMode, clock, fps, units, unitStatus, hoveredName;
+	VxText levelName, debugMode, clock, fps, units, unitStatus;
 	std::array<VxText, 3> samples;
 };
 OverlayTexts *texts = nullptr;
@@ -274,37 +271,12 @@ void clockAndLevelName()
 	t.clock.render(140.f, float(height - 38), pal_Colours[17]);
 }
 
-// The name of the building under the pointer, beside the pointer, so that a player can tell the buildings
-// apart before he knows them by their looks.
-void hoveredBuildingName()
-{
-	if (!widgGetInputEnabled() || psWScreen == nullptr || widgMouseOverNonRootWidget(psWScreen) ||
-	    radarUnderPointer() || dragBox.status == DRAG_ACTIVE)
-		return;
-	const BASE_OBJECT *object = objectUnderMouse();
-	if (object == nullptr || object->type != OBJ_STRUCTURE || object->visibleForLocalDisplay() == 0)
-		return;
-	const STRUCTURE_STATS *stats = static_cast<const STRUCTURE *>(object)->pStructureType;
-	if (stats == nullptr || stats->name.empty())
-		return;
-	OverlayTexts &t = overlayTexts();
-	t.hoveredName.setText(VxString::fromUtf8(gettext(stats->name.c_str())), font_small);
-	const int padding = 3, w = t.hoveredName.width() + 2 * padding, h = t.hoveredName.lineSize() + 2 * padding;
-	// Below and right of the pointer's tip, kept on the screen.
-	const int x = std::clamp(int(getMouseX()) + 16, 0, std::max(0, pie_GetRenderWidth() - w));
-	int y = int(getMouseY()) + 20;
-	if (y + h > pie_GetRenderHeight())
-		y = std::max(0, int(getMouseY()) - 8 - h);
-	pie_FillRectColour(float(x), float(y), float(x + w), float(y + h), PIELIGHT{{0, 0, 0, 160}});
-	t.hoveredName.render(float(x + padding), float(y + padding - t.hoveredName.aboveBase()), pal_Colours[16]);
-}
-
 void objectIndicatorMarks()
 {
 	if (objectIndicator.active)
 	{
 		const uint32_t elapsed = realTime - objectIndicator.startRealTime;
-		const BASE_OBJECT *o = objectIndicator.psObj;
+		const BASE_OBJECT *o = objectIndicatorTarget();
 		if (elapsed < 800 && o && drawnWhileAlive(o) && drawnThisFrame(o))
 		{
 			const int32_t x = o->sDisplay.screenX, y = o->sDisplay.screenY;
@@ -446,7 +418,6 @@ void drawWorldOverlays()
 	debugTexts();
 	setupConnectionStatusForm();
 	clockAndLevelName();
-	hoveredBuildingName();
 }
 
 void drawWorldIndicators()

@@ -10,8 +10,10 @@
 #include "src/objects/feature.h"
 #include "src/scene/camera.h"
 #include "src/scene/display3d.h"
+#include "src/scene/objectindicator.h"
 #include "src/scene/skybox.h"
 #include "tests/framework/log_capture.h"
+#include "tests/src/objects/unitworld.h"
 
 #include <glm/mat4x4.hpp>
 
@@ -100,5 +102,27 @@ TEST(RankBadge, RanksOneToEightHaveBadgesAndAnyOtherRankAssertsAndHasNone)
 	EXPECT_TRUE(log.contains("(!\"out of range droid rank\")"));
 	for (const CapturedLine &line : log.lines)
 		EXPECT_NE(line.part, LOG_ERROR) << line.text;
+}
+class ObjectIndicatorTest : public UnitWorld
+{
+};
+
+// The flash lasts 0.8 s, long enough for its object to die and be freed.
+TEST_F(ObjectIndicatorTest, TheFlashLetsGoOfAnObjectFreedWithinIt)
+{
+	const char *design = R"({"body": "Light", "propulsion": "Wheels", "weapons": ["Gun"]})";
+	DROID *first = build(design, 0);
+	flashObjectIndicator(first);
+	EXPECT_EQ(objectIndicatorTarget(), first);
+	objmemFreeAllDroids();
+	EXPECT_EQ(objectIndicatorTarget(), nullptr) << "a unit freed with the level is not read";
+
+	DROID *second = build(design, 0);
+	flashObjectIndicator(second);
+	EXPECT_EQ(objectIndicatorTarget(), second);
+	killDroid(second);
+	gameTime += 1000;
+	objmemProcessDestroyedList();
+	EXPECT_EQ(objectIndicatorTarget(), nullptr) << "a unit killed and freed within its flash";
 }
 } // namespace
