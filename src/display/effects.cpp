@@ -481,8 +481,8 @@ void effectSetNextLifeSpan(uint32_t lifeSpan)
 void addEffect(const Vector3i &pos, EFFECT_GROUP group, EFFECT_TYPE type, bool specified, iIMDShape *imd, int lit,
                uint32_t birthTime, const Vector3i *rotation, const glm::vec3 *velocity)
 {
-	// Effects are only seen: a headless run has no models to draw them with and nothing to show them on.
-	if (isGamePaused() || headlessRequestedFlag())
+	// A headless run keeps its effects too: what it saves (an autohost's game, --saveandquit) carries its fires.
+	if (isGamePaused())
 		return;
 	VisualEffect e;
 	e.group = group;
@@ -506,7 +506,7 @@ void addEffect(const Vector3i &pos, EFFECT_GROUP group, EFFECT_TYPE type, bool s
 	setupGroup(e, specified);
 	if (type != EXPLOSION_BOUNDARY_MARKER)
 		e.specific = 0;
-	// A headless run loads no models, so its effects have none and are never drawn.
+	// A headless run loads no models: every effect it makes has none, which is no fault worth a line each.
 	if (!e.imd && group != EFFECT_DESTRUCTION && group != EFFECT_FIRE && group != EFFECT_SAT_LASER &&
 	    !headlessRequestedFlag())
 		ASSERT(false, "null effect imd");

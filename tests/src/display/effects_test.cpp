@@ -23,7 +23,7 @@ protected:
 	void SetUp() override
 	{
 		MapTest::SetUp();
-		// A headless run creates no effects; an earlier test may have asked for one.
+		// Model-less effects assert in a windowed run only; an earlier test may have asked for a headless one.
 		setHeadlessRequested(false);
 		clearAllEffects();
 		graphicsTime = 10000;
@@ -171,6 +171,28 @@ TEST_F(EffectsTest, DebrisAndDustLeavingTheMapEndWithoutAskingForHeightsOffIt)
 	updateEffects(glm::mat4(1.f));
 	EXPECT_EQ(effectPoolLiveCount(), 0u);
 	EXPECT_FALSE(log.contains("map_Height")) << "a height was asked for off the map";
+}
+
+TEST_F(EffectsTest, AHeadlessRunMakesItsEffectsSoThatItsSavesCarryItsFires)
+{
+	ASSERT_TRUE(load(makeMap(32, 32)));
+	LogCapture log;
+	setHeadlessRequested(true);
+	effectSetNextAuxValue(40);
+	effectSetNextLifeSpan(5000);
+	addEffect(Vector3i{128 * 5, 0, 128 * 6}, EFFECT_FIRE, FIRE_OIL, false, nullptr, 0);
+	addEffect(Vector3i{128 * 5, 0, 128 * 6}, EFFECT_EXPLOSION, EXPLOSION_SMALL, false, nullptr, 0);
+	EXPECT_EQ(effectPoolLiveCount(), 2u);
+	EXPECT_FALSE(log.contains("null effect imd")) << "a headless run has no models to give its effects";
+	updateEffects(glm::mat4(1.f));
+	ASSERT_TRUE(writeFXData("headless-fx.json"));
+	setHeadlessRequested(false);
+	ASSERT_TRUE(restoreEffectsFromJson("headless-fx.json"));
+	const std::vector<VisualEffect> restored = live();
+	ASSERT_FALSE(restored.empty());
+	EXPECT_EQ(restored.front().group, EFFECT_FIRE);
+	EXPECT_EQ(restored.front().radius, 40);
+	EXPECT_TRUE(mapTile(5, 6)->tileInfoBits & TILEINFO_BURNING);
 }
 
 TEST_F(EffectsTest, StateFileRestoresEffectsInKeyOrderAndRelightsFires)
