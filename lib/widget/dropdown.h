@@ -2,7 +2,6 @@
 // selects it and closes the list, a click elsewhere or Escape closes it.
 #pragma once
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,8 +24,7 @@ public:
 	void display(int xOffset, int yOffset) override;
 	void geometryChanged() override;
 	int32_t idealWidth() override { return item->idealWidth(); }
-	// The list stacks its rows by their ideal heights, so a row reports the height it was given when that is more.
-	int32_t idealHeight() override { return std::max(item->idealHeight(), height()); }
+	int32_t idealHeight() override { return item->idealHeight(); }
 	// An item is chosen by pressing and releasing a mouse key over it, whichever widget inside takes the click.
 	std::shared_ptr<WIDGET> findMouseTargetRecursive(W_CONTEXT *psContext, WIDGET_KEY key, bool wasPressed) override;
 
@@ -84,6 +82,7 @@ public:
 	// No image: no caret, and no space kept for one.
 	void setDropdownCaretImage(std::optional<AtlasImage> image, const VxSize &size, const Padding &padding);
 	void setListBackgroundColor(const PIELIGHT &colour) { itemsList->setBackgroundColor(colour); }
+	const Padding &getDropdownMenuOuterPadding() const { return itemsList->getPadding(); }
 	int getItemDisplayWidth() const;
 	int getCaretImageUsedWidth() const;
 	void drawDropdownCaretImage(int xOffset, int yOffset, PIELIGHT colour);

@@ -542,6 +542,28 @@ TEST_F(Layouts, ADisabledDropdownStillOpensOnAClickAndAListWithoutAScreenOpensIn
 	frame(screen, [] {});
 }
 
+TEST_F(Layouts, ADropdownsIdealHeightIsItsTallestItemsWhateverHeightItWasGivenAndItsListPaddingFollowsTheStyle)
+{
+	auto dropdown = std::make_shared<DropdownWidget>(); // in place: every row takes the dropdown's height
+	for (int h : {14, 20})
+	{
+		auto item = sized(80, h);
+		item->idealHeight(); // the base widget's ideal height is the first height it is asked with
+		dropdown->addItem(item);
+	}
+	dropdown->setGeometry(0, 0, 100, 40);
+	EXPECT_EQ(dropdown->idealHeight(), 20) << "a layout that once gave it a taller row does not get that back";
+	dropdown->setGeometry(0, 0, 100, 10);
+	EXPECT_EQ(dropdown->idealHeight(), 20);
+
+	EXPECT_EQ(dropdown->getDropdownMenuOuterPadding().top, 0u);
+	dropdown->setStyle(DropdownWidget::Below);
+	const Padding below = dropdown->getDropdownMenuOuterPadding();
+	EXPECT_EQ(std::vector<uint32_t>({below.top, below.right, below.bottom, below.left}),
+	          std::vector<uint32_t>({5, 0, 5, 0}));
+	EXPECT_EQ(std::make_shared<DropdownWidget>()->idealHeight(), 0) << "no items";
+}
+
 TEST_F(Layouts, TheWheelScrollsTheListUnderTheMouseTwentyPixelsAStep)
 {
 	auto screen = W_SCREEN::make();
