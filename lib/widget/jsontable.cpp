@@ -38,20 +38,6 @@ std::shared_ptr<W_LABEL> makeLabel(const std::string &text, PIELIGHT colour, boo
 	return label;
 }
 
-// Cut to at most max code points, ending on a whole UTF-8 sequence, with "…" when cut.
-std::string limitedText(const std::string &text, size_t max)
-{
-	size_t codePoints = 0;
-	for (size_t i = 0; i < text.size(); ++i)
-	{
-		if ((uint8_t(text[i]) & 0xC0) != 0x80 && codePoints++ == max)
-		{
-			return text.substr(0, i) + "\u2026";
-		}
-	}
-	return text;
-}
-
 struct ValueText
 {
 	std::string text;
@@ -80,13 +66,8 @@ ValueText valueText(const Json &value,
 	{
 		if (value.is_string())
 		{
-			const auto &string = value.template get_ref<const std::string &>();
-			// A huge string is shown from its start only; the serialiser never sees the rest.
-			const bool cut = string.size() > 4 * JSONTableWidget::MAX_VALUE_TEXT;
-			std::string dumped = cut ? Json(string.substr(0, 4 * JSONTableWidget::MAX_VALUE_TEXT))
-			                               .dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace)
-			                         : value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::strict);
-			const auto found = cut ? special.end() : special.find(dumped);
+			std::string dumped = value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::strict);
+			const auto found = special.find(dumped);
 			if (found != special.end())
 			{
 				if (!dumped.empty() && dumped.back() == '"')
@@ -100,11 +81,9 @@ ValueText valueText(const Json &value,
 				const bool placeholder = found->second == JSONTableWidget::SpecialJSONStringTypes::Placeholder;
 				return {dumped, placeholder ? dimColour() : pal_Colours[61], false};
 			}
-			return {limitedText(dumped, JSONTableWidget::MAX_VALUE_TEXT), pal_Colours[61], false};
+			return {dumped, pal_Colours[61], false};
 		}
-		return {limitedText(value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::strict),
-		                    JSONTableWidget::MAX_VALUE_TEXT),
-		        pal_Colours[61], false};
+		return {value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::strict), pal_Colours[61], false};
 	}
 	catch (const std::exception &e)
 	{
@@ -123,7 +102,7 @@ void setTableToJson(const Json &level, ScrollableTableWidget &table, std::vector
 	const auto addRow = [&](const std::string &key, const Json &value)
 	{
 		const ValueText shown = valueText(value, special);
-		auto keyLabel = makeLabel(limitedText(key, JSONTableWidget::MAX_VALUE_TEXT), pal_Colours[61], true);
+		auto keyLabel = makeLabel(key, pal_Colours[61], true);
 		columnContentWidths[0] = std::max(columnContentWidths[0], keyLabel->getMaxLineWidth());
 		auto valueLabel = makeLabel(shown.text, shown.colour, true);
 		columnContentWidths[1] = std::max(columnContentWidths[1], valueLabel->getMaxLineWidth());
@@ -150,17 +129,8 @@ void setTableToJson(const Json &level, ScrollableTableWidget &table, std::vector
 		table.addRow(row);
 	};
 	size_t index = 0;
-	size_t total = level.is_object() || level.is_array() ? level.size() : (level.is_null() ? 0 : 1);
 	for (const auto &item : level.items())
 	{
-		if (index == JSONTableWidget::MAX_ROWS)
-		{
-			// The rest would only make the level slow to show; it is counted instead.
-			auto more = makeLabel("\u2026 " + std::to_string(total - index) + " more not shown", dimColour(), true);
-			table.addRow(TableRow::make(
-			    {makeLabel("", pal_Colours[61], true), more, makeLabel("", pal_Colours[61], false)}, 24));
-			break;
-		}
 		addRow(level.is_object() ? item.key() : level.is_array() ? std::to_string(index) : std::string(), item.value());
 		++index;
 	}

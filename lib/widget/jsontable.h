@@ -29,11 +29,6 @@ public:
 	using SpecialStrings = std::unordered_map<std::string, SpecialJSONStringTypes>;
 	using UpdateFunc = std::function<void(JSONTableWidget &)>;
 
-	// Rows built for one level at most; the rest is summed up in a last row so that huge levels stay responsive.
-	static constexpr size_t MAX_ROWS = 2000;
-	// Code points of a value's text at most.
-	static constexpr size_t MAX_VALUE_TEXT = 512;
-
 	JSONTableWidget() = default;
 	~JSONTableWidget() override;
 	static std::shared_ptr<JSONTableWidget> make(const std::string &title);

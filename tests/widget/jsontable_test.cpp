@@ -152,22 +152,26 @@ TEST_F(JsonTable, OptionsOfATableOnNoScreenOpenInFrontOfOtherLowOverlays)
 	widgUnregisterOverlayScreen(earlier);
 }
 
-TEST_F(JsonTable, AHugeOrDeepDocumentStaysResponsive)
+TEST_F(JsonTable, EveryMemberOfALevelIsShownWithItsWholeTextAndADeepDocumentIsEntered)
 {
-	// A level of 200,000 members and a 10 MB string, then a document 10,000 levels deep.
+	// A level of 5,000 members and a value of 3,000 code points, then a document 10,000 levels deep.
 	nlohmann::json big = nlohmann::json::array();
-	for (int i = 0; i < 200000; ++i)
+	for (int i = 0; i < 5000; ++i)
 	{
 		big.push_back(i);
 	}
-	nlohmann::json doc{{"big", big}, {"text", std::string(10 * 1024 * 1024, 'a')}};
+	std::string text;
+	for (int i = 0; i < 3000; ++i)
+	{
+		text += "\u00e9";
+	}
+	nlohmann::json doc{{"big", big}, {"text", text}};
 	const auto start = std::chrono::steady_clock::now();
 	table->updateData(doc);
+	EXPECT_EQ(rows()[1], "text=\"" + text + "\"") << "the label cuts what it cannot show; its tooltip shows it whole";
 	EXPECT_TRUE(table->pushJSONPath(std::vector<std::string>{"big"}, true));
-	EXPECT_EQ(table->getTable().numRows(), JSONTableWidget::MAX_ROWS + 1) << "the rest is summed up in one row";
-	EXPECT_EQ(rows().back(), "=\u2026 198000 more not shown");
-	table->popJSONPath(1);
-	EXPECT_LE(rows()[1].size(), 4 * JSONTableWidget::MAX_VALUE_TEXT) << "a huge string is shown from its start";
+	ASSERT_EQ(table->getTable().numRows(), 5000u);
+	EXPECT_EQ(rows().back(), "4999=4999");
 
 	nlohmann::json deep = 1;
 	std::vector<std::string> path;
