@@ -411,7 +411,7 @@ void kf_ResearchAll()
 		}
 		else
 		{
-			researchResult(index, uint8_t(selectedPlayer), false, nullptr);
+			researchResult(index, uint8_t(selectedPlayer), false, nullptr, false);
 		}
 	}
 	announceCheat(_("Researched EVERYTHING for you!"));

@@ -368,7 +368,8 @@ void replaceComponent(COMPONENT_STATS *pOldComponent, COMPONENT_STATS *pNewCompo
 	}
 }
 
-void researchResult(uint32_t researchIndex, uint8_t player, bool displayFlag, STRUCTURE *psResearchFacility)
+void researchResult(uint32_t researchIndex, uint8_t player, bool displayFlag, STRUCTURE *psResearchFacility,
+                    bool triggerEvent)
 {
 	ASSERT_OR_RETURN(, researchIndex < asResearch.size(), "Invalid research index %u", researchIndex);
 	ASSERT_OR_RETURN(, player < MAX_PLAYERS, "invalid player: %hhu", player);
@@ -457,7 +458,10 @@ void researchResult(uint32_t researchIndex, uint8_t player, bool displayFlag, ST
 		psResearchFacility->pFunctionality->researchFacility.psSubject = nullptr;
 	}
 	eventResearchedHandleUpgrades(psResearch, player);
-	control::triggerEventResearched(psResearch, psResearchFacility, player);
+	if (triggerEvent)
+	{
+		control::triggerEventResearched(psResearch, psResearchFacility, player);
+	}
 }
 
 void eventResearchedHandleUpgrades(const RESEARCH *psResearch, unsigned player)

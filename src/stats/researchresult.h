@@ -30,7 +30,9 @@ struct PlayerUpgradeCounts
 	uint32_t getNumBodyClassThermalArmourUpgrades(BodyClass bodyClass) const;
 };
 
-void researchResult(uint32_t researchIndex, uint8_t player, bool displayFlag, STRUCTURE *psResearchFacility);
+// triggerEvent false leaves out the research event to the scripts (the "research all" cheat).
+void researchResult(uint32_t researchIndex, uint8_t player, bool displayFlag, STRUCTURE *psResearchFacility,
+                    bool triggerEvent = true);
 void eventResearchedHandleUpgrades(const RESEARCH *psResearch, unsigned player);
 // The upgrade entries of a topic applied over given rule views (what eventResearchedHandleUpgrades does
 // with the scripts' views).

@@ -19,6 +19,7 @@
 #include "src/input/inputmanager.h"
 #include "src/input/keybind.h"
 #include "src/main/loop.h"
+#include "src/objects/controlhooks.h"
 #include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/onlookers.h"
@@ -203,6 +204,30 @@ TEST_F(Cheats, FinishResearchCompletesTheTopicOfEveryWorkingFacility)
 	{
 		lab->pFunctionality = nullptr;
 	}
+	researchReleaseAll();
+}
+
+// The cheat completes the topics as the rules' own road does, but tells the scripts nothing: a campaign's rules
+// would otherwise react to every topic at once.
+TEST_F(Cheats, ResearchAllCompletesEveryTopicNotExcludedAndFiresNoResearchEvent)
+{
+	loadTestRuleset();
+	researchReleaseAll();
+	ASSERT_TRUE(researchInitVars());
+	ASSERT_TRUE(loadResearch(nlohmann::json::parse(R"({"A": {"name": "A", "researchPoints": 10},
+		"B": {"name": "B", "researchPoints": 20, "excludeFromCheats": 1}, "C": {"name": "C", "researchPoints": 5}})"),
+	                         "research.json"));
+	int events = 0;
+	auto &hook = controlHooks().triggerEventResearched;
+	const auto saved = hook;
+	hook = [&](RESEARCH *, STRUCTURE *, int) { ++events; };
+	kf_ResearchAll();
+	hook = saved;
+	EXPECT_TRUE(IsResearchCompleted(&playerResearchLists[0][getResearch("A")->index]));
+	EXPECT_FALSE(IsResearchCompleted(&playerResearchLists[0][getResearch("B")->index])) << "excluded from cheats";
+	EXPECT_TRUE(IsResearchCompleted(&playerResearchLists[0][getResearch("C")->index]));
+	EXPECT_EQ(events, 0);
+	EXPECT_TRUE(log.contains("Researched EVERYTHING for you!"));
 	researchReleaseAll();
 }
 
