@@ -30,27 +30,40 @@ std::shared_ptr<W_LABEL> makeInstruction(iV_fonts font, const char *text)
 	return label;
 }
 
-// The texture of a provider's picture, with its size; empty with an assertion naming what failed.
-std::unique_ptr<gfx_api::texture> loadPicture(const std::shared_ptr<IvImageProviderInterface> &provider,
-                                              const char *debugName, bool isTile,
-                                              std::pair<unsigned, unsigned> &size)
+// The texture of a decoded picture, with its size; none for a picture without pixels, which no renderer takes.
+std::unique_ptr<gfx_api::texture> pictureTexture(iV_Image &&image, const char *debugName,
+                                                 std::pair<unsigned, unsigned> &size)
 {
-	if (provider == nullptr)
+	size = {image.width(), image.height()};
+	if (image.width() == 0 || image.height() == 0)
 	{
-		ASSERT(false, isTile ? "No tile to load" : "No image to load");
 		return nullptr;
 	}
-	std::optional<iV_Image> image = provider->GetImage();
-	if (!image.has_value() || image->width() == 0 || image->height() == 0)
-	{
-		ASSERT(false, isTile ? "Failed to load tile" : "Failed to load image");
-		return nullptr;
-	}
-	size = {image->width(), image->height()};
-	std::unique_ptr<gfx_api::texture> texture(gfx_api::context::get().loadTextureFromUncompressedImage(
-		std::move(*image), gfx_api::texture_type::interface_image, debugName));
-	ASSERT(texture != nullptr, isTile ? "Failed to load tile texture" : "Failed to load image texture");
-	return texture;
+	return std::unique_ptr<gfx_api::texture>(gfx_api::context::get().loadTextureFromUncompressedImage(
+		std::move(image), gfx_api::texture_type::interface_image, debugName));
+}
+
+// The prompt's picture as a texture; empty with an assertion naming the step that failed.
+template <typename PromptData>
+std::unique_ptr<gfx_api::texture> loadImageTexture(const PromptData &promptData, std::pair<unsigned, unsigned> &size)
+{
+	ASSERT_OR_RETURN(nullptr, promptData.image != nullptr, "No image to load");
+	std::optional<iV_Image> image = promptData.image->GetImage();
+	ASSERT_OR_RETURN(nullptr, image.has_value(), "Failed to load image");
+	std::unique_ptr<gfx_api::texture> pImageTexture = pictureTexture(std::move(*image), "slide_image", size);
+	ASSERT(pImageTexture != nullptr, "Failed to load image texture");
+	return pImageTexture;
+}
+
+std::unique_ptr<gfx_api::texture> loadTileTexture(const SlideVerifyPromptData &promptData,
+                                                  std::pair<unsigned, unsigned> &size)
+{
+	ASSERT_OR_RETURN(nullptr, promptData.tile != nullptr, "No tile to load");
+	std::optional<iV_Image> tile = promptData.tile->GetImage();
+	ASSERT_OR_RETURN(nullptr, tile.has_value(), "Failed to load tile");
+	std::unique_ptr<gfx_api::texture> pTileTexture = pictureTexture(std::move(*tile), "slide_tile", size);
+	ASSERT(pTileTexture != nullptr, "Failed to load tile texture");
+	return pTileTexture;
 }
 
 int fontAscender(iV_fonts font)
@@ -135,7 +148,7 @@ bool CaptchaPromptWidget::initialize(CaptchaVerifyPromptData &&data, const Respo
 	responseCallback = callback;
 	label = makeInstruction(font, _("Please enter the text below"));
 	attach(label);
-	pImageTexture = loadPicture(promptData.image, "slide_image", false, textureSize);
+	pImageTexture = loadImageTexture(promptData, textureSize);
 	if (pImageTexture == nullptr)
 	{
 		return false;
@@ -307,14 +320,14 @@ bool SlidePromptWidget::initialize(SlideVerifyPromptData &&data, bool drag, cons
 	responseCallback = callback;
 	label = makeInstruction(font, dragTile ? _("Please drag the tile to verify") : _("Please drag the slider to verify"));
 	attach(label);
-	pImageTexture = loadPicture(promptData.image, "slide_image", false, textureSize);
+	pImageTexture = loadImageTexture(promptData, textureSize);
 	if (pImageTexture == nullptr)
 	{
 		return false;
 	}
 	imageSize = textureSize;
 	std::pair<unsigned, unsigned> tileSize;
-	pTileTexture = loadPicture(promptData.tile, "slide_tile", true, tileSize);
+	pTileTexture = loadTileTexture(promptData, tileSize);
 	if (pTileTexture == nullptr)
 	{
 		return false;

@@ -82,7 +82,12 @@ TEST_F(PromptWindow, ThePicturePromptTakesOneTypedAnswer)
 	CaptchaVerifyPromptData broken;
 	broken.image = std::make_shared<SolidImage>(0, 0, 0);
 	EXPECT_EQ(makeCaptchaWidget(std::move(broken), [](VxString) {}), nullptr);
-	EXPECT_TRUE(log.contains("Failed to load image"));
+	EXPECT_TRUE(log.contains("Failed to load image") && log.contains("image.has_value()"));
+	CaptchaVerifyPromptData empty;
+	empty.image = std::make_shared<SolidImage>(4, 0, 0);
+	EXPECT_EQ(makeCaptchaWidget(std::move(empty), [](VxString) {}), nullptr);
+	EXPECT_TRUE(log.contains("Failed to load image texture") && log.contains("pImageTexture != nullptr"))
+	    << "a picture of no pixels fails where the texture is made";
 }
 
 TEST_F(PromptWindow, TheSlidePromptAnswersInPicturePixelsBySliderOrByDraggingTheTile)
