@@ -290,6 +290,8 @@ void sceneQueueObjects(const glm::mat4 &view, const glm::mat4 &perspectiveView)
 	for (BASE_OBJECT *o : destroyedObjects)
 		if (o->type == OBJ_DROID && drawnWhileAlive(o) && near(o) && o->visibleForLocalDisplay())
 			renderDroidModel(static_cast<DROID *>(o), view, perspectiveView);
+	// Proximity messages and delivery points are drawn as they are queued here: the render buckets take only
+	// projectiles and effects, so these markers skip the buckets' depth sort and screen test.
 	if (selectedPlayer < MAX_PLAYERS)
 	{
 		for (PROXIMITY_DISPLAY *p : apsProxDisp[selectedPlayer])
