@@ -45,6 +45,12 @@ uint32_t crc_init()
 
 uint32_t crc_update(uint32_t crc, const void *data, size_t dataLen)
 {
+	// libdeflate answers 0 for a null pointer whatever the register, which would lose a register fed from an
+	// empty buffer (the sync log's before its first line).
+	if (dataLen == 0)
+	{
+		return crc;
+	}
 	// libdeflate's CRC-32 is the same polynomial, reflected, with the register inverted on the way in and out; it
 	// folds with carry-less multiplication where the processor has it.
 	return ~libdeflate_crc32(~crc, data, dataLen);

@@ -36,6 +36,7 @@ TEST(Crc, ReflectedCheckValueInAnySplitAndAlignment)
 		}
 	}
 	EXPECT_EQ(vx::crc_update(0x12345678u, check, 0), 0x12345678u);
+	EXPECT_EQ(vx::crc_update(0x12345678u, nullptr, 0), 0x12345678u);
 }
 
 // Long buffers at any start offset, through the eight-byte steps, give the byte-by-byte register.
