@@ -38,6 +38,12 @@ BASE_OBJECT::~BASE_OBJECT()
 
 WEAPON_STATS *BASE_OBJECT::getWeaponStats(int weaponSlot) const
 {
+	// A corrupt slot or stats index (a broken save or message) answers null, which the callers' guards turn into
+	// their own error, instead of a read past the tables.
+	if (weaponSlot < 0 || weaponSlot >= MAX_WEAPONS || asWeaps[weaponSlot].nStat >= asWeaponStats.size())
+	{
+		return nullptr;
+	}
 	return &asWeaponStats[asWeaps[weaponSlot].nStat];
 }
 

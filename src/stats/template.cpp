@@ -52,6 +52,11 @@ CONSTRUCT_STATS *DROID_TEMPLATE::getConstructStats() const
 }
 WEAPON_STATS *DROID_TEMPLATE::getWeaponStats(int weaponSlot) const
 {
+	// Null for a corrupt slot or index, as for a unit's weapon: the design checks refuse it instead of reading past.
+	if (weaponSlot < 0 || weaponSlot >= MAX_TEMPLATE_WEAPONS || asWeaps[weaponSlot] >= asWeaponStats.size())
+	{
+		return nullptr;
+	}
 	return &asWeaponStats[asWeaps[weaponSlot]];
 }
 

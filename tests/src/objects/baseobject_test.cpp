@@ -5,6 +5,8 @@
 #include "objects/baseobject.h"
 #include "objects/feature.h"
 #include "objects/objexternal.h"
+#include "stats/stats.h"
+#include "stats/template.h"
 #include "structure/structuredef.h"
 
 namespace
@@ -83,4 +85,25 @@ TEST(BaseObject, StatsFootprintTurnsAtQuarterTurns)
 	EXPECT_EQ(statsFootprint(&other, 0), (Vector2i{1, 1}));
 	EXPECT_EQ(objectStatsBounds(&other, 300, 700, 0), (StructureBounds{{2, 5}, {1, 1}}));
 	EXPECT_EQ(objectBounds(nullptr), (StructureBounds{{32767, 32767}, {-65535, -65535}}));
+}
+
+// A corrupt slot or stats index answers null, so the callers' guards refuse it instead of reading past the table.
+TEST(BaseObject, WeaponStatsOfACorruptSlotOrIndexAreNull)
+{
+	const std::vector<WEAPON_STATS> saved = asWeaponStats;
+	asWeaponStats.assign(2, WEAPON_STATS());
+	TestObject obj(OBJ_STRUCTURE, 0);
+	obj.asWeaps[0].nStat = 1;
+	obj.asWeaps[1].nStat = 2;
+	DROID_TEMPLATE templ;
+	templ.asWeaps[0] = 1;
+	templ.asWeaps[1] = 2;
+	EXPECT_EQ(obj.getWeaponStats(0), &asWeaponStats[1]);
+	EXPECT_EQ(templ.getWeaponStats(0), &asWeaponStats[1]);
+	for (int slot : {1, -1, MAX_WEAPONS})
+	{
+		EXPECT_EQ(obj.getWeaponStats(slot), nullptr) << slot;
+		EXPECT_EQ(templ.getWeaponStats(slot), nullptr) << slot;
+	}
+	asWeaponStats = saved;
 }
