@@ -211,14 +211,15 @@ pipeline_state_object *gl_context::build_pipeline(pipeline_state_object *existin
 {
 	auto pso = std::make_unique<gl_pipeline_state_object>(*this, fragHighpFloatAvailable, fragHighpIntAvailable, true,
 	                                                      info, mipLodBias, shadowConstants);
+	// Building a program makes it GL's current one (its sampler units are set through it), so whatever was bound
+	// before is no longer: the next bind must not be skipped. This also covers replacing the current entry.
+	current_program = nullptr;
 	auto *handle = new gl_pipeline_id();
 	handle->broken = pso->broken;
 	auto *previous = dynamic_cast<gl_pipeline_id *>(existing);
 	if (previous && previous->index < pipelineTable.size())
 	{
 		handle->index = previous->index;
-		if (current_program == pipelineTable[handle->index].pso.get())
-			current_program = nullptr;
 		pipelineTable[handle->index].pso = std::move(pso);
 	}
 	else

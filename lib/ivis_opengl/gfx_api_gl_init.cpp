@@ -625,11 +625,11 @@ void gl_context::rebuildPipelines(bool onlyLightingDependent)
 	{
 		if (onlyLightingDependent && !(entry.pso->usesShadowDefines || entry.pso->usesPointLightDefines))
 			continue;
-		if (current_program == entry.pso.get())
-			current_program = nullptr;
 		entry.pso.reset();
 		entry.pso = std::make_unique<gl_pipeline_state_object>(*this, fragHighpFloatAvailable, fragHighpIntAvailable,
 		                                                       true, entry.info, mipLodBias, shadowConstants);
+		// The new program is now GL's current one, whichever entry was bound before.
+		current_program = nullptr;
 	}
 }
 

@@ -399,6 +399,37 @@ TEST_P(GLBackendTest, TexturesFromFilesAndGpuTiming)
 	EXPECT_TRUE(checkGLErrors());
 }
 
+// A program built or rebuilt mid-frame becomes GL's current one; binding the earlier pipeline again must rebind it.
+TEST_P(GLBackendTest, APipelineBuiltMidFrameDoesNotStealTheNextBind)
+{
+	context &ctx = context::get();
+	std::unique_ptr<pipeline_state_object> rect(ctx.build_pipeline(nullptr, infoFor(SHADER_RECT)));
+	std::unique_ptr<pipeline_state_object> component(
+	    ctx.build_pipeline(nullptr, infoFor(SHADER_COMPONENT_INSTANCED)));
+	auto programOf = [&](pipeline_state_object *p)
+	{ return GLint(gl().pipelineTable[static_cast<gl_pipeline_id *>(p)->index].pso->program); };
+	auto currentProgram = []()
+	{
+		GLint program = 0;
+		glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+		return program;
+	};
+	ASSERT_TRUE(gl().pipelineTable[static_cast<gl_pipeline_id *>(component.get())->index].pso->usesShadowDefines);
+
+	ctx.bind_pipeline(rect.get(), false);
+	std::unique_ptr<pipeline_state_object> line(ctx.build_pipeline(nullptr, infoFor(SHADER_LINE)));
+	ctx.bind_pipeline(rect.get(), false);
+	EXPECT_EQ(currentProgram(), programOf(rect.get())) << "after building a new pipeline";
+
+	ctx.bind_pipeline(rect.get(), false);
+	lighting_constants changed = ctx.getShadowConstants();
+	changed.shadowFilterSize += 2;
+	ASSERT_TRUE(ctx.setShadowConstants(changed));
+	ctx.bind_pipeline(rect.get(), false);
+	EXPECT_EQ(currentProgram(), programOf(rect.get())) << "after the shadow setting rebuilt the lit programs";
+	EXPECT_TRUE(checkGLErrors());
+}
+
 TEST_P(GLBackendTest, UniformBlocksReachTheirPositions)
 {
 	context &ctx = context::get();
