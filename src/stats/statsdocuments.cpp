@@ -27,42 +27,42 @@ void loadStats(VxConfig &json, BASE_STATS *psStats, size_t index)
 
 bool loadBodyStats(VxConfig &ini)
 {
-	return loadBodyStats(documentRoot(ini), std::string());
+	return loadBodyStats(documentRoot(ini), ini.fileName().toUtf8());
 }
 
 bool loadBrainStats(VxConfig &ini)
 {
-	return loadBrainStats(documentRoot(ini), std::string());
+	return loadBrainStats(documentRoot(ini), ini.fileName().toUtf8());
 }
 
 bool loadPropulsionStats(VxConfig &ini)
 {
-	return loadPropulsionStats(documentRoot(ini), std::string());
+	return loadPropulsionStats(documentRoot(ini), ini.fileName().toUtf8());
 }
 
 bool loadSensorStats(VxConfig &ini)
 {
-	return loadSensorStats(documentRoot(ini), std::string());
+	return loadSensorStats(documentRoot(ini), ini.fileName().toUtf8());
 }
 
 bool loadECMStats(VxConfig &ini)
 {
-	return loadECMStats(documentRoot(ini), std::string());
+	return loadECMStats(documentRoot(ini), ini.fileName().toUtf8());
 }
 
 bool loadRepairStats(VxConfig &ini)
 {
-	return loadRepairStats(documentRoot(ini), std::string());
+	return loadRepairStats(documentRoot(ini), ini.fileName().toUtf8());
 }
 
 bool loadConstructStats(VxConfig &ini)
 {
-	return loadConstructStats(documentRoot(ini), std::string());
+	return loadConstructStats(documentRoot(ini), ini.fileName().toUtf8());
 }
 
 bool loadWeaponStats(VxConfig &ini)
 {
-	return loadWeaponStats(documentRoot(ini), std::string());
+	return loadWeaponStats(documentRoot(ini), ini.fileName().toUtf8());
 }
 
 bool loadPropulsionTypes(VxConfig &ini)
@@ -88,7 +88,7 @@ bool loadPropulsionSounds(const char *fileName)
 
 bool loadResearch(VxConfig &ini)
 {
-	return loadResearch(documentRoot(ini), std::string());
+	return loadResearch(documentRoot(ini), ini.fileName().toUtf8());
 }
 
 bool loadDroidTemplates(const char *fileName)

@@ -61,3 +61,33 @@ TEST_F(BundledRules, StatsResearchAndTemplatesLoad)
 	releaseComponentStats();
 	modelShutdown();
 }
+
+// A loader's messages name the rule file the document was opened from, so a modder can tell which file is wrong.
+TEST_F(BundledRules, LoadMessagesNameTheRuleFile)
+{
+	datatest::writeFile(root / "stats/body.json",
+	                    R"({"ZNULLBODY": {"size": "LIGHT"}, "B1": {"name": "Tank", "size": "LIGHT", "model": "nosuchbody.pie"}})");
+	datatest::writeFile(root / "stats/weapons.json",
+	                    R"({"ZNULLWEAPON": {"weaponSubClass": "CANNON", "weaponClass": "KINETIC",
+	                        "weaponEffect": "ANTI TANK", "movement": "DIRECT", "model": "nosuchgun.pie"}})");
+	datatest::writeFile(root / "stats/research.json", R"({"_config_": {"calculationMode": "improved"}})");
+	ASSERT_NE(PHYSFS_mount(root.c_str(), nullptr, 1), 0);
+	datatest::LogCapture log;
+	auto load = [](const char *path, bool (*loader)(VxConfig &)) {
+		VxConfig ini(VxString::fromUtf8(path), VxConfig::OpenReadOnly);
+		return loader(ini);
+	};
+	load("stats/body.json", loadBodyStats);
+	load("stats/weapons.json", loadWeaponStats);
+	EXPECT_TRUE(log.contains("Cannot find the PIE model nosuchbody.pie for stat Tank in stats/body.json"));
+	EXPECT_TRUE(log.contains("Cannot find the PIE model nosuchgun.pie for stat  in stats/weapons.json"));
+	researchInitVars();
+	researchCalculationMode = ResearchCalculationMode::Compat;
+	load("stats/research.json", loadResearch);
+	EXPECT_TRUE(log.contains("Research JSON file \"stats/research.json\" has specified a calculationMode"));
+
+	researchCalculationMode = ResearchCalculationMode::Unset;
+	researchReleaseAll();
+	releaseComponentStats();
+	modelShutdown();
+}
