@@ -10,7 +10,6 @@
 #include "src/multiplay/multiplay.h"
 #include "src/services/activity.h"
 
-#include <filesystem>
 #include <libintl.h>
 #include <optional>
 #include <physfs.h>
@@ -43,60 +42,6 @@ bool networkClientModHashes(std::vector<Sha256> &hashes)
 	hashes = game.modHashes;
 	return NetPlay.bComms && !NetPlay.isHost;
 }
-
-// What a rebuild mounts depends on: a forced rebuild whose inputs are all as at the last one (and whose search path
-// nobody changed since) keeps the mounts it made. Mounting a mod archive takes time that grows with the square of
-// its files (PhysicsFS files them in a table of fixed size), and start-up alone rebuilds three times.
-std::string rebuildInputs(searchPathMode mode, TerrainShaderQuality quality)
-{
-	std::string inputs = std::to_string(int(mode)) + "|" + std::to_string(int(quality)) + "|" +
-	                     std::to_string(useOverrideMods) + overrideModList + "|" + std::to_string(NetPlay.bComms) +
-	                     std::to_string(NetPlay.isHost);
-	for (const auto *names : {&globalMods, &campaignMods, &multiplayMods, &overrideMods})
-	{
-		for (const std::string &name : *names)
-		{
-			inputs += "|" + name;
-		}
-		inputs += "#";
-	}
-	std::vector<Sha256> hostMods;
-	if (networkClientModHashes(hostMods))
-	{
-		for (const Sha256 &hash : hostMods)
-		{
-			inputs += hash.toString();
-		}
-	}
-	for (const SearchPathEntry &entry : searchPathRegistry)
-	{
-		inputs += "\n" + entry.path + std::to_string(entry.priority);
-		for (int kind = MODS_MUSIC; kind <= MODS_MULTIPLAY; ++kind)
-		{
-			std::error_code error;
-			const std::string folder = entry.path + getModsFolderForKind(static_cast<ModsFolderKind>(kind));
-			for (const auto &item : std::filesystem::directory_iterator(folder, error))
-			{
-				std::error_code ignored;
-				inputs += "\n" + item.path().string() + " " +
-				          std::to_string(item.is_regular_file(ignored) ? item.file_size(ignored) : 0) + " " +
-				          std::to_string(item.last_write_time(ignored).time_since_epoch().count());
-			}
-		}
-		inputs += "\n" + entry.path + "mods/downloads";
-		std::error_code error;
-		for (const auto &item : std::filesystem::directory_iterator(entry.path + "mods/downloads", error))
-		{
-			inputs += " " + item.path().filename().string();
-		}
-	}
-	for (const std::string &mounted : getMountedSearchPaths())
-	{
-		inputs += "\n>" + mounted;
-	}
-	return inputs;
-}
-std::string lastRebuildInputs;
 
 void mountPath(const std::string &path, bool append = true)
 {
@@ -247,15 +192,6 @@ bool rebuildSearchPath(searchPathMode mode, bool force)
 	{
 		return true;
 	}
-	std::string inputs = mode == SEARCH_PATH_CLEAN ? std::string() : rebuildInputs(mode, quality);
-	const bool overrideModsMissing = useOverrideMods && getLoadedModListString() != overrideModList;
-	if (!inputs.empty() && inputs == lastRebuildInputs && mode == currentMode && !overrideModsMissing)
-	{
-		debug(LOG_VX, "The search paths for mode %d are mounted as they would be again", int(mode));
-		ActivityManager::instance().rebuiltSearchPath();
-		return true;
-	}
-	lastRebuildInputs.clear();
 	if (mode != SEARCH_PATH_CLEAN)
 	{
 		rebuildSearchPath(SEARCH_PATH_CLEAN, false);
@@ -380,10 +316,6 @@ bool rebuildSearchPath(searchPathMode mode, bool force)
 			debug(LOG_INFO, "Failed to load expected terrain quality overrides: %s", overrideFolder);
 		}
 	}
-	if (mode != SEARCH_PATH_CLEAN)
-	{
-		lastRebuildInputs = rebuildInputs(mode, quality);
-	}
 	ActivityManager::instance().rebuiltSearchPath();
 	return true;
 }
@@ -481,7 +413,6 @@ void clearSearchPathRegistry()
 {
 	searchPathRegistry.clear();
 	terrainOverrideCache.reset();
-	lastRebuildInputs.clear();
 }
 
 const std::vector<SearchPathEntry> &getSearchPathRegistry()

@@ -93,19 +93,24 @@ TEST_F(SearchPathTest, MultiplayOrderWritesDirFirstThenModsMpBaseFolder)
 	EXPECT_EQ(realDir("onlybase.txt"), dataPath() + "base/");
 }
 
-// A forced rebuild that would mount what is mounted keeps it, mod archives included; a new mod, or a mount made
-// in between, rebuilds. A mod archive of more files than a mod may hold is refused and the others load.
-TEST_F(SearchPathTest, AForcedRebuildOfTheSameMountsKeepsThemAndAnOversizedModIsRefused)
+// A forced rebuild of the same mode remounts everything: an archive added to a data folder meanwhile is found, the
+// stale mount errors go and the switch is logged. A mod archive of more files than a mod may hold is refused and the
+// others load.
+TEST_F(SearchPathTest, AForcedRebuildOfTheSameRemountsEverythingAndAnOversizedModIsRefused)
 {
 	writeZip(data / "mods/4.7.0/autoload/one.vx", {{"one.txt", "1"}});
 	registerSearchPath(dataPath(), 1);
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
 	EXPECT_TRUE(PHYSFS_exists("one.txt"));
+	writeZip(data / "base.vx", {{"added.txt", "a"}});
+	searchPathMountErrors.push_back("stale");
 	LogCapture log;
 	ASSERT_TRUE(rebuildSearchPath(SEARCH_PATH_MULTIPLAY, true));
-	EXPECT_TRUE(log.contains("The search paths for mode 2 are mounted as they would be again"));
-	EXPECT_FALSE(log.contains("*** Switching to multiplay mods ***"));
+	EXPECT_TRUE(log.contains("Cleaning up"));
+	EXPECT_TRUE(log.contains("*** Switching to multiplay mods ***"));
 	EXPECT_TRUE(PHYSFS_exists("one.txt"));
+	EXPECT_TRUE(PHYSFS_exists("added.txt"));
+	EXPECT_TRUE(searchPathMountErrors.empty());
 
 	std::vector<std::pair<std::string, std::string>> many;
 	for (int i = 0; i <= 65536; ++i)
