@@ -92,6 +92,7 @@ void runTitleLoop()
 			}
 			else if (isHeadlessGameMode())
 			{
+				// As for a failed level: headless, the launch would load the same failing save again and again.
 				vxQuit(1);
 			}
 			else
@@ -116,9 +117,6 @@ void runTitleLoop()
 	case TITLECODE_STARTGAME:
 	case TITLECODE_SAVEGAMELOAD:
 		debug(LOG_MAIN, code == TITLECODE_STARTGAME ? "TITLECODE_STARTGAME" : "TITLECODE_SAVEGAMELOAD");
-		// The title's own notices would otherwise stay over the game's message lines (a tutorial's lesson, a
-		// mission's orders) until the player dismissed them.
-		dismissTitleNotices();
 		showLoadingScreen(true);
 		pendingTitleCode = code;
 		titleCodePending = true;

@@ -444,13 +444,6 @@ void notifyAboutMissingVideos()
 	addNotification(notification, VX_Notification_Trigger(1000));
 }
 
-void dismissTitleNotices()
-{
-	cancelOrDismissNotificationIfTag(
-	    [](const std::string &tag) { return tag == "videoMissing" || tag == "displayscale::prompt::increase"; },
-	    NotificationScope::DISPLAYED_AND_QUEUED);
-}
-
 namespace
 {
 // The size and display scale the last size change left, so that one growth is offered once.

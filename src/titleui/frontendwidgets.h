@@ -84,7 +84,4 @@ std::shared_ptr<IMAGEFILE> getFlagsImages();
 void frontendIsShuttingDown();
 std::vector<unsigned> sortedDisplayScales();
 void notifyAboutMissingVideos();
-// Takes down the title's own notices (the missing videos, the offer of a larger display scale, which the next start
-// makes again) when a game takes over the screen, where they would cover the game's message lines.
-void dismissTitleNotices();
 void frontendScreenSizeDidChange(int oldWidth, int oldHeight, int newWidth, int newHeight);

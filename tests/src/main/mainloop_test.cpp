@@ -9,6 +9,7 @@
 #include "lib/sound/audio.h"
 #include "lib/sound/cdaudio.h"
 #include "src/control/commandline.h"
+#include "src/comms/notifications.h"
 #include "src/data/init.h"
 #include "src/data/levels.h"
 #include "src/data/searchpath.h"
@@ -132,16 +133,23 @@ TEST_F(MainLoop, AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen)
 	// The request names no level: whatever level a game before chose is not this one's.
 	aLevelName[0] = '\0';
 	SetGameMode(GS_TITLE_SCREEN);
+	// A title notice stays until it is dismissed: starting a game does not take it down.
+	VX_Notification notice;
+	notice.contentTitle = "Campaign videos are missing";
+	notice.tag = "videoMissing";
+	addNotification(notice, VX_Notification_Trigger::Immediate());
 	datatest::LogCapture log;
 	mainLoop();
 	EXPECT_TRUE(log.contains("TITLECODE_STARTGAME"));
 	EXPECT_FALSE(log.contains("Loading level"));
 	EXPECT_EQ(GetGameMode(), GS_TITLE_SCREEN);
+	EXPECT_TRUE(isNotificationTagPresent("videoMissing", NotificationScope::DISPLAYED_AND_QUEUED));
 	mainLoop();
 	// Level loading is not available yet, so the start fails and the title screens come back.
 	EXPECT_TRUE(log.contains("Failed to load level data / map: "));
 	EXPECT_EQ(GetGameMode(), GS_TITLE_SCREEN);
 	EXPECT_EQ(getLastGameCode(), GAMECODE_CONTINUE);
+	cancelOrDismissNotificationIfTag([](const std::string &tag) { return tag == "videoMissing"; });
 	currentTitleUI.reset();
 	frontendShutdown();
 	levFreeAllDataSets();

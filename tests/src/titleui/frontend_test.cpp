@@ -353,36 +353,6 @@ TEST_F(TitleFixture, ThePromptsButtonKeepsTheSettingWhenTheScaleCannotBeAppliedA
 	setDisplayScale(100);
 }
 
-// A game taking over the screen from the title takes the title's notices down, which would cover its message lines;
-// a notice of anything else stays.
-TEST_F(TitleFixture, TheTitlesNoticesGiveWayToAGame)
-{
-	dropAllNotifications();
-	shutdownNotifications();
-	std::filesystem::remove(writeDir / "notifications.json");
-	ASSERT_TRUE(initNotifications());
-	setDisplayScale(100);
-	frontendScreenSizeDidChange(640, 480, 640, 480);
-	vxSetWindowSize(2560, 1440);
-	frontendScreenSizeDidChange(1280, 720, 2560, 1440);
-	switchToTitleMode(MAINMENU);
-	VX_Notification other;
-	other.contentTitle = "Another notice";
-	other.contentText = "Of something else";
-	other.tag = "another";
-	addNotification(other, VX_Notification_Trigger::Immediate());
-	ASSERT_TRUE(displayScalePromptQueued());
-	ASSERT_TRUE(isNotificationTagPresent("videoMissing", NotificationScope::QUEUED_ONLY));
-
-	dismissTitleNotices();
-	EXPECT_FALSE(displayScalePromptQueued());
-	EXPECT_FALSE(isNotificationTagPresent("videoMissing", NotificationScope::DISPLAYED_AND_QUEUED));
-	EXPECT_TRUE(isNotificationTagPresent("another", NotificationScope::DISPLAYED_AND_QUEUED));
-	dropAllNotifications();
-	shutdownNotifications();
-	setDisplayScale(100);
-}
-
 // The options screen's back button sits in margins that let clicks through to it. A screen opened from the options
 // comes back to the same browser on the same page; Escape there and the back button go back one screen each.
 TEST_F(TitleFixture, OptionsScreenGoesBackAndKeepsItsBrowser)
