@@ -80,10 +80,6 @@ bool openedIsReadable(const char *name, const struct stat &st, uint64_t maxSize,
 {
 	if (S_ISDIR(st.st_mode))
 	{
-		if (!folderAllowed)
-		{
-			debug(LOG_VX, "%s is a folder, not a file", name);
-		}
 		return folderAllowed;
 	}
 	if (!S_ISREG(st.st_mode))
@@ -105,9 +101,11 @@ enum class NativeOpen
 
 // Opened first and judged by the handle, so that nothing swapped in after a check is read: without blocking, as
 // a named pipe or a device would hold the open for ever, and only then put back into blocking mode.
-// Files of the search path follow a symbolic link only where the virtual file system's own opens do.
+// Files of the search path follow a symbolic link only where the virtual file system's own opens do. With
+// `openError`, a file that is there but cannot be opened is not logged: its reason is handed back for the caller's
+// own message.
 NativeOpen openNative(const std::string &path, const char *name, uint64_t maxSize, bool folderAllowed, int &fd,
-                      bool followLinks = true)
+                      bool followLinks = true, std::string *openError = nullptr)
 {
 	fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
 	if (fd < 0)
@@ -116,7 +114,14 @@ NativeOpen openNative(const std::string &path, const char *name, uint64_t maxSiz
 		{
 			return NativeOpen::Missing;
 		}
-		debug(LOG_WARNING, "%s cannot be read: %s", name, strerror(errno));
+		if (openError != nullptr)
+		{
+			*openError = strerror(errno);
+		}
+		else
+		{
+			debug(LOG_WARNING, "%s cannot be read: %s", name, strerror(errno));
+		}
 		return NativeOpen::Unreadable;
 	}
 	struct stat st;
@@ -155,7 +160,7 @@ std::optional<std::string> nativePathOf(const char *fileName)
 }
 
 // Opens a file of the search path for reading, judged by its handle when it lies in a folder.
-NativeOpen openSearchPathFile(const char *fileName, uint64_t maxSize, int &fd)
+NativeOpen openSearchPathFile(const char *fileName, uint64_t maxSize, int &fd, std::string *openError = nullptr)
 {
 	fd = -1;
 	const std::optional<std::string> path = fileName != nullptr ? nativePathOf(fileName) : std::nullopt;
@@ -163,7 +168,20 @@ NativeOpen openSearchPathFile(const char *fileName, uint64_t maxSize, int &fd)
 	{
 		return NativeOpen::Missing;
 	}
-	return openNative(*path, fileName, maxSize, false, fd, PHYSFS_symbolicLinksPermitted() != 0);
+	return openNative(*path, fileName, maxSize, false, fd, PHYSFS_symbolicLinksPermitted() != 0, openError);
+}
+
+// A file to load that cannot be opened: a hard load fails its assertion, an optional one says so under "vx".
+void reportLoadOpenFailure(const char *fileName, bool hard, const char *error)
+{
+	if (hard)
+	{
+		ASSERT(false, "file %s could not be opened: %s", fileName, error);
+	}
+	else
+	{
+		debug(LOG_VX, "optional file %s could not be opened: %s", fileName, error);
+	}
 }
 
 // Reads what is left of `fd`, refusing more than `maxSize` bytes however much the file grew after it was judged.
@@ -194,7 +212,7 @@ VxFileRead readNative(int fd, const char *fileName, uint64_t maxSize, std::vecto
 		}
 		if (got < 0)
 		{
-			debug(LOG_WARNING, "%s cannot be read: %s", fileName, strerror(errno));
+			debug(LOG_ERROR, "Reading %s short: %s", fileName, strerror(errno));
 			out.clear();
 			return VxFileRead::Unreadable;
 		}
@@ -222,11 +240,13 @@ VxFileRead readWholeFile(const char *fileName, bool hard, uint64_t maxSize, std:
 		return VxFileRead::Refused;
 	};
 	int fd = -1;
-	switch (openSearchPathFile(fileName, defaultBound ? UINT64_MAX : bound, fd))
+	std::string openError;
+	switch (openSearchPathFile(fileName, defaultBound ? UINT64_MAX : bound, fd, &openError))
 	{
 	case NativeOpen::Refused:
 		return VxFileRead::Refused;
 	case NativeOpen::Unreadable:
+		reportLoadOpenFailure(fileName, hard, openError.c_str());
 		return VxFileRead::Unreadable;
 	case NativeOpen::Opened:
 	{
@@ -508,16 +528,19 @@ void archivedDestroy(PHYSFS_Io *io)
 }
 
 // vxOpenReadStream, with `refused` set when the file was found and refused (already logged) rather than not opened.
-PHYSFS_Io *openStream(const char *fileName, uint64_t maxSize, bool &refused)
+// With `openError`, a file that is there but cannot be opened is not refused: null, with the reason in `openError`.
+PHYSFS_Io *openStream(const char *fileName, uint64_t maxSize, bool &refused, std::string *openError = nullptr)
 {
 	refused = false;
 	int fd = -1;
-	switch (openSearchPathFile(fileName, maxSize, fd))
+	switch (openSearchPathFile(fileName, maxSize, fd, openError))
 	{
 	case NativeOpen::Opened:
 		return makeDescriptorIo(fd, maxSize, fileName);
-	case NativeOpen::Refused:
 	case NativeOpen::Unreadable:
+		refused = openError == nullptr;
+		return nullptr;
+	case NativeOpen::Refused:
 		refused = true;
 		return nullptr;
 	case NativeOpen::Missing:
@@ -575,7 +598,8 @@ PHYSFS_Io *openLoadFile(const char *fileName, bool hard)
 {
 	// Only the kind is checked here: the whole-file loaders refuse an oversized file with their own assertion.
 	bool refused = false;
-	PHYSFS_Io *file = openStream(fileName, UINT64_MAX, refused);
+	std::string openError;
+	PHYSFS_Io *file = openStream(fileName, UINT64_MAX, refused, &openError);
 	if (refused)
 	{
 		return nullptr;
@@ -587,15 +611,7 @@ PHYSFS_Io *openLoadFile(const char *fileName, bool hard)
 	}
 	if (file == nullptr)
 	{
-		const char *error = physfsError();
-		if (hard)
-		{
-			ASSERT(false, "file %s could not be opened: %s", fileName, error);
-		}
-		else
-		{
-			debug(LOG_VX, "optional file %s could not be opened: %s", fileName, error);
-		}
+		reportLoadOpenFailure(fileName, hard, openError.empty() ? physfsError() : openError.c_str());
 	}
 	return file;
 }

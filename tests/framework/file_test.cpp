@@ -38,7 +38,11 @@ TEST_F(FileTest, LoadFileVariants)
 	EXPECT_EQ(data[0], '\0');
 	free(data);
 
+	// Silently even with every part on.
+	const bool vxWasOn = debugPartEnabled[LOG_VX];
+	debugPartEnabled[LOG_VX] = true;
 	EXPECT_FALSE(loadFile2("dir", &data, &size, true, true));
+	debugPartEnabled[LOG_VX] = vxWasOn;
 	EXPECT_TRUE(log.lines.empty()) << "a folder is refused silently";
 
 	// Caller buffers: the file plus its zero byte must fit.
