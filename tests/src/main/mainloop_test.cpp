@@ -136,6 +136,7 @@ TEST_F(MainLoop, AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen)
 	// A title notice stays until it is dismissed: starting a game does not take it down.
 	VX_Notification notice;
 	notice.contentTitle = "Campaign videos are missing";
+	notice.contentText = "See our FAQ on how to install videos";
 	notice.tag = "videoMissing";
 	addNotification(notice, VX_Notification_Trigger::Immediate());
 	datatest::LogCapture log;
