@@ -53,9 +53,13 @@ bool TextLexer::readQuoted(LexToken &token)
 		const int c = get();
 		if (c == -1)
 		{
-			// An unterminated text at the end of the input is no token.
+			// A text needs its closing quote: without it, its opening quote is a character of its own, which no
+			// statement accepts.
 			_inString = false;
-			return false;
+			token.kind = LexToken::Char;
+			token.text.assign(1, '"');
+			_tokenText = token.text;
+			return true;
 		}
 		if (c == '"')
 		{

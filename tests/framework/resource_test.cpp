@@ -163,6 +163,7 @@ TEST_F(ResourceTest, InvalidLists)
 	    {"directory \"x\" file BAD \"one.txt\"", "The load function for resource type \"BAD\" failed", false},
 	    {"files T \"one.txt\"", "syntax error", false},
 	    {"directory \"x\" file T \"one.txt\" ;", "Text: ';'", true},
+	    {"directory \"x\" file T \"one.txt\" \"b", "Text: '\"'", true},
 	};
 	for (const Case &c : cases)
 	{
