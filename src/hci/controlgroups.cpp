@@ -116,7 +116,9 @@ void removeObjectFromGroup(unsigned playerNumber)
 	if (!vexCamIsActive() && selectedPlayer < MAX_PLAYERS)
 	{
 		char line[255];
-		snprintf(line, sizeof(line), _("%u units removed from their Group"), countSelectedDroids(selectedPlayer));
+		const unsigned count = countSelectedDroids(selectedPlayer);
+		snprintf(line, sizeof(line),
+		         ngettext("%u units removed from their Group", "%u units removed from their Group", count), count);
 		addConsoleMessage(line, 0, -3);
 	}
 	intNotifyGroupsChanged();
