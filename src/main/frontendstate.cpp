@@ -215,6 +215,9 @@ void loadingScreenCallback()
 	pie_ScreenFrameRenderEnd();
 	pie_ScreenFrameRenderBegin();
 	audio_UpdateQueue();
+	// Loading runs outside the event loop: the window system still hears from the window, so that the desktop
+	// does not take it for hung during a long load.
+	vxPumpEvents();
 }
 
 void hideLoadingScreen()
