@@ -496,7 +496,11 @@ __attribute__((noinline)) uint32_t fpathStepsNearEdges(const PathfindContext &ct
 	uint32_t open = 0;
 	for (int dir = 0; dir < 8; ++dir)
 	{
-		open |= uint32_t(ctx.passable(x + dirOffsets[dir][0], y + dirOffsets[dir][1])) << dir;
+		const int32_t nx = x + dirOffsets[dir][0], ny = y + dirOffsets[dir][1];
+		open |= uint32_t(ctx.passable(nx, ny)) << dir;
+		// The ignore area offers every tile it holds, but one off the map cannot be a step.
+		ASSERT(ctx.onMap(nx, ny) || !ig.contains(nx, ny),
+		       "X (%d) or Y (%d) coordinate for path finding node is out of range!", nx, ny);
 	}
 	const bool hereIgnored = ig.contains(x, y);
 	for (int dir = 1; dir < 8; dir += 2)
@@ -1050,6 +1054,9 @@ AStarResult fpathAStarRoute(FPathExecuteContext &executeContext, MOVE_CONTROL &m
 	}
 	if (ctx == nullptr)
 	{
+		// An origin off the map fails the search: a search that went on from an empty heap would answer with a
+		// "nearest" route traced from the map's corner, and the caller (a flying unit's straight line, for one)
+		// could not tell it from a real one.
 		if (uint32_t(tileOrig.x) >= uint32_t(blockingMap->width) ||
 		    uint32_t(tileOrig.y) >= uint32_t(blockingMap->height))
 		{
