@@ -153,11 +153,11 @@ bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int3
 {
 	static WaveSegment lists[2][MAX_WAVECAST_LIST_SIZE + 1];
 	WaveSegment *readList = lists[0], *writeList = lists[1];
-	size_t readCount = 0, writeCount = 0, readPos = 0;
+	size_t readCount = 0, writeListPos = 0, readPos = 0;
 	uint64_t readEnd = UINT64_MAX;
 	// The first ring reads this one open segment.
 	writeList[0] = {0, INT32_MIN};
-	writeCount = 1;
+	writeListPos = 1;
 	uint64_t lastAngleEnd = UINT64_MAX;
 	int32_t lastWritten = 0;
 
@@ -181,9 +181,9 @@ bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int3
 		{
 			// A new ring: what was written becomes what is read.
 			std::swap(readList, writeList);
-			readCount = writeCount;
+			readCount = writeListPos;
 			readEnd = lastAngleEnd;
-			writeCount = 0;
+			writeListPos = 0;
 			readPos = 0;
 			lastWritten = 1;
 		}
@@ -210,11 +210,11 @@ bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int3
 			const int32_t newGradient = std::max(g, readList[j].gradient);
 			if (newGradient != lastWritten)
 			{
-				writeList[writeCount++] = {std::max(readList[j].start, w.angleBegin), newGradient};
+				writeList[writeListPos++] = {std::max(readList[j].start, w.angleBegin), newGradient};
 				lastWritten = newGradient;
-				if (writeCount > MAX_WAVECAST_LIST_SIZE)
+				if (writeListPos > MAX_WAVECAST_LIST_SIZE)
 				{
-					ASSERT(writeCount <= MAX_WAVECAST_LIST_SIZE,
+					ASSERT(writeListPos <= MAX_WAVECAST_LIST_SIZE,
 					       "Visibility too complicated! Need to increase MAX_WAVECAST_LIST_SIZE.");
 					return false;
 				}
@@ -609,11 +609,13 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 			return;
 		}
 		stamps[slot] = stillWatched;
+		bool withdrewNothing = false;
 		if (tileCount == 0)
 		{
 			// Not counted although watched: as taking the view again would, it counts once now.
 			recordsCounted = false;
-			if (game.type != CAMPAIGN)
+			withdrewNothing = game.type == CAMPAIGN;
+			if (!withdrewNothing)
 			{
 				ASSERT(tileCount > 0, "No %s on watched tile (%d, %d)", (slot & 1) != 0 ? "radar" : "vision",
 				       int(seenTiles[k].watched.x), int(seenTiles[k].watched.y));
@@ -622,7 +624,12 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 		}
 		if (jams)
 		{
-			if (psTile->jammers[p] == 0)
+			if (withdrewNothing)
+			{
+				// The campaign's withdrawal kept this tile's jamming, and taking the view counts it once more.
+				++psTile->jammers[p];
+			}
+			else if (psTile->jammers[p] == 0)
 			{
 				ASSERT(psTile->jammers[p] > 0, "Not jamming watched tile (%d, %d)", int(seenTiles[k].watched.x),
 				       int(seenTiles[k].watched.y));
@@ -703,11 +710,12 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 		if (visionType[p] == 0)
 		{
 			recordsCounted = false;
-			if (game.type != CAMPAIGN)
+			if (game.type == CAMPAIGN)
 			{
-				ASSERT(visionType[p] > 0, "No %s on watched tile (%d, %d)", close ? "radar" : "vision", int(old[k].x),
-				       int(old[k].y));
+				continue; // withdraws nothing, as in visRemoveVisibility
 			}
+			ASSERT(visionType[p] > 0, "No %s on watched tile (%d, %d)", close ? "radar" : "vision", int(old[k].x),
+			       int(old[k].y));
 		}
 		else
 		{
@@ -762,11 +770,14 @@ void visRemoveVisibility(BASE_OBJECT *psObj)
 			if (visionType[p] == 0)
 			{
 				recordsCounted = false;
-				if (game.type != CAMPAIGN)
+				if (game.type == CAMPAIGN)
 				{
-					ASSERT(visionType[psObj->player] > 0, "No %s on watched tile (%d, %d)",
-					       pos.type == 1 ? "radar" : "vision", int(pos.x), int(pos.y));
+					// A campaign's records can outlive the tiles they counted on (the map was replaced): such
+					// a record withdraws nothing, its jamming included.
+					continue;
 				}
+				ASSERT(visionType[psObj->player] > 0, "No %s on watched tile (%d, %d)",
+				       pos.type == 1 ? "radar" : "vision", int(pos.x), int(pos.y));
 			}
 			else
 			{

@@ -346,6 +346,32 @@ TEST_F(VisibilityWorld, KeptTilesAreRefreshedAfterWhatCouldHaveChangedThem)
 	resetAlliances();
 }
 
+// In a campaign, a jammer's records that met a replaced map withdraw nothing, jamming included, whether the jammer
+// moves on or leaves: no tile is taken below zero and nothing is reported.
+TEST_F(VisibilityWorld, ACampaignJammersRecordsOfAReplacedMapWithdrawNothing)
+{
+	const LEVEL_TYPE savedType = game.type;
+	game.type = LEVEL_TYPE::CAMPAIGN;
+	mapGridFinish();
+	DROID *jammer = unitAt(1, 14, 10, 0, ECM_JAMMER);
+	visTilesUpdate(jammer);
+	mapGridCreate(32, 32);
+	mapGridFinish();
+	LogCapture log;
+	jammer->pos.x += 128;
+	visTilesUpdate(jammer);
+	EXPECT_EQ(tile(15, 10)->jammers[1], 1);
+	EXPECT_TRUE(tile(15, 10)->jammerBits & 2);
+
+	mapGridCreate(32, 32);
+	mapGridFinish();
+	visRemoveVisibility(jammer);
+	EXPECT_EQ(tile(15, 10)->jammers[1], 0);
+	EXPECT_FALSE(log.contains("Not jamming")) << log.lines.front().text;
+	EXPECT_FALSE(log.contains("on watched tile"));
+	game.type = savedType;
+}
+
 TEST_F(VisibilityWorld, SaturatedCounterIsNeitherCountedNorRecorded)
 {
 	tile(11, 10)->watchers[0] = 65535;
