@@ -4,6 +4,8 @@
 #include "lib/framework/debug.h"
 #include "lib/framework/file.h"
 
+#include <algorithm>
+#include <cstring>
 #include <physfs.h>
 
 namespace
@@ -56,8 +58,40 @@ std::optional<size_t> VxMapBinaryPhysFSStream::readBytes(void *buffer, size_t le
 	{
 		return std::nullopt;
 	}
-	const int64_t count = vxReadStream(m_stream, buffer, len);
-	return count < 0 ? std::nullopt : std::optional<size_t>(static_cast<size_t>(count));
+	// A buffer of 4096 bytes, as the virtual file system's own handles are given for writing: the read handle
+	// is a stream of the framework's, which the file system cannot buffer.
+	constexpr size_t readAheadSize = 4096;
+	char *out = static_cast<char *>(buffer);
+	size_t done = 0;
+	while (done < len)
+	{
+		if (m_readAheadPos < m_readAhead.size())
+		{
+			const size_t take = std::min(len - done, m_readAhead.size() - m_readAheadPos);
+			std::memcpy(out + done, m_readAhead.data() + m_readAheadPos, take);
+			m_readAheadPos += take;
+			done += take;
+			continue;
+		}
+		if (len - done >= readAheadSize)
+		{
+			const int64_t count = vxReadStream(m_stream, out + done, len - done);
+			if (count < 0)
+			{
+				return done > 0 ? std::optional<size_t>(done) : std::nullopt;
+			}
+			return done + static_cast<size_t>(count);
+		}
+		m_readAhead.resize(readAheadSize);
+		const int64_t count = vxReadStream(m_stream, m_readAhead.data(), readAheadSize);
+		m_readAhead.resize(count > 0 ? static_cast<size_t>(count) : 0);
+		m_readAheadPos = 0;
+		if (count <= 0)
+		{
+			return count < 0 && done == 0 ? std::nullopt : std::optional<size_t>(done);
+		}
+	}
+	return done;
 }
 
 std::optional<size_t> VxMapBinaryPhysFSStream::writeBytes(const void *buffer, size_t len)
@@ -72,7 +106,11 @@ std::optional<size_t> VxMapBinaryPhysFSStream::writeBytes(const void *buffer, si
 
 bool VxMapBinaryPhysFSStream::endOfStream()
 {
-	return m_stream != nullptr ? vxStreamAtEnd(m_stream) : m_file != nullptr && PHYSFS_eof(m_file) != 0;
+	if (m_stream != nullptr)
+	{
+		return m_readAheadPos >= m_readAhead.size() && vxStreamAtEnd(m_stream);
+	}
+	return m_file != nullptr && PHYSFS_eof(m_file) != 0;
 }
 
 bool VxMapBinaryPhysFSStream::close()
@@ -81,6 +119,8 @@ bool VxMapBinaryPhysFSStream::close()
 	{
 		m_stream->destroy(m_stream);
 		m_stream = nullptr;
+		m_readAhead.clear();
+		m_readAheadPos = 0;
 		return true;
 	}
 	if (m_file == nullptr)

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct PHYSFS_File PHYSFS_File;
 typedef struct PHYSFS_Io PHYSFS_Io;
@@ -25,6 +26,9 @@ public:
 private:
 	PHYSFS_File *m_file = nullptr;  // written
 	PHYSFS_Io *m_stream = nullptr; // read
+	// What was read from `m_stream` ahead of the caller: the map reads its files a few bytes at a time.
+	std::vector<char> m_readAhead;
+	size_t m_readAheadPos = 0;
 };
 
 class VxMapPhysFSIO : public VxMap::IOProvider

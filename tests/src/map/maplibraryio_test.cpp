@@ -73,6 +73,33 @@ TEST_F(MapLibraryIOTest, WholeFilesAndStreams)
 	EXPECT_TRUE(based.fileExists("maps/x.bin"));
 }
 
+// Small and large reads across the stream's read-ahead give the file's bytes in order, and the end comes after
+// the last byte, not when the last piece was read ahead.
+TEST_F(MapLibraryIOTest, ReadsInPiecesOfAnySizeGiveTheFileInOrder)
+{
+	std::string content(10000, '\0');
+	for (size_t i = 0; i < content.size(); ++i)
+		content[i] = char(i * 7 + i / 256);
+	writeFile("top/big.bin", content);
+	VxMapPhysFSIO io;
+	auto stream = io.openBinaryStream("top/big.bin", VxMap::BinaryIOStream::OpenMode::READ);
+	ASSERT_TRUE(stream);
+	std::string got;
+	for (size_t piece : {size_t(1), size_t(3), size_t(4090), size_t(5000), size_t(2), size_t(900)})
+	{
+		std::string part(piece, '\0');
+		ASSERT_EQ(stream->readBytes(part.data(), piece), std::optional<size_t>(piece));
+		got += part;
+		EXPECT_FALSE(stream->endOfStream());
+	}
+	std::string rest(100, '\0');
+	EXPECT_EQ(stream->readBytes(rest.data(), rest.size()), std::optional<size_t>(4));
+	got += rest.substr(0, 4);
+	EXPECT_EQ(got, content);
+	EXPECT_TRUE(stream->endOfStream());
+	EXPECT_EQ(stream->readBytes(rest.data(), 1), std::optional<size_t>(0));
+}
+
 TEST_F(MapLibraryIOTest, MapRoundTripThroughTheVirtualFileSystem)
 {
 	auto io = std::make_shared<VxMapPhysFSIO>();
