@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <limits>
 #include <vector>
 #include "objects/viewnotify.h"
@@ -118,9 +119,13 @@ bool cmdDroidAddDroid(DROID *psCommander, DROID *psDroid)
 		psCommander->psGroup->add(psDroid);
 		psDroid->group = NO_GROUP;
 		psDroid->repairGroup = NO_GROUP;
-		for (SECONDARY_ORDER sec : {SECORDER_REPAIR_LEVEL, SECORDER_ATTACK_LEVEL, SECORDER_HALT})
+		// Read from the commander's word itself: a commander standing under a hold order keeps guard or pursue in
+		// its word, and that is what the group takes.
+		static const std::pair<SECONDARY_ORDER, uint32_t> shared[] = {
+		    {SECORDER_REPAIR_LEVEL, 0xC}, {SECORDER_ATTACK_LEVEL, 0x30}, {SECORDER_HALT, 0xC0}};
+		for (const auto &[sec, bits] : shared)
 		{
-			secondarySetState(psDroid, sec, secondaryQueryState(psCommander, sec, ModeImmediate), ModeImmediate);
+			secondarySetState(psDroid, sec, psCommander->secondaryOrder & bits, ModeImmediate);
 		}
 		orderDroidObj(psDroid, DORDER_GUARD, psCommander, ModeImmediate);
 		added = true;

@@ -59,19 +59,32 @@ protected:
 };
 } // namespace
 
+// The halt state comes from the commander's word, also while the commander stands under a hold order (which the
+// halt query reports as hold without changing the word).
 TEST_F(Commanders, JoiningUnitTakesTheCommandersStatesAndGuardsIt)
 {
-	DROID *cmd = commanderAt(10, 10);
-	secondarySetState(cmd, SECORDER_HALT, SECSTATE_HALT_PURSUE, ModeImmediate);
-	DROID *tank = unitAt(12, 10, 0, true);
-	tank->group = 3;
-	orderDroidObj(tank, DORDER_COMMANDERSUPPORT, cmd, ModeImmediate);
-	EXPECT_TRUE(leads(cmd, tank));
-	EXPECT_EQ(tank->group, 255);
-	EXPECT_EQ(tank->order.type, DORDER_GUARD);
-	EXPECT_EQ(tank->order.psObj, cmd);
-	EXPECT_EQ(secondaryQueryState(tank, SECORDER_HALT, ModeImmediate), SECSTATE_HALT_PURSUE);
-	EXPECT_EQ(cmd->psGroup->getNumMembers(), 1u);
+	for (const bool holding : {false, true})
+	{
+		SCOPED_TRACE(holding ? "commander under a hold order" : "commander moving freely");
+		DROID *cmd = commanderAt(10, holding ? 14 : 10);
+		secondarySetState(cmd, SECORDER_HALT, SECSTATE_HALT_PURSUE, ModeImmediate);
+		secondarySetState(cmd, SECORDER_ATTACK_LEVEL, SECSTATE_ALEV_ATTACKED, ModeImmediate);
+		if (holding)
+		{
+			orderDroid(cmd, DORDER_HOLD, ModeImmediate);
+			ASSERT_EQ(secondaryQueryState(cmd, SECORDER_HALT, ModeImmediate), SECSTATE_HALT_HOLD);
+		}
+		DROID *tank = unitAt(12, holding ? 14 : 10, 0, true);
+		tank->group = 3;
+		orderDroidObj(tank, DORDER_COMMANDERSUPPORT, cmd, ModeImmediate);
+		EXPECT_TRUE(leads(cmd, tank));
+		EXPECT_EQ(tank->group, 255);
+		EXPECT_EQ(tank->order.type, DORDER_GUARD);
+		EXPECT_EQ(tank->order.psObj, cmd);
+		EXPECT_EQ(tank->secondaryOrder & 0xC0, uint32_t(SECSTATE_HALT_PURSUE));
+		EXPECT_EQ(secondaryQueryState(tank, SECORDER_ATTACK_LEVEL, ModeImmediate), SECSTATE_ALEV_ATTACKED);
+		EXPECT_EQ(cmd->psGroup->getNumMembers(), 1u);
+	}
 }
 
 TEST_F(Commanders, GroupLimitRefusesTheNextUnitUntilTheCommanderIsPromoted)
