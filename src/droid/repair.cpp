@@ -187,8 +187,10 @@ void builderLooksForWork(DROID *psDroid, uint32_t radius)
 
 bool onScrollArea(int32_t x, int32_t y)
 {
-	return map_coord(x) >= scrollMinX && map_coord(x) < scrollMaxX && map_coord(y) >= scrollMinY &&
-	       map_coord(y) < scrollMaxY;
+	// The interface's test of a world position against the scroll limits (its last column and row are outside),
+	// held here because the simulation never reaches the interface.
+	return scrollMinX * TILE_UNITS <= x && x < scrollMaxX * TILE_UNITS - TILE_UNITS && scrollMinY * TILE_UNITS <= y &&
+	       y < scrollMaxY * TILE_UNITS - TILE_UNITS;
 }
 
 RtrChoice chooseRepairPoint(DROID *psDroid)

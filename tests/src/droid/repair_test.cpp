@@ -114,6 +114,53 @@ TEST_F(RepairWorld, TheNearestRepairAreaDecidesAndAFacilityThereIsPreferred)
 	}
 }
 
+// Scroll limits narrower than the map (tiles 0 to 19 of 32): the last column and row of the limits lie outside,
+// for repair points and for the headquarters a unit returns to.
+TEST_F(RepairWorld, TheLastColumnAndRowOfTheScrollLimitsAreOutsideThem)
+{
+	struct Case
+	{
+		const char *name;
+		Kind kind;
+		bool repairUnit;
+		int32_t tx, ty;
+		RtrType expected;
+	};
+	const Case cases[] = {
+	    {"facility one column inside the last", REPAIR, false, 18, 5, RTR_TYPE_FACILITY},
+	    {"facility on the last column", REPAIR, false, 19, 5, RTR_TYPE_NONE},
+	    {"repair unit on the last column", REPAIR, true, 19, 5, RTR_TYPE_NONE},
+	    {"headquarters one row inside the last", HQ, false, 5, 18, RTR_TYPE_HQ},
+	    {"headquarters on the last row", HQ, false, 5, 19, RTR_TYPE_NONE},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		TearDown();
+		designs.clear();
+		SetUp();
+		scrollMaxX = scrollMaxY = 20;
+		DROID *damaged = unitAt(2, 5, 0, true);
+		if (c.repairUnit)
+		{
+			repairUnitAt(c.tx, c.ty, 0);
+		}
+		else
+		{
+			place(c.kind, c.tx, c.ty);
+		}
+		EXPECT_EQ(chooseRepairPoint(damaged).type, c.expected);
+		if (c.kind == HQ)
+		{
+			// No landing zone and, outside a multiplayer game, no start position: only the headquarters takes the
+			// unit home.
+			bMultiPlayer = false;
+			orderDroid(damaged, DORDER_RTB, ModeImmediate);
+			EXPECT_EQ(damaged->order.type, c.expected == RTR_TYPE_HQ ? DORDER_RTB : DORDER_NONE);
+		}
+	}
+}
+
 TEST_F(RepairWorld, AFacilityServesAnAllyFirstAndReleasesUndamagedReturningUnits)
 {
 	alliances[0][1] = alliances[1][0] = ALLIANCE_FORMED;
