@@ -886,12 +886,13 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 	next = std::clamp<int64_t>(next, 0, total);
 	if (psStruct->currentBuildPts > 0 && next <= 0)
 	{
-		int32_t refund = int32_t(psStruct->pStructureType->buildPower / 2);
+		// Half of the whole price: the building's and that of its modules.
+		int64_t price = psStruct->pStructureType->buildPower;
 		if (const STRUCTURE_STATS *module = getModuleStat(psStruct))
 		{
-			refund += int32_t(psStruct->capacity * module->buildPower);
+			price += int64_t(psStruct->capacity) * module->buildPower;
 		}
-		addPower(psStruct->player, refund);
+		addPower(psStruct->player, int32_t(price / 2));
 	}
 	// Stats without build points are complete as soon as anyone works on them.
 	const uint64_t divisor = std::max<uint64_t>(10 * uint64_t(total), 1);
@@ -905,7 +906,8 @@ void structureBuild(STRUCTURE *psStruct, DROID *psDroid, int buildPoints, int bu
 		buildingComplete(psStruct);
 		if (psDroid != nullptr)
 		{
-			const DroidOrderInfo &builderOrder = psDroid->order;
+			// A copy: the builder's own order is cleared below, before the trace line names it.
+			const DroidOrderInfo builderOrder = psDroid->order;
 			const bool lineAcross = builderOrder.type == DORDER_LINEBUILD &&
 			                        (map_coord(builderOrder.pos.x) != map_coord(builderOrder.pos2.x) ||
 			                         map_coord(builderOrder.pos.y) != map_coord(builderOrder.pos2.y));

@@ -110,6 +110,34 @@ TEST_F(Construction, BuildingIsPaidOnceAndDemolitionRefundsHalf)
 	EXPECT_NE(factory->died, 0u);
 	EXPECT_EQ(getPower(0), 950);
 	EXPECT_EQ(mapTile(14, 14)->psObject, nullptr);
+
+	// With a module the refund is half of the whole price, building and module together: (100 + 90) / 2.
+	STRUCTURE *withModule = place(FACTORY, 8, 8);
+	ASSERT_EQ(buildStructureNewId(stats(FACTORY_MODULE), withModule->pos.x, withModule->pos.y, 0, true), withModule);
+	buildingComplete(withModule);
+	ASSERT_EQ(withModule->capacity, 1);
+	setPower(0, 0);
+	structureDemolishPoints(withModule, nullptr, 10000);
+	EXPECT_NE(withModule->died, 0u);
+	EXPECT_EQ(getPower(0), 95);
+}
+
+TEST_F(Construction, ATracedBuilderLogsTheOrderItFinished)
+{
+	STRUCTURE *lab = buildStructureNewId(stats(LAB), 1100, 1100, 0, false);
+	ASSERT_NE(lab, nullptr);
+	DROID *builder = makeDroid(0, DROID_CONSTRUCT);
+	builder->order.type = DORDER_BUILD;
+	builder->order.psObj = lab;
+	builder->order.pos = builder->order.pos2 = {lab->pos.x, lab->pos.y};
+	const int32_t traced = tracedObjectId;
+	tracedObjectId = int32_t(builder->id);
+	datatest::LogCapture log;
+	structureBuild(lab, builder, 400, 400);
+	tracedObjectId = traced;
+	EXPECT_EQ(lab->status, STATUS_BUILT);
+	EXPECT_EQ(builder->order.type, DORDER_NONE);
+	EXPECT_TRUE(log.contains(LOG_INFO, "Construction order DORDER_BUILD complete (1024, 1024 -> 1024, 1024)"));
 }
 
 TEST_F(Construction, ConstructionWithoutPowerWaitsAtZero)
