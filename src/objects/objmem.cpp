@@ -912,10 +912,15 @@ bool createFlagPosition(FLAG_POSITION **ppsNew, uint32_t player)
 
 void addFlagPositionToList(FLAG_POSITION *psFlagPosToAdd)
 {
+	addFlagPositionToList(psFlagPosToAdd, apsFlagPositions);
+}
+
+void addFlagPositionToList(FLAG_POSITION *psFlagPosToAdd, std::list<FLAG_POSITION *> lists[MAX_PLAYERS])
+{
 	ASSERT_OR_RETURN(, psFlagPosToAdd != nullptr, "Invalid FlagPosition pointer");
 	ASSERT_OR_RETURN(, psFlagPosToAdd->coords.x != ~0, "flag has invalid position");
 	ASSERT_OR_RETURN(, psFlagPosToAdd->player < MAX_PLAYERS, "Invalid FlagPosition player: %u", psFlagPosToAdd->player);
-	auto &list = apsFlagPositions[psFlagPosToAdd->player];
+	auto &list = lists[psFlagPosToAdd->player];
 	if (std::find(list.begin(), list.end(), psFlagPosToAdd) != list.end())
 	{
 		debug(LOG_INFO, "FlagPosition is already in the list - ignoring");

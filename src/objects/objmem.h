@@ -95,6 +95,8 @@ bool objmemTearDown();
 // Flag positions
 bool createFlagPosition(FLAG_POSITION **ppsNew, uint32_t player);
 void addFlagPositionToList(FLAG_POSITION *psFlagPosToAdd);
+// The same into one of the per-player list arrays, such as the off-world mission's.
+void addFlagPositionToList(FLAG_POSITION *psFlagPosToAdd, std::list<FLAG_POSITION *> lists[MAX_PLAYERS]);
 bool removeFlagPositionFromList(FLAG_POSITION *psFlagPosToRemove);
 void removeFlagPosition(FLAG_POSITION *psDel);
 void transferFlagPositionToPlayer(FLAG_POSITION *psFlagPos, uint32_t originalPlayer, uint32_t newPlayer);

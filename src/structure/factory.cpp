@@ -853,7 +853,8 @@ void assignFactoryCommandDroid(STRUCTURE *psStruct, DROID *psCommander)
 		factory.psCommander = nullptr;
 		if (psOwnFlag != nullptr && psOwnFlag->coords.x != ~0)
 		{
-			addFlagPositionToList(psOwnFlag);
+			// Off world the home factories and their flags wait in the mission's lists, swapped back on return.
+			addFlagPositionToList(psOwnFlag, missionIsOffworld() ? mission.apsFlagPosLists : apsFlagPositions);
 		}
 	}
 	if (psCommander == nullptr)

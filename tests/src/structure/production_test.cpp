@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace
 {
 class Production : public StructureWorld
@@ -179,6 +181,31 @@ TEST_F(Production, AFactoryLetsGoOnlyOfADestroyedCommander)
 		commander->died = 0;
 		removeStruct(factory, true);
 	}
+}
+
+// A factory feeding a commander shows no delivery point; a commander lost while the player is away on an off-world
+// mission gives it back in the home lists, which come back when the player does.
+TEST_F(Production, ACommanderLostOffWorldGivesTheHomeFactoryItsFlagBackAtHome)
+{
+	STRUCTURE *factory = place(FACTORY, 14, 14, 0);
+	FLAG_POSITION *flag = factory->pFunctionality->factory.psAssemblyPoint;
+	ASSERT_NE(flag, nullptr);
+	DROID *commander = makeDroid(0, DROID_COMMAND);
+	assignFactoryCommandDroid(factory, commander);
+	auto listed = [flag](const std::list<FLAG_POSITION *> &list)
+	{ return std::find(list.begin(), list.end(), flag) != list.end(); };
+	EXPECT_FALSE(listed(apsFlagPositions[0]));
+
+	// Off world, as the mission start leaves it: the home flags wait in the mission's lists.
+	mission.type = LDS_MKEEP;
+	std::swap(apsFlagPositions[0], mission.apsFlagPosLists[0]);
+	assignFactoryCommandDroid(factory, nullptr);
+	EXPECT_FALSE(listed(apsFlagPositions[0])) << "not on the away map";
+	std::swap(apsFlagPositions[0], mission.apsFlagPosLists[0]);
+	mission.type = LDS_NONE;
+	EXPECT_TRUE(listed(apsFlagPositions[0]));
+	EXPECT_EQ(factory->pFunctionality->factory.psCommander, nullptr);
+	mission.apsFlagPosLists[0].clear();
 }
 
 TEST_F(Production, UnitLimitHaltsProductionAndTellsThePlayerAtMostEveryFortySeconds)
