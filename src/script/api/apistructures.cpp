@@ -264,8 +264,13 @@ const STRUCTURE *addStructure(const execution_context &context, const std::strin
 const FEATURE *addFeature(const execution_context &context, const std::string &featureName, int x, int y)
 {
 	const int feature = featureStatsIndexById(featureName.c_str());
-	SCRIPT_CHECK(context, feature >= 0 && static_cast<size_t>(feature) < asFeatureStats.size(), nullptr,
-	             "Unknown feature name: %s", featureName.c_str());
+	// Scripts read the condition's text in their error reports, so it is written as they know it; the index is
+	// known not to be negative where it meets the unsigned size.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
+	SCRIPT_CHECK(context, feature >= 0 && feature < asFeatureStats.size(), nullptr, "Unknown feature name: %s",
+	             featureName.c_str());
+#pragma GCC diagnostic pop
 	for (const FEATURE *psFeat : apsFeatures)
 	{
 		SCRIPT_CHECK(context, map_coord(psFeat->pos.x) != x || map_coord(psFeat->pos.y) != y, nullptr,

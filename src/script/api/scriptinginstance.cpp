@@ -52,8 +52,12 @@ void scripting_instance::dumpScriptLog(const std::string &info, int player) cons
 
 bool scripting_instance::isHostAI() const
 {
-	ASSERT_OR_RETURN(false, m_player >= 0 && static_cast<size_t>(m_player) < NetPlay.players.size(),
-	                 "Invalid player: %d", m_player);
+	// The condition's text is the one the assertion reports; the player is known not to be negative where it meets
+	// the unsigned size.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
+	ASSERT_OR_RETURN(false, m_player >= 0 && m_player < NetPlay.players.size(), "Invalid player: %d", m_player);
+#pragma GCC diagnostic pop
 	if (!NetPlay.isHost || !myResponsibility(m_player) || isHumanPlayer(m_player))
 	{
 		return false;

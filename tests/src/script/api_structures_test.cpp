@@ -2,6 +2,7 @@
 #include "api_world.h"
 
 #include "script/api/apidebug.h"
+#include "script/api/apistructures.h"
 #include "src/multiplay/multiplay.h"
 #include "src/objects/group.h"
 #include "src/objects/missionlists.h"
@@ -101,6 +102,11 @@ TEST_F(ScriptWorldTest, StructuresAndFeaturesArePlacedDirectly)
 	EXPECT_EQ(g["unknown"], nullptr);
 	EXPECT_TRUE(log.contains("Unknown feature name: Bush"));
 	EXPECT_EQ(g["badPlayer"], nullptr);
+	// The condition's text is part of the script interface.
+	RecordingContext context;
+	EXPECT_EQ(vxapi::addFeature(context, "Bush", 4, 4), nullptr);
+	EXPECT_EQ(context.reports,
+	          std::vector<std::string>{"feature >= 0 && feature < asFeatureStats.size() failed in addFeature"});
 }
 
 TEST_F(ScriptWorldTest, MarkTilesAndNetworkSwitches)

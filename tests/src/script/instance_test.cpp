@@ -250,6 +250,14 @@ TEST_F(ScriptTest, OnlyTheHostRunsComputerPlayersAndTheScavengers)
 		EXPECT_EQ(instance->isHostAI(), c.expected);
 		NetPlay.players = savedPlayers;
 	}
+	// A slot the network state does not hold is refused, the assertion naming its condition as written.
+	auto *outside = load("outside.js", "", 3);
+	ASSERT_NE(outside, nullptr);
+	NetPlay.isHost = true;
+	NetPlay.players.resize(3);
+	EXPECT_FALSE(outside->isHostAI());
+	EXPECT_TRUE(log.contains("(m_player >= 0 && m_player < NetPlay.players.size())"));
+	NetPlay.players = savedPlayers;
 	NetPlay.isHost = savedHost;
 	NetPlay.hostPlayer = savedHostPlayer;
 	game.maxPlayers = savedMaxPlayers;
