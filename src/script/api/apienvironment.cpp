@@ -41,7 +41,10 @@ bool setSunPosition(const execution_context &context, float x, float y, float z)
 namespace
 {
 constexpr size_t MAX_SPOTTERS_PER_SCRIPT = 256;
-constexpr size_t MAX_SPOTTER_RANGES_PER_SCRIPT = 32;
+// Different ranges among a script's spotters at a time, and over its whole life (each new range builds a table
+// the process keeps, so a script that keeps trying new ranges is stopped at last).
+constexpr size_t MAX_SPOTTER_RANGES_AT_A_TIME = 32;
+constexpr size_t MAX_SPOTTER_RANGES_PER_SCRIPT = 256;
 } // namespace
 
 unsigned int addSpotter(const execution_context &context, int x, int y, int player, int range, bool radar,
@@ -51,9 +54,22 @@ unsigned int addSpotter(const execution_context &context, int x, int y, int play
 	const int mapReach = static_cast<int>(std::ceil(std::hypot(double(mapWidth), double(mapHeight)))) * TILE_UNITS;
 	range = std::clamp(range, 0, std::max(mapReach, TILE_UNITS));
 	scripting_instance *instance = context.ownerInstance();
-	auto &ids = instance->spotterIds;
-	ids.erase(std::remove_if(ids.begin(), ids.end(), [](uint32_t id) { return !visSpotterExists(id); }), ids.end());
-	SCRIPT_CHECK(context, ids.size() < MAX_SPOTTERS_PER_SCRIPT, 0, "Too many spotters: %zu", ids.size());
+	auto &spotters = instance->spotters;
+	spotters.erase(std::remove_if(spotters.begin(), spotters.end(),
+	                              [](const scripting_instance::ScriptSpotter &s) { return !visSpotterExists(s.id); }),
+	               spotters.end());
+	SCRIPT_CHECK(context, spotters.size() < MAX_SPOTTERS_PER_SCRIPT, 0, "Too many spotters: %zu", spotters.size());
+	std::vector<int> rangesNow;
+	for (const auto &spotter : spotters)
+	{
+		if (std::find(rangesNow.begin(), rangesNow.end(), spotter.range) == rangesNow.end())
+		{
+			rangesNow.push_back(spotter.range);
+		}
+	}
+	const bool rangeInUse = std::find(rangesNow.begin(), rangesNow.end(), range) != rangesNow.end();
+	SCRIPT_CHECK(context, rangeInUse || rangesNow.size() < MAX_SPOTTER_RANGES_AT_A_TIME, 0,
+	             "Too many different spotter ranges: %zu", rangesNow.size());
 	auto &ranges = instance->spotterRanges;
 	const bool knownRange = std::find(ranges.begin(), ranges.end(), range) != ranges.end();
 	SCRIPT_CHECK(context, knownRange || ranges.size() < MAX_SPOTTER_RANGES_PER_SCRIPT, 0,
@@ -61,7 +77,7 @@ unsigned int addSpotter(const execution_context &context, int x, int y, int play
 	const uint32_t id = ::addSpotter(x, y, player, range, radar, expiry);
 	if (id != 0)
 	{
-		ids.push_back(id);
+		spotters.push_back({id, range});
 		if (!knownRange)
 		{
 			ranges.push_back(range);

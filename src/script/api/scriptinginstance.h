@@ -170,9 +170,15 @@ public:
 	bool loadFileForInclude(const std::string &filePath, std::string &foundPath, std::vector<char> &data,
 	                        unsigned searchFlags) const;
 
-	// Spotters this script made (the ids of those that may still exist) and the ranges it used: both are
-	// bounded, since every spotter watches every tile of its range and every range builds a table that lasts.
-	std::vector<uint32_t> spotterIds;
+	// Spotters this script made (those that may still exist, with their ranges) and every range it used: all are
+	// bounded, since every spotter watches every tile of its range and every range builds a table that lasts for
+	// the rest of the process.
+	struct ScriptSpotter
+	{
+		uint32_t id;
+		int range;
+	};
+	std::vector<ScriptSpotter> spotters;
 	std::vector<int> spotterRanges;
 
 private:

@@ -22,11 +22,12 @@ TEST_F(ScriptWorldTest, MissionClockAndScrollLimits)
 	                              "setScrollLimits(0, 0, 16, 17);\n"
 	                              "setScrollLimits(0, 0, -2147483648, -2147483648);\n"
 	                              "setScrollLimits(0, 0, -2000000000, 11);\n"
-	                              "var limits = getScrollLimits();\n");
+	                              "var limits = getScrollLimits(), keys = Object.keys(limits).join();\n");
 	ASSERT_NE(instance, nullptr);
 	nlohmann::json g = globals(instance);
 	EXPECT_EQ(g["clock"], nlohmann::json::parse("[2, 90]"));
 	EXPECT_EQ(g["limits"], nlohmann::json::parse(R"({"type": 5, "x": 2, "y": 3, "x2": 10, "y2": 12})"));
+	EXPECT_EQ(g["keys"], "type,x,y,x2,y2");
 	for (const char *message :
 	     {"Minimum scroll x value -1 is less than zero", "Maximum scroll x value 17 is greater than mapWidth 16",
 	      "Maximum scroll y value 17 is greater than mapHeight 16",
@@ -93,6 +94,26 @@ TEST_F(ScriptWorldTest, SunSpottersRequestsAndBeacons)
 	runFrames(5);
 	EXPECT_EQ(globals(instance)["requests"], nlohmann::json::parse("[[0, 7, 640, 640, null, null]]"));
 	resetAlliances();
+}
+
+// Different spotter ranges are bounded among the spotters a script has at a time: one that removes its spotters
+// can go on using new ranges.
+TEST_F(ScriptWorldTest, SpotterRangesAreCountedAmongTheSpottersThatExist)
+{
+	auto *instance = load("s.js", "var live = [], refused, again, kept = 0;\n"
+	                              "for (var r = 1; r <= 32; r++) live.push(addSpotter(3, 3, 0, r * 64, false, 0));\n"
+	                              "refused = addSpotter(3, 3, 0, 2100, false, 0);\n"
+	                              "removeSpotter(live.pop());\n"
+	                              "again = addSpotter(3, 3, 0, 2100, false, 0);\n"
+	                              "live.forEach(function (id) { removeSpotter(id); });\n"
+	                              "for (var r = 0; r < 40; r++) { var id = addSpotter(3, 3, 0, 2200 + r, false, 0);\n"
+	                              "  if (id) kept++; removeSpotter(id); }\n");
+	ASSERT_NE(instance, nullptr);
+	const nlohmann::json g = globals(instance);
+	EXPECT_EQ(g["refused"], 0);
+	EXPECT_GT(g["again"].get<uint32_t>(), 0u);
+	EXPECT_EQ(g["kept"], 40);
+	EXPECT_TRUE(log.contains("Too many different spotter ranges: 32"));
 }
 
 TEST_F(ScriptWorldTest, InterfaceSwitchesAndReticuleFlashing)
