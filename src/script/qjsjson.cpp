@@ -114,9 +114,18 @@ nlohmann::json compositeToJson(JSToJsonContext &jsctx, JSValueConst value)
 				JSValue element = JS_GetPropertyUint32(ctx, value, i);
 				if (JS_IsException(element))
 				{
+					// As an object leaves out the one property it cannot read: the element is lost, the rest of the
+					// value is kept, and the later elements keep their places.
 					JS_FreeValue(ctx, JS_GetException(ctx));
-					JS_FreeValue(ctx, lengthValue);
-					throw std::runtime_error("Could not read element " + std::to_string(i));
+					debug(LOG_INFO, "Got an exception trying to get the value of element %u?", i);
+					if (auto it = contextToInstanceMap.find(ctx);
+					    it != contextToInstanceMap.end() && !it->second->chargeSteps(STEPS_PER_JSON_VALUE))
+					{
+						JS_FreeValue(ctx, lengthValue);
+						throw std::runtime_error("ran past the run budget");
+					}
+					result.push_back(nullptr);
+					continue;
 				}
 				try
 				{

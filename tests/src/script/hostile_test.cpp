@@ -309,11 +309,16 @@ TEST_F(ScriptTest, SavingHostileGlobalsEndsAndKeepsTheOthers)
 	auto *instance = load("s.js", "var kept = 5;\n"
 	                              "Object.defineProperty(this, 'loops', { enumerable: true, get: function () { for (;;) {} } });\n"
 	                              "var trap = new Proxy({}, { ownKeys: function () { for (;;) {} } });\n"
-	                              "var deep = []; for (var i = 0; i < 100000; i++) deep = [deep];\n");
+	                              "var deep = []; for (var i = 0; i < 100000; i++) deep = [deep];\n"
+	                              "var partly = [1, 2, 3];\n"
+	                              "Object.defineProperty(partly, 1, { get: function () { throw 'unreadable'; } });\n");
 	ASSERT_NE(instance, nullptr);
 	const nlohmann::json g = globals(instance);
 	EXPECT_EQ(g["kept"], 5);
 	EXPECT_FALSE(g.contains("deep"));
+	// An element that cannot be read is lost alone; the others keep their places.
+	EXPECT_EQ(g["partly"], nlohmann::json::parse("[1, null, 3]"));
+	EXPECT_TRUE(log.contains("Got an exception trying to get the value of element 1?"));
 	EXPECT_TRUE(log.contains("ran past its budget"));
 	EXPECT_TRUE(log.contains("Nested deeper than"));
 }
