@@ -478,9 +478,10 @@ bool actionInRange(const DROID *psDroid, const BASE_OBJECT *psObj, int weaponSlo
 	{
 		return false;
 	}
+	ASSERT_OR_RETURN(false, psDroid->asWeaps[weaponSlot].nStat < asWeaponStats.size(),
+	                 "Invalid range referenced for numWeaponStats, %d > %zu", int(psDroid->asWeaps[weaponSlot].nStat),
+	                 asWeaponStats.size());
 	const WEAPON_STATS *psStats = psDroid->getWeaponStats(weaponSlot);
-	ASSERT_OR_RETURN(false, psStats != nullptr, "Invalid range referenced for numWeaponStats, %d > %zu",
-	                 int(psDroid->asWeaps[weaponSlot].nStat), asWeaponStats.size());
 	const uint32_t d2 = distSq2D(psDroid, psObj);
 	const int64_t longRange = proj_GetLongRange(*psStats, psDroid->player);
 	const int64_t shortRange = proj_GetShortRange(*psStats, psDroid->player);

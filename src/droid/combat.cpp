@@ -27,6 +27,7 @@
 
 bool proj_Direct(const WEAPON_STATS *psStats)
 {
+	ASSERT_OR_RETURN(false, psStats, "Called with NULL weapon");
 	return psStats->movementModel == MM_DIRECT || psStats->movementModel == MM_HOMINGDIRECT;
 }
 

@@ -22,6 +22,7 @@
 #include "src/multiplay/objectlookup.h"
 #include "stats/stats.h"
 #include "stats/upgrades.h"
+#include "tests/framework/log_capture.h"
 
 #include <algorithm>
 #include <vector>
@@ -50,6 +51,23 @@ TEST_F(Battle, ATankKillsItsTargetInTheShotsItsDamageImplies)
 	EXPECT_EQ(tank->kills, 1u);
 	EXPECT_GT(tank->experience, 0u);
 	EXPECT_EQ(tank->order.type, DORDER_NONE); // the order ends with its target
+}
+
+// Corrupt weapon data (a broken save or message) is refused with the checks' own texts instead of read past the
+// stats table or through a null pointer.
+TEST_F(Battle, ARangeTestOfAWeaponPastTheTableAndANullWeaponAreRefused)
+{
+	armGun(10, 0, 0);
+	DROID *tank = unitAt(5, 5, 0, true);
+	DROID *target = unitAt(6, 5, 1, true);
+	ASSERT_TRUE(actionInRange(tank, target, 0, false));
+	LogCapture log;
+	tank->asWeaps[0].nStat = uint32_t(asWeaponStats.size());
+	EXPECT_FALSE(actionInRange(tank, target, 0, false));
+	EXPECT_TRUE(log.contains("Invalid range referenced for numWeaponStats"));
+	tank->asWeaps[0].nStat = gun;
+	EXPECT_FALSE(proj_Direct(nullptr));
+	EXPECT_TRUE(log.contains("Called with NULL weapon"));
 }
 
 TEST_F(Battle, BlastReachesWhatTheRadiusSaysAndNoFurther)
