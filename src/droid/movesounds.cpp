@@ -28,8 +28,10 @@ bool moveCheckDroidMovingAndVisible(void *psObj)
 
 namespace
 {
-// A start or shut-down sound plays out. When it ends the sound library's stopped callback clears the unit's track,
-// and a unit still moving then starts its move sound on the next tick.
+// A start or shut-down sound plays out. The sound library asks this callback every frame whether to go on, and
+// once more as the sound ends, right before its stopped callback clears the unit's track: a move sound started
+// from here would start every frame, or be forgotten as it began and then doubled. So the unit, still moving with
+// no track, starts its move sound on the next tick.
 bool movePlayOut(void *)
 {
 	return true;

@@ -220,6 +220,8 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 	steeringSearch.gridChanges = gridChangeCount();
 	for (BASE_OBJECT *psObj : steeringSearch.found)
 	{
+		// A unit that died or left the map earlier in this tick stays in the grid until its next rebuild: it is in
+		// nobody's way, and judging whether it is blocked could send a unit that is gone looking for a new route.
 		if (psObj->type != OBJ_DROID || psObj == psDroid || psObj->died != 0)
 		{
 			continue;

@@ -288,15 +288,17 @@ TEST_F(Movement, SteeringTurnsAwayOnlyFromUnitsInTheWay)
 		Vector2i offset; // of the other unit
 		bool selfTransporter;
 		int expectedSide; // 0 straight, -1 turns toward -x, +1 toward +x
+		bool otherDied;   // earlier in this tick, so it is still in the grid
 	};
 	const Case cases[] = {
-	    {"nothing near", NOTHING, {0, 0}, false, 0},
-	    {"a tank ahead, a little to +x", TANK, {20, 150}, false, -1},
-	    {"a tank ahead, a little to -x", TANK, {-20, 150}, false, +1},
-	    {"a tank behind", TANK, {20, -150}, false, 0},
-	    {"own infantry ahead", OWN_PERSON, {20, 150}, false, -1},
-	    {"enemy infantry ahead", ENEMY_PERSON, {20, 150}, false, 0},
-	    {"a transporter is never steered", TANK, {20, 150}, true, 0},
+	    {"nothing near", NOTHING, {0, 0}, false, 0, false},
+	    {"a tank ahead, a little to +x", TANK, {20, 150}, false, -1, false},
+	    {"a tank ahead, a little to -x", TANK, {-20, 150}, false, +1, false},
+	    {"a tank behind", TANK, {20, -150}, false, 0, false},
+	    {"own infantry ahead", OWN_PERSON, {20, 150}, false, -1, false},
+	    {"enemy infantry ahead", ENEMY_PERSON, {20, 150}, false, 0, false},
+	    {"a transporter is never steered", TANK, {20, 150}, true, 0, false},
+	    {"a tank ahead that died in this tick", TANK, {20, 150}, false, 0, true},
 	};
 	for (const Case &c : cases)
 	{
@@ -319,6 +321,10 @@ TEST_F(Movement, SteeringTurnsAwayOnlyFromUnitsInTheWay)
 			}
 		}
 		gridReset();
+		if (c.otherDied)
+		{
+			other->died = gameTime + 1;
+		}
 		const int16_t turn = int16_t(moveSteeringDirection(self));
 		if (c.expectedSide == 0)
 		{
@@ -331,6 +337,7 @@ TEST_F(Movement, SteeringTurnsAwayOnlyFromUnitsInTheWay)
 		killDroid(self);
 		if (other)
 		{
+			other->died = 0;
 			killDroid(other);
 		}
 	}
