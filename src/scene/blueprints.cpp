@@ -31,7 +31,7 @@ static std::unique_ptr<STRUCTURE> buildBlueprint(const STRUCTURE_STATS *stats, V
 {
 	ASSERT_OR_RETURN(nullptr, stats != nullptr, "No blueprint stats");
 	ASSERT_OR_RETURN(nullptr, !stats->pIMD.empty() && stats->pIMD[0] != nullptr, "No blueprint model for %s",
-	                 stats->id.c_str());
+	                 stats->name.c_str());
 	ASSERT_OR_RETURN(nullptr, ownerPlayer < MAX_PLAYERS, "invalid ownerPlayer: %hhu", ownerPlayer);
 	Rotation rot{direction, 0, 0};
 	const std::vector<iIMDBaseShape *> *models = &stats->pIMD;

@@ -121,6 +121,21 @@ template <> struct unbox<bool>
 	}
 };
 
+// An argument's text as the API takes it, up to its first NUL byte; empty when the engine cannot convert the
+// value, whose exception then stays pending for the script, as every failed conversion's does.
+inline std::string argumentText(JSContext *ctx, JSValueConst value)
+{
+	size_t length = 0;
+	const char *text = JS_ToCStringLen(ctx, &length, value);
+	if (!text)
+	{
+		return std::string();
+	}
+	std::string result(text, length);
+	JS_FreeCString(ctx, text);
+	return result.substr(0, result.find('\0'));
+}
+
 template <> struct unbox<std::string>
 {
 	std::string operator()(size_t &idx, JSContext *ctx, int argc, JSValueConst *argv, const char *)
@@ -129,8 +144,7 @@ template <> struct unbox<std::string>
 		{
 			return std::string();
 		}
-		const std::string text = QuickJS_ToStdString(ctx, argv[idx++]);
-		return text.substr(0, text.find('\0'));
+		return argumentText(ctx, argv[idx++]);
 	}
 };
 
@@ -235,7 +249,7 @@ template <> struct unbox<vxapi::string_or_string_list>
 				for (uint32_t i = 0; i < length && chargeScriptWork(ctx, STEPS_PER_TEXT); ++i)
 				{
 					JSValue element = JS_GetPropertyUint32(ctx, value, i);
-					result.strings.push_back(QuickJS_ToStdString(ctx, element));
+					result.strings.push_back(argumentText(ctx, element));
 					JS_FreeValue(ctx, element);
 				}
 			}
@@ -243,7 +257,7 @@ template <> struct unbox<vxapi::string_or_string_list>
 		}
 		else
 		{
-			result.strings.push_back(QuickJS_ToStdString(ctx, value));
+			result.strings.push_back(argumentText(ctx, value));
 		}
 		return result;
 	}
@@ -391,6 +405,17 @@ inline JSValue box(const vxapi::scr_position &value, JSContext *ctx)
 	QuickJS_DefinePropertyValue(ctx, result, "type", JS_NewInt32(ctx, SCRIPT_POSITION), JS_PROP_C_W_E);
 	QuickJS_DefinePropertyValue(ctx, result, "x", JS_NewInt32(ctx, value.x), JS_PROP_C_W_E);
 	QuickJS_DefinePropertyValue(ctx, result, "y", JS_NewInt32(ctx, value.y), JS_PROP_C_W_E);
+	return result;
+}
+// A tile area: { "type": 5, "x", "y", "x2", "y2" }, in this order.
+inline JSValue box(const vxapi::scr_area &value, JSContext *ctx)
+{
+	JSValue result = JS_NewObject(ctx);
+	QuickJS_DefinePropertyValue(ctx, result, "type", JS_NewInt32(ctx, SCRIPT_AREA), JS_PROP_C_W_E);
+	QuickJS_DefinePropertyValue(ctx, result, "x", JS_NewInt32(ctx, value.x), JS_PROP_C_W_E);
+	QuickJS_DefinePropertyValue(ctx, result, "y", JS_NewInt32(ctx, value.y), JS_PROP_C_W_E);
+	QuickJS_DefinePropertyValue(ctx, result, "x2", JS_NewInt32(ctx, value.x2), JS_PROP_C_W_E);
+	QuickJS_DefinePropertyValue(ctx, result, "y2", JS_NewInt32(ctx, value.y2), JS_PROP_C_W_E);
 	return result;
 }
 // A gateway: its two corner tiles.

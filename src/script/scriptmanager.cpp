@@ -232,7 +232,6 @@ void scripting_engine::prepareLabels()
 			}
 		}
 	}
-	view::jsDebugNotifyLabelsChanged();
 }
 
 bool scripting_engine::updateScripts()
@@ -408,6 +407,8 @@ bool prepareScripts(bool loadGame)
 	{
 		scripting_engine::instance().prepareLabels();
 	}
+	// Also after a saved game, whose labels came with it.
+	view::jsDebugNotifyLabelsChanged();
 	scriptsReady = true;
 	while (!pendingResearchEvents.empty())
 	{

@@ -2,6 +2,8 @@
 #include "script_fixture.h"
 
 #include "lib/netplay/netconstants.h"
+#include "script/qjsconvert.h"
+#include "src/control/viewhooks.h"
 #include "src/objects/missionlists.h"
 #include "src/structure/structurestats.h"
 
@@ -307,4 +309,43 @@ TEST_F(ScriptTest, ObjectsAreFoundByIdForAnyPlayerAndRequestsAnswerOnlyTheirKind
 	const vxapi::game_object_identifier asked = position.getObjectIDRequest();
 	EXPECT_EQ(std::make_tuple(asked.type, asked.id, asked.player), std::make_tuple(3, 4, -1));
 	EXPECT_TRUE(log.contains("Not an object ID request"));
+}
+
+// The debugger hears that labels changed whenever the scripts are readied, also for a saved game, whose labels
+// came with it.
+TEST_F(ScriptTest, TheDebuggerIsToldOfTheLabelsAlsoForASavedGame)
+{
+	ViewHooks &hooks = viewHooks();
+	const auto saved = hooks.jsDebugNotifyLabelsChanged;
+	int told = 0;
+	hooks.jsDebugNotifyLabelsChanged = [&told] { ++told; };
+	prepareScripts(true);
+	EXPECT_EQ(told, 1);
+	shutdownScripts();
+	prepareScripts(false);
+	EXPECT_EQ(told, 2);
+	hooks.jsDebugNotifyLabelsChanged = saved;
+}
+
+// Texts reach the API as the plain text rule has them, in lists too: cut at the first NUL byte; a value without a
+// text (a Symbol) gives an empty one and leaves its exception pending for the script.
+TEST(ScriptConversion, TextsStopAtTheirFirstNulAndAFailedOneLeavesItsErrorPending)
+{
+	JSRuntime *rt = JS_NewRuntime();
+	JSContext *ctx = JS_NewContext(rt);
+	const std::string source = "['a\\0b', 'c']";
+	JSValue list = JS_Eval(ctx, source.c_str(), source.size(), "t.js", JS_EVAL_TYPE_GLOBAL);
+	JSValue symbol = JS_Eval(ctx, "Symbol('s')", 11, "t.js", JS_EVAL_TYPE_GLOBAL);
+	JSValueConst args[] = {list, symbol};
+	size_t cursor = 0;
+	EXPECT_EQ(vxqjs::unbox<vxapi::string_or_string_list>()(cursor, ctx, 2, args, "test").strings,
+	          (std::vector<std::string>{"a", "c"}));
+	EXPECT_FALSE(JS_HasException(ctx));
+	EXPECT_EQ(vxqjs::unbox<std::string>()(cursor, ctx, 2, args, "test"), "");
+	EXPECT_TRUE(JS_HasException(ctx));
+	JS_FreeValue(ctx, JS_GetException(ctx));
+	JS_FreeValue(ctx, list);
+	JS_FreeValue(ctx, symbol);
+	JS_FreeContext(ctx);
+	JS_FreeRuntime(rt);
 }
