@@ -296,6 +296,8 @@ JSValue js_hackMarkTiles(JSContext *ctx, JSValueConst, int argc, JSValueConst *a
 	}
 	else if (argc == 2 || argc == 3)
 	{
+		// Three arguments mark the single tile of the first two: a lone second corner never reaches the
+		// operation from a script, so its check that both corners are given serves only the game's own callers.
 		area = vxapi::label_or_position_values(argInt(ctx, argv[0]), argInt(ctx, argv[1]));
 	}
 	else if (argc >= 4)

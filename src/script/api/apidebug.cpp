@@ -72,6 +72,7 @@ bool console(const execution_context &context, va_list_treat_as_strings texts)
 
 bool clearConsole(const execution_context &)
 {
+	// The console's own clearing: the active, team and history lists all empty.
 	view::clearConsoleLines();
 	return true;
 }

@@ -193,9 +193,9 @@ std::vector<scr_position> enumBlips(const execution_context &context, int player
 	return matches;
 }
 
-std::vector<const MAP_GATEWAY *> enumGateways(const execution_context &)
+std::list<const MAP_GATEWAY *> enumGateways(const execution_context &)
 {
-	std::vector<const MAP_GATEWAY *> gateways;
+	std::list<const MAP_GATEWAY *> gateways;
 	for (const MAP_GATEWAY &gateway : gwGatewayList())
 	{
 		gateways.push_back(&gateway);

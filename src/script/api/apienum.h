@@ -3,6 +3,8 @@
 
 #include "script/api/scriptinginstance.h"
 
+#include <list>
+
 struct MAP_GATEWAY;
 
 namespace vxapi
@@ -18,6 +20,14 @@ struct scr_position
 	int x = 0;
 	int y = 0;
 };
+// A tile area from (x, y) to (x2, y2).
+struct scr_area
+{
+	int x = 0;
+	int y = 0;
+	int x2 = 0;
+	int y2 = 0;
+};
 
 std::vector<const STRUCTURE *> enumStruct(const execution_context &context, std::optional<int> player,
                                           std::optional<STRUCTURE_TYPE_or_statsName_string> kind,
@@ -30,7 +40,7 @@ std::vector<const DROID *> enumDroid(const execution_context &context, std::opti
 std::vector<const FEATURE *> enumFeature(const execution_context &context, int looking,
                                          std::optional<std::string> statsId);
 std::vector<scr_position> enumBlips(const execution_context &context, int player);
-std::vector<const MAP_GATEWAY *> enumGateways(const execution_context &context);
+std::list<const MAP_GATEWAY *> enumGateways(const execution_context &context);
 std::vector<const BASE_OBJECT *> enumRange(const execution_context &context, int x, int y, int range,
                                            std::optional<int> filter, std::optional<bool> seen);
 std::vector<const DROID *> enumCargo(const execution_context &context, const DROID *psDroid);

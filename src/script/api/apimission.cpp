@@ -154,10 +154,9 @@ void setScrollLimits(const execution_context &context, int minX, int minY, int m
 	view::resizeRadar();
 }
 
-nlohmann::json getScrollLimits(const execution_context &)
+scr_area getScrollLimits(const execution_context &)
 {
-	return nlohmann::json{
-	    {"type", SCRIPT_AREA}, {"x", scrollMinX}, {"y", scrollMinY}, {"x2", scrollMaxX}, {"y2", scrollMaxY}};
+	return {scrollMinX, scrollMinY, scrollMaxX, scrollMaxY};
 }
 
 void setTutorialMode(const execution_context &, bool enabled)

@@ -2,6 +2,7 @@
 // and its report.
 #pragma once
 
+#include "script/api/apienum.h"
 #include "script/api/scriptinginstance.h"
 
 namespace vxapi
@@ -14,7 +15,7 @@ int getMissionTime(const execution_context &context);
 void setMissionTime(const execution_context &context, int seconds);
 bool autoSave(const execution_context &context);
 void setScrollLimits(const execution_context &context, int minX, int minY, int maxX, int maxY);
-nlohmann::json getScrollLimits(const execution_context &context);
+scr_area getScrollLimits(const execution_context &context);
 void setTutorialMode(const execution_context &context, bool enabled);
 void setMiniMap(const execution_context &context, bool visible);
 // Starts or stops the flashing of a reticule button (0 to 6); unchanged while the mission result screen is up.
