@@ -4,10 +4,14 @@
 #include "script/qjssandbox.h"
 
 #include "lib/framework/debug.h"
-#include "lib/framework/notbuilt.h"
 #include "src/objects/baseobject.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
 #include <sstream>
+#include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -274,20 +278,204 @@ std::string frameName(const Frame &frame)
 	return frame.name;
 }
 
+// Where a frame stands: "file:line" or "file:line:column" split (file names may hold ':' themselves); line 0
+// when the text gives none.
+struct FrameLocation
+{
+	std::string file;
+	int line = 0;
+};
+
+FrameLocation frameLocation(const Frame &frame)
+{
+	FrameLocation where{frame.location, 0};
+	std::vector<int> numbers;
+	for (int part = 0; part < 2; ++part)
+	{
+		const size_t colon = where.file.rfind(':');
+		if (colon == std::string::npos || colon + 1 == where.file.size() ||
+		    where.file.find_first_not_of("0123456789", colon + 1) != std::string::npos ||
+		    where.file.size() - colon > 10)
+		{
+			break;
+		}
+		numbers.insert(numbers.begin(), std::stoi(where.file.substr(colon + 1)));
+		where.file.resize(colon);
+	}
+	if (!numbers.empty())
+	{
+		where.line = numbers.front();
+	}
+	return where;
+}
+
+// A property's text, or nothing when reading or converting it throws (the error is dropped).
+std::optional<std::string> propertyText(JSContext *ctx, JSValueConst object, const char *name)
+{
+	JSValue value = JS_GetPropertyStr(ctx, object, name);
+	if (JS_IsException(value))
+	{
+		JS_FreeValue(ctx, JS_GetException(ctx));
+		return std::nullopt;
+	}
+	size_t length = 0;
+	const char *text = JS_ToCStringLen(ctx, &length, value);
+	JS_FreeValue(ctx, value);
+	if (!text)
+	{
+		JS_FreeValue(ctx, JS_GetException(ctx));
+		return std::nullopt;
+	}
+	std::string result(text, length);
+	JS_FreeCString(ctx, text);
+	return result;
+}
+
+// Whether a script function is the one a frame runs: its name as the stack text gives it, compiled in the frame's
+// file, and the frame's line within its source.
+bool runsFrame(JSContext *ctx, JSValueConst func, const Frame &frame, const FrameLocation &where)
+{
+	if (!JS_IsFunction(ctx, func))
+	{
+		return false;
+	}
+	const std::optional<std::string> name = propertyText(ctx, func, "name");
+	if (!name || frameName({*name, ""}) != frameName(frame) || propertyText(ctx, func, "fileName") != where.file)
+	{
+		return false;
+	}
+	JSValue first = JS_GetPropertyStr(ctx, func, "lineNumber");
+	int32_t firstLine = 0;
+	const bool haveLine = !JS_IsException(first) && JS_ToInt32(ctx, &firstLine, first) == 0 && firstLine > 0;
+	if (JS_IsException(first))
+	{
+		JS_FreeValue(ctx, JS_GetException(ctx));
+	}
+	JS_FreeValue(ctx, first);
+	if (!haveLine || where.line < firstLine)
+	{
+		return false;
+	}
+	JSValue text = JS_ToString(ctx, func);
+	if (JS_IsException(text))
+	{
+		JS_FreeValue(ctx, JS_GetException(ctx));
+		return false;
+	}
+	const std::string source = QuickJS_ToStdString(ctx, text);
+	JS_FreeValue(ctx, text);
+	const int64_t lastLine = firstLine + std::count(source.begin(), source.end(), '\n');
+	return where.line <= lastLine;
+}
+
+bool isIdentifier(const std::string &name)
+{
+	if (name.empty() || name.size() > 256 || std::isdigit(static_cast<unsigned char>(name[0])))
+	{
+		return false;
+	}
+	return std::all_of(name.begin(), name.end(),
+	                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; });
+}
+
+// The function object a frame runs, or undefined. The engine hands native code a frame's name and place but not its
+// function, so the function is looked for where a script can reach it: the binding of that name in the global
+// scope (a global function, also a let, const or class one), then every object reachable from the global object
+// (methods, functions held by objects and arrays, prototypes), the one whose source holds the frame's line.
+constexpr size_t MAX_OBJECTS_SEARCHED = 65536;
+constexpr double STEPS_PER_OBJECT_SEARCHED = 64;
+
+JSValue frameFunction(JSContext *ctx, const Frame &frame, bool &interrupted)
+{
+	interrupted = false;
+	const FrameLocation where = frameLocation(frame);
+	if (where.line <= 0)
+	{
+		return JS_UNDEFINED;
+	}
+	if (isIdentifier(frame.name))
+	{
+		JSValue named = JS_Eval(ctx, frame.name.c_str(), frame.name.size(), "<caller>", JS_EVAL_TYPE_GLOBAL);
+		if (JS_IsException(named))
+		{
+			JS_FreeValue(ctx, JS_GetException(ctx));
+		}
+		else if (runsFrame(ctx, named, frame, where))
+		{
+			return named;
+		}
+		JS_FreeValue(ctx, named);
+	}
+	JSValue found = JS_UNDEFINED;
+	std::vector<JSValue> pending{JS_DupValue(ctx, instanceForContext(ctx)->globalObject())};
+	std::unordered_set<void *> seen{JS_VALUE_GET_PTR(pending.front())};
+	const auto consider = [&](JSValue value)
+	{
+		if (!JS_IsObject(value) || !JS_IsUndefined(found) || !seen.insert(JS_VALUE_GET_PTR(value)).second ||
+		    seen.size() > MAX_OBJECTS_SEARCHED)
+		{
+			JS_FreeValue(ctx, value);
+			return;
+		}
+		if (runsFrame(ctx, value, frame, where))
+		{
+			found = value;
+			return;
+		}
+		pending.push_back(value);
+	};
+	for (size_t next = 0; next < pending.size() && JS_IsUndefined(found); ++next)
+	{
+		if (!chargeScriptWork(ctx, STEPS_PER_OBJECT_SEARCHED))
+		{
+			interrupted = true;
+			break;
+		}
+		JSValueConst object = pending[next];
+		consider(JS_GetPrototype(ctx, object));
+		// Descriptors, not values: the search runs no getter.
+		QuickJS_EnumerateObjectProperties(
+		    ctx, object,
+		    [&](const char *, JSAtom atom)
+		    {
+			    JSPropertyDescriptor descriptor;
+			    const int own = JS_GetOwnProperty(ctx, &descriptor, object, atom);
+			    if (own < 0)
+			    {
+				    JS_FreeValue(ctx, JS_GetException(ctx));
+			    }
+			    if (own <= 0)
+			    {
+				    return;
+			    }
+			    consider(descriptor.value);
+			    consider(descriptor.getter);
+			    consider(descriptor.setter);
+		    },
+		    false);
+	}
+	for (JSValue value : pending)
+	{
+		JS_FreeValue(ctx, value);
+	}
+	return found;
+}
+
 JSValue js_debugGetCallerFuncObject(JSContext *ctx, JSValueConst, int, JSValueConst *)
 {
 	const std::vector<Frame> frames = currentFrames(ctx);
 	if (frames.size() >= 3)
 	{
-		JSValue func = JS_GetPropertyStr(ctx, instanceForContext(ctx)->globalObject(), frames[2].name.c_str());
-		if (JS_IsFunction(ctx, func))
+		bool interrupted = false;
+		JSValue func = frameFunction(ctx, frames[2], interrupted);
+		if (!JS_IsUndefined(func))
 		{
 			return func;
 		}
-		JS_FreeValue(ctx, func);
-		// The engine gives native code a frame's name but not its function: a caller that is no global
-		// function of that name (a method, a closure) is not found.
-		VX_NOT_BUILT_YET("the function object of a caller that is not a global function");
+		if (interrupted)
+		{
+			return JS_EXCEPTION; // the search ran past the script's budget
+		}
 	}
 	return JS_ThrowInternalError(ctx, "Unable to get caller function object");
 }
@@ -322,24 +510,11 @@ JSValue js_debugGetBacktrace(JSContext *ctx, JSValueConst, int, JSValueConst *)
 		else
 		{
 			JS_DefinePropertyValueStr(ctx, entry, "name", JS_NewString(ctx, frameName(frame).c_str()), JS_PROP_C_W_E);
-			// "file:line" or "file:line:column"; file names may hold ':' themselves.
-			std::string file = frame.location;
-			std::vector<int> numbers;
-			for (int part = 0; part < 2; ++part)
+			const FrameLocation where = frameLocation(frame);
+			JS_DefinePropertyValueStr(ctx, entry, "filename", JS_NewString(ctx, where.file.c_str()), JS_PROP_C_W_E);
+			if (where.line > 0)
 			{
-				const size_t colon = file.rfind(':');
-				if (colon == std::string::npos ||
-				    file.find_first_not_of("0123456789", colon + 1) != std::string::npos || colon + 1 == file.size())
-				{
-					break;
-				}
-				numbers.insert(numbers.begin(), std::stoi(file.substr(colon + 1)));
-				file.resize(colon);
-			}
-			JS_DefinePropertyValueStr(ctx, entry, "filename", JS_NewString(ctx, file.c_str()), JS_PROP_C_W_E);
-			if (!numbers.empty())
-			{
-				JS_DefinePropertyValueStr(ctx, entry, "line", JS_NewInt32(ctx, numbers.front()), JS_PROP_C_W_E);
+				JS_DefinePropertyValueStr(ctx, entry, "line", JS_NewInt32(ctx, where.line), JS_PROP_C_W_E);
 			}
 		}
 		JS_DefinePropertyValueUint32(ctx, result, i, entry, JS_PROP_C_W_E);

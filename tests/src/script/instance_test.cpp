@@ -153,6 +153,29 @@ TEST_F(ScriptTest, NamespacedHandlersRunBeforeThePlainOne)
 	          nlohmann::json::parse(R"x(["a", "a", "plain", "g", "eventStartLevel", "(native)"])x"));
 }
 
+// The caller's function object, whatever holds it: a global function, a method, a function whose global name now
+// holds another; a function the game called directly has no caller.
+TEST_F(ScriptTest, TheCallersFunctionObjectIsFoundForMethodsAndShadowedFunctions)
+{
+	auto *instance = load("c.js", "function who() { return debugGetCallerFuncObject(); }\n"
+	                              "var tools = { nested: { method: function method() { return who() === tools.nested.method; } } };\n"
+	                              "function shadowed() { return who(); }\n"
+	                              "var kept = shadowed;\n"
+	                              "shadowed = function shadowed() { return 1; };\n"
+	                              "class Walker { step() { return who() === Walker.prototype.step; } }\n"
+	                              "var walker = new Walker();\n"
+	                              "var found = [];\n"
+	                              "function eventGameInit() {\n"
+	                              "  found.push(tools.nested.method(), kept() === kept, who() === eventGameInit, walker.step());\n"
+	                              "  try { debugGetCallerFuncObject(); found.push('no error'); } catch (e) { found.push(e.message); }\n"
+	                              "}\n");
+	ASSERT_NE(instance, nullptr);
+	prepareScripts(false);
+	triggerEvent(TRIGGER_GAME_INIT);
+	EXPECT_EQ(globals(instance)["found"],
+	          nlohmann::json::parse(R"([true, true, true, true, "Unable to get caller function object"])"));
+}
+
 TEST_F(ScriptTest, GlobalsConvertToJsonAsSavedGamesNeedThem)
 {
 	auto *instance = load("t.js", "var obj = {a: 1, b: [true, null, 's'], c: undefined};\n"
