@@ -27,7 +27,10 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
+#include <string>
 #include <unordered_map>
+#include <variant>
 
 using nlohmann::json;
 
@@ -398,7 +401,9 @@ void keepSavedHeight(const json &record, STRUCTURE *psStruct)
 struct SavedPowerLinks
 {
 	STRUCTURE *psGen;
-	std::array<uint32_t, 4> derricks;
+	// Per slot: the saved id (0 for an empty slot), or the saved value as written when it is no id at all (a
+	// text, a fraction, a negative number) or is missing.
+	std::array<std::variant<uint32_t, std::string>, 4> derricks;
 };
 
 std::optional<SavedPowerLinks> readPowerLinks(const json &record, STRUCTURE *psGen)
@@ -409,10 +414,18 @@ std::optional<SavedPowerLinks> readPowerLinks(const json &record, STRUCTURE *psG
 		return std::nullopt; // an older save: the links the load made stay
 	}
 	SavedPowerLinks saved{psGen, {}};
-	for (size_t slot = 0; slot < saved.derricks.size() && slot < links->size(); ++slot)
+	for (size_t slot = 0; slot < saved.derricks.size(); ++slot)
 	{
+		if (slot >= links->size())
+		{
+			saved.derricks[slot] = std::string("nothing");
+			continue;
+		}
 		const json &id = (*links)[slot];
-		saved.derricks[slot] = id.is_number_unsigned() && id.get<uint64_t>() <= UINT32_MAX ? uint32_t(id.get<uint64_t>()) : 0;
+		if (id.is_number_unsigned() && id.get<uint64_t>() <= UINT32_MAX)
+			saved.derricks[slot] = uint32_t(id.get<uint64_t>());
+		else
+			saved.derricks[slot] = id.dump().substr(0, 40);
 	}
 	return saved;
 }
@@ -433,48 +446,90 @@ void unlinkDerrick(STRUCTURE *psDerrick)
 	gen = nullptr;
 }
 
-// Puts each saved generator's derricks back in the slots they fed, in place of the links the load made in file
-// order; a saved id that names no finished derrick of the generator's player, or one already placed, leaves its
-// slot empty.
-void restorePowerLinks(const std::vector<SavedPowerLinks> &saved)
+// The finished derrick of the player with the id; null when there is none.
+STRUCTURE *finishedDerrick(unsigned player, uint32_t id)
 {
-	for (const SavedPowerLinks &links : saved)
+	for (STRUCTURE *psDerrick : apsExtractorLists[player])
 	{
-		for (auto &slot : links.psGen->pFunctionality->powerGenerator.apResExtractors)
+		if (psDerrick->id == id && psDerrick->pFunctionality != nullptr && psDerrick->status == STATUS_BUILT &&
+		    psDerrick->died == 0)
 		{
-			if (auto *psDerrick = static_cast<STRUCTURE *>(slot.get()); psDerrick != nullptr)
-			{
-				unlinkDerrick(psDerrick);
-			}
-			slot = nullptr;
+			return psDerrick;
 		}
 	}
-	for (const SavedPowerLinks &links : saved)
+	return nullptr;
+}
+
+// Puts each saved generator's derricks back in the slots they fed, in place of the links the load made in file
+// order; a slot saved empty is left empty. A slot whose saved value names no finished derrick of the generator's
+// player keeps the link the load made, as a save without the list does, and the load says which; a derrick named
+// twice feeds the first slot that names it.
+void restorePowerLinks(const std::vector<SavedPowerLinks> &saved)
+{
+	std::vector<std::array<STRUCTURE *, 4>> named(saved.size());
+	std::vector<std::array<bool, 4>> kept(saved.size());
+	for (size_t g = 0; g < saved.size(); ++g)
 	{
-		STRUCTURE *psGen = links.psGen;
+		const SavedPowerLinks &links = saved[g];
+		std::string broken;
 		for (size_t slot = 0; slot < links.derricks.size(); ++slot)
 		{
-			if (links.derricks[slot] == 0)
+			named[g][slot] = nullptr;
+			kept[g][slot] = false;
+			if (const uint32_t *id = std::get_if<uint32_t>(&links.derricks[slot]))
 			{
+				if (*id == 0)
+					continue;
+				named[g][slot] = finishedDerrick(links.psGen->player, *id);
+				if (named[g][slot] != nullptr)
+					continue;
+				broken += (broken.empty() ? "" : ", ") + std::to_string(slot) + ": " + std::to_string(*id);
+			}
+			else
+			{
+				broken += (broken.empty() ? "" : ", ") + std::to_string(slot) + ": " +
+				          std::get<std::string>(links.derricks[slot]);
+			}
+			kept[g][slot] = true;
+		}
+		if (!broken.empty())
+		{
+			debug(LOG_ERROR,
+			      "Generator %u: saved power links name no derrick (slot %s); those slots keep the links the load made",
+			      links.psGen->id, broken.c_str());
+		}
+	}
+	for (size_t g = 0; g < saved.size(); ++g)
+	{
+		auto &slots = saved[g].psGen->pFunctionality->powerGenerator.apResExtractors;
+		for (size_t slot = 0; slot < std::size(slots) && slot < kept[g].size(); ++slot)
+		{
+			if (kept[g][slot])
+				continue;
+			if (auto *psDerrick = static_cast<STRUCTURE *>(slots[slot].get()); psDerrick != nullptr)
+			{
+				unlinkDerrick(psDerrick);
+			}
+			slots[slot] = nullptr;
+		}
+	}
+	std::set<const STRUCTURE *> placed;
+	for (size_t g = 0; g < saved.size(); ++g)
+	{
+		STRUCTURE *psGen = saved[g].psGen;
+		for (size_t slot = 0; slot < named[g].size(); ++slot)
+		{
+			STRUCTURE *psDerrick = named[g][slot];
+			if (psDerrick == nullptr)
+				continue;
+			if (!placed.insert(psDerrick).second)
+			{
+				debug(LOG_ERROR, "Derrick %u feeds generator %u twice", psDerrick->id, psGen->id);
 				continue;
 			}
-			for (STRUCTURE *psDerrick : apsExtractorLists[psGen->player])
-			{
-				if (psDerrick->id != links.derricks[slot] || psDerrick->pFunctionality == nullptr ||
-				    psDerrick->status != STATUS_BUILT || psDerrick->died != 0)
-				{
-					continue;
-				}
-				if (psDerrick->pFunctionality->resourceExtractor.psPowerGen == psGen)
-				{
-					debug(LOG_ERROR, "Derrick %u feeds generator %u twice", psDerrick->id, psGen->id);
-					break;
-				}
-				unlinkDerrick(psDerrick);
-				psGen->pFunctionality->powerGenerator.apResExtractors[slot] = psDerrick;
-				psDerrick->pFunctionality->resourceExtractor.psPowerGen = psGen;
-				break;
-			}
+			unlinkDerrick(psDerrick);
+			psGen->pFunctionality->powerGenerator.apResExtractors[slot] = psDerrick;
+			psDerrick->pFunctionality->resourceExtractor.psPowerGen = psGen;
 		}
 	}
 }
@@ -711,9 +766,8 @@ void loadSaveStructurePointers(const char *fileName, PerPlayerStructureLists &li
 			const int64_t targetId = recordInt(*record, "Repair/target/id", -1);
 			const int64_t targetPlayer = recordInt(*record, "Repair/target/player", -1);
 			psFunction->repairFacility.psObj = nullptr;
-			if (debugAssert(targetId >= 0 && targetPlayer >= 0,
-			                "Bad repair ID %d for player %d for building %u", int(targetId), int(targetPlayer),
-			                psStruct->id))
+			if (debugAssert(targetId >= 0 && targetPlayer >= 0, "Bad repair ID %d for player %d for building %u",
+			                int(targetId), int(targetPlayer), psStruct->id))
 			{
 				psFunction->repairFacility.psObj = savedObjectLookup(targetId, targetPlayer, kind);
 				ASSERT(psFunction->repairFacility.psObj != nullptr, "Repair target %d not found for building %u",
@@ -726,9 +780,8 @@ void loadSaveStructurePointers(const char *fileName, PerPlayerStructureLists &li
 			const int64_t targetId = recordInt(*record, "Rearm/target/id", -1);
 			const int64_t targetPlayer = recordInt(*record, "Rearm/target/player", -1);
 			psFunction->rearmPad.psObj = nullptr;
-			if (debugAssert(targetId >= 0 && targetPlayer >= 0,
-			                "Bad rearm ID %d for player %d for building %u", int(targetId), int(targetPlayer),
-			                psStruct->id))
+			if (debugAssert(targetId >= 0 && targetPlayer >= 0, "Bad rearm ID %d for player %d for building %u",
+			                int(targetId), int(targetPlayer), psStruct->id))
 			{
 				psFunction->rearmPad.psObj = savedObjectLookup(targetId, targetPlayer, OBJ_DROID);
 				ASSERT(psFunction->rearmPad.psObj != nullptr, "Rearm target %d not found for building %u",

@@ -258,8 +258,9 @@ TEST_F(StructFileTest, AFactoryRecordCountingMoreThanAFactoryHoldsIsRefused)
 	}
 }
 
-// Each generator gets back the derricks it fed, slot for slot, whatever order their records come in; a saved link
-// that names no derrick leaves its slot empty, and a save without the links links them in the order they are read.
+// Each generator gets back the derricks it fed, slot for slot, whatever order their records come in; a slot saved
+// empty stays empty; a save without the links links them in the order they are read, and so does a saved link that
+// names no derrick (an unknown id, a text, a fraction, a negative number) for its slot, with a line that says so.
 TEST_F(StructFileTest, GeneratorsGetBackTheDerricksTheyFedSlotForSlot)
 {
 	const auto at = [](const char *name, uint32_t id, int tileX, int tileY)
@@ -302,27 +303,52 @@ TEST_F(StructFileTest, GeneratorsGetBackTheDerricksTheyFedSlotForSlot)
 	const struct
 	{
 		const char *what;
-		bool linksSaved;
+		json firstSaved, secondSaved; // null: not saved
 		std::vector<uint32_t> first, second;
 		std::vector<uint32_t> fedBy; // of each derrick
+		bool saysSo;
 	} cases[] = {
-	    {"links saved", true, {0, 202, 0, 0}, {201, 0, 203, 0}, {101, 100, 101, 0}},
-	    {"an older save", false, {0, 0, 0, 0}, {201, 202, 203, 204}, {101, 101, 101, 101}},
+	    {"links saved",
+	     {0, 202, 0, 0},
+	     {201, 0, 203, 204},
+	     {0, 202, 0, 0},
+	     {201, 0, 203, 204},
+	     {101, 100, 101, 101},
+	     false},
+	    {"an older save", nullptr, nullptr, {0, 0, 0, 0}, {201, 202, 203, 204}, {101, 101, 101, 101}, false},
+	    // The load links 201 to 204 to the second generator; what names nothing keeps that, 202 goes to the first.
+	    {"ids that name nothing",
+	     {0, 202, 0, 0},
+	     {201, 100, 203, 999},
+	     {0, 202, 0, 0},
+	     {201, 0, 203, 204},
+	     {101, 100, 101, 101},
+	     true},
+	    {"no ids at all",
+	     {"201", 202.0, -203, nullptr},
+	     {-1, "x", 1.5, json::array()},
+	     {0, 0, 0, 0},
+	     {201, 202, 203, 204},
+	     {101, 101, 101, 101},
+	     true},
 	};
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.what);
 		freeStructures();
 		json file = document;
-		for (const char *gen : {"structure_0000000000", "structure_0000000001"})
+		for (const auto &[gen, links] :
+		     {std::pair{"structure_0000000000", c.firstSaved}, std::pair{"structure_0000000001", c.secondSaved}})
 		{
-			if (!c.linksSaved)
-			{
+			if (links.is_null())
 				file[gen].erase("PowerGen/extractors");
-			}
+			else
+				file[gen]["PowerGen/extractors"] = links;
 		}
 		writeFile(writeDir / "struct.json", file.dump());
+		LogCapture log;
 		ASSERT_TRUE(loadSaveStructure2("struct.json"));
+		EXPECT_EQ(log.contains("Generator 101: saved power links name no derrick"), c.saysSo);
 		EXPECT_EQ(linksOf(100), c.first);
 		EXPECT_EQ(linksOf(101), c.second);
 		for (uint32_t i = 0; i < 4; ++i)
