@@ -15,6 +15,8 @@
 
 namespace
 {
+constexpr uint64_t kMaxCacheInfoBytes = 64 * 1024;
+
 struct FetchState
 {
 	std::vector<std::string> urls;
@@ -50,7 +52,11 @@ bool cacheInfoIsUsable(const char *cacheInfoFilePath)
 		return true;
 	if (!PHYSFS_exists(cacheInfoFilePath))
 		return false;
-	const std::string text = readWholeFile(cacheInfoFilePath, 0, true);
+	// It names a version, nothing more: a larger file is refused (and logged with its name) unread, and kept.
+	std::vector<char> bytes;
+	if (vxReadWholeFile(cacheInfoFilePath, bytes, kMaxCacheInfoBytes) != VxFileRead::Read || bytes.empty())
+		throw std::runtime_error(std::string("Could not read ") + cacheInfoFilePath);
+	const std::string text(bytes.begin(), bytes.end());
 	nlohmann::json info = nlohmann::json::parse(text);
 	if (info.is_null())
 		throw std::runtime_error("JSON document is null");

@@ -11,17 +11,19 @@
 
 namespace
 {
-// The file as one JSON object, or nothing (missing, unreadable, cut short or not an object).
+// A binding of every key function in both slots takes some tens of kilobytes, and even tens of thousands of entries
+// written by hand fit many times over: a larger file is no key map, and is never read.
+constexpr uint64_t kMaxKeyMapFileBytes = 16 * 1024 * 1024;
+
+// The file as one JSON object, or nothing (missing, unreadable, too large, cut short or not an object).
 bool isJsonObjectFile(const char *path)
 {
-	char *data = nullptr;
-	uint32_t size = 0;
-	if (!loadFile(path, &data, &size, false))
+	std::vector<char> data;
+	if (vxReadWholeFile(path, data, kMaxKeyMapFileBytes) != VxFileRead::Read)
 	{
 		return false;
 	}
-	const std::string text(data, size);
-	free(data);
+	const std::string text(data.begin(), data.end());
 	try
 	{
 		return nlohmann::json::parse(text).is_object();

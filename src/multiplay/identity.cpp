@@ -10,9 +10,12 @@
 #include "src/multiplay/multistats.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <fcntl.h>
 #include <physfs.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <memory>
 
 namespace
@@ -142,7 +145,14 @@ bool initKnownPlayers()
 	// A database is read page by page: its size is not bounded, only its kind.
 	if (!vxRealFileIsReadable(path, UINT64_MAX))
 	{
-		debug(LOG_ERROR, "Could not open the known-players database %s: %s", path.c_str(), "not a regular file");
+		// What the game may not open (its permissions, another owner) is unreadable; anything else refused is no
+		// regular file.
+		const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+		const bool mayNotRead = fd < 0 && (errno == EACCES || errno == EPERM);
+		if (fd >= 0)
+			close(fd);
+		debug(LOG_ERROR, "Could not open the known-players database %s: %s", path.c_str(),
+		      mayNotRead ? "it cannot be read" : "not a regular file");
 		return false;
 	}
 	try

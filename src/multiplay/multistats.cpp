@@ -313,8 +313,7 @@ bool recvMultiStats(NETQUEUE queue)
 	{
 		// Also what a player who picks another profile in the lobby sends: its connection keeps the identity it
 		// proved, and the others keep its last record.
-		debug(LOG_INFO, "Refused NET_PLAYER_STATS from player %u: not the identity it proved while joining",
-		      player);
+		debug(LOG_INFO, "Refused NET_PLAYER_STATS from player %u: not the identity it proved while joining", player);
 		return false;
 	}
 	if (game.blindMode != BLIND_MODE_NONE)
@@ -618,6 +617,9 @@ constexpr const char *PROFILE_FOLDER = "multiplay/players";
 constexpr int PROFILE_FORMAT = 1;
 // Copies of broken profiles kept: ".bak" the latest, then ".bak2" to ".bak5".
 constexpr int PROFILE_BACKUPS = 5;
+// A profile holds a name, some counters and a key: a few hundred bytes. A larger file is none of ours; it is kept
+// unread, never copied to a ".bak".
+constexpr uint64_t MAX_PROFILE_BYTES = 64 * 1024;
 
 // The profile file of a name, or empty when the name cannot be a file name.
 std::string profilePath(const char *name)
@@ -715,13 +717,18 @@ bool loadMultiStats(const char *profileName, PLAYERSTATS *stats)
 	if (PHYSFS_exists(path.c_str()))
 	{
 		std::vector<char> data;
-		const VxFileRead read = vxReadWholeFile(path.c_str(), data);
+		PHYSFS_Stat st;
+		const bool tooLarge = PHYSFS_stat(path.c_str(), &st) != 0 && st.filetype == PHYSFS_FILETYPE_REGULAR &&
+		                      st.filesize > PHYSFS_sint64(MAX_PROFILE_BYTES);
+		const VxFileRead read =
+		    tooLarge ? VxFileRead::Unreadable : vxReadWholeFile(path.c_str(), data, MAX_PROFILE_BYTES);
 		if (read == VxFileRead::Unreadable)
 		{
-			debug(LOG_WARNING,
-			      "Player profile %s could not be read; it is kept as it is, and this session plays on a new identity "
-			      "that is not saved",
-			      path.c_str());
+			debug(
+			    LOG_WARNING,
+			    "Player profile %s could not be read%s; it is kept as it is, and this session plays on a new identity "
+			    "that is not saved",
+			    path.c_str(), tooLarge ? " (it is larger than a profile can be)" : "");
 			loaded.identity = EcKey::generate();
 			unreadableProfiles()[path] = loaded;
 			*stats = loaded;

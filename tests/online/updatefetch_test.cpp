@@ -6,6 +6,7 @@
 #include "lib/online/urlrequest.h"
 #include "lib/sdl/vxthreads.h"
 #include "onlinesuite.h"
+#include "tests/framework/log_capture.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -163,6 +164,18 @@ TEST_F(UpdateFetch, ASignedDownloadIsProcessedAndCachedAndTheCacheIsUsedNextTime
 	EXPECT_EQ(second.calls, 1);
 	EXPECT_TRUE(second.signatureValid);
 	EXPECT_EQ(server.requestCount(), 1); // the cache answered
+
+	// Cache info larger than a version's name can need (a sparse 16 MiB file) is refused unread, by name, and kept:
+	// the cache is not used.
+	const auto info = std::filesystem::path(dir) / "cache/cache_info.json";
+	std::filesystem::resize_file(info, uintmax_t(16) << 20);
+	LogCapture log;
+	Processed third;
+	check({server.url("/vexmoor.json")}, third, paths);
+	EXPECT_EQ(third.calls, 0);
+	EXPECT_EQ(server.requestCount(), 2);
+	EXPECT_TRUE(log.contains("cache/cache_info.json is too large to read"));
+	EXPECT_EQ(std::filesystem::file_size(info), uintmax_t(16) << 20);
 }
 
 TEST_F(UpdateFetch, TamperedAndUnsignedDocumentsAreRefusedAndNeverReplaceTheSignedCache)

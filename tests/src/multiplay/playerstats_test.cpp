@@ -5,6 +5,8 @@
 
 #include "lib/framework/crypto.h"
 #include "src/data/levels.h"
+#include "src/input/keyfunctions.h"
+#include "src/input/keymapping.h"
 #include "src/main/frontendstate.h"
 #include "src/multiplay/alliances.h"
 #include "src/multiplay/identity.h"
@@ -20,6 +22,8 @@
 #include <filesystem>
 #include <limits>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -283,6 +287,64 @@ TEST_F(PlayerProfile, KnownPlayersAreFoundByNameAndIdentityAfterReopening)
 	EXPECT_FALSE(isLocallyKnownPlayer("Ann' OR '1'='1", ann));
 	EXPECT_TRUE(isLocallyKnownPlayer("x' OR '1'='1", other));
 	EXPECT_FALSE(isLocallyKnownPlayer("Ann", EcKey()));
+	shutdownKnownPlayers();
+}
+
+// Player files larger than their kind can be (sparse 2 GiB files, no disk used) are refused unread, with their
+// names, and kept as they are: the profile is never copied to a ".bak", the key map keeps the default bindings.
+TEST_F(PlayerProfile, PlayerFilesLargerThanTheirKindCanBeAreRefusedByNameAndKept)
+{
+	constexpr uintmax_t huge = uintmax_t(2) << 30;
+	std::filesystem::create_directories(root / "multiplay/players");
+	for (const char *name : {"multiplay/players/Huge.sta2", "keymap.json"})
+	{
+		std::ofstream(root / name).close();
+		std::filesystem::resize_file(root / name, huge);
+	}
+	LogCapture log;
+	debug_enable_switch("warning");
+	PLAYERSTATS stats;
+	ASSERT_TRUE(loadMultiStats("Huge", &stats));
+	EXPECT_TRUE(stats.identity.hasPrivate());
+	EXPECT_TRUE(log.contains("Player profile multiplay/players/Huge.sta2 could not be read (it is larger than a "
+	                         "profile can be); it is kept as it is"));
+	ASSERT_TRUE(saveMultiStats("Huge", "Huge", stats));
+	EXPECT_EQ(std::filesystem::file_size(root / "multiplay/players/Huge.sta2"), huge);
+	EXPECT_FALSE(std::filesystem::exists(root / "multiplay/players/Huge.sta2.bak"));
+
+	KeyMappings mappings;
+	EXPECT_FALSE(mappings.load("keymap.json", keyFunctionConfiguration()));
+	EXPECT_TRUE(log.contains("keymap.json is too large to read"));
+	EXPECT_TRUE(mappings.lastLoadReport().unreadable);
+	EXPECT_EQ(std::filesystem::file_size(root / "keymap.json"), huge);
+}
+
+// A known-players database the game may not read is said to be one, not called "not a regular file".
+TEST_F(PlayerProfile, AnUnreadableKnownPlayersDatabaseSaysItCannotBeRead)
+{
+	const auto db = root / "knownplayers.db";
+	std::ofstream(db) << "";
+	std::filesystem::permissions(db, std::filesystem::perms::none);
+	// Root reads whatever it likes: the open is made as nobody, through a folder nobody may pass.
+	const auto rootPerms = std::filesystem::status(root).permissions();
+	std::filesystem::permissions(root, rootPerms | std::filesystem::perms::others_exec);
+	const uid_t was = geteuid();
+	LogCapture log;
+	debug_enable_switch("warning");
+	if (was == 0)
+	{
+		ASSERT_EQ(seteuid(65534), 0);
+	}
+	const bool opened = initKnownPlayers();
+	if (was == 0)
+	{
+		ASSERT_EQ(seteuid(0), 0);
+	}
+	std::filesystem::permissions(root, rootPerms);
+	EXPECT_FALSE(opened);
+	EXPECT_TRUE(log.contains("Could not open the known-players database"));
+	EXPECT_TRUE(log.contains("knownplayers.db: it cannot be read"));
+	EXPECT_FALSE(log.contains("not a regular file"));
 	shutdownKnownPlayers();
 }
 
