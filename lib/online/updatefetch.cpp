@@ -233,10 +233,52 @@ void parseJSONObject(nlohmann::json &output, const std::string &text)
 		throw std::runtime_error("JSON document is not an object");
 }
 
+namespace
+{
+// The number of `count` digits at `at`, or -1 when they are not all digits.
+int digitsAt(const std::string &text, size_t at, size_t count)
+{
+	if (at + count > text.size())
+		return -1;
+	int value = 0;
+	for (size_t i = at; i < at + count; ++i)
+	{
+		if (text[i] < '0' || text[i] > '9')
+			return -1;
+		value = value * 10 + (text[i] - '0');
+	}
+	return value;
+}
+
+// Whether the text is "YYYY-MM-DDTHH:MM:SS" then "Z" or "+HH:MM" / "-HH:MM", with every field in its range: the
+// date library is handed nothing else (it read a broken offset as the most negative number of minutes, and negated
+// it).
+bool isTimeStringInForm(const std::string &text)
+{
+	const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+	const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+	if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+	    second < 0 || second > 59 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+	    text[16] != ':')
+		return false;
+	const date::year_month_day ymd{date::year(year), date::month(unsigned(month)), date::day(unsigned(day))};
+	if (!ymd.ok())
+		return false;
+	const size_t at = 19;
+	if (at + 1 == text.size() && text[at] == 'Z')
+		return true;
+	if (at + 6 != text.size() || (text[at] != '+' && text[at] != '-') || text[at + 3] != ':')
+		return false;
+	const int offsetHours = digitsAt(text, at + 1, 2), offsetMinutes = digitsAt(text, at + 4, 2);
+	return offsetHours >= 0 && offsetHours <= 23 && offsetMinutes >= 0 && offsetMinutes <= 59;
+}
+} // namespace
+
 std::chrono::system_clock::time_point parseTimeString(const std::string &text)
 {
-	// Only the characters of the two forms: the parser would otherwise read words such as "nan" as numbers.
-	if (text.find_first_not_of("0123456789-+:.TZ") != std::string::npos)
+	// Only the two forms, every field in range: the parser would otherwise read words such as "nan" as numbers, and
+	// a broken offset as one it cannot negate.
+	if (!isTimeStringInForm(text))
 		throw std::runtime_error("Failed to parse time string");
 	date::sys_seconds time;
 	std::istringstream in(text);

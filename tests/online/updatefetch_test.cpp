@@ -122,11 +122,9 @@ TEST(UpdateDocuments, ExpiryTimesAndDocumentShapes)
 	{
 		const char *validThru;
 		bool valid;
-	} times[] = {{"2099-01-31T12:00:00Z", true},
-	             {"2099-01-31T13:00:00+01:00", true},
-	             {"2001-01-31T12:00:00Z", false},
-	             {"2099-01-31 12:00:00Z", false},
-	             {"soon", false}};
+	} times[] = {{"2099-01-31T12:00:00Z", true},      {"2099-01-31T13:00:00+01:00", true},
+	             {"2099-01-31T13:00:00-01:30", true}, {"2001-01-31T12:00:00Z", false},
+	             {"2099-01-31 12:00:00Z", false},     {"soon", false}};
 	for (const auto &t : times)
 		EXPECT_EQ(isValidExpiry(nlohmann::json{{"validThru", t.validThru}}), t.valid) << t.validThru;
 	EXPECT_FALSE(isValidExpiry(nlohmann::json{{"validThru", 5}}));
@@ -134,7 +132,11 @@ TEST(UpdateDocuments, ExpiryTimesAndDocumentShapes)
 	EXPECT_EQ(parseTimeString("2030-01-31T13:00:00+01:00"), parseTimeString("2030-01-31T12:00:00Z"));
 	// Dates the clock cannot hold and words that read as numbers are refused, never wrapped around.
 	for (const char *outside : {"2263-01-01T00:00:00Z", "1677-01-01T00:00:00Z", "9999-12-31T23:59:59Z",
-	                            "2030-01-31TnanZ", "2030-01-31T12:00:nanZ", "2030-01-31T12:00:infZ"})
+	                            "2030-01-31TnanZ", "2030-01-31T12:00:nanZ", "2030-01-31T12:00:infZ",
+	                            // Out of form or range: never handed to the date library.
+	                            "4060-01-31T13:00:0-+01:00", "2030-01-31T13:00:00-+01:00", "2030-02-30T12:00:00Z",
+	                            "2030-13-01T12:00:00Z", "2030-01-31T24:00:00Z", "2030-01-31T12:00:00+01:60",
+	                            "2030-01-31T12:00:00.Z", "2030-01-31T12:00:00+1:00", "2030-01-31T12:00:00Z0"})
 		EXPECT_THROW(parseTimeString(outside), std::runtime_error) << outside;
 	EXPECT_FALSE(isValidExpiry(nlohmann::json{{"validThru", "9999-12-31T23:59:59Z"}}));
 
