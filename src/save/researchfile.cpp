@@ -3,8 +3,8 @@
 
 #include "lib/framework/debug.h"
 #include "lib/framework/jsonvariant.h"
-#include "src/objects/missionlists.h"
 #include "src/multiplay/multiplay.h"
+#include "src/objects/missionlists.h"
 #include "src/objects/objmem.h"
 #include "src/save/jsonsave.h"
 #include "src/save/objectfields.h"
@@ -46,6 +46,31 @@ const json &listMember(const json &record, const char *key, const char *what, co
 int64_t element(const json &list, unsigned index)
 {
 	return index < list.size() ? json_variant(list.at(index)).toInt() : 0;
+}
+
+// Whether every element the record's lists hold is a whole number in its range (a status of its saved bits, a flag
+// of a byte, points of 32 bits); a list that is missing or not a list is judged by listMember.
+bool recordValuesInRange(const json &record)
+{
+	const struct
+	{
+		const char *key;
+		int64_t most;
+	} lists[] = {{"researched", STATUS_BITS}, {"possible", UINT8_MAX}, {"currentPoints", UINT32_MAX}};
+	for (const auto &list : lists)
+	{
+		const auto it = record.find(list.key);
+		if (it == record.end() || !it->is_array())
+			continue;
+		for (const json &value : *it)
+		{
+			if (!value.is_number_integer() ||
+			    (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(list.most)) ||
+			    (!value.is_number_unsigned() && (value.get<int64_t>() < 0 || value.get<int64_t>() > list.most)))
+				return false;
+		}
+	}
+	return true;
 }
 
 STRUCTURE *findFacilityResearching(const StructureList &list, uint32_t topic)
@@ -102,8 +127,8 @@ void loadSaveResearch(const char *fileName)
 	}
 	const unsigned slots = savedSlots();
 	// Records that name no topic are skipped, but said: the research they held is lost to the loaded game.
-	size_t wrongRecords = 0;
-	std::string firstWrong;
+	size_t wrongRecords = 0, badValueRecords = 0;
+	std::string firstWrong, firstBadValues;
 	for (const auto &member : document->items())
 	{
 		const json &record = member.value();
@@ -120,6 +145,15 @@ void loadSaveResearch(const char *fileName)
 		if (psResearch == nullptr)
 		{
 			debug(LOG_SAVE, "Skipping unknown research named '%s'", name.c_str());
+			continue;
+		}
+		// Values that are no state of a topic (texts, numbers out of range) are not read as one.
+		if (!recordValuesInRange(record))
+		{
+			if (badValueRecords++ == 0)
+			{
+				firstBadValues = member.key() + "\" (" + name + ")";
+			}
 			continue;
 		}
 		const json &researched = listMember(record, "researched", "researched", name, slots);
@@ -155,6 +189,12 @@ void loadSaveResearch(const char *fileName)
 	{
 		debug(LOG_ERROR, "%s: %zu research records name no topic and are skipped (the first: \"%s\")", fileName,
 		      wrongRecords, firstWrong.c_str());
+	}
+	if (badValueRecords != 0)
+	{
+		debug(LOG_ERROR,
+		      "%s: %zu research records hold values that are no state of a topic and are skipped (the first: \"%s)",
+		      fileName, badValueRecords, firstBadValues.c_str());
 	}
 }
 

@@ -74,6 +74,38 @@ TEST_F(ResearchFileTest, ProgressComesBackAndUnknownOrShortRecordsAreHandled)
 	EXPECT_EQ(playerResearchLists[1][0].currentPoints, 8u);
 }
 
+// A record that names a topic but holds texts or numbers no state can take is refused whole and named; the topic
+// keeps the state it had.
+TEST_F(ResearchFileTest, RecordsWithValuesNoStateCanTakeAreRefusedByName)
+{
+	const json cases[] = {
+	    {{"possible", {1, 1}}, {"researched", {"1", "1"}}, {"currentPoints", {0, 0}}},
+	    {{"possible", {1, 1}}, {"researched", {0, 0}}, {"currentPoints", {"50", 7}}},
+	    {{"possible", {1, 1}}, {"researched", {0, 0}}, {"currentPoints", {-1, 7}}},
+	    {{"possible", {1, 1}}, {"researched", {0, 0}}, {"currentPoints", {int64_t(1) << 32, 7}}},
+	    {{"possible", {256, 1}}, {"researched", {0, 0}}, {"currentPoints", {0, 0}}},
+	    {{"possible", {1, 1}}, {"researched", {RESEARCHED, 32}}, {"currentPoints", {0, 0}}},
+	    {{"possible", {1, 1}}, {"researched", {0, 0}}, {"currentPoints", {1.5, 0}}},
+	};
+	for (const json &c : cases)
+	{
+		SCOPED_TRACE(c.dump());
+		resetResearch();
+		playerResearchLists[1][0].currentPoints = 3;
+		json record = c;
+		record["name"] = asResearch[0].id;
+		writeFile(writeDir / "resstate.json", json{{"research_0", record}}.dump());
+		LogCapture log;
+		loadSaveResearch("resstate.json");
+		EXPECT_TRUE(log.contains("1 research records hold values that are no state of a topic and are skipped (the "
+		                         "first: \"research_0\" (" +
+		                         asResearch[0].id + "))"));
+		EXPECT_EQ(playerResearchLists[0][0].possible, 0);
+		EXPECT_EQ(playerResearchLists[1][0].currentPoints, 3u);
+		EXPECT_EQ(playerResearchLists[0][0].ResearchStatus, 0);
+	}
+}
+
 TEST_F(ResearchFileTest, PendingStatesWithoutAFacilitySettle)
 {
 	struct Case
