@@ -38,6 +38,25 @@ std::shared_ptr<W_LABEL> makeLabel(const std::string &text, PIELIGHT colour, boo
 	return label;
 }
 
+// A text is drawn as one texture of its whole width, and a renderer draws none wider than its largest texture (a
+// value of 2,000 wide letters shows nothing at all), while a script's string of millions takes seconds and
+// gigabytes to lay out. So keys and values are cut to this many code points, ending on a whole UTF-8 sequence,
+// with "…" when cut.
+constexpr size_t MAX_TEXT_CODE_POINTS = 512;
+
+std::string shownText(const std::string &text)
+{
+	size_t codePoints = 0;
+	for (size_t i = 0; i < text.size(); ++i)
+	{
+		if ((uint8_t(text[i]) & 0xC0) != 0x80 && codePoints++ == MAX_TEXT_CODE_POINTS)
+		{
+			return text.substr(0, i) + "\u2026";
+		}
+	}
+	return text;
+}
+
 struct ValueText
 {
 	std::string text;
@@ -79,11 +98,12 @@ ValueText valueText(const Json &value,
 					dumped.erase(0, 1);
 				}
 				const bool placeholder = found->second == JSONTableWidget::SpecialJSONStringTypes::Placeholder;
-				return {dumped, placeholder ? dimColour() : pal_Colours[61], false};
+				return {shownText(dumped), placeholder ? dimColour() : pal_Colours[61], false};
 			}
-			return {dumped, pal_Colours[61], false};
+			return {shownText(dumped), pal_Colours[61], false};
 		}
-		return {value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::strict), pal_Colours[61], false};
+		return {shownText(value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::strict)), pal_Colours[61],
+		        false};
 	}
 	catch (const std::exception &e)
 	{
@@ -102,7 +122,7 @@ void setTableToJson(const Json &level, ScrollableTableWidget &table, std::vector
 	const auto addRow = [&](const std::string &key, const Json &value)
 	{
 		const ValueText shown = valueText(value, special);
-		auto keyLabel = makeLabel(key, pal_Colours[61], true);
+		auto keyLabel = makeLabel(shownText(key), pal_Colours[61], true);
 		columnContentWidths[0] = std::max(columnContentWidths[0], keyLabel->getMaxLineWidth());
 		auto valueLabel = makeLabel(shown.text, shown.colour, true);
 		columnContentWidths[1] = std::max(columnContentWidths[1], valueLabel->getMaxLineWidth());

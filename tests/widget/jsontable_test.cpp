@@ -152,25 +152,27 @@ TEST_F(JsonTable, OptionsOfATableOnNoScreenOpenInFrontOfOtherLowOverlays)
 	widgUnregisterOverlayScreen(earlier);
 }
 
-TEST_F(JsonTable, EveryMemberOfALevelIsShownWithItsWholeTextAndADeepDocumentIsEntered)
+TEST_F(JsonTable, EveryMemberOfALevelIsShownAndAHugeTextOrDeepDocumentStaysResponsive)
 {
-	// A level of 5,000 members and a value of 3,000 code points, then a document 10,000 levels deep.
+	// A level of 5,000 members, a value of 3,000 code points and one of 10 MB, then a document 10,000 levels deep.
 	nlohmann::json big = nlohmann::json::array();
 	for (int i = 0; i < 5000; ++i)
 	{
 		big.push_back(i);
 	}
-	std::string text;
+	std::string text, shown = "\"";
 	for (int i = 0; i < 3000; ++i)
 	{
 		text += "\u00e9";
+		shown += i < 511 ? "\u00e9" : "";
 	}
-	nlohmann::json doc{{"big", big}, {"text", text}};
+	nlohmann::json doc{{"big", big}, {"huge", std::string(10 * 1024 * 1024, 'a')}, {"text", text}};
 	const auto start = std::chrono::steady_clock::now();
 	table->updateData(doc);
-	EXPECT_EQ(rows()[1], "text=\"" + text + "\"") << "the label cuts what it cannot show; its tooltip shows it whole";
+	EXPECT_EQ(rows()[2], "text=" + shown + "\u2026") << "a text is cut to what a renderer can draw as one texture";
+	EXPECT_EQ(rows()[1].size(), std::string("huge=\"").size() + 511 + std::string("\u2026").size());
 	EXPECT_TRUE(table->pushJSONPath(std::vector<std::string>{"big"}, true));
-	ASSERT_EQ(table->getTable().numRows(), 5000u);
+	ASSERT_EQ(table->getTable().numRows(), 5000u) << "no member is left out";
 	EXPECT_EQ(rows().back(), "4999=4999");
 
 	nlohmann::json deep = 1;
