@@ -55,13 +55,15 @@ bool checkImageForUpload(const iV_BaseImage &image, pixel_format format)
 	return true;
 }
 
-// GL reads as many bytes as the format and size need, whatever the image holds: a shorter image is refused.
+// A data size other than the format and size need is reported. GL reads as many bytes as they need, whatever the
+// image holds: a shorter image is refused (false), where a longer one can go on.
 bool checkDataSize(const iV_BaseImage &image, pixel_format format)
 {
 	const size_t expected = format_memory_size(format, image.width(), image.height());
-	return debugAssert(expected == image.data_size(),
-	       "data_size (%zu) does not match expected format_memory_size(%s, %zu, %zu)=%zu", image.data_size(),
-	       format_to_str(format), static_cast<size_t>(image.width()), static_cast<size_t>(image.height()), expected);
+	ASSERT(expected == image.data_size(), "data_size (%zu) does not match expected format_memory_size(%s, %zu, %zu)=%zu",
+	       image.data_size(), format_to_str(format), static_cast<size_t>(image.width()),
+	       static_cast<size_t>(image.height()), expected);
+	return image.data_size() >= expected;
 }
 } // namespace
 

@@ -333,6 +333,18 @@ TEST_P(GLBackendTest, TextureAndBufferContracts)
 	EXPECT_FALSE(array->upload_layer(0, 1, solidImage(2, 2, 4)));
 	array->flush();
 	EXPECT_TRUE(checkGLErrors());
+	// Longer data is reported and goes on: GL reads only what it needs. So does an empty image with data.
+	RawImage longRows;
+	longRows.w = longRows.h = 2;
+	longRows.bytes.assign(20, 0);
+	log.lines.clear();
+	EXPECT_TRUE(full->upload(0, longRows));
+	EXPECT_TRUE(log.contains("data_size (20) does not match expected format_memory_size(RGBA8_UNORM, 2, 2)=16"));
+	RawImage emptyWithData;
+	emptyWithData.bytes.assign(4, 0);
+	EXPECT_TRUE(full->upload(0, emptyWithData));
+	EXPECT_TRUE(log.contains("Attempt to upload texture with width or height of 0"));
+	EXPECT_TRUE(checkGLErrors());
 
 	std::unique_ptr<buffer> indices(
 	    ctx.create_buffer_object(buffer::usage::index_buffer, context::buffer_storage_hint::update_often, "idx"));
