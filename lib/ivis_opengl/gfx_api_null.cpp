@@ -6,17 +6,18 @@
 
 namespace
 {
-// The same contract checks as the OpenGL backend, with the function name of the caller in the log.
-bool checkUpload(const char *function, const iV_BaseImage &image, gfx_api::pixel_format format)
-{
-	ASSERT_OR_RETURN(false, image.data() != nullptr, "%s: Attempt to upload image without data", function);
-	ASSERT_OR_RETURN(false, image.pixel_format() == format, "%s: Uploading image to texture with different format",
-	                 function);
-	ASSERT(image.width() > 0 && image.height() > 0,
-	       "%s: Attempt to upload texture with width or height of 0 (width: %zu, height: %zu)", function,
-	       static_cast<size_t>(image.width()), static_cast<size_t>(image.height()));
-	return true;
-}
+// The same contract checks and texts as the OpenGL backend, written out where they run so that the log names the
+// upload operation that failed them.
+#define NULL_BACKEND_UPLOAD_CHECKS(image, format)                                                                  \
+	do                                                                                                             \
+	{                                                                                                              \
+		ASSERT_OR_RETURN(false, (image).data() != nullptr, "Attempt to upload image without data");               \
+		ASSERT_OR_RETURN(false, (image).pixel_format() == (format),                                                \
+		                 "Uploading image to texture with different format");                                      \
+		ASSERT((image).width() > 0 && (image).height() > 0,                                                        \
+		       "Attempt to upload texture with width or height of 0 (width: %zu, height: %zu)",                    \
+		       static_cast<size_t>((image).width()), static_cast<size_t>((image).height()));                       \
+	} while (0)
 
 class null_texture final : public gfx_api::texture
 {
@@ -31,11 +32,13 @@ public:
 	size_t backend_internal_value() const override { return 0; }
 	bool upload(const size_t &, const iV_BaseImage &image) override
 	{
-		return checkUpload("upload", image, internal_format);
+		NULL_BACKEND_UPLOAD_CHECKS(image, internal_format);
+		return true;
 	}
 	bool upload_sub(const size_t &, const size_t &, const size_t &, const iV_Image &image) override
 	{
-		return checkUpload("upload_sub", image, internal_format);
+		NULL_BACKEND_UPLOAD_CHECKS(image, internal_format);
+		return true;
 	}
 	unsigned id() override { return 0; }
 	std::pair<size_t, size_t> get_dimensions() const override { return {width, height}; }
@@ -55,7 +58,8 @@ public:
 	size_t backend_internal_value() const override { return 0; }
 	bool upload_layer(const size_t &, const size_t &, const iV_BaseImage &image) override
 	{
-		return checkUpload("upload_layer", image, internal_format);
+		NULL_BACKEND_UPLOAD_CHECKS(image, internal_format);
+		return true;
 	}
 	unsigned id() override { return 0; }
 

@@ -139,9 +139,13 @@ TEST_F(NullContextTest, UploadChecks)
 	RawImage none;
 	none.w = none.h = 1;
 	EXPECT_FALSE(tex->upload(0, none));
+	EXPECT_TRUE(log.contains("[upload:"));
+	EXPECT_TRUE(log.contains("] Attempt to upload image without data"));
 	std::unique_ptr<texture_array> array(ctx().create_texture_array(0, 2, 4, 4, pixel_format::R8_UNORM, "a"));
 	EXPECT_NE(array, nullptr);
 	EXPECT_TRUE(log.contains("mipmap_count must be > 0"));
+	EXPECT_FALSE(array->upload_layer(0, 0, none));
+	EXPECT_TRUE(log.contains("[upload_layer:"));
 
 	std::unique_ptr<buffer> vertices(
 	    ctx().create_buffer_object(buffer::usage::vertex_buffer, context::buffer_storage_hint::fill_once, "v"));
