@@ -4,6 +4,7 @@
 
 #include "lib/framework/debug.h"
 
+#include <array>
 #include <climits>
 
 namespace gfx_api
@@ -24,27 +25,83 @@ struct AttributeFormat
 	bool integer;
 };
 
-AttributeFormat attributeFormat(vertex_attribute_type type)
+GLint get_size(vertex_attribute_type type)
 {
 	switch (type)
 	{
 	case vertex_attribute_type::floats2:
-		return {2, GL_FLOAT, GL_FALSE, false};
+		return 2;
 	case vertex_attribute_type::floats3:
-		return {3, GL_FLOAT, GL_FALSE, false};
+		return 3;
 	case vertex_attribute_type::floats4:
-		return {4, GL_FLOAT, GL_FALSE, false};
 	case vertex_attribute_type::bytes4_normalised:
-		return {4, GL_UNSIGNED_BYTE, GL_TRUE, false};
 	case vertex_attribute_type::bytes4_integer:
-		return {4, GL_UNSIGNED_BYTE, GL_FALSE, true};
+		return 4;
 	case vertex_attribute_type::int32_single:
-		return {1, GL_INT, GL_FALSE, true};
+		return 1;
 	}
 	debug(LOG_FATAL, "get_size(%d) failed", static_cast<int>(type));
+	return 0;
+}
+
+GLenum get_type(vertex_attribute_type type)
+{
+	switch (type)
+	{
+	case vertex_attribute_type::floats2:
+	case vertex_attribute_type::floats3:
+	case vertex_attribute_type::floats4:
+		return GL_FLOAT;
+	case vertex_attribute_type::bytes4_normalised:
+	case vertex_attribute_type::bytes4_integer:
+		return GL_UNSIGNED_BYTE;
+	case vertex_attribute_type::int32_single:
+		return GL_INT;
+	}
 	debug(LOG_FATAL, "get_type(%d) failed", static_cast<int>(type));
+	return GL_INVALID_ENUM;
+}
+
+GLboolean get_normalisation(vertex_attribute_type type)
+{
+	switch (type)
+	{
+	case vertex_attribute_type::bytes4_normalised:
+		return GL_TRUE;
+	case vertex_attribute_type::floats2:
+	case vertex_attribute_type::floats3:
+	case vertex_attribute_type::floats4:
+	case vertex_attribute_type::bytes4_integer:
+	case vertex_attribute_type::int32_single:
+		return GL_FALSE;
+	}
 	debug(LOG_FATAL, "get_normalisation(%d) failed", static_cast<int>(type));
-	return {0, GL_INVALID_ENUM, GL_FALSE, false};
+	return GL_FALSE;
+}
+
+AttributeFormat attributeFormat(vertex_attribute_type type)
+{
+	const GLint components = get_size(type);
+	const GLenum glType = get_type(type);
+	const GLboolean normalised = get_normalisation(type);
+	const bool integer = type == vertex_attribute_type::bytes4_integer || type == vertex_attribute_type::int32_single;
+	return {components, glType, normalised, integer};
+}
+
+std::array<GLfloat, 4> to_gl(border_color border)
+{
+	switch (border)
+	{
+	case border_color::border_unset:
+	case border_color::border_clear_black:
+		return {0.f, 0.f, 0.f, 0.f};
+	case border_color::border_solid_black:
+		return {0.f, 0.f, 0.f, 1.f};
+	case border_color::border_solid_white:
+		return {1.f, 1.f, 1.f, 1.f};
+	}
+	debug(LOG_FATAL, "Unsupported border_color");
+	return {0.f, 0.f, 0.f, 0.f};
 }
 
 GLenum to_gl(primitive_type primitive)
@@ -398,23 +455,8 @@ void gl_context::applySampler(GLenum target, const texture_input &description)
 		if (!borderClampAvailable)
 			return;
 		wrap(GL_CLAMP_TO_BORDER);
-		GLfloat colour[4] = {0.f, 0.f, 0.f, 0.f};
-		switch (description.border)
-		{
-		case border_color::border_unset:
-		case border_color::border_clear_black:
-			break;
-		case border_color::border_solid_black:
-			colour[3] = 1.f;
-			break;
-		case border_color::border_solid_white:
-			colour[0] = colour[1] = colour[2] = colour[3] = 1.f;
-			break;
-		default:
-			debug(LOG_FATAL, "Unsupported border_color");
-			break;
-		}
-		glTexParameterfv(target, GL_TEXTURE_BORDER_COLOR, colour);
+		const std::array<GLfloat, 4> colour = to_gl(description.border);
+		glTexParameterfv(target, GL_TEXTURE_BORDER_COLOR, colour.data());
 	};
 	switch (description.sampler)
 	{
