@@ -139,6 +139,11 @@ template <typename T>
 void uploadStream(std::unique_ptr<gfx_api::buffer> &buf, gfx_api::buffer::usage usage, const char *debugName,
                   const std::vector<T> &data, const iIMDShape &s, const char *emptyMessage)
 {
+	if (!buf)
+	{
+		buf.reset(gfx_api::context::get().create_buffer_object(usage, gfx_api::context::buffer_storage_hint::fill_once,
+		                                                       debugName));
+	}
 	if (data.empty())
 	{
 		if (emptyMessage != nullptr)
@@ -147,12 +152,9 @@ void uploadStream(std::unique_ptr<gfx_api::buffer> &buf, gfx_api::buffer::usage 
 			const std::string file = s.level == 0 ? s.modelName : s.modelName.substr(0, s.modelName.rfind('_'));
 			debug(LOG_ERROR, emptyMessage, file.c_str(), s.modelName.c_str());
 		}
-		return; // an upload of 0 bytes is a contract violation of the renderer
-	}
-	if (!buf)
-	{
-		buf.reset(gfx_api::context::get().create_buffer_object(usage, gfx_api::context::buffer_storage_hint::fill_once,
-		                                                       debugName));
+		// The buffer stays empty: an upload of 0 bytes is a contract violation of the renderer, and a level with
+		// nothing to draw is never drawn.
+		return;
 	}
 	if (buf)
 	{

@@ -281,9 +281,8 @@ TEST(ImdLoad, BuffersComeFromTheRendererContext)
 	shape.reset();
 	gfx_api::context::shutdownContext();
 }
-// A level without polygons has nothing to upload: it is reported under its file name and key, gets no buffers
-// (the renderer refuses empty uploads) and is left out when its model is drawn, where binding its missing index
-// buffer would crash.
+// A level without polygons has nothing to upload: it is reported under its file name and key, gets its buffers
+// but nothing in them (the renderer refuses empty uploads) and is left out when its model is drawn.
 TEST(ImdLoad, ALevelWithoutPolygonsIsReportedAndLeftOutOfDrawing)
 {
 	FakeFactory factory;
@@ -297,7 +296,8 @@ TEST(ImdLoad, ALevelWithoutPolygonsIsReportedAndLeftOutOfDrawing)
 	ASSERT_NE(shape->next, nullptr);
 	EXPECT_TRUE(log.contains("_imd_load_level: file corrupt? - no vertices?: test.pie (key: test.pie_1)"));
 	EXPECT_TRUE(log.contains("_imd_load_level: file corrupt? - no indices?: test.pie (key: test.pie_1)"));
-	EXPECT_EQ(shape->next->indexBuffer, nullptr);
+	ASSERT_NE(shape->next->indexBuffer, nullptr);
+	EXPECT_EQ(shape->next->indexBuffer->current_buffer_size(), 0u);
 	EXPECT_NE(shape->indexBuffer, nullptr);
 
 	pie_ClearMeshQueue();
