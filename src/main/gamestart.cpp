@@ -16,6 +16,7 @@
 #include "src/data/init.h"
 #include "src/data/levelload.h"
 #include "src/data/levels.h"
+#include "src/hci/missiontimer.h"
 #include "src/input/keybind.h"
 #include "src/main/clparse.h"
 #include "src/main/configuration.h"
@@ -24,8 +25,8 @@
 #include "src/main/mainloop.h"
 #include "src/main/systemstages.h"
 #include "src/mission/gamestory.h"
-#include "src/hci/missiontimer.h"
 #include "src/multiplay/cmdinterface.h"
+#include "src/multiplay/mapfiles.h"
 #include "src/multiplay/multiplay.h"
 #include "src/multiplay/replayoptions.h"
 #include "src/save/gameload.h"
@@ -135,6 +136,7 @@ bool startGameLoop()
 	}
 	debug(LOG_ERROR, "Failed to load level data / map: %s %s", aLevelName,
 	      game.hash.isZero() ? "" : game.hash.toString().c_str());
+	discardDownloadedMapThatFailedToLoad();
 	if (bMultiPlayer)
 		multiGameShutdown();
 	levReleaseAll();

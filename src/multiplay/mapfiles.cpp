@@ -16,6 +16,8 @@
 
 #include <physfs.h>
 
+#include <filesystem>
+
 std::string mapDownloadPath(const char *mapName, const Sha256 &hash)
 {
 	// The player's own maps folder, which the map list reads. The name is the host's to choose: only letters,
@@ -56,6 +58,18 @@ void giveUpUnreadableMap(const std::string &path)
 bool hostMapUnusable()
 {
 	return !game.hash.isZero() && unreadableMap == game.hash;
+}
+
+void discardDownloadedMapThatFailedToLoad()
+{
+	if (game.hash.isZero())
+		return;
+	const std::string path = mapDownloadPath(game.map, game.hash);
+	const char *writeDir = PHYSFS_getWriteDir();
+	const char *realDir = PHYSFS_getRealDir(path.c_str());
+	std::error_code ec;
+	if (writeDir != nullptr && realDir != nullptr && std::filesystem::equivalent(realDir, writeDir, ec))
+		giveUpUnreadableMap(path);
 }
 
 void requestMissingMap()

@@ -16,6 +16,9 @@ void requestMissingMap();
 // Client: whether the game's map arrived whole and checked but cannot be loaded. Its file is removed then, and it is
 // not asked for again: the player cannot play this game.
 bool hostMapUnusable();
+// The game's level failed to load: when its map is one that was downloaded, the package is of no use, so it is
+// removed and not asked for again. A player's own maps are never touched.
+void discardDownloadedMapThatFailedToLoad();
 // Host: answers a player's file request: the game's map package, or a loaded mod, with that digest.
 void recvMapFileRequested(NETQUEUE queue);
 // Host: sends the next chunks of every file a player asked for; the lobby calls it once a frame.

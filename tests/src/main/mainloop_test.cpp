@@ -2,6 +2,7 @@
 #include "../data/datatest.h"
 #include "tests/ivis_opengl/gfx_fixture.h"
 
+#include "lib/framework/crc.h"
 #include "lib/framework/resource.h"
 #include "lib/ivis_opengl/pieglue.h"
 #include "lib/ivis_opengl/piestate.h"
@@ -17,6 +18,8 @@
 #include "src/main/mainloop.h"
 #include "src/main/startup.h"
 #include "src/main/systemstages.h"
+#include "src/multiplay/mapfiles.h"
+#include "src/multiplay/multiplay.h"
 #include "src/multiplay/multistats.h"
 #include "src/titleui/frontend.h"
 
@@ -132,6 +135,12 @@ TEST_F(MainLoop, AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen)
 	setTitleLoopFirstFrame(false);
 	// The request names no level: whatever level a game before chose is not this one's.
 	aLevelName[0] = '\0';
+	// Its map came from a host: a package whose level cannot be loaded is of no use and goes.
+	const MULTIPLAYERGAME savedGame = game;
+	snprintf(game.map, sizeof(game.map), "%s", "Sk-Failing");
+	game.hash = sha256Sum(reinterpret_cast<const uint8_t *>("failing"), 7);
+	const std::string downloaded = mapDownloadPath(game.map, game.hash);
+	datatest::writeFile(writeDir / downloaded, "a package whose level fails to load");
 	SetGameMode(GS_TITLE_SCREEN);
 	// A title notice stays until it is dismissed: starting a game does not take it down.
 	VX_Notification notice;
@@ -148,6 +157,8 @@ TEST_F(MainLoop, AStartRequestIsCarriedOutTheFrameAfterTheLoadingScreen)
 	mainLoop();
 	// Level loading is not available yet, so the start fails and the title screens come back.
 	EXPECT_TRUE(log.contains("Failed to load level data / map: "));
+	EXPECT_FALSE(std::filesystem::exists(writeDir / downloaded));
+	game = savedGame;
 	EXPECT_EQ(GetGameMode(), GS_TITLE_SCREEN);
 	EXPECT_EQ(getLastGameCode(), GAMECODE_CONTINUE);
 	cancelOrDismissNotificationIfTag([](const std::string &tag) { return tag == "videoMissing"; });

@@ -112,3 +112,26 @@ TEST_F(MapFilesOnDisk, AMapThatArrivedButCannotBeLoadedIsRemovedAndNotAskedForAg
 	EXPECT_FALSE(again.contains("asking the host"));
 	EXPECT_FALSE(again.contains("cannot be loaded"));
 }
+
+// A downloaded map that the list reads but whose level fails to load is removed as well; a player's own map whose
+// level fails is kept.
+TEST_F(MapFilesOnDisk, ADownloadedMapWhoseLevelFailsToLoadIsRemovedAndAPlayersOwnIsKept)
+{
+	game = MULTIPLAYERGAME();
+	snprintf(game.map, sizeof(game.map), "%s", "Sk-Rush");
+	game.hash = sha256Sum(reinterpret_cast<const uint8_t *>("x"), 1);
+	const std::string own = "maps/Sk-Rush.vx";
+	datatest::writeFile(writeDir / own, "a package of the player's own");
+	discardDownloadedMapThatFailedToLoad();
+	EXPECT_TRUE(std::filesystem::exists(writeDir / own));
+	EXPECT_FALSE(hostMapUnusable());
+
+	const std::string downloaded = mapDownloadPath(game.map, game.hash);
+	datatest::writeFile(writeDir / downloaded, "a package that fails to load");
+	LogCapture log;
+	discardDownloadedMapThatFailedToLoad();
+	EXPECT_FALSE(std::filesystem::exists(writeDir / downloaded));
+	EXPECT_TRUE(std::filesystem::exists(writeDir / own));
+	EXPECT_TRUE(hostMapUnusable()) << "not asked for again";
+	EXPECT_TRUE(log.contains("cannot be loaded; the file is removed"));
+}
