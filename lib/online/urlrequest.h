@@ -180,6 +180,9 @@ void urlRequestCancel(const std::shared_ptr<AsyncRequest> &request);
 // GET requests end at once, other methods get up to 16 s; then libcurl's global clean-up.
 void stopUrlRequestThread();
 void urlRequestOutputDebugInfo();
+// For tests with a certificate authority of their own: requests trust this bundle file in place of libcurl's default
+// one (empty: the default again). The game never calls it, and no setting or environment variable reaches it.
+void urlRequestTrustTestAuthority(const std::string &caFile);
 
 void trimWhitespace(std::string &text);
 

@@ -15,11 +15,24 @@
 #include <cstring>
 #include <fcntl.h>
 #include <list>
+#include <mutex>
 #include <regex>
 #include <vector>
 
 namespace
 {
+std::mutex testAuthorityMutex;
+std::string &testAuthorityFile()
+{
+	static std::string file;
+	return file;
+}
+
+std::string testAuthority()
+{
+	const std::lock_guard<std::mutex> lock(testAuthorityMutex);
+	return testAuthorityFile();
+}
 using SteadyClock = std::chrono::steady_clock;
 
 class AsyncRequestImpl : public AsyncRequest
@@ -317,10 +330,10 @@ CURL *URLTransferRequest::createCURLHandle()
 	curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 	curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
 	curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 30L);
-	// Certificate and host checks stay on. OpenSSL's usual variable names an extra trusted bundle
-	// (this libcurl otherwise reads only its built-in bundle path).
-	if (const char *bundle = std::getenv("SSL_CERT_FILE"); bundle && *bundle)
-		curl_easy_setopt(curl, CURLOPT_CAINFO, bundle);
+	// No TLS option: certificate and host verification stay at libcurl's defaults, except for a test's own
+	// authority.
+	if (const std::string bundle = testAuthority(); !bundle.empty())
+		curl_easy_setopt(curl, CURLOPT_CAINFO, bundle.c_str());
 	return curl;
 }
 
@@ -796,4 +809,10 @@ void urlRequestOutputDebugInfo()
 		debug(LOG_VX, "- ares: %s", info->ares);
 	if (info->libidn)
 		debug(LOG_VX, "- libidn: %s", info->libidn);
+}
+
+void urlRequestTrustTestAuthority(const std::string &caFile)
+{
+	const std::lock_guard<std::mutex> lock(testAuthorityMutex);
+	testAuthorityFile() = caFile;
 }

@@ -1,5 +1,11 @@
 #include "spawn_program.h"
 
+#include "tests/online/httpsserver.h"
+
+#include <curl/curl.h>
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -27,6 +33,20 @@ RunningProgram spawnVexmoor(const std::vector<std::string> &args, const std::str
 		{
 			unsetenv("DISPLAY");
 			unsetenv("WAYLAND_DISPLAY");
+		}
+		// The game trusts libcurl's default bundle only: in a mount namespace of its own, a test's authority is that
+		// bundle, and nothing else on the machine changes.
+		if (const char *ca = std::getenv(trustedTestAuthorityVariable()); ca != nullptr && *ca != '\0')
+		{
+			const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+			const char *bundle = info != nullptr && info->age >= CURLVERSION_SEVENTH ? info->cainfo : nullptr;
+			if (bundle == nullptr || unshare(CLONE_NEWNS) != 0 ||
+			    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+			    mount(ca, bundle, nullptr, MS_BIND, nullptr) != 0)
+			{
+				perror("the test authority cannot stand in for the default certificate bundle");
+				_exit(126);
+			}
 		}
 		std::vector<char *> argv;
 		argv.push_back(const_cast<char *>(VX_VEXMOOR_BIN));

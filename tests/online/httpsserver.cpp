@@ -1,5 +1,7 @@
 #include "httpsserver.h"
 
+#include "lib/online/urlrequest.h"
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -23,9 +25,18 @@ bool run(const std::string &command)
 	return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// What SSL_CERT_FILE named before a test authority was trusted (empty: it was not set); the authority gives it back
-// when it ends, so no later test, nor a program a later test starts, trusts a bundle in a folder already removed.
-std::optional<std::optional<std::string>> certFileBeforeTrust;
+// The authority a test trusts reaches the request layer through its own seam, never through a variable the game
+// reads. Programs a test starts learn of it from this variable: a session of a test binary trusts it as it starts
+// (below), and the game's own program sees it as its default bundle in a mount namespace of its own.
+constexpr const char *kTrustedAuthorityVariable = "VX_TEST_TRUSTED_AUTHORITY";
+std::string trustedCaFile;
+
+const bool trustedFromParent = []
+{
+	if (const char *caFile = std::getenv(kTrustedAuthorityVariable); caFile && *caFile)
+		urlRequestTrustTestAuthority(caFile);
+	return true;
+}();
 } // namespace
 
 TestCertificateAuthority::TestCertificateAuthority(const std::string &hostName)
@@ -51,14 +62,11 @@ TestCertificateAuthority::TestCertificateAuthority(const std::string &hostName)
 
 TestCertificateAuthority::~TestCertificateAuthority()
 {
-	const char *trusted = std::getenv("SSL_CERT_FILE");
-	if (certFileBeforeTrust && trusted && !caPath.empty() && caPath == trusted)
+	if (!caPath.empty() && caPath == trustedCaFile)
 	{
-		if (*certFileBeforeTrust)
-			setenv("SSL_CERT_FILE", (*certFileBeforeTrust)->c_str(), 1);
-		else
-			unsetenv("SSL_CERT_FILE");
-		certFileBeforeTrust.reset();
+		urlRequestTrustTestAuthority("");
+		unsetenv(kTrustedAuthorityVariable);
+		trustedCaFile.clear();
 	}
 	std::error_code ec;
 	if (!dir.empty())
@@ -67,12 +75,14 @@ TestCertificateAuthority::~TestCertificateAuthority()
 
 void trustTestAuthority(const TestCertificateAuthority &authority)
 {
-	if (!certFileBeforeTrust)
-	{
-		const char *before = std::getenv("SSL_CERT_FILE");
-		certFileBeforeTrust.emplace(before ? std::optional<std::string>(before) : std::nullopt);
-	}
-	setenv("SSL_CERT_FILE", authority.caFile().c_str(), 1);
+	trustedCaFile = authority.caFile();
+	urlRequestTrustTestAuthority(trustedCaFile);
+	setenv(kTrustedAuthorityVariable, trustedCaFile.c_str(), 1);
+}
+
+const char *trustedTestAuthorityVariable()
+{
+	return kTrustedAuthorityVariable;
 }
 
 TestHttpsServer::TestHttpsServer(const TestCertificateAuthority &authority, Handler handler)

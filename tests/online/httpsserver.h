@@ -77,6 +77,8 @@ private:
 	std::vector<int> clientFds;
 };
 
-// Points the request layer at the authority (OpenSSL's variable for an extra trusted bundle) until the authority
-// ends, which gives the variable back as it was.
+// Makes the request layer trust the authority in place of libcurl's default bundle until the authority ends; programs
+// the test starts are told through the variable below.
 void trustTestAuthority(const TestCertificateAuthority &authority);
+// The environment variable that names the trusted test authority's bundle to programs a test starts.
+const char *trustedTestAuthorityVariable();

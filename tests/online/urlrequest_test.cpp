@@ -261,6 +261,14 @@ TEST_F(UrlRequest, CertificatesOfAnotherNameOrAnUnknownAuthorityAreRefused)
 		EXPECT_TRUE(outcome.failureHadDetails);
 		EXPECT_EQ(server->requestCount(), 0);
 	}
+	// A bundle the player's environment names is no reason to trust a server: verification stays at libcurl's
+	// defaults.
+	setenv("SSL_CERT_FILE", unknown.caFile().c_str(), 1);
+	URLDataRequest request;
+	request.url = untrusted.url("/");
+	EXPECT_FALSE(fetch(request).success);
+	unsetenv("SSL_CERT_FILE");
+	EXPECT_EQ(untrusted.requestCount(), 0);
 }
 
 TEST_F(UrlRequest, RetriesFollowRetryAfterTheBackoffStepAndTheMaximum)

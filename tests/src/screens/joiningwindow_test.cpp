@@ -150,8 +150,8 @@ int runProgram(const std::string &argument, const char *driverName)
 {
 	std::vector<std::pair<std::string, std::string>> environment = {
 	    {"VX_JOINING_CONFIG", configDir}, {"VX_JOINING_DRIVER", driverName}, {"VX_JOINING_ARGUMENT", argument}};
-	if (const char *trusted = getenv("SSL_CERT_FILE"))
-		environment.emplace_back("SSL_CERT_FILE", trusted);
+	if (const char *trusted = getenv(trustedTestAuthorityVariable()))
+		environment.emplace_back(trustedTestAuthorityVariable(), trusted);
 	const pid_t pid = startSessionProcess("JoiningWindowSession.DISABLED_Run", environment, configDir + "/session.txt");
 	return waitChild(pid, 150);
 }
