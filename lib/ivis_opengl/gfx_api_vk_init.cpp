@@ -222,13 +222,16 @@ QueueFamilyIndices findQueueFamilies(vk::PhysicalDevice device, vk::SurfaceKHR s
 	{
 		if (families[i].queueCount > 0 && (families[i].queueFlags & vk::QueueFlagBits::eGraphics))
 			indices.graphicsFamily = i;
-		VkBool32 supported = VK_FALSE;
-		const VkResult result = VULKAN_HPP_DEFAULT_DISPATCHER.vkGetPhysicalDeviceSurfaceSupportKHR(
-		    device, i, surface, &supported);
-		if (result != VK_SUCCESS)
-			debug(LOG_ERROR, "getSurfaceSupportKHR failed: %s", vk::to_string(vk::Result(result)).c_str());
-		else if (families[i].queueCount > 0 && supported)
-			indices.presentFamily = i;
+		try
+		{
+			const bool supported = device.getSurfaceSupportKHR(i, surface);
+			if (families[i].queueCount > 0 && supported)
+				indices.presentFamily = i;
+		}
+		catch (const vk::SystemError &e)
+		{
+			debug(LOG_ERROR, "getSurfaceSupportKHR failed: %s", e.what());
+		}
 		if (indices.isComplete())
 			break;
 	}

@@ -503,11 +503,11 @@ bool VkImageBase::uploadRegion(size_t mipLevel, size_t layer, size_t offsetX, si
 	    batch || !layoutInitialised ? whole
 	                                : vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eColor,
 	                                                            static_cast<uint32_t>(mipLevel), 1, 0, 1);
+	// Equal queue family indices: no ownership changes hands (the image is exclusive to the graphics family).
 	if (!batch || !uploadsPending)
 	{
 		const vk::ImageMemoryBarrier toTransfer(fromAccess, vk::AccessFlagBits::eTransferWrite, from,
-		                                        vk::ImageLayout::eTransferDstOptimal, VK_QUEUE_FAMILY_IGNORED,
-		                                        VK_QUEUE_FAMILY_IGNORED, object, range);
+		                                        vk::ImageLayout::eTransferDstOptimal, 0, 0, object, range);
 		frame.cmdCopy.pipelineBarrier(fromStage, vk::PipelineStageFlagBits::eTransfer, {}, {}, {}, toTransfer);
 		uploadsPending = batch;
 		layoutInitialised = true;
@@ -522,8 +522,7 @@ bool VkImageBase::uploadRegion(size_t mipLevel, size_t layer, size_t offsetX, si
 	{
 		const vk::ImageMemoryBarrier toShader(vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eShaderRead,
 		                                      vk::ImageLayout::eTransferDstOptimal,
-		                                      vk::ImageLayout::eShaderReadOnlyOptimal, VK_QUEUE_FAMILY_IGNORED,
-		                                      VK_QUEUE_FAMILY_IGNORED, object, range);
+		                                      vk::ImageLayout::eShaderReadOnlyOptimal, 0, 0, object, range);
 		frame.cmdCopy.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer,
 		                              vk::PipelineStageFlagBits::eFragmentShader, {}, {}, {}, toShader);
 	}
@@ -539,7 +538,7 @@ void VkImageBase::flushBatch()
 		return;
 	const vk::ImageMemoryBarrier toShader(
 	    vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eShaderRead, vk::ImageLayout::eTransferDstOptimal,
-	    vk::ImageLayout::eShaderReadOnlyOptimal, VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, object,
+	    vk::ImageLayout::eShaderReadOnlyOptimal, 0, 0, object,
 	    vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eColor, 0, mipLevels, 0, layers));
 	frame.cmdCopy.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eFragmentShader, {},
 	                              {}, {}, toShader);

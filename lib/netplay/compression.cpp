@@ -30,7 +30,7 @@ public:
 		deflateStream_.zfree = Z_NULL;
 		deflateStream_.opaque = Z_NULL;
 		int ret = deflateInit(&deflateStream_, 6);
-		if (!debugAssert(ret == Z_OK, "deflateInit failed! Sockets won't work."))
+		if (!debugAssert(ret == 0 /* Z_OK */, "deflateInit failed! Sockets won't work."))
 		{
 			return tl::make_unexpected(make_zlib_error_code(ret));
 		}
@@ -40,7 +40,7 @@ public:
 		inflateStream_.zfree = Z_NULL;
 		inflateStream_.opaque = Z_NULL;
 		ret = inflateInit(&inflateStream_);
-		if (!debugAssert(ret == Z_OK, "inflateInit failed! Sockets won't work."))
+		if (!debugAssert(ret == 0 /* Z_OK */, "inflateInit failed! Sockets won't work."))
 		{
 			deflateEnd(&deflateStream_);
 			return tl::make_unexpected(make_zlib_error_code(ret));
@@ -83,7 +83,7 @@ public:
 		const int ret = inflate(&inflateStream_, Z_NO_FLUSH);
 		if (ret == Z_STREAM_ERROR)
 		{
-			ASSERT(ret != Z_STREAM_ERROR, "zlib inflate not working!");
+			ASSERT(ret != (-2) /* Z_STREAM_ERROR */, "zlib inflate not working!");
 			debug(LOG_ERROR, "Couldn't decompress data from socket. Unknown zlib error");
 			return tl::make_unexpected(make_zlib_error_code(ret));
 		}
@@ -111,7 +111,7 @@ private:
 		deflateStream_.next_out = compressOutBuffer_.data() + oldSize;
 		deflateStream_.avail_out = static_cast<uInt>(room);
 		const int ret = deflate(&deflateStream_, flush);
-		ASSERT(ret != Z_STREAM_ERROR, "zlib compression failed!");
+		ASSERT(ret != (-2) /* Z_STREAM_ERROR */, "zlib compression failed!");
 		compressOutBuffer_.resize(compressOutBuffer_.size() - deflateStream_.avail_out);
 	}
 

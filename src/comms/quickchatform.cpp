@@ -277,12 +277,16 @@ void VxQuickChatSection::run(W_CONTEXT *psContext)
 void VxQuickChatSection::displayRecursive(const WidgetGraphicsContext &context)
 {
 	W_CLICKFORM::displayRecursive(context);
-	if (!keyboardFocused || !tabs || tabs->childrenSize() == 0)
+	if (!keyboardFocused)
 	{
 		return;
 	}
 	const int x0 = absolutePosX(), y0 = absolutePosY();
 	pie_DrawBoxOutline(x0, y0, x0 + width(), y0 + height(), FOCUS_OUTLINE, FOCUS_OUTLINE);
+	if (!tabs || tabs->childrenSize() == 0)
+	{
+		return;
+	}
 	ListWidget &list = tabs->list();
 	const int side = iV_FontLineHeight(font_small_bold);
 	for (size_t i = 0; list.firstWidgetShownIndex() + i <= list.lastWidgetShownIndex(); ++i)

@@ -190,6 +190,7 @@ void kf_BuildInfo()
 	infoLine(buildInfoLine());
 }
 
+// The two debug display toggles speak to developers: their lines are not translated.
 void kf_ToggleSamples()
 {
 	infoLine(std::string("Sound Samples displayed is ") + (showSoundSamples ? "Disabled" : "Enabled"));
@@ -228,9 +229,10 @@ void kf_DamageSelected()
 		return;
 	}
 	forSelectedDroids(
-		[](DROID *psDroid)
-		{
-			const int64_t body = int64_t(psDroid->body) - int64_t(psDroid->originalBody / 100) * 20;
+	    [](DROID *psDroid)
+	    {
+		    // A fifth in whole hundreds of the original body: one below 100 loses nothing.
+		    const int64_t body = int64_t(psDroid->body) - int64_t(psDroid->originalBody / 100) * 20;
 			if (body > 0)
 			{
 				psDroid->body = uint32_t(body);
@@ -240,7 +242,7 @@ void kf_DamageSelected()
 			{
 				psDroid->body = 0;
 			}
-		});
+	    });
 	forSelectedStructures(
 	    [](STRUCTURE *psStruct)
 	    {

@@ -76,7 +76,15 @@ void updateChallenge(bool gameWon)
 	const bool record = storedVictory ? gameWon && int64_t(elapsed) < storedSeconds
 	                                  : gameWon || int64_t(elapsed) > storedSeconds;
 	if (!record)
+	{
+		// The challenge's member is there afterwards, empty when nothing was ever recorded.
+		if (!scores.contains(VxString::fromUtf8(key)))
+		{
+			scores.beginGroup(VxString::fromUtf8(key));
+			scores.endGroup();
+		}
 		return;
+	}
 	scores.beginGroup(VxString::fromUtf8(key));
 	scores.setValue("seconds", elapsed);
 	scores.setValue("victory", gameWon);

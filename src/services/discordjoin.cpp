@@ -187,6 +187,11 @@ void joinDirectCode(const std::vector<std::string> &parts)
 			if (used != portText.size() || portText.front() == '-')
 				throw std::invalid_argument("not a number");
 		}
+		catch (const std::out_of_range &)
+		{
+			// Past even the widest number: as much too large as any other port above the range.
+			port = std::numeric_limits<unsigned long long>::max();
+		}
 		catch (const std::exception &e)
 		{
 			debug(LOG_WARNING, "Failed to convert string '%s' to unsigned int because of error: %s",

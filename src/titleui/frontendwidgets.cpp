@@ -70,12 +70,14 @@ void displayTitleBitmap(WIDGET *psWidget, int, int)
 	const bool hasMods = modLine[0] != '\0';
 	for (int pass = 0; pass < 2; ++pass)
 	{
+		// The shadows: the version's one pixel down and right, the mod line's up and left, the renderer line's
+		// down and left.
 		const PIELIGHT colour = pal_Colours[pass == 0 ? 39 : 16];
 		const int d = pass == 0 ? 1 : 0;
 		texts->version.render(float(w - 10 + d), float(h - 15 + d), colour, 270.f);
 		if (hasMods)
-			texts->mods.render(float(10 + d), float(15 + d), colour);
-		texts->renderer.render(float(10 + d), float(h - 11 + d), colour);
+			texts->mods.render(float(10 - d), float(15 - d), colour);
+		texts->renderer.render(float(10 - d), float(h - 11 + d), colour);
 	}
 }
 
@@ -334,7 +336,8 @@ void displayTextOption(WIDGET *psWidget, int xOffset, int yOffset)
 	const bool greyOut = psWidget->userData2 != 0 || (button->getState() & WBUT_DISABLED) != 0;
 	const VxString text = button->text;
 	iV_fonts font = cache->lastUsedFont;
-	if (font == font_count || cache->lastWidgetWidth != button->width())
+	// A new text may fit in a larger font than the one the old text shrank to.
+	if (font == font_count || cache->lastWidgetWidth != button->width() || cache->lastText != text)
 		font = button->fontId;
 	cache->vxText.setText(text, font);
 	if (cache->vxText.width() > button->width() &&
@@ -352,6 +355,7 @@ void displayTextOption(WIDGET *psWidget, int xOffset, int yOffset)
 	}
 	cache->lastUsedFont = font;
 	cache->lastWidgetWidth = button->width();
+	cache->lastText = text;
 	int fx = xOffset + button->x();
 	if (button->style & WBUT_CENTRE_TEXT)
 		fx += (button->width() - cache->vxText.width()) / 2;

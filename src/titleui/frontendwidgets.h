@@ -35,6 +35,7 @@ struct DisplayTextOptionCache
 	};
 	OverflowBehavior overflowBehavior = OverflowBehavior::None;
 	int32_t lastWidgetWidth = 0;
+	VxString lastText;
 	VxText vxText;
 	iV_fonts lastUsedFont = font_count;
 };

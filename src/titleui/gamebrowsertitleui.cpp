@@ -43,6 +43,8 @@ TITLECODE VxGameBrowserTitleUI::run()
 	// The back action or Escape can make the parent current inside this frame, which drops the last owner of this
 	// screen while its own widget screen is still running.
 	auto self = shared_from_this();
+	// A lobby's map preview may still be the backdrop: only its start numbers go, the picture stays until the next
+	// backdrop is chosen.
 	screen_ClearMapPreviewPlayers();
 	runHostedFormScreen(screen, parent);
 	return TITLECODE_RUNNING;

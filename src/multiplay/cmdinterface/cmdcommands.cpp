@@ -500,7 +500,7 @@ bool cmdInterfaceDispatchLine(const std::string &line)
 				     if (!isHumanPlayer(slot) || NetPlay.players[slot].IPtextAddress != address)
 					     continue;
 				     matched = true;
-				     const std::string name = roomPlayerName(slot, true);
+				     const std::string name = NetPlay.players[slot].name;
 				     kickPlayer(slot, reason.c_str(), ERROR_CHEAT, true);
 				     sendRoomSystemMessage(
 				         roomLineWithName("Player %s was banned by the administrator.", name).c_str());

@@ -592,6 +592,7 @@ void VxMultiplayerOptionsTitleUI::changeMap(LEVEL_DATASET *level)
 		sendOptions();
 		NETsetLobbyOptField(game.map, 2);
 	}
+	// The host's own map change is told at once, not at the frame's end like the changes peers ask for.
 	cmdInterfaceOutputRoomStatusJSON(false);
 }
 

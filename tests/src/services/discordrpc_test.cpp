@@ -373,6 +373,10 @@ TEST_F(Presence, JoinCodesAreBuiltFromTheListingAndCheckedWhenFollowed)
 	    {"v2/i/AAAAAAAAAAA=/" + loopback + ":x1", "joinNotify::failedtojoin", "Join code: Invalid connecting port"},
 	    {"v2/i/AAAAAAAAAAA=/" + loopback + ":99999999999", "joinNotify::failedtojoin",
 	     "Join code: Invalid connecting port"},
+	    // Past any number's range it is still "too large", not a library's message.
+	    {"v2/i/AAAAAAAAAAA=/" + loopback + ":99999999999999999999999", "joinNotify::failedtojoin",
+	     "'99999999999999999999999' to unsigned int because of error: value is > std::numeric_limits<unsigned "
+	     "int>::max()"},
 	    {"v2/i/AAAAAAAAAAA=/AAA=:2100", "joinNotify::failedtojoin", "Join code: Invalid connecting IP address"},
 	    {"v2/i/AAAAAAAAAAA=/" + loopback, "joinNotify::failedtojoin",
 	     "Join code: Invalid format for subcomponent - size: 1"},

@@ -234,6 +234,7 @@ TEST_F(ChallengeFixture, ResultsKeepTheBest)
 		             std::to_string(c.elapsedMs));
 		EXPECT_EQ(member.value("seconds", -1), c.seconds);
 		EXPECT_EQ(member.value("victory", false), c.victory);
+		EXPECT_TRUE(scores().contains("ford")) << "the member is there, empty when nothing was recorded";
 		if (c.stored && c.seconds != nlohmann::json::parse(c.stored).value("seconds", -1))
 		{
 			EXPECT_EQ(member.value("player", ""), "Ann");
