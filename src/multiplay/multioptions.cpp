@@ -18,6 +18,7 @@
 #include "lib/settings/vexmoorconfig.h"
 #include "lib/netplay/vxfile.h"
 #include "src/multiplay/chatspam.h"
+#include "src/multiplay/gamehold.h"
 #include "src/multiplay/quickchat.h"
 #include "src/data/levels.h"
 #include "src/objects/baseobject.h"
@@ -657,14 +658,14 @@ void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
 {
 	using Clock = std::chrono::steady_clock;
 	// What each player has held the game: the start counts from when it began waiting for the player's loading; a
-	// running game adds the time its due tick waits on the player's own progress, and takes back 400 ms for every
-	// tick it runs. A game that runs at its pace waits on somebody for a part of most ticks, but never as long; one
-	// that moves on by a tick now and then still reaches the bound. Bytes that arrive are no progress: only a whole
-	// message that advances the player's game time, or the end of its loading, moves the game on.
+	// running game counts the time its due tick waits on the player's own progress, as VxGameHold weighs it. Bytes
+	// that arrive are no progress: only a whole message that advances the player's game time, or the end of its
+	// loading, moves the game on.
 	struct Hold
 	{
 		std::optional<Clock::time_point> loadingSince;
 		Clock::duration held{};
+		VxGameHold inGame;
 	};
 	static std::array<Hold, MAX_CONNECTED_PLAYERS> holds;
 	static std::optional<Clock::time_point> lastRun;
@@ -675,7 +676,6 @@ void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
 		lastRun.reset();
 		return;
 	}
-	constexpr Clock::duration givenBackPerTick = std::chrono::milliseconds(400);
 	const uint32_t ticksRun = lastRun && gameTime > lastGameTime ? (gameTime - lastGameTime) / GAME_TICKS_PER_UPDATE : 0;
 	lastGameTime = gameTime;
 	// A host that was itself held up (a long frame) does not count that time against anybody.
@@ -712,10 +712,10 @@ void autoSilentPlayerKickRoutine(std::chrono::steady_clock::time_point now)
 		{
 			if (hold.loadingSince)
 				hold = Hold(); // what it held the start is not held against it in the game
-			if (gameTimeWaitsOnSlot(slot))
-				hold.held += step;
-			hold.held = std::max(Clock::duration::zero(), hold.held - ticksRun * givenBackPerTick);
 			limit = silentPlayerLimitSeconds(false);
+			hold.inGame.update(now, gameTimeWaitsOnSlot(slot) ? step : Clock::duration::zero(), ticksRun,
+			                   std::chrono::seconds(limit));
+			hold.held = hold.inGame.held();
 		}
 		if (hold.held < std::chrono::seconds(limit) || (heldLongest && hold.held <= longest))
 			continue;

@@ -5,6 +5,7 @@
 
 #include "../stats/ruleset_fixture.h"
 #include "objects/droidlife.h"
+#include "lib/netplay/netplay.h"
 #include "lib/widget/screen.h"
 #include "src/hci/interfacescreen.h"
 #include "src/multiplay/debugmappings.h"
