@@ -23,6 +23,7 @@ struct Share
 {
 	double bytes = NET_LOG_BURST_BYTES;
 	Clock::time_point refilled = Clock::now();
+	double events = NET_LOG_ADDRESS_EVENT_BURST_LINES; // lines about its players, refilled with the bytes
 	bool holding = false;
 	uint64_t heldLines = 0, heldBytes = 0;
 	bool beganHolding = false, endedHolding = false; // notices still to write
@@ -67,13 +68,18 @@ void refill(Share &share, Clock::time_point now)
 {
 	const double seconds = std::chrono::duration<double>(now - share.refilled).count();
 	share.bytes = std::min<double>(NET_LOG_BURST_BYTES, share.bytes + seconds * NET_LOG_BYTES_PER_SECOND);
+	share.events = std::min<double>(NET_LOG_ADDRESS_EVENT_BURST_LINES,
+	                                share.events + seconds * NET_LOG_ADDRESS_EVENT_LINES_PER_MINUTE / 60.0);
 	share.refilled = now;
 }
 
-// When the share is back to its whole burst.
+// When the share is back to its whole burst, of bytes and of lines about players: a share makes room for a new
+// address no sooner, so that addresses that come and go get no more lines than one that stays.
 Clock::time_point fullAt(const Share &share)
 {
-	const double seconds = (NET_LOG_BURST_BYTES - share.bytes) / NET_LOG_BYTES_PER_SECOND;
+	const double seconds =
+	    std::max((NET_LOG_BURST_BYTES - share.bytes) / NET_LOG_BYTES_PER_SECOND,
+	             (NET_LOG_ADDRESS_EVENT_BURST_LINES - share.events) * 60.0 / NET_LOG_ADDRESS_EVENT_LINES_PER_MINUTE);
 	return share.refilled + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
@@ -250,7 +256,20 @@ bool NETlogChargeAllows(size_t length)
 		return true;
 	const auto now = Clock::now();
 	if (eventLine)
+	{
+		// From the address's own lines about players first; the share that addresses beyond the table share has
+		// none of its own.
+		if (share && currentAddress && *currentAddress != kSharedShare)
+		{
+			refill(*share, now);
+			if (share->events >= 1)
+			{
+				share->events -= 1;
+				return true;
+			}
+		}
 		return eventAllows(now);
+	}
 	if (!share)
 		return allAllows(length, now);
 	refill(*share, now);

@@ -19,8 +19,12 @@ constexpr size_t NET_LOG_ALL_BYTES_PER_SECOND = 1024;
 constexpr uint64_t NET_LOG_ALL_TOTAL_BYTES = 16ull * 1024 * 1024;
 constexpr int NET_LOG_SUMMARY_SECONDS = 60;
 // The lines that tell of a player joining, being kicked or dropped are written whatever the shares hold (the
-// operator must see who came and went); they have a bound of their own, for all addresses together: this many at
-// once, refilled at the rate.
+// operator must see who came and went). Each address has a few of its own, refilled at the rate: a player's join
+// and leaving are always written, however many others come and go. Beyond them, the lines of addresses that came and
+// went more often (a rejoin flood) share a bound of their own, for all addresses together: this many at once,
+// refilled at the rate.
+constexpr size_t NET_LOG_ADDRESS_EVENT_BURST_LINES = 4;
+constexpr size_t NET_LOG_ADDRESS_EVENT_LINES_PER_MINUTE = 4;
 constexpr size_t NET_LOG_EVENT_BURST_LINES = 256;
 constexpr size_t NET_LOG_EVENT_LINES_PER_MINUTE = 120;
 

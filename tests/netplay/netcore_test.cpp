@@ -1111,6 +1111,57 @@ TEST(LogShares, AllAddressesTogetherAreHeldToOneShareAndLinesAboutPlayersStillPa
 	NETresetLogBudgets();
 }
 
+// A rejoin flood, from one address or from many, spends only its own lines about players and then the bound that
+// strangers share: the join and leaving of every real player from an address of its own is still written, and the
+// flood's lines stay bounded.
+TEST(LogShares, ARejoinFloodKeepsNoRealPlayersJoinOrLeavingOutOfTheLog)
+{
+	NETinstallLogBudget();
+	const struct
+	{
+		int addresses;
+	} floods[] = {{1}, {8}, {200}};
+	for (const auto &flood : floods)
+	{
+		SCOPED_TRACE(flood.addresses);
+		NETresetLogBudgets();
+		LogCapture log;
+		size_t floodLines = 0;
+		const auto event = [&](const std::string &address, const std::string &line)
+		{
+			NETchargeLogToAddress(address);
+			{
+				NetLogEvent marked;
+				debug(LOG_INFO, "%s", line.c_str());
+			}
+			NETendLogCharge();
+		};
+		int written = 0;
+		for (int i = 0; i < 6000; ++i)
+		{
+			const std::string from = "203.0.113." + std::to_string(i % flood.addresses);
+			const size_t before = log.lines.size();
+			event(from, "Player Flood" + std::to_string(i) + " joined slot 3 from " + from);
+			event(from, "Player 3 dropped");
+			floodLines += log.lines.size() - before;
+			if (i % 1500 == 1499)
+			{
+				const std::string real = "198.51.100." + std::to_string(i / 1500);
+				event(real, "Player Real" + std::to_string(i / 1500) + " joined slot 2 from " + real);
+				event(real, "Automatic lag-kick of player 2: Real" + std::to_string(i / 1500));
+				written += log.contains("Player Real" + std::to_string(i / 1500) + " joined slot 2") ? 1 : 0;
+				written += log.contains("lag-kick of player 2: Real" + std::to_string(i / 1500)) ? 1 : 0;
+			}
+		}
+		EXPECT_EQ(written, 8);
+		EXPECT_LT(floodLines, NET_LOG_EVENT_BURST_LINES + NET_LOG_ADDRESS_EVENT_BURST_LINES * flood.addresses + 16);
+		std::printf("[ figures ] a rejoin flood from %d address(es), 12,000 lines about players: %zu written; 4 real "
+		            "players' join and kick lines: %d of 8 written\n",
+		            flood.addresses, floodLines, written);
+	}
+	NETresetLogBudgets();
+}
+
 // A peer's message is charged to its address while the caller handles it, never after: the network core hands it
 // over with nothing charged, so what the host writes once the handler has returned (the game a last ready starts,
 // the level it loads) is written even when that peer has used up its share.
