@@ -226,13 +226,49 @@ template <typename Filter> PendingJoin *joinToGiveUp(const Filter &filter, Clock
 	return chosen;
 }
 
+// When every unfinished join progresses, the table is shared by what each address finished, not by how recently
+// its joins stepped: a join still in its first steps gives way to a newcomer from an address that holds fewer
+// entries, taken from the address that holds most (its join that finished least, then the one that waited longest
+// since its last step). So a few addresses cannot keep every other one out, and one that holds nothing always finds a
+// place; joins waiting for approval are never given up. Null when the newcomer's address holds as many as any.
+PendingJoin *joinOfTheLargestShare(const std::string &address)
+{
+	std::map<std::string, size_t> held;
+	for (const PendingJoin &join : pendingJoins)
+	{
+		if (join.state != JoinState::Free)
+			++held[join.address];
+	}
+	const auto own = held.find(address);
+	const size_t ownCount = own == held.end() ? 0 : own->second;
+	PendingJoin *chosen = nullptr;
+	size_t chosenCount = 0;
+	const auto finished = [](const PendingJoin &join) { return join.stepped ? 1 : 0; };
+	for (PendingJoin &join : pendingJoins)
+	{
+		if (!isEarlyJoin(join) || join.address == address)
+			continue;
+		const size_t count = held[join.address];
+		if (count <= ownCount)
+			continue;
+		if (!chosen || count > chosenCount ||
+		    (count == chosenCount && (finished(join) < finished(*chosen) ||
+		                              (finished(join) == finished(*chosen) && join.lastStep < chosen->lastStep))))
+		{
+			chosen = &join;
+			chosenCount = count;
+		}
+	}
+	return chosen;
+}
+
 // A table entry for a new connection from the address; null when it must be refused. What the unfinished joins sent
 // is read first, so that a joiner whose step is already here counts as progressing. An address at its quota makes
 // room only with its own join that has finished no step or stalled (the one accepted last goes last), so that silent
 // or trickling connections cannot lock out a real joiner behind the same address (a shared network, a home router);
 // when all of its joins progress, the newcomer is refused: an address never takes more of the table than its quota.
-// When the table is full, the most silent or stalled join of anybody makes room; when every join progresses, the
-// newcomer is refused.
+// When the table is full, the most silent or stalled join of anybody makes room; when every join progresses, one of
+// the address holding most (joinOfTheLargestShare), unless the newcomer's address holds as many, when it is refused.
 PendingJoin *takePendingJoinEntry(const std::string &address)
 {
 	const auto atQuota = [&]
@@ -264,6 +300,8 @@ PendingJoin *takePendingJoinEntry(const std::string &address)
 		return &*free;
 	}
 	PendingJoin *oldest = joinToGiveUp([](const PendingJoin &) { return true; }, now);
+	if (!oldest)
+		oldest = joinOfTheLargestShare(address);
 	if (oldest)
 	{
 		debug(LOG_NET, "Join table full: giving up on an unfinished join, from %s", oldest->address.c_str());

@@ -585,6 +585,64 @@ TEST_F(NetCore, SilentConnectionsDoNotLockOutARealJoin)
 	            answered);
 }
 
+// Connections that finish the first step of the handshake and then say nothing fill the whole join table, from eight
+// addresses at their quota or from 64 addresses of one each, and more keep coming from them: a real joiner and a
+// probe from an address that holds nothing still find a place, and are answered.
+TEST_F(NetCore, ConnectionsThatStepOnceFromAFewAddressesDoNotLockOtherJoinersOut)
+{
+	const auto preambleConnection = [&](const std::string &from)
+	{
+		const int fd = silentConnection(port, from.c_str());
+		const uint32_t words[2] = {htonl(NETreplayFormatMajor), htonl(NETreplayFormatMinor)};
+		send(fd, words, sizeof(words), MSG_NOSIGNAL);
+		return fd;
+	};
+	for (const int addresses : {8, 64})
+	{
+		SCOPED_TRACE(addresses);
+		std::vector<int> attack;
+		const auto add = [&](int n)
+		{
+			for (int i = 0; i < n; ++i)
+			{
+				const size_t k = attack.size() % size_t(addresses);
+				attack.push_back(
+				    preambleConnection("127.0." + std::to_string(2 + k / 200) + "." + std::to_string(1 + k % 200)));
+				if (i % 8 == 7)
+					pumpHost();
+			}
+			for (int j = 0; j < 3; ++j)
+				pumpHost();
+		};
+		add(80);
+		int joined = 0, probesAnswered = 0;
+		constexpr int tries = 6;
+		for (int round = 0; round < tries; ++round)
+		{
+			add(16);
+			Joiner probe(port);
+			probe.sendPreamble();
+			probesAnswered += probe.awaitCode() == 0 ? 1 : 0;
+			probe.disconnect();
+			add(16);
+			Joiner real(port);
+			joined += real.join(("Real" + std::to_string(round)).c_str()) == 255 ? 1 : 0;
+			real.disconnect();
+			for (int j = 0; j < 10; ++j)
+				pumpHost();
+		}
+		for (int fd : attack)
+			close(fd);
+		for (int j = 0; j < 10; ++j)
+			pumpHost();
+		EXPECT_EQ(joined, tries);
+		EXPECT_EQ(probesAnswered, tries);
+		std::printf("[ figures ] beside %zu connections that step once from %d addresses: %d of %d real joiners "
+		            "admitted, %d of %d probes answered\n",
+		            attack.size(), addresses, joined, tries, probesAnswered, tries);
+	}
+}
+
 // Eight real joiners behind one address handshake side by side, their preambles sent before the host reads any of
 // them and silent connections from the same address arriving between and after: none of them is given up to make
 // room for a newcomer, and all eight join.
