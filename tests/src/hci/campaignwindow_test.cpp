@@ -31,11 +31,13 @@
 #include "src/main/clparse.h"
 #include "src/main/frontendstate.h"
 #include "src/main/startup.h"
+#include "src/map/mapgrid.h"
 #include "src/mission/message.h"
 #include "src/objects/droid.h"
 #include "src/objects/gamemode.h"
 #include "src/objects/group.h"
 #include "src/objects/objmem.h"
+#include "src/scene/screenpos.h"
 #include "src/screens/loadsavedialog.h"
 #include "src/stats/template.h"
 #include "src/structure/structuredef.h"
@@ -448,27 +450,97 @@ uint32_t objectAt(const std::pair<int, int> &at)
 	return 0;
 }
 
+// Whether an interface widget shown over the world view (the radar, the reticule, the groups bar) covers the point.
+bool coveredByInterface(int x, int y)
+{
+	for (const auto &w : psWScreen->psForm->children())
+		if (w->visible() && w->hitTest(x, y))
+			return true;
+	return false;
+}
+
+// The screen point of the open view that draws the tile just past the raiders' camp, seen from the tanks (a tile
+// with nothing on it, a tile and a half beyond the middle of the camp's buildings), as a player sends the tanks
+// through the camp; (-1, -1) when the view does not show that tile.
+std::pair<int, int> groundPastTheCamp()
+{
+	glm::vec2 camp{0, 0}, tanks{0, 0};
+	for (const STRUCTURE *s : apsStructLists[1])
+		camp += glm::vec2(s->pos.x, s->pos.y) / float(apsStructLists[1].size());
+	const auto list = fighters();
+	for (const BASE_OBJECT *o : list)
+		tanks += glm::vec2(o->pos.x, o->pos.y) / float(list.size());
+	const glm::vec2 past = camp + glm::normalize(camp - tanks) * (1.5f * TILE_UNITS);
+	Vector2i target{int(past.x) / TILE_UNITS, int(past.y) / TILE_UNITS};
+	for (int step = 0; step < 4 && mapTile(target.x, target.y)->psObject != nullptr; ++step)
+		++target.x;
+	// A coarse sweep finds the tile, a fine one around the point found its middle (each look walks every drawn tile).
+	std::pair<int, int> best{-1, -1};
+	int bestOff = INT32_MAX;
+	const auto look = [&](int x, int y)
+	{
+		Vector2i world{0, 0};
+		int32_t tx = -1, ty = -1;
+		findTileUnderScreenPoint({x, y}, world, tx, ty);
+		if (tx != target.x || ty != target.y || coveredByInterface(x, y))
+			return;
+		const int off = std::abs(world.x - (tx * TILE_UNITS + TILE_UNITS / 2)) +
+		                std::abs(world.y - (ty * TILE_UNITS + TILE_UNITS / 2));
+		if (off < bestOff)
+		{
+			bestOff = off;
+			best = {x, y};
+		}
+	};
+	for (int y = 40; y < H - 40; y += 16)
+		for (int x = 40; x < W - 40; x += 16)
+			look(x, y);
+	if (best.first < 0)
+		return best;
+	const auto coarse = best;
+	for (int y = coarse.second - 24; y <= coarse.second + 24; y += 3)
+		for (int x = coarse.first - 24; x <= coarse.first + 24; x += 3)
+			look(x, y);
+	return best;
+}
+
 // The screen position of a raider's building the player has seen and that rests in the open view, once there is
 // one; none once `over` holds (the units may destroy the last building on their own before it is clicked).
 std::optional<std::pair<int, int>> nextSeenRaiderBuilding(const std::function<bool()> &over, int code)
 {
 	auto last = std::make_shared<std::pair<int, int>>(-1, -1);
 	auto ended = std::make_shared<bool>(false);
-	CHECK_OR_EXIT(waitFor(
-	                  [over, last, ended]
-	                  {
-		                  if (over())
-			                  return *ended = true;
-		                  const auto seen = seenRaiderBuilding();
-		                  if (seen.empty())
-			                  return false;
-		                  const auto now = screenOf(seen.front());
-		                  const bool still = now == *last;
-		                  *last = now;
-		                  return still;
-	                  },
-	                  120s),
-	              code);
+	if (!waitFor(
+	        [over, last, ended]
+	        {
+		        if (over())
+			        return *ended = true;
+		        const auto seen = seenRaiderBuilding();
+		        if (seen.empty())
+			        return false;
+		        const auto now = screenOf(seen.front());
+		        const bool still = now == *last;
+		        *last = now;
+		        return still;
+	        },
+	        120s))
+	{
+		fprintf(stderr, "no raider building is seen in the open view: %s\n",
+		        onMain(
+		            []
+		            {
+			            std::string s;
+			            for (const STRUCTURE *b : apsStructLists[1])
+				            s += "building " + std::to_string(b->id) + " seen " +
+				                 std::to_string(int(b->visibleForLocalDisplay())) + " screen " +
+				                 std::to_string(b->sDisplay.screenX) + "," + std::to_string(b->sDisplay.screenY) + "; ";
+			            return s;
+		            })
+		            .c_str());
+		fprintf(stderr, "%s\n", boardingState().c_str());
+		shot("campaign-camp-unseen");
+		_exit(code);
+	}
 	if (*ended)
 		return std::nullopt;
 	return *last;
@@ -535,13 +607,30 @@ void campaignDriver()
 {
 	startCampaign();
 
-	// The camp lies in the dark beyond the tanks: they are sent towards it by a click on the radar where it lies,
-	// and each of its buildings is clicked once it is seen.
-	const Vector2i camp = onMain([] { return Vector2i((*apsStructLists[1].begin())->pos.x, (*apsStructLists[1].begin())->pos.y); });
-	const auto towardsCamp = radarPointOver(camp, true);
-	CHECK_OR_EXIT(towardsCamp.first >= 0, 52);
+	// The opening view shows the tanks and the camp beyond them: the tanks are sent into it by a click on the open
+	// ground just past its buildings, where the view draws it, and each of its buildings is clicked once it is seen.
+	const auto intoCamp = onMain(groundPastTheCamp);
+	if (intoCamp.first < 0)
+	{
+		fprintf(stderr, "the opening view shows no open ground past the camp\n");
+		shot("campaign-opening-view");
+		_exit(52);
+	}
 	selectFighters(51);
-	clickAt(towardsCamp.first, towardsCamp.second);
+	clickAt(intoCamp.first, intoCamp.second);
+	const auto allMoving = []
+	{
+		const auto list = fighters();
+		return std::all_of(list.begin(), list.end(),
+		                   [](const BASE_OBJECT *o) { return static_cast<const DROID *>(o)->order.type == DORDER_MOVE; });
+	};
+	if (!waitFor(allMoving, 10s))
+	{
+		fprintf(stderr, "the click on the ground past the camp moved nobody: %s\n", boardingState().c_str());
+		shot("campaign-click-into-camp");
+		_exit(55);
+	}
+	shot("campaign-sent-into-camp");
 	const auto campFallen = [] { return !raidersStand(); };
 	while (const auto target = nextSeenRaiderBuilding(campFallen, 53))
 	{

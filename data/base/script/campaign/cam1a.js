@@ -7,12 +7,13 @@ function eventStartLevel()
 {
 	ridgelineTech();
 	setUpInterface();
-	// The mission files keep no view: the player starts looking past the tanks and the transporter towards the
-	// camp, which a small window shows too.
-	centreView(22, 14);
+	// The mission files keep no view: the player starts looking past the tanks and the transporter at the camp,
+	// which a small window shows too, clear of the radar.
+	centreView(23, 15);
 	setCampaignNumber(1);
 	setPower(1500, PLAYER);
-	setScrollLimits(0, 0, 28, 28);
+	// The whole map is open: the camp and the ground around it take orders and are lit as any other.
+	setScrollLimits(0, 0, 40, 40);
 	setNoGoArea(18, 7, 20, 9, PLAYER);
 	setTransporterExit(27, 2, PLAYER);
 	setAlliance(PLAYER, RAIDERS, false);
