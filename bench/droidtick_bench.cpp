@@ -1,10 +1,11 @@
 // Ticks of a battle between four players: the unit update (orders, actions, target choice, movement) and the
-// projectiles, at 100, 400, 1,000 and 4,000 units, with the mean and the worst time per tick and the cost per unit;
-// then the same battles again with the time of each system of the tick (movement, the object grid's searches,
+// projectiles, at 100, 400, 1,000, 4,000 and 10,000 units, with the mean and the worst time per tick and the cost per
+// unit; then the same battles again with the time of each system of the tick (movement, the object grid's searches,
 // visibility, target choice, projectiles and the rest), so that a change shows where it acted.
 // The map grows with the count (64 x 64 tiles at 400 units) so that every battle has the same number of units per tile,
 // and the two sides start the same distance apart: a cost per unit that rises with the count is the game's own, not
-// a more crowded battle's.
+// a more crowded battle's. The map stops growing at the largest the game holds (256 x 256 tiles, whose coordinates
+// fit the byte a unit's seen tiles are kept in), so 10,000 units stand there about 1.6 times as densely.
 #include <benchmark/benchmark.h>
 
 #include "droid/order.h"
@@ -12,6 +13,7 @@
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
+#include "lib/vxmap/mapdata.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
@@ -41,12 +43,12 @@ namespace
 int32_t mapW = 64, mapH = 64;
 
 // A map holding `units` at the density of 400 units on 64 x 64 tiles: square from 400 units up, and below that 64
-// tiles wide and less high, so that the two sides still start the same distance apart.
+// tiles wide and less high, so that the two sides still start the same distance apart; never larger than a map can be.
 void chooseMapSize(int units)
 {
 	const double tiles = 64.0 * 64.0 * double(units) / 400.0;
-	mapW = std::max<int32_t>(64, int32_t(std::lround(std::sqrt(tiles))));
-	mapH = std::max<int32_t>(2, int32_t(std::lround(tiles / double(mapW))));
+	mapW = std::clamp<int32_t>(int32_t(std::lround(std::sqrt(tiles))), 64, int32_t(VxMap::MAP_MAXWIDTH));
+	mapH = std::clamp<int32_t>(int32_t(std::lround(tiles / double(mapW))), 2, int32_t(VxMap::MAP_MAXHEIGHT));
 }
 
 std::list<DROID_TEMPLATE> designs;
@@ -224,7 +226,7 @@ void BM_UnitTick(benchmark::State &state)
 	       static_cast<unsigned long long>(battleChecksum()));
 	tearDownBattle();
 }
-BENCHMARK(BM_UnitTick)->Arg(100)->Arg(400)->Arg(1000)->Arg(4000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitTick)->Arg(100)->Arg(400)->Arg(1000)->Arg(4000)->Arg(10000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // The battles of BM_UnitTick with every system's time taken apart (which costs a little time of its own, so the
 // whole tick is a little slower here): milliseconds per tick and share of the tick for each. The checksum must be
@@ -274,7 +276,7 @@ void BM_UnitTickBySystem(benchmark::State &state)
 	       static_cast<unsigned long long>(battleChecksum()));
 	tearDownBattle();
 }
-BENCHMARK(BM_UnitTickBySystem)->Arg(400)->Arg(4000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitTickBySystem)->Arg(400)->Arg(4000)->Arg(10000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // Orders, messages and projectiles find units by id many times per tick; the cost must not grow with the world.
 void BM_UnitLookupById(benchmark::State &state)
