@@ -388,16 +388,24 @@ bool gameLoadV(const std::string &fileName, const GamePaths &paths, uint32_t ver
 
 bool deserializeSaveGameHeader(const std::string &fileName, char letters[4], uint32_t &version)
 {
-	std::vector<char> data;
-	if (!PHYSFS_exists(fileName.c_str()) || !loadFileToBufferVector(fileName.c_str(), data, false, false) ||
-	    data.size() < 8)
+	uint8_t data[8] = {};
+	PHYSFS_File *file = PHYSFS_openRead(fileName.c_str());
+	const bool whole = file != nullptr && PHYSFS_readBytes(file, data, 4) == 4 && PHYSFS_readBytes(file, data + 4, 4) == 4;
+	if (!whole)
 	{
 		debug(LOG_ERROR, "gameLoad: error while reading header from file (%s): %s", fileName.c_str(),
-		      "unexpected end of file");
+		      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+	}
+	if (file != nullptr)
+	{
+		PHYSFS_close(file);
+	}
+	if (!whole)
+	{
 		return false;
 	}
-	memcpy(letters, data.data(), 4);
-	const auto *b = reinterpret_cast<const uint8_t *>(data.data() + 4);
+	memcpy(letters, data, 4);
+	const uint8_t *b = data + 4;
 	version = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 	if (version > 34)
 	{

@@ -274,17 +274,15 @@ bool mainFileIsWhole(const nlohmann::json &main)
 	       (selected == main.end() || (selected->is_number_unsigned() && selected->get<uint64_t>() < MAX_PLAYERS));
 }
 
-bool jsonFilesAreWhole(const std::string &folder, uint32_t version, bool userSave, bool midMission)
+bool jsonFilesAreWhole(const std::string &folder, uint32_t version, bool userSave)
 {
 	for (const SaveFile &file : SAVE_FILES)
 	{
 		const std::string path = folder + file.name;
-		const bool isScriptState = strcmp(file.name, "scriptstate.json") == 0;
 		if (!PHYSFS_exists(path.c_str()))
 		{
 			const bool required = file.requiredFrom != NEVER && version >= file.requiredFrom;
-			// A save made during a mission carries the rules' state, without which its game would not go on.
-			if (userSave && (required || (isScriptState && midMission)))
+			if (userSave && required)
 			{
 				debug(LOG_ERROR, file.message, path.c_str());
 				return false;
@@ -384,15 +382,13 @@ bool saveFolderIsWhole(const std::string &folder, uint32_t version, const nlohma
 	}
 	// A user save names a save type; a level's own game file does not and carries no object files.
 	bool userSave = false;
-	bool midMission = false;
 	if (gam != nullptr)
 	{
 		const auto type = gam->find("GameType");
 		userSave = type != gam->end() && type->is_number_unsigned() &&
 		           isSaveGameType(static_cast<GAME_TYPE>(type->get<uint32_t>()));
-		midMission = userSave && type->get<uint32_t>() == GTYPE_SAVE_MIDMISSION;
 	}
-	if (!jsonFilesAreWhole(folder, version, userSave, midMission))
+	if (!jsonFilesAreWhole(folder, version, userSave))
 	{
 		return false;
 	}

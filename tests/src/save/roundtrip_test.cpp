@@ -387,8 +387,7 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 	    {"gam.json", spoilt("gam.json", "multiMaxPlayers", 1000), "multiMaxPlayers 1000 is not a number of players"},
 	    {"gam.json", spoilt("gam.json", "netSelectedPlayer", -1), "is not a player slot"},
 	    {"droid.json", tooManyUnits, "failed to load savegames/skirmish/Broken/droid.json"},
-	    // The rules' state of a save made during the game: without it its rules would never go on.
-	    {"scriptstate.json", "-", "Failed with: savegames/skirmish/Broken/scriptstate.json"},
+	    // A rules' state the rules could not take up again.
 	    {"scriptstate.json", spoiltTimer("timerID", nullptr),
 	     "Failed with: savegames/skirmish/Broken/scriptstate.json"},
 	    {"scriptstate.json", spoiltTimer("timerID", "7"), "Failed with: savegames/skirmish/Broken/scriptstate.json"},
@@ -460,8 +459,13 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 		EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Broken.gam")));
 		EXPECT_TRUE(log.contains(LOG_ERROR, "Corrupted / unsupported savegame file savegames/skirmish/Broken.gam"));
 	}
-	// The good save still loads after all that.
+	// The good save still loads after all that, and so does one made during the game without the rules' state:
+	// its rules start again from the level's own.
 	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Good.gam")));
+	copyGoodSaveWith("NoRules", "scriptstate.json", "-");
+	ASSERT_FALSE(fs::exists(writeDir / "savegames/skirmish/NoRules/scriptstate.json"));
+	EXPECT_TRUE(gameLooksLoadable("savegames/skirmish/NoRules.gam"));
+	EXPECT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/NoRules.gam")));
 }
 
 // The disk filling up part-way through a save over a good one: the save fails and the good save is still whole and
