@@ -307,14 +307,10 @@ void deserializePlayer_json(const json &p, uint32_t i, SaveGameNetSlot &s, bool 
 	s.allocated = p.at("allocated").get<uint32_t>() != 0;
 	if (apply)
 	{
-		int ai = findAIByName(aiName.c_str());
-		// A slot without a computer player is written with the word its name falls back to; it reads back as
-		// a slot without one, not as an unknown computer player (-99), so that a closed slot loads closed and
-		// saving the loaded game writes the same slots again.
-		if (ai == -99 && aiName == getAIName(-1))
-		{
-			ai = AI_CLOSED;
-		}
+		// A slot without a computer player was written with the word its name falls back to, which names no
+		// computer player: it reads back as an unknown one (-99), neither closed nor open, so that a human's
+		// slot still counts as played, and saving the loaded game writes the same word again.
+		const int ai = findAIByName(aiName.c_str());
 		// A slot past the game's players keeps the computer player it named too, so that saving the loaded
 		// game writes the same slots again; only a playing slot needs one that exists.
 		if (i < game.maxPlayers || ai >= 0)

@@ -16,8 +16,10 @@
 #include "src/save/jsonsave.h"
 #include "src/save/mainfile.h"
 #include "src/save/mapfiles.h"
+#include "src/save/playerslots.h"
 #include "src/save/saveload.h"
 #include "src/save/savegame.h"
+#include "src/services/activity.h"
 #include "src/titleui/frontend.h"
 #include "script/scriptevents.h"
 #include "script/scriptmanager.h"
@@ -518,7 +520,7 @@ TEST(SaveGameData, SlotsReadBackAsWrittenAndTheSelectedPlayerIsTakenAtOnce)
 		bool reported; // "AI ... not found"
 	};
 	const Case cases[] = {
-	    {0, getAIName(-1), AI_CLOSED, false},
+	    {0, getAIName(-1), -99, true},
 	    {1, "Nobody", -99, true},
 	    {1, "", -1, false},
 	    {2, "Nobody", AI_CLOSED, false},
@@ -535,7 +537,26 @@ TEST(SaveGameData, SlotsReadBackAsWrittenAndTheSelectedPlayerIsTakenAtOnce)
 		LogCapture log;
 		ASSERT_TRUE(deserializeSaveGameData_json(doc));
 		EXPECT_EQ(savedGameData.netPlayers[c.slot].ai, c.ai);
-		EXPECT_EQ(log.contains("not found -- script loading will fail"), c.reported);
+		EXPECT_EQ(log.contains("not found -- script loading will fail (player " + std::to_string(c.slot) + " / 2)"),
+		          c.reported);
+	}
+
+	// A human's slot, written without a computer player, still counts as a human's once restored.
+	{
+		json doc = good;
+		doc["netPlayers"][0]["aiName"] = getAIName(-1);
+		doc["netPlayers"][0]["difficulty"] = static_cast<int>(AIDifficulty::HUMAN);
+		doc["netPlayers"][1]["aiName"] = getAIName(-1);
+		doc["netPlayers"][1]["difficulty"] = static_cast<int>(AIDifficulty::HUMAN);
+		LogCapture log;
+		ASSERT_TRUE(deserializeSaveGameData_json(doc));
+		const std::vector<PLAYER> slotsBefore = NetPlay.players;
+		restoreSavedPlayerSlots();
+		ActivityManager::instance().updateMultiplayGameData(game, ingame, false);
+		const auto &info = ActivityManager::instance().currentGameInfo();
+		EXPECT_EQ(info.numHumanPlayers, 2);
+		EXPECT_EQ(info.maxPlayers, 2) << "no slot of a human counts as closed";
+		NetPlay.players = slotsBefore;
 	}
 
 	json cut = good;
