@@ -339,6 +339,8 @@ public:
 		if (intelligenceForm)
 			intelligenceForm->closeAnimateDelete([onCloseAnimateFinished](IntFormAnimated &)
 			                                     { onCloseAnimateFinished(); });
+		else
+			onCloseAnimateFinished(); // a viewer outside the player slots has no form to animate
 		if (auto screen = screenPointer())
 			widgDelete(screen, IDINTEL_PAUSE_LABEL);
 		if (bMultiPlayer)

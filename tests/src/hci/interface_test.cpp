@@ -1321,6 +1321,30 @@ TEST_F(Interface, TheIntelligenceScreenPlaysTheNewestMessageAndDropsOnlyReadRepo
 		PHYSFS_deinit();
 }
 
+// A viewer outside the player slots has no message form to animate away: closing the screen takes its overlay off
+// at once, so opening and closing it leaves none behind.
+TEST_F(Interface, TheIntelligenceScreenOfAViewerOutsideTheSlotsLeavesNoOverlayWhenItCloses)
+{
+	const auto overlays = []
+	{
+		size_t n = 0;
+		widgForEachOverlayScreen([&n](const std::shared_ptr<W_SCREEN> &, uint16_t) { return ++n, true; });
+		return n;
+	};
+	const unsigned selectedBefore = selectedPlayer;
+	const size_t before = overlays();
+	selectedPlayer = MAX_PLAYERS + 1;
+	for (int open = 0; open < 2; ++open)
+	{
+		ASSERT_TRUE(intAddIntelligenceScreen());
+		ASSERT_NE(intelligenceScreen(), nullptr);
+		intRemoveIntelMap();
+		intRunWidgets(); // the overlays taken off go at the next pass
+	}
+	selectedPlayer = selectedBefore;
+	EXPECT_EQ(overlays(), before);
+}
+
 // A briefing (a message whose view is a list of sequences) shows only its text, one paragraph per line of every
 // sequence; only its close button tells the owner; a message about a place has no view.
 TEST_F(Interface, AMessageViewShowsABriefingAsItsTextLinesAloneAndOnlyItsCloseButtonTellsTheOwner)
