@@ -130,6 +130,29 @@ protected:
 		text << in.rdbuf();
 		return text.str();
 	}
+	// A file of a save written again after loading it: a playing slot without a computer player was saved under
+	// the word "Commander", which names none, so it loads as an unknown computer player (-99) and the main file
+	// written again says so; every other file is written again byte for byte.
+	std::string savedAgain(const std::filesystem::path &path) const
+	{
+		if (path.filename() != "main.json")
+			return read(path);
+		json main = json::parse(read(path));
+		for (json &player : main["players"])
+			if (player["ai"].get<int>() < 0 && player["index"].get<unsigned>() < game.maxPlayers)
+				player["ai"] = -99;
+		return main.dump();
+	}
+	std::string savedAgainAs(const std::filesystem::path &path) const
+	{
+		return path.filename() == "main.json" ? json::parse(read(path)).dump() : read(path);
+	}
+	// The assertion a load gives for that slot, as its reader says it.
+	static bool namesNoComputerPlayer(const std::string &logLine)
+	{
+		return logLine.find("not found -- script loading will fail") != std::string::npos ||
+		       logLine.find("(i >= game.maxPlayers || ai != -99)") != std::string::npos;
+	}
 	static json place(const char *key, const char *name, int tileX, int tileY, int player)
 	{
 		return {{key, name}, {"position", {tileX * 128 + 64, tileY * 128 + 64}}, {"rotation", 0}, {"player", player}};

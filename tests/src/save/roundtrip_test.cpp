@@ -178,24 +178,7 @@ TEST_F(SaveRoundTripTest, ALoadedSaveGoesOnFromTheSameStateAndSavesTheSameFiles)
 		{
 			continue; // hold the wall-clock time of the save
 		}
-		if (name == "main.json")
-		{
-			// A playing slot without a computer player was saved under the word "Commander", which names none:
-			// it loads as an unknown computer player (-99) and is saved as one again.
-			json first = json::parse(read(entry.path()));
-			for (json &player : first["players"])
-			{
-				if (player["ai"].get<int>() < 0 && player["index"].get<unsigned>() < game.maxPlayers)
-				{
-					player["ai"] = -99;
-				}
-			}
-			EXPECT_EQ(json::parse(read(fs::path("savegames/skirmish/Second") / name)), first) << name;
-		}
-		else
-		{
-			EXPECT_EQ(read(fs::path("savegames/skirmish/Second") / name), read(entry.path())) << name;
-		}
+		EXPECT_EQ(savedAgainAs(fs::path("savegames/skirmish/Second") / name), savedAgain(entry.path())) << name;
 		++compared;
 	}
 	EXPECT_GE(compared, 15u);
@@ -243,8 +226,7 @@ TEST_F(SaveRoundTripTest, AUnitAttackingAFeatureKeepsItsTarget)
 	for (const auto &line : log.lines)
 	{
 		// The player's own slot names no computer player, and its read says so.
-		if (line.text.find("not found -- script loading will fail") == std::string::npos &&
-		    line.text.find("(i >= game.maxPlayers || ai != -99)") == std::string::npos)
+		if (!namesNoComputerPlayer(line.text))
 		{
 			EXPECT_EQ(line.text.find("Assert in"), std::string::npos) << line.text;
 		}
