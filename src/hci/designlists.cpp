@@ -31,9 +31,14 @@ constexpr size_t EXTRA_SYSTEM_ROOM = 80;
 
 ComponentIterator kindIterator(COMPONENT_TYPE kind, const char *name)
 {
-	ASSERT(selectedPlayer < MAX_PLAYERS_STATS, "%s: selectedPlayer: %u (selectedPlayer < 11)", name, selectedPlayer);
+	static_assert(MAX_PLAYERS_STATS == 11);
 	if (selectedPlayer >= MAX_PLAYERS_STATS)
+	{
+		// Reported under the iterator the list asked for.
+		debug_log(__LINE__, LOG_INFO, name, "selectedPlayer: %u", selectedPlayer);
+		debug_assertFailed(__LINE__, name, __FILE__ ":" VX_DEBUG_STRINGIFY(__LINE__), "selectedPlayer < 11");
 		return [](const ComponentCallback &) { return true; };
+	}
 	return componentIterator(kind, componentAvailability[selectedPlayer][kind]);
 }
 

@@ -110,8 +110,8 @@ public:
 				break;
 			}
 			const AtlasImage image = topic->iconID != 0 ? AtlasImage{IntImages, uint16_t(topic->iconID)} : AtlasImage{};
-			// A report shows the building or part its topic gives, else the topic's own model (when it has one).
-			ImdObject object = topic->pIMD ? ImdObject{IMDTYPE_RESEARCH, topic} : ImdObject{};
+			// A report shows the building or part its topic gives, else the topic itself.
+			ImdObject object{IMDTYPE_RESEARCH, topic};
 			if (const BASE_STATS *shown = topic->psStat)
 			{
 				if (isStructureStat(shown))

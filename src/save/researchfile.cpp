@@ -126,13 +126,14 @@ void loadSaveResearch(const char *fileName)
 		return;
 	}
 	const unsigned slots = savedSlots();
-	// Records that name no topic are skipped, but said: the research they held is lost to the loaded game.
+	// Records that are no group of keys at all are skipped, but said: the research they held is lost to the loaded
+	// game. A group's name is read as text whatever its type, and one that names no topic is skipped below.
 	size_t wrongRecords = 0, badValueRecords = 0;
 	std::string firstWrong, firstBadValues;
 	for (const auto &member : document->items())
 	{
 		const json &record = member.value();
-		if (!record.is_object() || !record.contains("name") || !record["name"].is_string())
+		if (!record.is_object())
 		{
 			if (wrongRecords++ == 0)
 			{

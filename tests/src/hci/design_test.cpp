@@ -24,6 +24,7 @@
 #include "src/stats/templatename.h"
 #include "src/stats/templaterules.h"
 #include "src/stats/upgrades.h"
+#include "tests/framework/log_capture.h"
 #include "tests/src/data/datatest.h"
 
 namespace
@@ -229,6 +230,17 @@ TEST_F(DesignScreen, ListsOfferOnlyAvailableDesignableComponentsAndRedundantOnes
 	componentStats(COMP_BODY, medium)->designable = false;
 	EXPECT_EQ(offeredBodies(), (std::vector<std::string>{"Light"})) << "what is not designable is never offered";
 	EXPECT_EQ(findMax(concatIterators({}), [](COMPONENT_STATS &) { return 7u; }), 0u);
+	{
+		// A viewer outside the player slots is offered nothing, and the iterator asked says so under its name.
+		const unsigned selectedBefore = selectedPlayer;
+		selectedPlayer = 11;
+		LogCapture log;
+		EXPECT_TRUE(offeredBodies().empty());
+		selectedPlayer = selectedBefore;
+		EXPECT_TRUE(log.contains("[bodyIterator:")) << "reported under the iterator's name";
+		EXPECT_TRUE(log.contains("selectedPlayer: 11"));
+		EXPECT_TRUE(log.contains("(selectedPlayer < 11)"));
+	}
 
 	// A flying design is offered only weapons with attack runs.
 	ASSERT_TRUE(intAddDesign(false));

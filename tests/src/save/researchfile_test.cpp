@@ -57,6 +57,8 @@ TEST_F(ResearchFileTest, ProgressComesBackAndUnknownOrShortRecordsAreHandled)
 	EXPECT_EQ(record["currentPoints"], json::array({0, 50}));
 
 	document["research_0"] = {{"name", "NoSuchTopic"}};
+	document["research_3"] = {{"name", 5}};
+	document["research_4"] = {{"possible", {1}}};
 	document["research_2"] = {
 	    {"name", asResearch[0].id}, {"possible", {1}}, {"researched", "none"}, {"currentPoints", {7, 8, 9}}};
 	writeFile(writeDir / "resstate.json", document.dump());
@@ -64,6 +66,9 @@ TEST_F(ResearchFileTest, ProgressComesBackAndUnknownOrShortRecordsAreHandled)
 	LogCapture log;
 	loadSaveResearch("resstate.json");
 	EXPECT_TRUE(log.contains("Skipping unknown research named 'NoSuchTopic'"));
+	EXPECT_TRUE(log.contains(LOG_SAVE, "Skipping unknown research named '5'")) << "a name is read as text";
+	EXPECT_TRUE(log.contains(LOG_SAVE, "Skipping unknown research named ''")) << "no name names no topic";
+	EXPECT_FALSE(log.contains(LOG_ERROR, "research records name no topic"));
 	EXPECT_TRUE(log.contains("Bad possible list for"));
 	EXPECT_TRUE(log.contains("Bad (non-array) researched list for"));
 	EXPECT_EQ(started.currentPoints, 50u);
