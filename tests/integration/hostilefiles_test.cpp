@@ -450,8 +450,13 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	     {"--autogame", "--loadskirmish=broken", "--gametimelimit=0"},
 	     0,
 	     {"Game over (time limit)"}},
-	    // Without the rules' state the game would never end.
-	    {"no rules' state", spoilSave("scriptstate.json", nullptr, good), load, 1, {failed("scriptstate.json")}},
+	    // A save made during the game loads without the rules' state (its rules then set up no end of the game,
+	    // so this one is saved again and left at once).
+	    {"no rules' state",
+	     spoilSave("scriptstate.json", nullptr, good),
+	     {"--autogame", "--loadskirmish=broken", "--saveandquit=savegames/skirmish/again.gam"},
+	     0,
+	     {}},
 	    {"timer null",
 	     spoilSave("scriptstate.json", setTimers("timerID", nullptr), good),
 	     load,

@@ -185,7 +185,7 @@ TEST_F(CampaignValuesTest, AreSavedAndComeBackOnLoadAndASaveWrittenTwiceIsTheSam
 		const std::string name = entry.path().filename().string();
 		if (name != "save-info.json" && name != "gameinfo.json") // the wall-clock time of the save
 		{
-			EXPECT_EQ(read(fs::path("savegames/campaign/Second") / name), read(entry.path())) << name;
+			EXPECT_EQ(savedAgainAs(fs::path("savegames/campaign/Second") / name), savedAgain(entry.path())) << name;
 		}
 	}
 }

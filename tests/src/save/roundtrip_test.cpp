@@ -463,8 +463,7 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 		EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Broken.gam")));
 		EXPECT_TRUE(log.contains(LOG_ERROR, "Corrupted / unsupported savegame file savegames/skirmish/Broken.gam"));
 	}
-	// The good save still loads after all that, and so does one made during the game without the rules' state:
-	// its rules start again from the level's own.
+	// The good save still loads after all that, and so does one made during the game without the rules' state.
 	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Good.gam")));
 	copyGoodSaveWith("NoRules", "scriptstate.json", "-");
 	ASSERT_FALSE(fs::exists(writeDir / "savegames/skirmish/NoRules/scriptstate.json"));
