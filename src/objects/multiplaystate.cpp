@@ -3,6 +3,7 @@
 #include "objects/multiplaystate.h"
 
 #include "objects/controlhooks.h"
+#include "structure/structurequeries.h"
 
 #include "lib/netplay/netplay.h"
 #include "lib/netplay/netplayer.h"
@@ -27,16 +28,20 @@ namespace
 const bool alliancesReady = (resetAlliances(), true);
 }
 
+// Only the players' slots are allied with themselves; the slots above them (a spectator's view, the features)
+// share no one's vision, and no uplink carries over from the last level.
 void resetAlliances()
 {
 	for (uint32_t a = 0; a < MAX_PLAYER_SLOTS; ++a)
 	{
+		const bool playerSlot = a < uint32_t(MAX_PLAYERS);
 		for (uint32_t b = 0; b < MAX_PLAYER_SLOTS; ++b)
 		{
-			alliances[a][b] = a == b ? ALLIANCE_FORMED : ALLIANCE_BROKEN;
+			alliances[a][b] = a == b && playerSlot ? ALLIANCE_FORMED : ALLIANCE_BROKEN;
 		}
-		alliancebits[a] = static_cast<PlayerMask>(1u << a);
+		alliancebits[a] = playerSlot ? static_cast<PlayerMask>(1u << a) : PlayerMask(0);
 	}
+	resetSatUplinks();
 }
 
 bool isHumanPlayer(uint32_t player)

@@ -135,6 +135,12 @@ void setSatUplinkExists(bool value, unsigned player)
 		satUplinkBits &= uint16_t(~(1u << player));
 }
 
+void resetSatUplinks()
+{
+	clearSatUplinkFlags();
+	satUplinkBits = 0;
+}
+
 bool getSatUplinkExists(unsigned player)
 {
 	return player < unsigned(MAX_PLAYERS) && satUplinkExists[player];

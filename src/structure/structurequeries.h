@@ -25,6 +25,8 @@ bool getSatUplinkExists(unsigned player);
 uint16_t getSatUplinkBits();
 // Clears every player's uplink flag between games; the mask is left as it is.
 void clearSatUplinkFlags();
+// No player has an uplink: flags and bits both cleared, as at a level's start.
+void resetSatUplinks();
 // Construction progress for drawing: at least 0.05 so a new site shows.
 float structureBuildProgressShown(const STRUCTURE *psStruct);
 bool structIsSelectedLasSat(const STRUCTURE *psStruct);

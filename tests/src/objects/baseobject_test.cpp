@@ -4,10 +4,12 @@
 
 #include "objects/baseobject.h"
 #include "objects/feature.h"
+#include "objects/multiplaystate.h"
 #include "objects/objexternal.h"
 #include "stats/stats.h"
 #include "stats/template.h"
 #include "structure/structuredef.h"
+#include "structure/structurequeries.h"
 
 namespace
 {
@@ -106,4 +108,23 @@ TEST(BaseObject, WeaponStatsOfACorruptSlotOrIndexAreNull)
 		EXPECT_EQ(templ.getWeaponStats(slot), nullptr) << slot;
 	}
 	asWeaponStats = saved;
+}
+
+// A level starts with each player allied only with itself; the slots above the players (a spectator's view, the
+// features) share no one's vision, and an uplink of the last level is forgotten.
+TEST(Alliances, AResetAlliesOnlyThePlayersWithThemselvesAndForgetsEveryUplink)
+{
+	setSatUplinkExists(true, 3);
+	resetAlliances();
+	for (uint32_t a = 0; a < MAX_PLAYER_SLOTS; ++a)
+	{
+		const bool player = a < uint32_t(MAX_PLAYERS);
+		EXPECT_EQ(alliancebits[a], player ? PlayerMask(1u << a) : PlayerMask(0)) << a;
+		for (uint32_t b = 0; b < MAX_PLAYER_SLOTS; ++b)
+		{
+			EXPECT_EQ(alliances[a][b], a == b && player ? ALLIANCE_FORMED : ALLIANCE_BROKEN) << a << ", " << b;
+		}
+	}
+	EXPECT_EQ(getSatUplinkBits(), 0u);
+	EXPECT_FALSE(getSatUplinkExists(3));
 }
