@@ -466,16 +466,8 @@ void widgUnregisterOverlayScreen(const std::shared_ptr<W_SCREEN> &psScreen)
 	{
 		overlaysToDelete.insert(psScreen);
 	}
-	// The screen stays listed until the next widget pass: till then the pointer is over none of its widgets, or
-	// the world under a closed screen would take no click.
-	if (const auto psOver = psMouseOverWidget.lock(); psOver != nullptr && psOver->screenPointer() == psScreen)
-	{
-		psMouseOverWidget.reset();
-	}
-	if (psMouseOverWidgetScreen.lock() == psScreen)
-	{
-		psMouseOverWidgetScreen.reset();
-	}
+	// The screen stays listed, drawn and under the pointer until the next widget pass removes it and works out
+	// what the pointer is over.
 }
 
 bool widgIsRegisteredOverlayScreen(const std::shared_ptr<W_SCREEN> &psScreen)

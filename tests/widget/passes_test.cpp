@@ -75,8 +75,11 @@ TEST_F(WidgetPass, TheHighlightBelongsToTheScreenOfTheWidgetUnderTheMouse)
 	EXPECT_TRUE(widgScreenHasHighlight(overlay));
 	EXPECT_FALSE(widgScreenHasHighlight(nullptr));
 	widgUnregisterOverlayScreen(overlay);
+	EXPECT_TRUE(widgScreenHasHighlight(overlay)) << "a closed overlay stays under the pointer until the next pass";
+	EXPECT_TRUE(isMouseOverScreenOverlayChild(50, 50));
 	frame(screen, [&] { move(50, 50); });
 	EXPECT_TRUE(widgScreenHasHighlight(screen));
+	EXPECT_FALSE(widgScreenHasHighlight(overlay));
 }
 
 // A game's interface closes with the pointer over its background: the screen goes with its widgets, and the next
