@@ -138,30 +138,21 @@ std::string timestampedName(const char *subFolder, bool multiplayer)
 	return name;
 }
 
-// Deletes the oldest replays of the folder (names begin with their time stamp) so that keep remain.
+// Deletes the oldest replays of the folder, by modification time, so that keep remain.
 void deleteOldReplays(const std::string &folder, int keep)
 {
-	std::vector<std::string> names;
-	char **files = PHYSFS_enumerateFiles(folder.c_str());
-	for (char **f = files; f && *f; ++f)
-	{
-		const std::string name = *f;
-		if (name.size() > 5 && name.compare(name.size() - 5, 5, ".vxrp") == 0)
-		{
-			names.push_back(name);
-		}
-	}
-	PHYSFS_freeList(files);
-	std::sort(names.begin(), names.end());
-	for (size_t i = 0; names.size() - i > static_cast<size_t>(std::max(keep, 0)); ++i)
-	{
-		const std::string path = folder + names[i];
-		if (!PHYSFS_delete(path.c_str()))
-		{
-			debug(LOG_WARNING, "Could not delete old replay %s: %s", path.c_str(),
-			      PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-		}
-	}
+	const std::string path = folder.substr(0, folder.find_last_not_of('/') + 1);
+	VX_PHYSFS_cleanupOldFilesInFolder(path.c_str(), ".vxrp", std::max(keep, 0),
+	                                  [](const char *file)
+	                                  {
+		                                  if (!PHYSFS_delete(file))
+		                                  {
+			                                  debug(LOG_WARNING, "Could not delete old replay %s: %s", file,
+			                                        PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+			                                  return false;
+		                                  }
+		                                  return true;
+	                                  });
 }
 
 // Reads the whole file; the reader below checks every length against it.

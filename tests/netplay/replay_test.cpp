@@ -331,6 +331,29 @@ TEST_F(ReplayReader, AWriteThatFailsClosesAndRemovesTheReplay)
 	EXPECT_FALSE(std::filesystem::exists(root / path));
 }
 
+// A new recording keeps the newest replays by when they were written, whatever their names say.
+TEST_F(ReplayReader, ANewRecordingRemovesTheReplaysWrittenLongestAgo)
+{
+	const auto folder = root / "replay" / "skirmish";
+	std::filesystem::create_directories(folder);
+	const auto now = std::filesystem::file_time_type::clock::now();
+	const std::vector<std::pair<std::string, int>> aged = {{"a_newest.vxrp", 1}, {"b_oldest.vxrp", 300},
+	                                                       {"c_middle.vxrp", 200}, {"notes.txt", 900}};
+	for (const auto &[name, hoursAgo] : aged)
+	{
+		std::ofstream(folder / name) << "x";
+		std::filesystem::last_write_time(folder / name, now - std::chrono::hours(hoursAgo));
+	}
+	RecordingHandler handler;
+	ASSERT_FALSE(NETreplaySaveStart("skirmish", handler, 3, false).empty());
+	EXPECT_TRUE(NETreplaySaveStop(handler));
+	EXPECT_FALSE(std::filesystem::exists(folder / "b_oldest.vxrp"));
+	for (const char *kept : {"a_newest.vxrp", "c_middle.vxrp", "notes.txt"})
+	{
+		EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
+	}
+}
+
 TEST_F(ReplayReader, BrokenFilesAreRefusedWithAReason)
 {
 	const std::vector<uint8_t> textMessage = {0, NET_TEXTMSG, 0, 0};
