@@ -4,6 +4,7 @@
 #include "script/qjssandbox.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/notbuilt.h"
 #include "src/objects/baseobject.h"
 
 #include <algorithm>
@@ -476,6 +477,11 @@ JSValue js_debugGetCallerFuncObject(JSContext *ctx, JSValueConst, int, JSValueCo
 		{
 			return JS_EXCEPTION; // the search ran past the script's budget
 		}
+		// A caller that no value reachable from the global object holds (a closure kept only by another
+		// closure) cannot be found: the script engine gives native code a frame's name, file and line, never its
+		// function.
+		VX_NOT_BUILT_YET("debugGetCallerFuncObject for a caller held by no global value (the script engine "
+		                 "gives native code no frame's function object)");
 	}
 	return JS_ThrowInternalError(ctx, "Unable to get caller function object");
 }
