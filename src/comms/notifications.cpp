@@ -73,6 +73,10 @@ namespace
 // How many bytes writing the document with an indentation of four spaces adds to its compact text: a newline and
 // the indentation before every member and before each closing bracket, and a space after every key's colon. Known
 // before writing, so a document whose indented text would pass what may be read back is never built.
+// A few hundred notices take a few kilobytes; a megabyte is far more than the game's own entries can fill.
+constexpr uint64_t kPreferencesMaxWrittenBytes = 1024 * 1024;
+static_assert(kPreferencesMaxWrittenBytes <= kJsonMaxFileBytes, "what is written is read back");
+
 uint64_t indentationBytes(const nlohmann::json &value, uint64_t depth)
 {
 	if (!value.is_structured() || value.empty())
@@ -285,10 +289,10 @@ bool VX_Notification_Preferences::savePreferences()
 	try
 	{
 		text = mRoot.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
-		// What is written must be readable again: indented past the read bound (a file of deep chains grew a
-		// thousandfold), the file on disk is left as it is.
+		// Preferences written back never grow past what such a file can need: a file of deep chains read at 20 kB
+		// would be written at 20 MB, a thousandfold, at every exit. Past that the file on disk is left as it is.
 		const uint64_t indentedSize = text.size() + indentationBytes(mRoot, 0);
-		if (indentedSize > kJsonMaxFileBytes)
+		if (indentedSize > kPreferencesMaxWrittenBytes)
 		{
 			debug(LOG_ERROR, "%s is not written: %llu bytes is more than it may be read back as", filePath.c_str(),
 			      static_cast<unsigned long long>(indentedSize));

@@ -153,6 +153,8 @@ TEST_F(Notifications, WrittenBackPreferencesStayReadableAndAFilePastTheBoundsIsK
 	     false, false},
 	    {"escapes", R"({"notifications":{"\u00e9\/":{"seen":3,"skip":true}}})", false, false},
 	    {"indented past the bound", deepChains, true, false},
+	    // 20 chains: 20 kB read, 20 MB indented, readable but a thousandfold of what was read.
+	    {"indented a thousandfold", deepChains.substr(0, deepChains.find(",\"c20\"")) + "}}", true, false},
 	    {"too large", tooLarge, false, true},
 	    {"too deep", tooDeep, false, true},
 	};
