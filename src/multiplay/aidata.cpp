@@ -109,6 +109,11 @@ std::string getAIName(int player)
 	return list[ai].name;
 }
 
+bool aiNameIsNoComputerPlayer(const std::string &name)
+{
+	return name == "Commander" || name == _("Commander");
+}
+
 int findAIByName(const char *name)
 {
 	if (!name || !*name)

@@ -29,6 +29,8 @@ std::vector<AIDATA> &getAIData();
 std::string getAIName(int player);
 // Index of the first entry whose name matches ignoring case; -1 for an empty name, -99 when none matches.
 int findAIByName(const char *name);
+// True for the word a slot without a computer player is saved with ("Commander", or its translation).
+bool aiNameIsNoComputerPlayer(const std::string &name);
 // Stores the script file name of the default computer player without checking it.
 void setDefaultSkirmishAI(const std::string &js);
 // The configured default computer player's script name, as set (before any fallback).

@@ -317,7 +317,9 @@ void deserializePlayer_json(const json &p, uint32_t i, SaveGameNetSlot &s, bool 
 		{
 			s.ai = int8_t(ai);
 		}
-		ASSERT(i >= game.maxPlayers || ai != -99,
+		// The word a slot without a computer player is written with is no missing computer player: every save
+		// of a human's or a campaign's slots holds it, and an assertion at each load would only cry wolf.
+		ASSERT(i >= game.maxPlayers || ai != -99 || aiNameIsNoComputerPlayer(aiName),
 		       "AI \"%s\" not found -- script loading will fail (player %d / %d)", aiName.c_str(), int(i),
 		       int(game.maxPlayers));
 	}

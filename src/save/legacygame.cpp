@@ -308,7 +308,7 @@ bool deserializePlayer(LegacyBytes &in, uint32_t slot, SaveGameNetSlot &s, bool 
 	{
 		const int ai = findAIByName(aiName.c_str());
 		s.ai = int8_t(ai);
-		ASSERT(ai != -99, "AI \"%s\" not found -- script loading will fail (player %d / %d)", aiName.c_str(), int(slot),
+		ASSERT(ai != -99 || aiNameIsNoComputerPlayer(aiName), "AI \"%s\" not found -- script loading will fail (player %d / %d)", aiName.c_str(), int(slot),
 		       int(game.maxPlayers));
 	}
 	return true;

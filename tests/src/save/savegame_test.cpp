@@ -520,7 +520,7 @@ TEST(SaveGameData, SlotsReadBackAsWrittenAndTheSelectedPlayerIsTakenAtOnce)
 		bool reported; // "AI ... not found"
 	};
 	const Case cases[] = {
-	    {0, getAIName(-1), -99, true},
+	    {0, getAIName(-1), -99, false}, // the word of a slot without one: no missing computer player to report
 	    {1, "Nobody", -99, true},
 	    {1, "", -1, false},
 	    {2, "Nobody", AI_CLOSED, false},
