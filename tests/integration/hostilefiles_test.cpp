@@ -606,7 +606,7 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	     },
 	     withWarnings,
 	     0,
-	     {"config cannot be read: Permission denied", "the defaults are used, and it is kept as it is",
+	     {"Could not read existing configuration file", "the defaults are used, and it is kept as it is",
 	      "The settings are not saved"},
 	     [&](const fs::path &config)
 	     {
