@@ -119,13 +119,15 @@ TEST_F(MultiplayRules, EveryPlayerStartsAlliedOnlyWithItself)
 	alliances[1][2] = ALLIANCE_FORMED;
 	alliancebits[1] |= 1u << 2;
 	resetAlliances();
+	// The slots above the players (a spectator's view, the features) are allied with no one, themselves included.
 	for (uint32_t a = 0; a < MAX_PLAYER_SLOTS; ++a)
 	{
+		const bool player = a < uint32_t(MAX_PLAYERS);
 		for (uint32_t b = 0; b < MAX_PLAYER_SLOTS; ++b)
 		{
-			EXPECT_EQ(allianceStates[a][b], a == b ? ALLIANCE_FORMED : ALLIANCE_BROKEN);
+			EXPECT_EQ(allianceStates[a][b], a == b && player ? ALLIANCE_FORMED : ALLIANCE_BROKEN);
 		}
-		EXPECT_EQ(allyMask[a], PlayerMask(1u << a));
+		EXPECT_EQ(allyMask[a], player ? PlayerMask(1u << a) : PlayerMask(0));
 	}
 }
 
