@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -40,8 +41,11 @@ RunningProgram spawnVexmoor(const std::vector<std::string> &args, const std::str
 		{
 			const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
 			const char *bundle = info != nullptr && info->age >= CURLVERSION_SEVENTH ? info->cainfo : nullptr;
-			if (bundle == nullptr || unshare(CLONE_NEWNS) != 0 ||
-			    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+			// Inside a chroot the root is no mount point and cannot be made private (EINVAL); such a root is
+			// already set apart by whoever made it, so the bind stays in this namespace all the same.
+			const auto privateRoot = []
+			{ return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 || errno == EINVAL; };
+			if (bundle == nullptr || unshare(CLONE_NEWNS) != 0 || !privateRoot() ||
 			    mount(ca, bundle, nullptr, MS_BIND, nullptr) != 0)
 			{
 				perror("the test authority cannot stand in for the default certificate bundle");
