@@ -349,6 +349,19 @@ TEST_F(CampaignPlay, PlaysThroughAndEachMissionSaveGoesOnToTheSameEndAndTheTimed
 	EXPECT_EQ(mission.ETA, 120 * 1000);
 	ASSERT_TRUE(saveGame("savegames/campaign/Offworld.gam", GTYPE_SAVE_MIDMISSION));
 	const size_t afterOffworldSave = levels.size();
+	ASSERT_TRUE(playUntil(
+	    [this]
+	    {
+		    return std::count_if(apsDroidLists[0].begin(), apsDroidLists[0].end(),
+		                         [&](const DROID *d)
+		                         {
+			                         return !d->isTransporter() &&
+			                                std::find(strikeTeam.begin(), strikeTeam.end(), d->id) == strikeTeam.end();
+		                         }) >= 4;
+	    },
+	    4000, false))
+	    << "reinforcements land without the player launching the transporter";
+	EXPECT_FALSE(apsStructLists[1].empty()) << "they land while the supply post stands";
 
 	// Home again: the result screen between, then the timed mission on the grown home map.
 	ASSERT_TRUE(playUntil([] { return mission.type == LDS_EXPAND; }, 4000));
