@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -171,5 +172,71 @@ TEST_F(PathWorkers, OneOrFourWorkersPlayTheSameBattle)
 		}
 	}
 	EXPECT_LT(alive, 120u); // there was a battle
+}
+} // namespace
+
+namespace
+{
+// How long a unit takes to set out after a move order, to ground near or far, seen by its player or never seen.
+class OrderToMove : public Battle
+{
+protected:
+	struct Start
+	{
+		int ticks = -1;
+		double ms = 0;
+	};
+
+	Start setOut(int32_t tx, int32_t ty, bool seen)
+	{
+		mapGridCreate(96, 96);
+		mapFloodFillContinents();
+		gridShutDown();
+		gridInitialise();
+		for (int32_t i = 0; i < mapWidth * mapHeight; ++i)
+		{
+			psMapTiles[size_t(i)].tileExploredBits = seen ? 1 : 0;
+			std::fill(std::begin(psMapTiles[size_t(i)].watchers), std::end(psMapTiles[size_t(i)].watchers), seen);
+		}
+		DROID *d = unitAt(4, 4, 0, false);
+		const Vector3i from = d->pos;
+		const auto began = std::chrono::steady_clock::now();
+		orderDroidLoc(d, DORDER_MOVE, world_coord(tx) + 64, world_coord(ty) + 64, ModeImmediate);
+		Start s;
+		for (int t = 0; t < 100 && s.ticks < 0; ++t)
+		{
+			gridReset();
+			droidUpdate(d);
+			gameTime += deltaGameTime;
+			if (d->pos.x != from.x || d->pos.y != from.y)
+			{
+				s.ticks = t + 1;
+			}
+		}
+		s.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+		killDroid(d);
+		return s;
+	}
+};
+
+TEST_F(OrderToMove, AFarUnseenOrderSetsOutAsSoonAsANearSeenOne)
+{
+	fpathStartWorkers(2);
+	const Start nearSeen = setOut(8, 7, true);
+	ASSERT_GT(nearSeen.ticks, 0);
+	const struct
+	{
+		const char *name;
+		int32_t x, y;
+		bool seen;
+	} cases[] = {{"near unseen", 8, 7, false}, {"far seen", 90, 88, true}, {"far unseen", 90, 88, false}};
+	printf("near seen: first move after %d ticks, %.1f ms\n", nearSeen.ticks, nearSeen.ms);
+	for (const auto &c : cases)
+	{
+		const Start s = setOut(c.x, c.y, c.seen);
+		printf("%s: first move after %d ticks, %.1f ms\n", c.name, s.ticks, s.ms);
+		EXPECT_GT(s.ticks, 0) << c.name;
+		EXPECT_LE(s.ticks, nearSeen.ticks + 1) << c.name;
+	}
 }
 } // namespace
