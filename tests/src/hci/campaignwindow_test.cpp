@@ -617,6 +617,17 @@ void campaignDriver()
 		_exit(52);
 	}
 	selectFighters(51);
+	// Where each tank stands as the order is given, to time how soon the last of them sets out.
+	const auto standing = onMain(
+	    []
+	    {
+		    std::map<uint32_t, Vector3i> at;
+		    for (const BASE_OBJECT *o : fighters())
+			    at[o->id] = o->pos;
+		    return at;
+	    });
+	const auto clickedAt = std::chrono::steady_clock::now();
+	const uint32_t clickedGameTime = onMain([] { return gameTime; });
 	clickAt(intoCamp.first, intoCamp.second);
 	const auto allMoving = []
 	{
@@ -630,6 +641,22 @@ void campaignDriver()
 		shot("campaign-click-into-camp");
 		_exit(55);
 	}
+	const auto allSetOut = [standing]
+	{
+		const auto list = fighters();
+		return std::all_of(list.begin(), list.end(),
+		                   [&](const BASE_OBJECT *o)
+		                   {
+			                   const auto it = standing.find(o->id);
+			                   return it == standing.end() || it->second.x != o->pos.x || it->second.y != o->pos.y;
+		                   });
+	};
+	CHECK_OR_EXIT(waitFor(allSetOut, 10s), 59);
+	fprintf(stderr, "measured: order to move: the last tank set out %lld ms after the click (%u ms of game time)\n",
+	        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+	                                   std::chrono::steady_clock::now() - clickedAt)
+	                                   .count()),
+	        onMain([] { return gameTime; }) - clickedGameTime);
 	shot("campaign-sent-into-camp");
 	const auto campFallen = [] { return !raidersStand(); };
 	while (const auto target = nextSeenRaiderBuilding(campFallen, 53))

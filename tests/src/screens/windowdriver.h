@@ -603,6 +603,9 @@ inline void playSessionAtBothSizes(const std::string &sessionTest, const std::st
 		const int code = waitChild(run.pid, seconds);
 		std::string logs = fileText(run.log);
 		EXPECT_EQ(code, 0) << logs.substr(logs.size() > 6000 ? logs.size() - 6000 : 0);
+		// What a session measured is told in the test's own output.
+		for (size_t at = logs.find("measured: "); at != std::string::npos; at = logs.find("measured: ", at + 1))
+			printf("%s %s\n", run.size.c_str(), logs.substr(at, logs.find('\n', at) - at).c_str());
 		std::error_code error;
 		for (const auto &entry : std::filesystem::directory_iterator(run.dir + "/logs", error))
 			logs += fileText(entry.path().string());
