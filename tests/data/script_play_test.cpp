@@ -199,16 +199,18 @@ TEST(GameScripts, ComputerPlayerRaisesAntiAirUnderAnEnemysLastAircraft)
 }
 
 // The easy levels are an opponent for a player still learning the game: they leave the oil on the enemy's side
-// alone, put no defences out by their derricks, field their first tank late and then one at a time, rest their lab
-// between topics, attack in small waves, keep no army larger than their largest wave, leave the heavier bodies
-// unresearched for their first attacks and send their waves at a factory before a nearer generator. Normal is the
-// control: the same fixture leads it into each of these.
+// alone, field their first tank late and then one at a time, rest their lab between topics, attack in small waves,
+// keep no army larger than their largest wave, leave the heavier bodies unresearched for their first attacks and
+// send their waves at a factory before a nearer generator. Medium is paced the same way, sooner and larger, and takes
+// the enemy's oil; neither puts defences out by derricks in the enemy's base. Hard is the control: the same fixture
+// leads it into each of these.
 TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttacksInSmallWaves)
 {
 	struct Case
 	{
 		const char *level;
-		bool gentle;
+		bool gentle;        // keeps to its side and spares the economy
+		bool paced;         // spaces its tanks and research, keeps its army small, no defences in the enemy's base
 		int firstTankAfter; // ms of game time
 		int tankGap;        // ms between tank orders, at least
 		int firstWave;      // units in the first attack, at most
@@ -217,9 +219,10 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 		int minutes;        // of play, enough for the first attack and for more tanks than the army may hold
 	};
 	const Case cases[] = {
-	    {"SUPEREASY", true, 600000, 150000, 2, 60000, 3, 20},
-	    {"EASY", true, 480000, 90000, 3, 45000, 4, 16},
-	    {"MEDIUM", false, 0, 0, 100, 0, 0, 5}, // its stream of tanks makes the stand-in slow
+	    {"SUPEREASY", true, true, 720000, 180000, 2, 60000, 2, 20},
+	    {"EASY", true, true, 600000, 120000, 2, 60000, 3, 18},
+	    {"MEDIUM", false, true, 300000, 45000, 5, 15000, 9, 20},
+	    {"HARD", false, false, 0, 0, 100, 0, 0, 5}, // its stream of tanks makes the stand-in slow
 	};
 	// Player 0's base at 8,8 has free oil beside it; plenty of power opens every way to spend it.
 	const std::string watch = R"(
@@ -288,23 +291,29 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 		if (c.gentle)
 		{
 			EXPECT_EQ(calls(s, "enemyOil"), 0);
-			EXPECT_EQ(calls(s, "defencesAway"), 0);
-			EXPECT_GE(calls(s, "tankGap"), c.tankGap);
-			EXPECT_LE(calls(s, "wave"), c.firstWave);
-			EXPECT_GE(calls(s, "researchGap"), c.researchGap);
-			EXPECT_EQ(calls(s, "army"), c.army) << calls(s, "tanks") << " tanks ordered";
 			EXPECT_EQ(calls(s, "bodyTopics"), 0);
 			EXPECT_EQ(calls(s, "waveX"), 12) << "the first wave goes for the factory";
 		}
 		else
 		{
 			EXPECT_GE(calls(s, "enemyOil"), 1);
+			EXPECT_EQ(calls(s, "waveX"), 20) << "the first wave goes for the nearest building";
+		}
+		if (c.paced)
+		{
+			EXPECT_EQ(calls(s, "defencesAway"), 0);
+			EXPECT_GE(calls(s, "tankGap"), c.tankGap);
+			EXPECT_LE(calls(s, "wave"), c.firstWave);
+			EXPECT_GE(calls(s, "researchGap"), c.researchGap);
+			EXPECT_EQ(calls(s, "army"), c.army) << calls(s, "tanks") << " tanks ordered";
+		}
+		else
+		{
 			EXPECT_GE(calls(s, "defencesAway"), 1);
 			EXPECT_LT(calls(s, "tankGap"), 35000);
 			EXPECT_GT(calls(s, "wave"), 6);
 			EXPECT_LT(calls(s, "researchGap"), 20000);
 			EXPECT_GE(calls(s, "bodyTopics"), 1);
-			EXPECT_EQ(calls(s, "waveX"), 20) << "the first wave goes for the nearest building";
 		}
 	}
 }

@@ -75,23 +75,29 @@ function levelSettings() {
 	// The easy levels are an opponent for a player still learning the game: they keep to their own side of the
 	// map, put no towers by their derricks, field their first tank late and then one at a time (firstTank and
 	// tankGap, ms), pause between research topics (researchPause, ms), keep few defences (and none before
-	// defencesFrom, ms) and attack in small waves. Their army never grows past its largest wave (army): a learner
-	// meets one wave at a time, never a standing army that keeps growing while the waves are out. Their tanks are
-	// the tank every player starts with until betterTanks (ms), and keep the starting body until betterBodies (ms):
-	// a learner's first fights are then his tanks against tanks like his own, before he has found which research
-	// leads to a better propulsion, weapon or body.
+	// defencesFrom, ms), build no aircraft and attack in small waves. Their army never grows past its largest wave
+	// (army): a learner meets one wave at a time, never a standing army that keeps growing while the waves are out.
+	// Their tanks are the tank every player starts with until betterTanks (ms), and keep the starting body until
+	// betterBodies (ms): a learner's first fights are then his tanks against tanks like his own, before he has found
+	// which research leads to a better propulsion, weapon or body. With few trucks and one factory, a learner's
+	// first attack that gets into their base can finish them.
+	// Medium is a fair fight for a player who knows the basics: paced like the easy levels but sooner and larger,
+	// it takes any oil, but puts defences only by its derricks on its own side, and not before towersFrom (ms).
+	// The hard levels are not paced at all.
 	switch (level) {
 	case SUPEREASY:
-		return {wave: 2, grow: 1, trucks: 3, labs: 1, factories: 1, gentle: true, firstTank: 600000, tankGap: 150000,
-			researchPause: 60000, defences: 1, defencesFrom: 1500000, army: 3, betterTanks: 2400000,
-			betterBodies: 2400000};
+		return {wave: 2, grow: 0, trucks: 2, labs: 1, factories: 1, gentle: true, firstTank: 720000, tankGap: 180000,
+			researchPause: 60000, defences: 1, defencesFrom: 3000000, army: 2, betterTanks: 3000000,
+			betterBodies: 3000000};
 	case EASY:
-		return {wave: 3, grow: 1, trucks: 3, labs: 1, factories: 1, gentle: true, firstTank: 480000, tankGap: 90000,
-			researchPause: 45000, defences: 2, defencesFrom: 1200000, army: 4, betterTanks: 1800000,
-			betterBodies: 1500000};
+		return {wave: 2, grow: 1, trucks: 2, labs: 1, factories: 1, gentle: true, firstTank: 600000, tankGap: 120000,
+			researchPause: 60000, defences: 2, defencesFrom: 2400000, army: 3, betterTanks: 2400000,
+			betterBodies: 2400000};
 	case HARD: return {wave: 7, grow: 2, trucks: 6, labs: 3, factories: 2};
 	case INSANE: return {wave: 6, grow: 2, trucks: 7, labs: 4, factories: 3};
-	default: return {wave: 9, grow: 2, trucks: 5, labs: 3, factories: 2};
+	default:
+		return {wave: 5, grow: 1, trucks: 4, labs: 2, factories: 1, firstTank: 300000, tankGap: 45000,
+			researchPause: 15000, army: 9, betterTanks: 780000, betterBodies: 900000, towersFrom: 1080000};
 	}
 }
 
@@ -400,10 +406,11 @@ function enemyBases(v) {
 // On the easy levels, oil on the enemy's side of the map is the enemy's, and so is the middle of a fair map: they
 // take only what lies nearer their own base than any enemy's, and a learner keeps the rest to find.
 function onOurSide(v, oil) {
-	var want = settings();
-	if (!want.gentle) {
-		return oil;
-	}
+	return settings().gentle ? onOwnSide(v, oil) : oil;
+}
+
+// The things of a list that lie nearer our base than any enemy's.
+function onOwnSide(v, oil) {
 	var bases = enemyBases(v);
 	return oil.filter(function (o) {
 		var ours = dist(baseX, baseY, o.x, o.y);
@@ -513,8 +520,9 @@ function construct(v) {
 		if (buildSensors(truck, power)) {
 			return;
 		}
-		if (!want.gentle && power > 700 && countStruct(TOWER_ID, me) < derricks.length && derricks.length > 0) {
-			var d = derricks[(gameTime / 1000 | 0) % derricks.length];
+		var guarded = guardedDerricks(v, derricks);
+		if (power > 700 && countStruct(TOWER_ID, me) < guarded.length && guarded.length > 0) {
+			var d = guarded[(gameTime / 1000 | 0) % guarded.length];
 			if (buildNear(truck, TOWER_ID, d.x, d.y)) {
 				return;
 			}
@@ -523,9 +531,20 @@ function construct(v) {
 	});
 }
 
-// A VTOL factory once research allows it, and a rearming pad for every two VTOLs.
+// The derricks a level puts defences by: none on the easy levels, on Medium those on its own side once it is time.
+function guardedDerricks(v, derricks) {
+	var want = settings();
+	if (want.gentle || gameTime < (want.towersFrom || 0)) {
+		return [];
+	}
+	return want.towersFrom ? onOwnSide(v, derricks) : derricks;
+}
+
+// A VTOL factory once research allows it, and a rearming pad for every two VTOLs; the paced levels field no aircraft
+// while their tanks are the starting tank.
 function buildAirBase(v, truck, power) {
-	if (power < 400) {
+	var want = settings();
+	if (power < 400 || (want.betterTanks && gameTime < want.betterTanks)) {
 		return false;
 	}
 	if (countStruct(VTOL_FACTORY_ID, me) === 0 && buildNear(truck, VTOL_FACTORY_ID, baseX, baseY)) {
@@ -539,7 +558,7 @@ function buildAirBase(v, truck, power) {
 // levels field no artillery while their tanks are the starting tank, and want no sensors before then.
 function buildSensors(truck, power) {
 	var want = settings();
-	if (power < 500 || (want.gentle && gameTime < want.betterTanks)) {
+	if (power < 500 || (want.betterTanks && gameTime < want.betterTanks)) {
 		return false;
 	}
 	if (countStruct(SENSOR_TOWER_ID, me) < 2 && buildNear(truck, SENSOR_TOWER_ID, baseX, baseY)) {
@@ -572,7 +591,7 @@ function spendSurplus(v, truck, power, derricks) {
 	if (enemyHasAir(v) && countStruct(AA_ID, me) < 4 && buildNear(truck, AA_ID, baseX, baseY)) {
 		return true;
 	}
-	var spots = [{x: baseX, y: baseY}].concat(derricks);
+	var spots = [{x: baseX, y: baseY}].concat(guardedDerricks(v, derricks));
 	var at = spots[(gameTime / 1000 | 0) % spots.length];
 	for (var i = 0; i < DEFENCES.length; ++i) {
 		if (buildNear(truck, DEFENCES[i], at.x, at.y)) {
@@ -638,9 +657,9 @@ function enemyHasAir(v) {
 
 // ---- research and production --------------------------------------------------------------------
 
-// On the easy levels a lab rests for a while after each topic.
+// On the paced levels a lab rests for a while after each topic.
 function restingLab(lab, want) {
-	if (!want.gentle) {
+	if (!want.researchPause) {
 		return false;
 	}
 	if (!labIdleSince.hasOwnProperty(lab.id)) {
@@ -665,7 +684,7 @@ function leadsToBody(name) {
 
 function research(v) {
 	var want = settings();
-	var bodiesYet = !want.gentle || gameTime >= want.betterBodies;
+	var bodiesYet = !want.betterBodies || gameTime >= want.betterBodies;
 	var goals = bodiesYet ? RESEARCH_GOALS : RESEARCH_GOALS.filter(function (name) { return !leadsToBody(name); });
 	built(v.own(RESEARCH_LAB)).forEach(function (lab) {
 		if (!structureIdle(lab) || restingLab(lab, want)) {
@@ -694,14 +713,14 @@ function produce(v) {
 			}
 			return;
 		}
-		// The easy levels wait for their first tank, then space them out and stop at the size of their army.
-		if (want.gentle && (gameTime < want.firstTank || (lastTankAt >= 0 && gameTime - lastTankAt < want.tankGap) ||
+		// The paced levels wait for their first tank, then space them out and stop at the size of their army.
+		if (want.army && (gameTime < want.firstTank || (lastTankAt >= 0 && gameTime - lastTankAt < want.tankGap) ||
 			v.army().length >= want.army)) {
 			return;
 		}
 		// Each factory has its own design name, so a new order never withdraws another factory's work.
 		var weapons = tankWeapons(tanksOrdered);
-		if (want.gentle && gameTime < want.betterTanks) {
+		if (want.betterTanks && gameTime < want.betterTanks) {
 			if (buildDroid(factory, "Tank-" + factory.id, START_TANK[0], START_TANK[1], "", "", START_TANK[2])) {
 				++tanksOrdered;
 				lastTankAt = gameTime;
