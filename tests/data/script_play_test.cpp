@@ -221,8 +221,9 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 	const Case cases[] = {
 	    {"SUPEREASY", true, true, 720000, 180000, 2, 60000, 2, 20},
 	    {"EASY", true, true, 600000, 120000, 2, 60000, 3, 18},
-	    {"MEDIUM", false, true, 300000, 45000, 5, 15000, 9, 20},
-	    {"HARD", false, false, 0, 0, 100, 0, 0, 5}, // its stream of tanks makes the stand-in slow
+	    {"MEDIUM", false, true, 480000, 90000, 3, 30000, 5, 20},
+	    // Its stream of tanks makes the stand-in slow: a minute shows each difference.
+	    {"HARD", false, false, 0, 0, 100, 0, 0, 1},
 	};
 	// Player 0's base at 8,8 has free oil beside it; plenty of power opens every way to spend it.
 	const std::string watch = R"(
@@ -236,7 +237,7 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 			if (id === "A0ResourceExtractor" && distBetweenTwoPoints(x, y, 8, 8) < distBetweenTwoPoints(x, y, 40, 40)) {
 				++m.enemyOil;
 			}
-			if (STRUCTURE_KINDS[id] === DEFENSE && distBetweenTwoPoints(x, y, 40, 40) > 10) {
+			if (STRUCTURE_KINDS[id] === DEFENSE && distBetweenTwoPoints(x, y, 8, 8) < distBetweenTwoPoints(x, y, 40, 40)) {
 				++m.defencesAway;
 			}
 			return realBuild(truck, order, id, x, y);

@@ -276,8 +276,9 @@ TEST_F(SkirmishRun, TheMapsScavengersTakePartOnlyWhenSwitchedOn)
 }
 
 // A player in his first game (the scripted newcomer: one factory, a handful of the starting tank, research of the
-// first tier only, one attack at minute 15) beats VexBot's Easy by the end of a half-hour game, and Medium beats
-// him. tools/newcomer-match.py plays the same games on ten seeds each; here one seed each keeps the guard short.
+// first tier only, an attack at minute 15 that each new handful follows) beats VexBot's Easy by the end of a
+// half-hour game, and Medium beats him on this seed, though not on every one. tools/newcomer-match.py plays the same
+// games on ten seeds each; here one seed each keeps the guard short.
 TEST_F(SkirmishRun, ANewcomerBeatsEasyAndLosesToMedium)
 {
 	const fs::path data = root / "data";

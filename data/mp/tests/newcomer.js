@@ -1,8 +1,8 @@
 // A player in the first game of his life, for the test launches that measure the easiest computer player. He takes
 // the oil beside his base, keeps his one factory making the tank he starts with until he has a handful, researches
 // only what is open from the start, turns his tanks on whoever attacks his base, and at minute 15 sends every tank
-// he has on one attack, which goes from building to building until it has nothing left to fight. Tanks made after
-// that stay at home.
+// he has on one attack, which goes from building to building until it has nothing left to fight. Each time a
+// handful of new tanks stands at home again, he sends them after it, as anyone does who sees his attack stall.
 // Each minute, and on every loss, it writes what both sides hold and have lost, for the table of the measurement.
 
 const TANK = ["BodyScout", "WheelsBasic", "GunRivet"];
@@ -95,15 +95,16 @@ function nearestEnemyStructure(x, y) {
 }
 
 function attack() {
-	if (!attacked && gameTime >= ATTACK_AT) {
+	var home = tanks().filter(function (t) { return !attacking[t.id]; });
+	if (gameTime >= ATTACK_AT && (!attacked || home.length >= HANDFUL)) {
 		attacked = true;
 		var foe = enemies()[0];
 		var at = startPositions[foe];
-		tanks().forEach(function (t) {
+		home.forEach(function (t) {
 			attacking[t.id] = true;
 			orderDroidLoc(t, DORDER_SCOUT, at.x, at.y);
 		});
-		debug("newcomer attacks with " + tanks().length + " tanks at " + gameTime);
+		debug("newcomer attacks with " + home.length + " tanks at " + gameTime);
 	}
 	tanks().forEach(function (t) {
 		if (attacking[t.id] && (t.order === 0 || t.order === DORDER_STOP)) {

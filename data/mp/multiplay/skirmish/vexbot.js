@@ -96,8 +96,9 @@ function levelSettings() {
 	case HARD: return {wave: 7, grow: 2, trucks: 6, labs: 3, factories: 2};
 	case INSANE: return {wave: 6, grow: 2, trucks: 7, labs: 4, factories: 3};
 	default:
-		return {wave: 5, grow: 1, trucks: 4, labs: 2, factories: 1, firstTank: 300000, tankGap: 45000,
-			researchPause: 15000, army: 9, betterTanks: 780000, betterBodies: 900000, towersFrom: 1080000};
+		return {wave: 3, grow: 1, trucks: 4, labs: 2, factories: 1, firstTank: 480000, tankGap: 90000,
+			researchPause: 30000, army: 5, betterTanks: 1500000, betterBodies: 1800000, towersFrom: 1080000,
+			defences: 4, defencesFrom: 1080000};
 	}
 }
 
@@ -573,7 +574,7 @@ function spendSurplus(v, truck, power, derricks) {
 		return false;
 	}
 	var want = settings();
-	if (want.gentle) {
+	if (want.defences) {
 		return spendGently(v, truck, want);
 	}
 	if (v.own(RESEARCH_LAB).length < want.labs + 2 && buildNear(truck, LAB_ID, baseX, baseY)) {
@@ -601,8 +602,8 @@ function spendSurplus(v, truck, power, derricks) {
 	return false;
 }
 
-// The easy levels buy no more production with surplus power, only a repair facility and a few defences at
-// home, never by their derricks.
+// The paced levels buy no more production with surplus power, only a repair facility and a few defences at
+// home (by their derricks only what construct puts there).
 function spendGently(v, truck, want) {
 	if (countStruct(REPAIR_ID, me) === 0 && buildNear(truck, REPAIR_ID, baseX, baseY)) {
 		return true;
