@@ -319,6 +319,33 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsKeepsToItsSideStartsLateAndAttack
 	}
 }
 
+// On the easy levels, a base whose trucks have fallen to an enemy's tanks among its buildings sends out no new
+// trucks to repair and die: the factory makes what fights instead, and trucks again once the base is clear. Hard is
+// the control.
+TEST(GameScripts, ComputerPlayerOnTheEasyLevelsSendsNoTrucksIntoAnEnemyInItsBase)
+{
+	for (const char *level : {"EASY", "HARD"})
+	{
+		SCOPED_TRACE(level);
+		const bool easy = level == std::string("EASY");
+		ScriptRun run;
+		run.eval(std::string("me = 1; difficulty = ") + level + ";" + twoBases +
+		             "enumDroid(1, DROID_CONSTRUCT).forEach(function (t) { mockKill(t.id); });"
+		             "var raider = mockAddUnit(0, DROID_WEAPON, 37, 38);",
+		         "setup");
+		run.load("mp/multiplay/skirmish/vexbot.js");
+		run.eval("eventStartLevel(); for (var i = 0; i < 40; ++i) { mockStep(500); }", "raided");
+		json s = run.summary();
+		EXPECT_EQ(s["errors"], json::array()) << s.dump();
+		EXPECT_EQ(calls(s, "built truck") > 0, !easy) << s.dump();
+		if (!easy)
+			continue;
+		run.eval("world.calls = {}; mockKill(raider.id); for (var i = 0; i < 40; ++i) { mockStep(500); }", "clear");
+		s = run.summary();
+		EXPECT_GE(calls(s, "built truck"), 1) << s.dump();
+	}
+}
+
 struct RulesCase
 {
 	const char *name;

@@ -708,7 +708,7 @@ function produce(v) {
 		if (!structureIdle(factory)) {
 			return;
 		}
-		if (truckCount < want.trucks) {
+		if (truckCount < want.trucks && !(want.gentle && enemyInBase(v))) {
 			if (buildDroid(factory, "Truck-" + factory.id, TRUCK_BODY, TRUCK_PROP, "", "", TRUCK_TOOL)) {
 				++truckCount;
 			}
@@ -737,6 +737,17 @@ function produce(v) {
 			buildDroid(factory, "Vtol-" + factory.id, BODIES, VTOL_PROP, "", "", VTOL_WEAPONS);
 		}
 	});
+}
+
+// Whether an enemy unit stands in our base. The easy levels then build no trucks: a truck sent among a learner's
+// tanks to repair dies at once, and only keeps the base alive past the point where his attack has won it.
+function enemyInBase(v) {
+	for (var p = 0; p < maxPlayers; ++p) {
+		if (isEnemy(p) && v.droids(p).some(function (d) { return dist(baseX, baseY, d.x, d.y) < 14; })) {
+			return true;
+		}
+	}
+	return false;
 }
 
 // One tank in four fires artillery, one in six burns, one in eight takes units over, when researched.
