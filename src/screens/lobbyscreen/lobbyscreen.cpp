@@ -302,7 +302,8 @@ void VxMultiplayerOptionsTitleUI::addGameOptions()
 
 bool VxMultiplayerOptionsTitleUI::startHostingVisible() const
 {
-	// Offline the local machine counts as the host from the start: "not yet hosting" is the lobby not being active.
+	// The local machine counts as the host from the start, online and offline, until it joins another host: "not
+	// yet hosting" is the lobby not being active.
 	return ingame.side == InGameSide::HOST_OR_SINGLEPLAYER && !challengeActive() && !isLobbyActive();
 }
 
