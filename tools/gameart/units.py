@@ -448,14 +448,18 @@ def single_turret(kind):
             b.box(0, -19, 8, 4, 2, 8, "redlight")
         b.box(0, 10, 10, 8, 16, 24, "lens")
     elif kind == "builder":
-        # A crane arm striped in warning colours, ending in a claw.
-        b.box(0, -8, 30, 30, 0, 14, "yellow", top="hazard")
-        with b.frame(0, 12, -4, pitch=-30):
-            b.box(0, 22, 10, 50, 0, 10, "hazard")
-        b.box(0, 40, 14, 10, 20, 40, "gunmetal")
-        for x in (-6, 6):
-            b.box(x, 46, 3, 8, 16, 30, "steel")
-        b.connector(0, 20, 48)
+        # A truck's crane, told from a gun at a glance in the factory's list: a broad yellow deck with a striped
+        # counterweight and a glazed cab, a striped boom raised high over the nose, and a yellow bucket hanging
+        # from its tip on a cable. (A low arm on a small yellow box read as one more gun turret.)
+        b.box(0, -4, 40, 36, 0, 14, "yellow", top="hazard")
+        b.box(0, -26, 38, 10, 4, 24, "hazard")
+        b.box(-11, 2, 14, 16, 14, 30, "yellow", top="window")
+        with b.frame(8, 14, -10, pitch=-48):
+            b.box(0, 28, 9, 60, 0, 9, "hazard")
+            b.box(0, 56, 12, 8, -2, 11, "yellow")
+        b.box(8, 30, 2, 2, 38, 58, "steel")
+        b.frustum(8, 30, 14, 12, 24, 20, 26, 40, "yellow", top="black", bottom=True)
+        b.connector(8, 30, 30)
     elif kind == "repair":
         # A white repair pack with a red cross and a working arm.
         b.box(0, -6, 32, 30, 0, 24, "white", top="white")
