@@ -388,6 +388,8 @@ void startNetworkSession(bool isHost, uint32_t hostPlayer, uint32_t localPlayer)
 	{
 		NETcreateQueue(NETnetQueue(slot));
 	}
+	// What an offline lobby or game broadcast (its options, its seats) reached nobody then and is news to nobody now.
+	NETcreateQueue(NETbroadcastQueue());
 }
 
 // Whether the running receive loop (the calls of NETrecvNet up to the one that finds nothing more) has read the

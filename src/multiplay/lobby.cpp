@@ -80,6 +80,21 @@ bool automaticLaunch()
 {
 	return getHostLaunch() == HostLaunch::Skirmish || getHostLaunch() == HostLaunch::Autohost;
 }
+
+// A slot nobody holds, with no position, team or difficulty, as the next lobby finds it before it seats anyone. Its
+// file transfers are kept: they end with their own transfer, not with the lobby. The computer player index 0 left in
+// the spectator slots, which no lobby seats, never starts a game: only occupied player slots make the sides it needs.
+void emptySlotRecord(PLAYER &player)
+{
+	const auto files = player.vxFiles;
+	player = PLAYER();
+	player.vxFiles = files;
+	player.position = -1;
+	player.heartbeat = false;
+	player.team = -1;
+	player.ai = 0;
+	player.difficulty = AIDifficulty::DISABLED;
+}
 } // namespace
 
 bool isLobbyActive()
@@ -392,6 +407,7 @@ void startMultiplayerGame()
 {
 	if (!NetPlay.isHost)
 	{
+		// The assertion's message is its information line.
 		ASSERT(false, "Host only routine detected for client!");
 		return;
 	}
@@ -417,12 +433,10 @@ void startMultiplayerGame()
 	}
 	resetDataHash();
 	createLimitSet();
-	if (NetPlay.bComms)
-	{
-		debug(LOG_NET, "sending our options to all clients");
-		sendOptions();
-		NEThaltJoining(true);
-	}
+	// Offline too: nobody receives them, and the next network session starts without them.
+	debug(LOG_NET, "sending our options to all clients");
+	sendOptions();
+	NEThaltJoining(true);
 	ingame.startTime.reset();
 	ingame.endTime.reset();
 	ingame.dataIntegrityCheckDone = false;
@@ -597,11 +611,7 @@ void stopJoining(std::shared_ptr<VxTitleUI> next, LOBBY_ERROR_TYPES reason)
 	view::switchTitleUI(next);
 	selectedPlayer = realSelectedPlayer = 0;
 	for (PLAYER &player : NetPlay.players)
-	{
-		const auto files = player.vxFiles;
-		player = PLAYER();
-		player.vxFiles = files;
-	}
+		emptySlotRecord(player);
 	NetPlay.players.resize(MAX_CONNECTED_PLAYERS);
 	for (auto &strings : NetPlay.scriptSetPlayerDataStrings)
 		strings.clear();

@@ -152,6 +152,23 @@ TEST_F(NetCore, PlayersJoinAndTheHostRelaysGameQueues)
 	EXPECT_EQ(NETgetInvalidClaims(1), 0u);
 }
 
+// A network session starts with nothing to broadcast: what an offline lobby queued for everybody (its seats, its
+// options) reached nobody then and is nothing for this session's players.
+TEST(NetSession, StartsWithoutWhatWasBroadcastBeforeIt)
+{
+	ASSERT_TRUE(startLoopbackNetwork());
+	NetPlay.bComms = false;
+	NETBroadcastSinglePlayerInfo(1);
+	NetQueue *broadcast = NETsendQueue(NETbroadcastQueue());
+	ASSERT_NE(broadcast, nullptr);
+	ASSERT_TRUE(broadcast->haveMessageForNet());
+	ASSERT_NE(hostOnFreeLoopbackPort(), 0);
+	broadcast = NETsendQueue(NETbroadcastQueue());
+	ASSERT_NE(broadcast, nullptr);
+	EXPECT_FALSE(broadcast->haveMessageForNet());
+	stopLoopbackNetwork();
+}
+
 TEST_F(NetCore, RefusedJoinsGetTheirResultCodes)
 {
 	{

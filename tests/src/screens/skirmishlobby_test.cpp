@@ -20,10 +20,12 @@
 #include "src/multiplay/multistats.h"
 #include "lib/framework/crypto.h"
 #include "src/structure/structurestats.h"
+#include "src/multiplay/lobby.h"
 #include "src/multiplay/roommessages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -353,6 +355,66 @@ TEST_F(SkirmishLobby, LeavingAfterStartHostingOpensAFreshLobby)
 	WIDGET *startHosting = widgGetFromID(psWScreen, MULTIOP_STARTHOSTING);
 	ASSERT_NE(startHosting, nullptr);
 	EXPECT_TRUE(startHosting->visible());
+}
+
+// Leaving a lobby that never hosted empties every slot record: nobody in it, no position, team or difficulty. The
+// spectator slots, which the next lobby does not seat, keep the first computer player's index, yet no such slot
+// makes a lone player ready to start: only the occupied player slots make sides.
+TEST_F(SkirmishLobby, LeavingALobbyThatNeverHostedEmptiesEverySlotRecord)
+{
+	std::filesystem::create_directories(writeDir / "texpages/bdrops");
+	std::ofstream(writeDir / "texpages/bdrops/backdrop00.png") << "picture";
+	widgGetFromID(psWScreen, MULTIOP_BACK)->setGeometry(8, 8, 16, 16);
+	clickWidget(MULTIOP_BACK);
+	ASSERT_EQ(currentMode(), SINGLEPLAYER);
+	ASSERT_EQ(NetPlay.players.size(), size_t(MAX_CONNECTED_PLAYERS));
+	for (uint32_t slot : {0u, 1u, 10u, 11u, 22u})
+	{
+		const PLAYER &p = NetPlay.players[slot];
+		EXPECT_STREQ(p.name, "") << slot;
+		EXPECT_FALSE(p.allocated) << slot;
+		EXPECT_FALSE(p.heartbeat) << slot;
+		EXPECT_EQ(p.position, -1) << slot;
+		EXPECT_EQ(p.team, -1) << slot;
+		EXPECT_EQ(p.ai, 0) << slot;
+		EXPECT_EQ(p.difficulty, AIDifficulty::DISABLED) << slot;
+	}
+	settle();
+	clickWidget(FRONTEND_SKIRMISH);
+	ASSERT_NE(std::dynamic_pointer_cast<VxMultiplayerOptionsTitleUI>(currentTitleUI), nullptr);
+	for (uint32_t slot = 0; slot < game.maxPlayers; ++slot)
+		if (slot != selectedPlayer)
+			NetPlay.players[slot].ai = AI_CLOSED;
+	NetPlay.players[selectedPlayer].ready = true;
+	ingame.pingTimes[selectedPlayer] = 0;
+	EXPECT_FALSE(lobbyReadyToStart());
+	NetPlay.players[selectedPlayer].ready = false;
+}
+
+// Starting is the host's alone: a client that tries says so on the information part, asserts and stays in the
+// lobby. The host sends its options and stops taking joins offline too.
+TEST_F(SkirmishLobby, OnlyTheHostStartsAndItSendsItsOptionsOfflineToo)
+{
+	std::filesystem::create_directories(writeDir / "texpages/bdrops");
+	std::ofstream(writeDir / "texpages/bdrops/backdrop00.png") << "picture"; // the loading screen's
+	NetPlay.isHost = false;
+	{
+		LogCapture log;
+		startMultiplayerGame();
+		EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const CapturedLine &line) {
+			return line.part == LOG_INFO && line.text.find("Host only routine detected for client!") != std::string::npos;
+		}));
+	}
+	EXPECT_NE(currentMode(), STARTGAME);
+	NetPlay.isHost = true;
+	ASSERT_TRUE(lobby->startHost());
+	LogCapture log;
+	debugPartEnabled[LOG_NET] = true;
+	startMultiplayerGame();
+	debugPartEnabled[LOG_NET] = false;
+	EXPECT_TRUE(log.contains("sending our options to all clients"));
+	EXPECT_TRUE(log.contains("Queued NET_OPTIONS"));
+	EXPECT_EQ(currentMode(), STARTGAME);
 }
 
 // On the host, holding the left button down refreshes the player box every half second of real time (game time
