@@ -544,9 +544,11 @@ bool isUnreadVersion(uint32_t version)
 	return version > 34 && version < CURRENT_GAME_VERSION;
 }
 
-// Every check of a save folder that needs no game state: its files, its map and its game data. A broken save is
-// seen whole before the level it would replace is released and before any of its values is applied, because the
-// readers of the game data set player and game settings as they go.
+// Every check of a save folder that needs no game state: its files, its map and its game data. A save its load
+// would refuse anyway is refused before the level it would replace is released and before any of its values is
+// applied, because the main file and the readers of the game data set player and game settings as they go and
+// those would outlast the failed load; the final pass over the main file does not run for it either, as that would
+// give the running game the refused save's statistics. A save its load goes on with is not refused here.
 bool saveFolderLooksLoadable(const std::string &name, const GamePaths &paths, const std::optional<nlohmann::json> &doc,
                              uint32_t version)
 {

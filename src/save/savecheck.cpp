@@ -30,11 +30,7 @@ enum class Shape
 	Any
 };
 
-bool scriptStateIsWhole(const nlohmann::json &state);
 bool mainFileIsWhole(const nlohmann::json &main);
-bool namedRecordsAreWhole(const nlohmann::json &records);
-bool unitsAreWhole(const nlohmann::json &units);
-bool limitsAreWhole(const nlohmann::json &limits);
 
 struct SaveFile
 {
@@ -47,138 +43,37 @@ struct SaveFile
 };
 
 constexpr uint32_t NEVER = 0;
-// Files every save of the current format holds: one without them lost what they keep (research, limits, messages,
-// the players' factions and statistics), and a load would go on without it.
+// A save of the current format without "main.json" would load with the factions, statistics and campaign values of
+// the game that ran before it.
 constexpr uint32_t CURRENT = CURRENT_SAVE_VERSION;
 constexpr size_t MAX_SAVED_UNITS = 32767;
 // No save file of a game the program can run comes near this: a larger one is refused before it is read.
 constexpr uint64_t MAX_SAVE_FILE_BYTES = 256 * 1024 * 1024;
 
+// Only what the load cannot go on without is required, or has its content looked at here. The load fails by itself
+// without the templates or the object files, but only after it has let the running game go and applied what it
+// read before them; here that failure is seen first. Every other file is one the load goes on without, as it does
+// when one of them is missing or does not parse: it is only bounded here.
 const SaveFile SAVE_FILES[] = {
     {"main.json", Shape::Object, CURRENT, "Failed with: %s", mainFileIsWhole},
     {"templates.json", Shape::Object, 1, "Failed with: %s"},
-    {"limits.json", Shape::Object, CURRENT, "failed to load %s", limitsAreWhole},
-    {"resstate.json", Shape::Object, CURRENT, "Failed with: %s"},
-    {"droid.json", Shape::Object, 1, "failed to load %s", unitsAreWhole, MAX_SAVED_UNITS},
-    {"mdroid.json", Shape::Object, NEVER, "Failed with: %s", unitsAreWhole, MAX_SAVED_UNITS},
-    {"limbo.json", Shape::Object, NEVER, "Failed with: %s", unitsAreWhole, MAX_SAVED_UNITS},
-    {"feature.json", Shape::Object, 1, "Failed with: %s", namedRecordsAreWhole},
-    {"struct.json", Shape::Object, 1, "Failed with: %s", namedRecordsAreWhole},
-    {"complist.json", Shape::Object, CURRENT, "failed to load %s"},
-    {"strtype.json", Shape::Object, CURRENT, "failed to load %s"},
-    {"messtate.json", Shape::Object, CURRENT, "Failed with: %s"},
-    {"score.json", Shape::Object, NEVER, "Failed with: %s"},
-    {"firesupport.json", Shape::Object, NEVER, "Failed with: %s"},
-    {"labels.json", Shape::Object, NEVER, "Failed with: %s"},
+    {"limits.json", Shape::Any, NEVER, "failed to load %s"},
+    {"resstate.json", Shape::Any, NEVER, "Failed with: %s"},
+    {"droid.json", Shape::Object, 1, "failed to load %s", nullptr, MAX_SAVED_UNITS},
+    {"mdroid.json", Shape::Any, NEVER, "Failed with: %s", nullptr, MAX_SAVED_UNITS},
+    {"limbo.json", Shape::Any, NEVER, "Failed with: %s", nullptr, MAX_SAVED_UNITS},
+    {"feature.json", Shape::Object, 1, "Failed with: %s"},
+    {"struct.json", Shape::Object, 1, "Failed with: %s"},
+    {"complist.json", Shape::Any, NEVER, "failed to load %s"},
+    {"strtype.json", Shape::Any, NEVER, "failed to load %s"},
+    {"messtate.json", Shape::Any, NEVER, "Failed with: %s"},
+    {"score.json", Shape::Any, NEVER, "Failed with: %s"},
+    {"firesupport.json", Shape::Any, NEVER, "Failed with: %s"},
+    {"labels.json", Shape::Any, NEVER, "Failed with: %s"},
     {"gameinfo.json", Shape::Any, NEVER, "Failed with: %s"},
     {"guidetopics.json", Shape::Any, NEVER, "failed to load %s"},
-    {"scriptstate.json", Shape::Any, NEVER, "Failed with: %s", scriptStateIsWhole},
+    {"scriptstate.json", Shape::Any, NEVER, "Failed with: %s"},
 };
-
-bool isNumberOrAbsent(const nlohmann::json &entry, const char *key)
-{
-	const auto it = entry.find(key);
-	return it == entry.end() || it->is_number();
-}
-
-bool isStringOrAbsent(const nlohmann::json &entry, const char *key)
-{
-	const auto it = entry.find(key);
-	return it == entry.end() || it->is_string();
-}
-
-// The script state restores the rules' timers, groups and globals; a state whose entries are not what its loader
-// reads would load a game whose rules never go on (no victory check, no time limit).
-bool scriptStateIsWhole(const nlohmann::json &state)
-{
-	if (!state.is_object())
-	{
-		return false;
-	}
-	for (const auto &[key, entry] : state.items())
-	{
-		if (!entry.is_object() || !isNumberOrAbsent(entry, "me") || !isStringOrAbsent(entry, "scriptName"))
-		{
-			return false;
-		}
-		if (key.rfind("triggers_", 0) != 0)
-		{
-			continue;
-		}
-		const auto id = entry.find("timerID");
-		if (id != entry.end() && !id->is_number_unsigned())
-		{
-			return false;
-		}
-		for (const char *number : {"object", "objectType", "frame", "ms", "calls", "type"})
-		{
-			if (!isNumberOrAbsent(entry, number))
-			{
-				return false;
-			}
-		}
-		if (!isStringOrAbsent(entry, "timerName") ||
-		    (!entry.contains("functionRestoreInfo") && !entry.contains("function")))
-		{
-			return false;
-		}
-	}
-	return true;
-}
-
-bool isNumberListOrAbsent(const nlohmann::json &entry, const char *key, size_t count)
-{
-	const auto it = entry.find(key);
-	return it == entry.end() ||
-	       (it->is_array() && it->size() == count &&
-	        std::all_of(it->begin(), it->end(), [](const nlohmann::json &v) { return v.is_number(); }));
-}
-
-bool isObjectOrAbsent(const nlohmann::json &entry, const char *key)
-{
-	const auto it = entry.find(key);
-	return it == entry.end() || it->is_object();
-}
-
-// A record of something that stands on the map, as the loaders read it: a record of another type, or with fields
-// of other types, would be left out (or read as zero), and the game would play on without it.
-bool recordIsPlaced(const nlohmann::json &record)
-{
-	if (!record.is_object() || !record.contains("position") || !isNumberListOrAbsent(record, "position", 3) ||
-	    !isNumberListOrAbsent(record, "rotation", 3) || !isNumberOrAbsent(record, "id") ||
-	    !isNumberOrAbsent(record, "startpos"))
-	{
-		return false;
-	}
-	// The health may also be a text: a percentage of the object's maximum ("50%").
-	const auto health = record.find("health");
-	const auto player = record.find("player");
-	return (health == record.end() || health->is_number() || health->is_string()) &&
-	       (player == record.end() || player->is_number() || player->is_string());
-}
-
-// Every feature and structure record names its stats and stands somewhere: a map without its oil, its walls or
-// its bases plays on as another game.
-bool namedRecordsAreWhole(const nlohmann::json &records)
-{
-	return std::all_of(records.begin(), records.end(),
-	                   [](const nlohmann::json &record)
-	                   { return recordIsPlaced(record) && record.contains("name") && record["name"].is_string(); });
-}
-
-// No game reaches more units than one player's default unit limit in one file; a save holding more would load a
-// game that can barely run a tick. Each unit stands somewhere and is of the types its reader reads.
-bool unitsAreWhole(const nlohmann::json &units)
-{
-	return units.size() <= MAX_SAVED_UNITS &&
-	       std::all_of(units.begin(), units.end(),
-	                   [](const nlohmann::json &unit)
-	                   {
-		                   return recordIsPlaced(unit) && isStringOrAbsent(unit, "name") &&
-		                          isStringOrAbsent(unit, "template") && isNumberOrAbsent(unit, "droidType") &&
-		                          isNumberOrAbsent(unit, "weapons") && isObjectOrAbsent(unit, "parts");
-	                   });
-}
 
 // Counts the members of a document's top level without building it, stopping at the first past `limit`: a file of a
 // million units was refused only after it was parsed whole (1.4 GB in memory).
@@ -226,24 +121,6 @@ bool fileIsWithinBounds(const std::string &path, size_t maxRecords)
 	return count.records <= maxRecords;
 }
 
-// Each player's limits are whole numbers: a text read as the number 0 would allow no units and no buildings.
-bool limitsAreWhole(const nlohmann::json &limits)
-{
-	for (const auto &[key, group] : limits.items())
-	{
-		if (key.rfind("player_", 0) != 0)
-		{
-			continue;
-		}
-		if (!group.is_object() ||
-		    !std::all_of(group.begin(), group.end(), [](const nlohmann::json &v) { return v.is_number_integer(); }))
-		{
-			return false;
-		}
-	}
-	return true;
-}
-
 // The players' slots, factions and statistics come from "players", one object per slot; the counts and slot
 // numbers must be ones the game has tables for.
 bool mainFileIsWhole(const nlohmann::json &main)
@@ -279,10 +156,10 @@ bool jsonFilesAreWhole(const std::string &folder, uint32_t version, bool userSav
 	for (const SaveFile &file : SAVE_FILES)
 	{
 		const std::string path = folder + file.name;
+		const bool required = userSave && file.requiredFrom != NEVER && version >= file.requiredFrom;
 		if (!PHYSFS_exists(path.c_str()))
 		{
-			const bool required = file.requiredFrom != NEVER && version >= file.requiredFrom;
-			if (userSave && required)
+			if (required)
 			{
 				debug(LOG_ERROR, file.message, path.c_str());
 				return false;
@@ -294,10 +171,13 @@ bool jsonFilesAreWhole(const std::string &folder, uint32_t version, bool userSav
 			debug(LOG_ERROR, file.message, path.c_str());
 			return false;
 		}
+		if (!required)
+		{
+			continue; // its reader goes on without it when it does not parse
+		}
 		const auto document = parseJsonFile(path.c_str());
 		if (!document || (file.shape == Shape::Object && !document->is_object()) ||
-		    (file.contentIsWhole != nullptr && (file.requiredFrom == NEVER || version >= file.requiredFrom) &&
-		     !file.contentIsWhole(*document)))
+		    (file.contentIsWhole != nullptr && !file.contentIsWhole(*document)))
 		{
 			debug(LOG_ERROR, file.message, path.c_str());
 			return false;
@@ -354,20 +234,15 @@ bool entriesAreFiles(const std::string &folder)
 
 bool saveFolderHasItsFiles(const std::string &folder)
 {
+	// Every save writes these, also those a load could go on without.
 	bool whole = true;
-	for (const char *name : {"gam.json", "game.map", "ttypes.ttp"})
+	for (const char *name : {"gam.json", "game.map", "ttypes.ttp", "main.json", "templates.json", "limits.json",
+	                         "resstate.json", "droid.json", "feature.json", "struct.json", "complist.json",
+	                         "strtype.json", "messtate.json"})
 	{
 		if (!PHYSFS_exists((folder + name).c_str()))
 		{
 			debug(LOG_ERROR, "Failed to save: %s", (folder + name).c_str());
-			whole = false;
-		}
-	}
-	for (const SaveFile &file : SAVE_FILES)
-	{
-		if (file.requiredFrom != NEVER && !PHYSFS_exists((folder + file.name).c_str()))
-		{
-			debug(LOG_ERROR, "Failed to save: %s", (folder + file.name).c_str());
 			whole = false;
 		}
 	}

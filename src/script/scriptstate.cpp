@@ -113,7 +113,7 @@ void scripting_engine::loadScriptStates(const char *filename)
 		else if (startsWith("triggers_"))
 		{
 			auto node = std::make_shared<timerNode>();
-			// The save is checked before it is loaded; a state loaded without that check must still not end the game.
+			// A hand-edited save's timer may give its id as anything; it then takes a fresh one.
 			const auto savedId = entry.find("timerID");
 			node->timerID = savedId != entry.end() && savedId->is_number_unsigned() ? savedId->get<uint64_t>()
 			                                                                        : getNextAvailableTimerID();

@@ -264,8 +264,8 @@ std::function<std::string(json)> setTimers(const std::string &key, json value)
 	};
 }
 
-// A saved game refused with its message and exit code 1, or loaded and played to its time limit; the player's other
-// files as they were.
+// A saved game refused with its message and exit code 1, or loaded and played to its time limit or saved again; the
+// player's other files as they were.
 TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 {
 	const fs::path *good = &goodSave();
@@ -281,6 +281,8 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	}
 	// Headless, a load runs as an automatic game.
 	const std::vector<std::string> load = {"--autogame", "--loadskirmish=broken"};
+	const std::vector<std::string> loadAndSave = {"--autogame", "--loadskirmish=broken",
+	                                              "--saveandquit=savegames/skirmish/again.gam"};
 	const std::string replay = recordedReplay();
 	ASSERT_FALSE(replay.empty());
 	const ReplayParts parts = replayParts(replay);
@@ -370,43 +372,60 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 		std::string rewritten = {};                            // a player file the run may rewrite (see check)
 		bool unprivileged = false; // run as a user that the files' permissions hold, also when the suite runs as root
 	} cases[] = {
-	    // What the game keeps only in these files would be lost.
+	    // Without its main file, or with players the game has no slots for, the save would load with the
+	    // factions and statistics of the game before it.
 	    {"no main", spoilSave("main.json", nullptr, good), load, 1, {failed("main.json"), refused}},
-	    {"no research", spoilSave("resstate.json", nullptr, good), load, 1, {failed("resstate.json"), refused}},
-	    {"no messages", spoilSave("messtate.json", nullptr, good), load, 1, {failed("messtate.json"), refused}},
-	    {"no components", spoilSave("complist.json", nullptr, good), load, 1, {failedToLoad("complist.json"), refused}},
-	    {"no limits", spoilSave("limits.json", nullptr, good), load, 1, {failedToLoad("limits.json"), refused}},
+	    // Files the load goes on without: the save loads (and is saved again and left at once).
+	    {"no research", spoilSave("resstate.json", nullptr, good), loadAndSave, 0, {}, nullptr, {}, {}, {refused}},
+	    {"no messages", spoilSave("messtate.json", nullptr, good), loadAndSave, 0, {}, nullptr, {}, {}, {refused}},
+	    {"no components", spoilSave("complist.json", nullptr, good), loadAndSave, 0, {}, nullptr, {}, {}, {refused}},
+	    {"no limits", spoilSave("limits.json", nullptr, good), loadAndSave, 0, {}, nullptr, {}, {}, {refused}},
 	    {"no players", spoilSave("main.json", set("players", json::array()), good), load, 1, {failed("main.json")}},
 	    {"1000 players", spoilSave("main.json", set("maxPlayers", 1000), good), load, 1, {failed("main.json")}},
 	    {"player -1", spoilSave("main.json", set("selectedPlayer", -1), good), load, 1, {failed("main.json")}},
 	    {"later version", spoilSave("main.json", set("version", 99999), good), load, 1, {failed("main.json")}},
-	    // Records of a type their reader does not read: the game would go on without its oil, or with no units
-	    // allowed, and nobody could win.
+	    // Records of a type their readers do not read are read as far as they can be, or left out, and the save
+	    // loads.
 	    {"features of a wrong type",
 	     spoilSave(
 	         "feature.json", [](json) { return std::string(R"({"feature_0000000000": "OilResource"})"); }, good),
-	     load,
-	     1,
-	     {failed("feature.json"), refused}},
+	     loadAndSave,
+	     0,
+	     {},
+	     nullptr,
+	     "[restoreProximity:", // the oil's messages name features no longer there
+	     {},
+	     {refused}},
 	    {"limits of a wrong type",
 	     spoilSave(
 	         "limits.json", [](json limits) { return (limits["player_0"]["@Droid"] = "many", limits.dump()); }, good),
-	     load,
-	     1,
-	     {failedToLoad("limits.json"), refused}},
-	    // Structures and units of types their readers do not read: the game would go on without its bases.
+	     loadAndSave,
+	     0,
+	     {},
+	     nullptr,
+	     {},
+	     {},
+	     {refused}},
 	    {"structures of a wrong type",
 	     spoilSave(
 	         "struct.json", [](json s) { return (s.begin().value()["position"] = "here", s.dump()); }, good),
-	     load,
-	     1,
-	     {failed("struct.json"), refused}},
+	     loadAndSave,
+	     0,
+	     {},
+	     nullptr,
+	     {},
+	     {},
+	     {refused}},
 	    {"a structure not a record",
 	     spoilSave(
 	         "struct.json", [](json s) { return (s["structure_x"] = "A0LightFactory", s.dump()); }, good),
-	     load,
-	     1,
-	     {failed("struct.json"), refused}},
+	     loadAndSave,
+	     0,
+	     {},
+	     nullptr,
+	     {},
+	     {},
+	     {refused}},
 	    {"structures nested deep",
 	     spoilSave(
 	         "struct.json", [&](json) { return deepRecord; }, good),
@@ -418,9 +437,13 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	    {"units of a wrong type",
 	     spoilSave(
 	         "droid.json", [](json d) { return (d.begin().value()["template"] = 7, d.dump()); }, good),
-	     load,
-	     1,
-	     {failedToLoad("droid.json"), refused}},
+	     loadAndSave,
+	     0,
+	     {"Unable to find template for 7"},
+	     nullptr,
+	     "[loadSaveDroidPointers:", // a reference to the unit left out
+	     {},
+	     {refused}},
 	    {"a million units",
 	     spoilSave(
 	         "droid.json", [&](json) { return millionUnits; }, good),
@@ -457,21 +480,34 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	     {"--autogame", "--loadskirmish=broken", "--saveandquit=savegames/skirmish/again.gam"},
 	     0,
 	     {}},
+	    // Timers of the rules' state read leniently: an id that is no number takes a fresh one.
 	    {"timer null",
 	     spoilSave("scriptstate.json", setTimers("timerID", nullptr), good),
-	     load,
-	     1,
-	     {failed("scriptstate.json")}},
+	     loadAndSave,
+	     0,
+	     {},
+	     nullptr,
+	     {},
+	     {},
+	     {refused}},
 	    {"timer text",
 	     spoilSave("scriptstate.json", setTimers("timerID", "7"), good),
-	     load,
-	     1,
-	     {failed("scriptstate.json")}},
+	     loadAndSave,
+	     0,
+	     {},
+	     nullptr,
+	     {},
+	     {},
+	     {refused}},
 	    {"timer ms text",
 	     spoilSave("scriptstate.json", setTimers("ms", "900"), good),
-	     load,
-	     1,
-	     {failed("scriptstate.json")}},
+	     loadAndSave,
+	     0,
+	     {},
+	     nullptr,
+	     {},
+	     {},
+	     {refused}},
 	    {"50,000 units",
 	     spoilSave(
 	         "droid.json", [&](json) { return manyUnits.dump(); }, good),

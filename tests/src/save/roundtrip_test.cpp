@@ -21,10 +21,12 @@
 #include "src/save/jsonsave.h"
 #include "src/save/savegame.h"
 #include "src/services/activity.h"
+#include "src/stats/availability.h"
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/template.h"
 #include "src/structure/structuredef.h"
+#include "src/structure/structurestats.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -299,21 +301,6 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 		document[key] = value;
 		return document.dump();
 	};
-	// A rules' state of one timer with one member of it changed (this level's save has no scripts to write one).
-	auto spoiltTimer = [](const char *key, const json &value)
-	{
-		json timer = {{"timerID", 3},
-		              {"timerName", "drive"},
-		              {"me", 1},
-		              {"scriptName", "rules.js"},
-		              {"functionRestoreInfo", {{"function", "drive"}}},
-		              {"frame", 0},
-		              {"ms", 900},
-		              {"calls", 0},
-		              {"type", 0}};
-		timer[key] = value;
-		return json{{"triggers_0", timer}}.dump();
-	};
 	// More units than a game can run a tick with.
 	json manyUnits = json::object();
 	for (int i = 0; i < 32768; ++i)
@@ -342,6 +329,8 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 		const char *message;
 	};
 	const Case cases[] = {
+	    // Saves the load refuses by itself, but only once it has let the running game go and applied the save's
+	    // main file and what it read of the game data, which would stay after the failed load.
 	    {"gam.json", "-", "Corrupted / unsupported savegame file savegames/skirmish/Broken.gam, Unable to load!"},
 	    {"gam.json", "{\"version\": 39, \"gameTime\"", "JSON document from savegames/skirmish/Broken/gam.json"},
 	    {"gam.json", "{\"version\": 40}", "Unsupported main save format version 40"},
@@ -349,7 +338,8 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 	    {"gam.json", "{\"version\": -1}", "has no valid \"version\""},
 	    {"gam.json", spoiltGam("gameTime", "soon"), "type must be number"},
 	    {"gam.json", spoiltGam("netScavengers", json::array()), "type must be number"},
-	    {"main.json", "{\"players\": [", "JSON document from savegames/skirmish/Broken/main.json"},
+	    {"gam.json", spoilt("gam.json", "multiMaxPlayers", 1000), "multiMaxPlayers 1000 is not a number of players"},
+	    {"gam.json", spoilt("gam.json", "netSelectedPlayer", -1), "is not a player slot"},
 	    {"droid.json", "-", "failed to load savegames/skirmish/Broken/droid.json"},
 	    {"droid.json", "{\"droid_0000000000\": {\"id\": 1", "JSON document from savegames/skirmish/Broken/droid.json"},
 	    {"struct.json", "[1, 2]", "Failed with: savegames/skirmish/Broken/struct.json"},
@@ -363,40 +353,20 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 	     "readVisibilityData: error while reading header from file: "
 	     "savegames/skirmish/Broken/visstate.bjo"},
 	    {"visstate.bjo", visibility.substr(0, visibility.size() - 1), "readVisibilityData: unexpected filesize"},
-	    {"score.json", "{", "JSON document from savegames/skirmish/Broken/score.json"},
-	    // What the game keeps only in these files would be lost.
+	    // Without its own main file, or with players the game has no slots for, a save would load with the
+	    // factions and statistics of the game that ran before it.
 	    {"main.json", "-", "Failed with: savegames/skirmish/Broken/main.json"},
-	    {"resstate.json", "-", "Failed with: savegames/skirmish/Broken/resstate.json"},
-	    {"messtate.json", "-", "Failed with: savegames/skirmish/Broken/messtate.json"},
-	    {"complist.json", "-", "failed to load savegames/skirmish/Broken/complist.json"},
-	    {"limits.json", "-", "failed to load savegames/skirmish/Broken/limits.json"},
-	    // Records of a type their reader does not read: without them the game would go on as another game.
-	    {"feature.json", "{\"feature_0000000000\": \"OilResource\"}",
-	     "Failed with: savegames/skirmish/Broken/feature.json"},
-	    {"feature.json", "{\"feature_0000000000\": {\"name\": 5, \"position\": [64, 64, 0]}}",
-	     "Failed with: savegames/skirmish/Broken/feature.json"},
-	    {"feature.json", "{\"feature_0000000000\": {\"name\": \"OilResource\", \"position\": \"here\"}}",
-	     "Failed with: savegames/skirmish/Broken/feature.json"},
-	    {"limits.json", "{\"player_0\": {\"@Droid\": \"many\"}}",
-	     "failed to load savegames/skirmish/Broken/limits.json"},
-	    {"limits.json", "{\"player_0\": []}", "failed to load savegames/skirmish/Broken/limits.json"},
-	    // A named pipe would hold its reader for ever.
-	    {"main.json", "|", "savegames/skirmish/Broken/main.json is not a regular file"},
-	    {"visstate.bjo", "|", "savegames/skirmish/Broken/visstate.bjo is not a regular file"},
+	    {"main.json", "{\"players\": [", "JSON document from savegames/skirmish/Broken/main.json"},
 	    {"main.json", spoilt("main.json", "players", json::array()),
 	     "Failed with: savegames/skirmish/Broken/main.json"},
 	    {"main.json", spoilt("main.json", "maxPlayers", 1000), "Failed with: savegames/skirmish/Broken/main.json"},
 	    {"main.json", spoilt("main.json", "selectedPlayer", -1), "Failed with: savegames/skirmish/Broken/main.json"},
 	    {"main.json", spoilt("main.json", "version", 99999), "Failed with: savegames/skirmish/Broken/main.json"},
-	    {"gam.json", spoilt("gam.json", "multiMaxPlayers", 1000), "multiMaxPlayers 1000 is not a number of players"},
-	    {"gam.json", spoilt("gam.json", "netSelectedPlayer", -1), "is not a player slot"},
+	    // A named pipe would hold its reader for ever, and a file of more units than a game can run a tick with
+	    // would take the memory of the machine before its load could refuse it.
+	    {"main.json", "|", "savegames/skirmish/Broken/main.json is not a regular file"},
+	    {"visstate.bjo", "|", "savegames/skirmish/Broken/visstate.bjo is not a regular file"},
 	    {"droid.json", tooManyUnits, "failed to load savegames/skirmish/Broken/droid.json"},
-	    // A rules' state the rules could not take up again.
-	    {"scriptstate.json", spoiltTimer("timerID", nullptr),
-	     "Failed with: savegames/skirmish/Broken/scriptstate.json"},
-	    {"scriptstate.json", spoiltTimer("timerID", "7"), "Failed with: savegames/skirmish/Broken/scriptstate.json"},
-	    {"scriptstate.json", spoiltTimer("ms", "900"), "Failed with: savegames/skirmish/Broken/scriptstate.json"},
-	    {"scriptstate.json", "{\"globals_0\": \"me\"}", "Failed with: savegames/skirmish/Broken/scriptstate.json"},
 	};
 	// Older saves keep their game data in the binary ".gam" beside the folder: one cut short in each form.
 	auto binaryGam = [](std::string version, size_t length) { return "game" + version + std::string(length, '\x01'); };
@@ -463,12 +433,112 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 		EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Broken.gam")));
 		EXPECT_TRUE(log.contains(LOG_ERROR, "Corrupted / unsupported savegame file savegames/skirmish/Broken.gam"));
 	}
-	// The good save still loads after all that, and so does one made during the game without the rules' state.
+	// The good save still loads after all that.
 	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Good.gam")));
-	copyGoodSaveWith("NoRules", "scriptstate.json", "-");
-	ASSERT_FALSE(fs::exists(writeDir / "savegames/skirmish/NoRules/scriptstate.json"));
-	EXPECT_TRUE(gameLooksLoadable("savegames/skirmish/NoRules.gam"));
-	EXPECT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/NoRules.gam")));
+}
+
+// A save without a file its load goes on without, or with one that does not parse, loads, and what that file would
+// have set comes from the level and not from the game that ran before. So does a save whose records its readers
+// read leniently. A save made during a mission without the rules' state is one of them: it loads, but its rules do
+// not start again from the level's own, for a loaded game's rules set up no timers of their own, so nothing checks
+// for the game's end and it runs until the player leaves it.
+TEST_F(SaveRoundTripTest, ASaveWithoutAFileItsLoadGoesOnWithoutLoadsWithNothingOfTheGameBefore)
+{
+	ASSERT_TRUE(saveGame("savegames/skirmish/Good.gam", GTYPE_SAVE_MIDMISSION));
+	ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Good.gam")));
+	// What the files left out here set: research, limits and what is available, besides the objects and power.
+	auto held = [this]()
+	{
+		std::ostringstream out;
+		out << stateDigest();
+		for (const STRUCTURE_STATS &stats : asStructureStats)
+		{
+			out << stats.id << " limit " << stats.upgrade[0].limit << "\n";
+		}
+		for (size_t i = 0; i < structureAvailabilityCount; ++i)
+		{
+			out << " building " << i << " " << int(structureAvailability[0][i]);
+		}
+		for (int kind = 0; kind < COMP_NUMCOMPONENTS; ++kind)
+		{
+			for (size_t i = 0; i < componentAvailabilityCount[kind]; ++i)
+			{
+				out << " component " << kind << "/" << i << " " << int(componentAvailability[0][kind][i]);
+			}
+		}
+		return out.str();
+	};
+	const std::string asSaved = held();
+	// A rules' state of one timer with one member of it changed (this level's save has no scripts to write one).
+	auto spoiltTimer = [](const char *key, const json &value)
+	{
+		json timer = {{"timerID", 3},
+		              {"timerName", "drive"},
+		              {"me", 1},
+		              {"scriptName", "rules.js"},
+		              {"functionRestoreInfo", {{"function", "drive"}}},
+		              {"frame", 0},
+		              {"ms", 900},
+		              {"calls", 0},
+		              {"type", 0}};
+		timer[key] = value;
+		return json{{"triggers_0", timer}}.dump();
+	};
+	// The first record of an object file with one field of another type.
+	auto spoiltRecord = [this](const char *file, const char *key, const json &value)
+	{
+		json document = json::parse(read(fs::path("savegames/skirmish/Good") / file));
+		document.begin().value()[key] = value;
+		return document.dump();
+	};
+	struct Case
+	{
+		const char *file;
+		std::string content; // "-": the file is removed
+		bool asSaved;        // nothing else of the save is lost
+	};
+	const Case cases[] = {
+	    {"resstate.json", "-", true},
+	    {"limits.json", "-", true},
+	    {"complist.json", "-", true},
+	    {"strtype.json", "-", true},
+	    {"messtate.json", "-", true},
+	    {"scriptstate.json", "-", true},
+	    {"score.json", "{", true},
+	    {"limits.json", "{\"player_0\": []}", true},
+	    {"mdroid.json", "[", true},
+	    {"scriptstate.json", spoiltTimer("timerID", "7"), true},
+	    {"scriptstate.json", spoiltTimer("ms", "900"), true},
+	    {"scriptstate.json", "{\"globals_0\": \"me\"}", true},
+	    {"feature.json", "{\"feature_0000000000\": {\"name\": \"OilResource\", \"position\": \"here\"}}", false},
+	    {"feature.json", "{\"feature_0000000000\": {\"name\": 5, \"position\": [64, 64, 0]}}", false},
+	    {"droid.json", spoiltRecord("droid.json", "parts", "wheels"), false},
+	    {"droid.json", spoiltRecord("droid.json", "weapons", "two"), false},
+	    {"struct.json", spoiltRecord("struct.json", "position", "here"), false},
+	    {"droid.json", spoiltRecord("droid.json", "position", "near the base"), false}, // at the map's corner
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.file) + " " + c.content.substr(0, 30));
+		copyGoodSaveWith("Lacking", c.file, c.content);
+		// The running game has gone on from the save: a topic studied, a limit and what is available changed.
+		if (!playerResearchLists[0].empty())
+		{
+			playerResearchLists[0][0].currentPoints = 77;
+		}
+		asStructureStats[0].upgrade[0].limit = 3;
+		structureAvailability[0][0] = structureAvailability[0][0] == 0 ? 1 : 0;
+		componentAvailability[0][COMP_BODY][0] = componentAvailability[0][COMP_BODY][0] == 0 ? 1 : 0;
+		setPower(0, 4242);
+		LogCapture log;
+		EXPECT_TRUE(gameLooksLoadable("savegames/skirmish/Lacking.gam"));
+		ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Lacking.gam")));
+		EXPECT_FALSE(log.contains(LOG_ERROR, "Corrupted / unsupported savegame file"));
+		if (c.asSaved)
+		{
+			EXPECT_EQ(held(), asSaved);
+		}
+	}
 }
 
 // The disk filling up part-way through a save over a good one: the save fails and the good save is still whole and
@@ -537,8 +607,6 @@ TEST_F(SaveRoundTripTest, LoadsThatGoOnPastAFaultSayWhatItWas)
 	(*structureTwice.begin())["id"] = firstTruck;
 	json farScroll = json::parse(read("savegames/skirmish/Good/gam.json"));
 	farScroll["ScrollMinX"] = INT32_MIN; // the whole map again, not a radar image of two billion columns
-	json wrongPosition = droids;
-	(*wrongPosition.begin())["position"] = "near the base";
 	const Case cases[] = {
 	    {"droid.json", twice.dump(), "object id " + std::to_string(firstTruck) + " is used twice"},
 	    {"struct.json", structureTwice.dump(), "object id " + std::to_string(firstTruck) + " is used twice"},
@@ -576,11 +644,6 @@ TEST_F(SaveRoundTripTest, LoadsThatGoOnPastAFaultSayWhatItWas)
 		EXPECT_TRUE(0 <= scrollMinY && scrollMinY < scrollMaxY && scrollMaxY <= mapHeight)
 		    << scrollMinY << " " << scrollMaxY;
 	}
-	// A unit whose position is no list of numbers would stand at the map's corner: the save is refused.
-	copyGoodSaveWith("Odd", "droid.json", wrongPosition.dump());
-	LogCapture log;
-	EXPECT_FALSE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Odd.gam")));
-	EXPECT_TRUE(log.contains("failed to load savegames/skirmish/Odd/droid.json"));
 }
 
 // A record's health may be a percentage of its maximum: such a save loads, each object at that share of its body.
