@@ -89,7 +89,6 @@ bool fillSaveGameData(SAVE_GAME &record)
 	record = SAVE_GAME{};
 	if (strlen(aLevelName) >= MAX_LEVEL_SIZE)
 	{
-		debug(LOG_ERROR, "Unable to save level name - too long (max %d) - %s", int(MAX_LEVEL_SIZE), aLevelName);
 		ASSERT(false, "Unable to save level name - too long (max %d) - %s", int(MAX_LEVEL_SIZE), aLevelName);
 		return false;
 	}

@@ -2,6 +2,7 @@
 #include "src/save/mainfile.h"
 
 #include "lib/framework/debug.h"
+#include "lib/framework/jsonvariant.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
 #include "src/control/viewhooks.h"
@@ -273,7 +274,6 @@ void writeMainFile(const char *path, GAME_TYPE saveType)
 	doc["saveType"] = int(saveType);
 	if (strlen(aLevelName) >= MAX_LEVEL_SIZE)
 	{
-		debug(LOG_ERROR, "Unable to save level name - too long (max %d) - %s", int(MAX_LEVEL_SIZE), aLevelName);
 		ASSERT(false, "Unable to save level name - too long (max %d) - %s", int(MAX_LEVEL_SIZE), aLevelName);
 		saveJSONToFile(doc, path);
 		return;
@@ -407,9 +407,10 @@ void loadMainFile(const char *path)
 		}
 	}
 	const auto scavengers = doc->find("scavengers");
-	if (scavengers != doc->end() && scavengers->is_number_unsigned())
+	if (scavengers != doc->end())
 	{
-		const uint64_t value = scavengers->get<uint64_t>();
+		// Read as unsigned, so that a negative value is reported as the large number it becomes.
+		const uint32_t value = json_variant(*scavengers).toUInt();
 		if (value <= 2)
 		{
 			game.scavengers = uint8_t(value);

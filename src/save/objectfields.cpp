@@ -257,14 +257,14 @@ BASE_OBJECT *getIniBaseObject(const json &record, const std::string &prefix)
 	{
 		return nullptr;
 	}
-	const int64_t id = recordInt(record, (prefix + "/id").c_str(), -1);
-	const int64_t player = recordInt(record, (prefix + "/player").c_str(), -1);
+	const int64_t tid = recordInt(record, (prefix + "/id").c_str(), -1);
+	const int64_t tplayer = recordInt(record, (prefix + "/player").c_str(), -1);
 	const int64_t kind = recordInt(record, (prefix + "/type").c_str(), 0);
-	if (!debugAssert(id >= 0 && player >= 0, "Bad ID"))
+	if (!debugAssert(tid >= 0 && tplayer >= 0, "Bad ID"))
 	{
 		return nullptr;
 	}
-	BASE_OBJECT *object = savedObjectLookup(id, player, kind);
+	BASE_OBJECT *object = savedObjectLookup(tid, tplayer, kind);
 	ASSERT(object != nullptr, "Failed to find target");
 	return object;
 }
@@ -289,12 +289,12 @@ STRUCTURE_STATS *getIniStructureStats(const json &record, const std::string &pre
 		return nullptr;
 	}
 	const std::string name = recordText(record, key.c_str());
-	const int32_t index = structStatsIndexByName(name.c_str());
-	if (!debugAssert(index >= 0, "Target stats not found %s", name.c_str()))
+	const int32_t tid = structStatsIndexByName(name.c_str());
+	if (!debugAssert(tid >= 0, "Target stats not found %s", name.c_str()))
 	{
 		return nullptr;
 	}
-	return &asStructureStats[size_t(index)];
+	return &asStructureStats[size_t(tid)];
 }
 
 std::string objectRecordKey(const char *prefix, size_t counter)

@@ -104,6 +104,7 @@ TEST(ObjectFields, AReferenceToAMissingObjectIsNull)
 	datatest::LogCapture log;
 	EXPECT_EQ(getIniBaseObject(json{{"target/id", 5}, {"target/type", 0}}, "target"), nullptr);
 	EXPECT_TRUE(log.contains("Bad ID"));
+	EXPECT_TRUE(log.contains("tid >= 0 && tplayer >= 0"));
 	// A player past the slots is the lookup's to refuse: only a feature is found by its id alone.
 	EXPECT_EQ(getIniBaseObject(json{{"target/id", 5}, {"target/player", 40}}, "target"), nullptr);
 	EXPECT_EQ(log.count("Bad ID"), 1u);
@@ -114,5 +115,10 @@ TEST(ObjectFields, AReferenceToAMissingObjectIsNull)
 	const size_t lines = log.lines.size();
 	EXPECT_EQ(getIniBaseObject(json{{"other/id", 5}}, "target"), nullptr);
 	EXPECT_EQ(log.lines.size(), lines) << "no reference, no message";
+	// Stats that no structure has are named with the failed lookup.
+	datatest::LogCapture statsLog;
+	EXPECT_EQ(getIniStructureStats(json{{"target/stats", "NoSuchBuilding"}}, "target"), nullptr);
+	EXPECT_TRUE(statsLog.contains("Target stats not found NoSuchBuilding"));
+	EXPECT_TRUE(statsLog.contains("tid >= 0"));
 }
 } // namespace

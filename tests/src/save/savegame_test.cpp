@@ -134,9 +134,16 @@ TEST_F(SaveGameTest, LevelNameTooLongAbortsBeforeAnyFile)
 	snprintf(aLevelName, sizeof(aLevelName), "%s", "TwentyCharacterNames");
 	LogCapture log;
 	EXPECT_FALSE(saveGame("savegames/skirmish/Long.gam", GTYPE_SAVE_START));
-	EXPECT_TRUE(log.contains("Unable to save level name - too long (max 20) - TwentyCharacterNames"));
+	EXPECT_EQ(log.count("Unable to save level name - too long (max 20) - TwentyCharacterNames"), 1u)
+	    << "reported once, with its assertion";
 	EXPECT_TRUE(log.contains("writeGameFile(\"savegames/skirmish/Long.gam\") failed"));
 	EXPECT_FALSE(fs::exists(writeDir / "savegames/skirmish/Long/gam.json"));
+	// The main file's writer reports it once too, and holds only the keys before the level's name.
+	writeMainFile("Long.json", GTYPE_SAVE_START);
+	EXPECT_EQ(log.count("Unable to save level name - too long (max 20) - TwentyCharacterNames"), 2u);
+	const json main = readJson("Long.json");
+	EXPECT_FALSE(main.contains("levelName"));
+	EXPECT_EQ(main.size(), 9u);
 }
 
 TEST_F(SaveGameTest, IndexFileKeepsOtherMembersAndDropsTheShortName)
@@ -585,6 +592,11 @@ TEST_F(SaveGameTest, MainFileRestoresItsOwnValuesAndSkipsBadOnes)
 	EXPECT_EQ(game.scavengers, 1);
 	EXPECT_TRUE(log.contains(LOG_ERROR, "Invalid scavengers value: 3"));
 	EXPECT_EQ(game.maxPlayers, 4);
+	// A negative value read as unsigned is reported as the number it becomes.
+	writeFile(writeDir / "negative.json", R"({"scavengers": -1})");
+	loadMainFile("negative.json");
+	EXPECT_EQ(game.scavengers, 1);
+	EXPECT_TRUE(log.contains(LOG_ERROR, "Invalid scavengers value: 4294967295"));
 	EXPECT_EQ(NetPlay.players[1].faction, 1);
 	loadMainFileFinal("main.json");
 	EXPECT_EQ(log.count("Invalid player index: 11"), 2u);
