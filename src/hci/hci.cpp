@@ -333,6 +333,8 @@ void intResetInterface(bool noAnimation, bool keepMissionResult)
 		deleteIfPresent(IDINT_OBJECT_LIST);
 		deleteIfPresent(IDINT_OBJECT_FORM);
 		hidePowerBarUnlessUp();
+		// Only an open options menu is taken down: taking it down resumes the game it paused, and every new
+		// controller resets this way, which must not resume a game the player paused.
 		if (InGameOpUp)
 		{
 			removeInGameOptions();

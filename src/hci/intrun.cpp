@@ -246,6 +246,8 @@ void intFinishLoadSaveChoice()
 	{
 		return;
 	}
+	// A result screen saves the next level's start, anything else a game under way: a running game saved as a
+	// level start would load without its mission state.
 	const bool resultSave = isResultScreenSave();
 	if (!resultSave && !bMultiPlayer && !isMidMissionSave())
 	{

@@ -299,6 +299,8 @@ bool drawingPart()
 		if (!updatePaused)
 		{
 			processWorldInput();
+			// Over the radar the click still goes to the world unless the radar is being dragged: the click's own
+			// handling tells a click over the radar apart, as an order the radar gives.
 			if (!radarBeingDragged() && !isDraggingInGameNotification() && interfaceResult == INT_NONE &&
 			    !isMouseOverScreenOverlayChild(getMouseX(), getMouseY()) && !InGameOpUp && !isInGamePopupUp)
 				processMouseClickInput();

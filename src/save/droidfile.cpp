@@ -423,7 +423,9 @@ void readFormation(DROID *psDroid, const json &record)
 std::vector<std::pair<DROID *, uint32_t>> routesToAskAgain;
 
 // A unit saved while waiting for its route asks for it again and goes on waiting: its movement collects the route
-// on the tick it would have in the game that was saved, and sets off then. One that cannot ask sulks.
+// on the tick it would have in the game that was saved, and sets off then. One that cannot ask sulks. It asks once
+// the whole save is loaded, not while its record is read, when the save's buildings that the route must go round
+// are not placed yet.
 void restartRoute(DROID *psDroid)
 {
 	MOVE_CONTROL &move = psDroid->sMove;

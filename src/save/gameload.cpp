@@ -159,6 +159,8 @@ bool loadMapPackageInfo(const GameLoadDetails &details)
 		debug(LOG_ERROR, "Failed to load map package: %s", details.filePath.c_str());
 		return false;
 	}
+	// Only a package that cannot be opened fails: one without its game file gives the all-zero record (game time 0,
+	// a scroll area of nothing, which the map's scroll limits widen to the whole map).
 	const VxMap::MapPackage::GamInfo &info = package->getGamInfo();
 	loadRulesetJson();
 	saveGameVersion = 0;

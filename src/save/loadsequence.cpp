@@ -360,7 +360,8 @@ HomeBaseLoad loadHomeBase(const LoadCall &call, SavedFiles &files)
 	{
 		files.droids[droidPath] = &mission.apsDroidLists;
 	}
-	// The units of a save are not aligned to the ground again: they come back at the height and tilt they had.
+	// The units of a save are not aligned to the ground again: they come back at the height and tilt they had,
+	// so that the loaded game plays on as the one that never stopped.
 	swapMissionPointers();
 	if (keepScroll)
 	{
@@ -426,7 +427,8 @@ bool placeObjects(const LoadCall &call, const std::shared_ptr<VxMap::Map> &map, 
 			debug(LOG_ERROR, "failed to load %s", call.path("droid.json").c_str());
 			return false;
 		}
-		// The units of a save are not aligned to the ground again: they come back at the height and tilt they had.
+		// The units of a save are not aligned to the ground again: they come back at the height and tilt they had,
+		// so that the loaded game plays on as the one that never stopped.
 		if (!saveGameOnMission)
 		{
 			readDroidFile(call, "mdroid.json", mission.apsDroidLists, files);

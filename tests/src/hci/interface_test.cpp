@@ -2492,6 +2492,22 @@ static std::string labelTextIn(uint32_t formId)
 	return std::string();
 }
 
+// A reset without animation takes down an open options menu, which resumes the game the menu paused; a game the
+// player paused stays paused, as every new controller resets the interface so.
+TEST_F(Interface, AResetWithoutAnimationResumesOnlyTheGameItsOptionsMenuPaused)
+{
+	setGamePaused(true);
+	intResetInterface(true, false);
+	EXPECT_TRUE(isGamePaused());
+	setGamePaused(false);
+	ASSERT_TRUE(_intAddInGameOptions());
+	ASSERT_TRUE(isGamePaused());
+	intResetInterface(true, false);
+	EXPECT_FALSE(InGameOpUp);
+	EXPECT_FALSE(isGamePaused());
+	EXPECT_EQ(intMode, INT_NORMAL);
+}
+
 TEST_F(Interface, TheInGameMenuPausesOffersItsRowsAndConfirmsTheQuit)
 {
 	bMultiPlayer = true; // a skirmish: load and save rows
