@@ -484,33 +484,37 @@ void addEffect(const Vector3i &pos, EFFECT_GROUP group, EFFECT_TYPE type, bool s
 	// A headless run keeps its effects too: what it saves (an autohost's game, --saveandquit) carries its fires.
 	if (isGamePaused())
 		return;
-	VisualEffect e;
-	e.group = group;
-	e.type = type;
-	e.position = glm::vec3(float(pos.x), float(pos.y), float(pos.z));
+	VisualEffect effect;
+	effect.group = group;
+	effect.type = type;
+	effect.position = glm::vec3(float(pos.x), float(pos.y), float(pos.z));
 	if (rotation)
-		e.rotation = glm::ivec3(rotation->x, rotation->y, rotation->z);
+		effect.rotation = glm::ivec3(rotation->x, rotation->y, rotation->z);
 	if (velocity)
-		e.velocity = *velocity;
-	e.teamColour = next.colour;
+		effect.velocity = *velocity;
+	effect.teamColour = next.colour;
 	next.colour = playerColourIndex(0);
-	e.birthTime = e.lastFrame = birthTime;
-	e.frameNumber = group == EFFECT_GRAVITON && (type == GRAVITON_DEBRIS || type == GRAVITON_BODY_PART) ? uint8_t(lit) : 0;
+	effect.birthTime = effect.lastFrame = birthTime;
+	effect.frameNumber =
+	    group == EFFECT_GRAVITON && (type == GRAVITON_DEBRIS || type == GRAVITON_BODY_PART) ? uint8_t(lit) : 0;
 	if (lit)
-		e.control |= EFFECT_CONTROL_LIT;
+		effect.control |= EFFECT_CONTROL_LIT;
 	if (specified)
 	{
-		e.imd = imd;
-		e.size = uint16_t(next.scale);
+		effect.imd = imd;
+		effect.size = uint16_t(next.scale);
 	}
-	setupGroup(e, specified);
+	setupGroup(effect, specified);
 	if (type != EXPLOSION_BOUNDARY_MARKER)
-		e.specific = 0;
+		effect.specific = 0;
 	// A headless run loads no models: every effect it makes has none, which is no fault worth a line each.
-	if (!e.imd && group != EFFECT_DESTRUCTION && group != EFFECT_FIRE && group != EFFECT_SAT_LASER &&
-	    !headlessRequestedFlag())
-		ASSERT(false, "null effect imd");
-	effectPoolAdd(e);
+	if (!headlessRequestedFlag())
+	{
+		ASSERT(effect.imd != nullptr || group == EFFECT_DESTRUCTION || group == EFFECT_FIRE ||
+		           group == EFFECT_SAT_LASER,
+		       "null effect imd");
+	}
+	effectPoolAdd(effect);
 }
 
 void addEffect(const Vector3i &pos, EFFECT_GROUP group, EFFECT_TYPE type, bool specified, iIMDShape *imd, int lit)

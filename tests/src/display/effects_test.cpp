@@ -82,7 +82,9 @@ TEST_F(EffectsTest, CreationTakesTheNextSettingsAndNothingWhilePaused)
 	// A model-less explosion of a type that needs one is reported and kept.
 	addEffect(Vector3i{}, EFFECT_EXPLOSION, EXPLOSION_MODEL_FACING, false, nullptr, 0);
 	EXPECT_TRUE(log.contains("Explosion type unknown!"));
-	EXPECT_TRUE(log.contains("null effect imd"));
+	EXPECT_TRUE(log.contains("null effect imd") &&
+	            log.contains("effect.imd != nullptr || group == EFFECT_DESTRUCTION || group == EFFECT_FIRE || "
+	                         "group == EFFECT_SAT_LASER"));
 	EXPECT_EQ(live().size(), 4u);
 }
 
