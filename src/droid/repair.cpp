@@ -187,8 +187,8 @@ void builderLooksForWork(DROID *psDroid, uint32_t radius)
 
 bool onScrollArea(int32_t x, int32_t y)
 {
-	// The interface's test of a world position against the scroll limits (its last column and row are outside),
-	// held here because the simulation never reaches the interface.
+	// The one test of a world position against the scroll limits (their last column and row are outside): the
+	// interface's own test asks this one, as the simulation never reaches the interface.
 	return scrollMinX * TILE_UNITS <= x && x < scrollMaxX * TILE_UNITS - TILE_UNITS && scrollMinY * TILE_UNITS <= y &&
 	       y < scrollMaxY * TILE_UNITS - TILE_UNITS;
 }

@@ -17,6 +17,7 @@
 #include "src/hci/viewzoom.h"
 #include "src/hci/worldmouse.h"
 #include "src/multiplay/debugmappings.h"
+#include "src/droid/repair.h"
 #include "src/input/inputmanager.h"
 #include "src/main/frontendstate.h"
 #include "src/map/mapgrid.h"
@@ -358,8 +359,7 @@ void zoomViewDistanceBy(int delta)
 
 bool worldWithinScrollLimits(int32_t x, int32_t y)
 {
-	return scrollMinX * TILE_UNITS <= x && x < scrollMaxX * TILE_UNITS - TILE_UNITS && scrollMinY * TILE_UNITS <= y &&
-	       y < scrollMaxY * TILE_UNITS - TILE_UNITS;
+	return onScrollArea(x, y);
 }
 
 bool clampCameraToScrollLimits()
