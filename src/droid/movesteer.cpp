@@ -10,6 +10,7 @@
 #include "objects/droid.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace steering
 {
@@ -193,6 +194,32 @@ inline ObstacleMotion estimateObstacleMotion(DROID *psOther)
 	const MotionInputs in{moveDir, speed, m.moveTarget, {psOther->pos.x, psOther->pos.y}, maxSpeedOf(psOther)};
 	return keptUnblockedMotionOf(psOther->id, in);
 }
+
+constexpr size_t FETCH_AHEAD = 4;
+
+// The floor of the root of n, as i64Sqrt gives it, by the shorter single-precision root below 2^22 (every distance
+// within the search radius): n converts exactly, and a root under a whole number k + 1 <= 2^11 lies at least
+// 1 / (2k + 2) >= 2^-12 below it, farther than half a unit in the last place there (at most 2^-14), so it never
+// rounds up to k + 1.
+inline uint32_t rootOf(uint64_t n)
+{
+	if (n < (uint64_t(1) << 22))
+	{
+		return uint32_t(std::sqrt(float(n)));
+	}
+	return i64Sqrt(n);
+}
+
+// The quotient of 64-bit division for a positive divisor, by the much shorter 32-bit division whenever both sides fit,
+// as they do for every unit within the search radius.
+inline int64_t quotient(int64_t numerator, int64_t divisor)
+{
+	if (numerator == int32_t(numerator) && divisor > 0 && divisor == int32_t(divisor))
+	{
+		return int32_t(numerator) / int32_t(divisor);
+	}
+	return numerator / divisor;
+}
 } // namespace
 
 Vector2i CollisionAvoidanceBehavior::estimateObstacleVelocity(DROID *psOther)
@@ -218,8 +245,15 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 	steeringSearch.x = context.position.x;
 	steeringSearch.y = context.position.y;
 	steeringSearch.gridChanges = gridChangeCount();
-	for (BASE_OBJECT *psObj : steeringSearch.found)
+	const GridList &found = steeringSearch.found;
+	for (size_t i = 0; i < found.size(); ++i)
 	{
+		// The units found lie scattered in memory: the ones a few places on are fetched while this one is judged.
+		if (i + FETCH_AHEAD < found.size())
+		{
+			__builtin_prefetch(&found[i + FETCH_AHEAD]->died);
+		}
+		BASE_OBJECT *psObj = found[i];
 		// A unit that died or left the map earlier in this tick stays in the grid until its next rebuild: it is in
 		// nobody's way, and judging whether it is blocked could send a unit that is gone looking for a new route.
 		if (psObj->type != OBJ_DROID || psObj == psDroid || psObj->died != 0)
@@ -233,6 +267,7 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 			continue;
 		}
 		obstacles.push_back(psOther);
+		__builtin_prefetch(&keptMotions[psOther->id % KEPT_MOTIONS]); // read again in the next loop
 	}
 
 	// A bound on the length of the desired vector, for ruling out obstacles well behind without predicting them.
@@ -243,7 +278,7 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 		const int64_t x0 = int64_t(psOther->pos.x) - context.position.x,
 		              y0 = int64_t(psOther->pos.y) - context.position.y;
 		const int64_t along = desiredX * x0 + desiredY * y0;
-		const int64_t dist = i64Sqrt(uint64_t(x0 * x0 + y0 * y0));
+		const int64_t dist = rootOf(uint64_t(x0 * x0 + y0 * y0));
 		// The prediction moves an obstacle by less than half its distance plus 2, whichever velocity it takes, so
 		// one far enough behind stays behind. Only judging whether it is blocked has effects (on its bump record,
 		// its frustration and its route), so that is all that is done with it, at the same turn.
@@ -256,7 +291,8 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 		const ObstacleMotion motion = estimateObstacleMotion(psOther);
 		const int32_t gap = int32_t(dist) - (r + R) * 2 / 3;
 		const int32_t lookAhead =
-		    gap < 1 ? 0 : int32_t(int64_t(gap) * std::min(context.maxSpeed / 2, motion.length) / context.maxSpeed);
+		    gap < 1 ? 0
+		            : int32_t(quotient(int64_t(gap) * std::min(context.maxSpeed / 2, motion.length), context.maxSpeed));
 		Vector2i p{psOther->pos.x, psOther->pos.y};
 		if (lookAhead != 0)
 		{
@@ -274,11 +310,11 @@ SteeringResult CollisionAvoidanceBehavior::calculate(const SteeringContext &cont
 			continue; // behind us
 		}
 		const bool moved = ox != x0 || oy != y0;
-		const int64_t d = std::max<int64_t>(moved ? i64Sqrt(uint64_t(ox * ox + oy * oy)) : dist, 1);
+		const int64_t d = std::max<int64_t>(moved ? rootOf(uint64_t(ox * ox + oy * oy)) : dist, 1);
 		const int64_t g = std::max<int64_t>(d - r - R, 1);
-		aySum += oy * 65536 / (d * g);
-		axSum += ox * 65536 / (d * g);
-		wSum += 65536 / g;
+		aySum += quotient(oy * 65536, d * g);
+		axSum += quotient(ox * 65536, d * g);
+		wSum += quotient(65536, g);
 		++count;
 	}
 	if (count == 0 || (axSum == 0 && aySum == 0))
