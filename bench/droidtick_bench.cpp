@@ -13,6 +13,7 @@
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/syncdebug.h"
+#include "lib/sdl/vxworkers.h"
 #include "lib/vxmap/mapdata.h"
 #include "map/mapgrid.h"
 #include "map/mapqueries.h"
@@ -34,6 +35,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <list>
 #include <string>
 #include <vector>
@@ -41,6 +43,17 @@
 namespace
 {
 int32_t mapW = 64, mapH = 64;
+
+// The tick's worker threads, as the game starts them: one per processor this run may use, or VX_THREADS of them;
+// the count stands in the report's context.
+const bool workersStarted = []
+{
+	const char *asked = std::getenv("VX_THREADS");
+	const int threads = asked != nullptr ? std::atoi(asked) : 0;
+	vxWorkersStart(threads > 0 ? unsigned(threads) : vxWorkerLanesOfMachine());
+	benchmark::AddCustomContext("threads", std::to_string(vxWorkerLanes()));
+	return true;
+}();
 
 // A map holding `units` at the density of 400 units on 64 x 64 tiles: square from 400 units up, and below that 64
 // tiles wide and less high, so that the two sides still start the same distance apart; never larger than a map can be.

@@ -9,22 +9,24 @@
 # each table arrives, so start-up, loading and shutting down stay out of them; the whole run's wall time is shown
 # apart.
 #
-# Usage: bench/skirmish/run.sh [-n runs] [-m game minutes] [-t wall limit per run, s] [-c cpu list] [-r]
-#                              [build dir] [settings file]
+# Usage: bench/skirmish/run.sh [-n runs] [-m game minutes] [-t wall limit per run, s] [-c cpu list] [-j threads]
+#                              [-r] [build dir] [settings file]
 #   -n  runs to take the median of (default 5)
 #   -m  game minutes each run plays (default 60; the game plays at least 30)
 #   -t  wall-clock limit of one run in seconds (default 900)
 #   -c  pin each run to these processors (taskset list, e.g. 0,1)
+#   -j  threads the game's tick runs on (default: the game's own choice, one per processor it may use)
 #   -r  run on the real clock: every run is another game (the old behaviour, for comparing with earlier figures)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-runs=5 minutes=60 limit=900 cpus="" realclock=0
-while getopts "n:m:t:c:r" opt; do
+runs=5 minutes=60 limit=900 cpus="" threads="" realclock=0
+while getopts "n:m:t:c:j:r" opt; do
   case $opt in
     n) runs=$OPTARG ;;
     m) minutes=$OPTARG ;;
     t) limit=$OPTARG ;;
     c) cpus=$OPTARG ;;
+    j) threads=$OPTARG ;;
     r) realclock=1 ;;
     *) sed -n '/^# Usage/,/^set /p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
@@ -34,6 +36,7 @@ build=${1:-$root/build}
 settings=${2:-crossroads.json}
 [[ $runs =~ ^[1-9][0-9]*$ && $minutes =~ ^[1-9][0-9]*$ && $limit =~ ^[1-9][0-9]*$ ]] ||
   { echo "runs, minutes and limit must be positive whole numbers" >&2; exit 2; }
+[[ -z $threads || $threads =~ ^[1-9][0-9]*$ ]] || { echo "threads must be a positive whole number" >&2; exit 2; }
 bin=$build/bin/vexmoor
 [[ -x $bin ]] || { echo "no game program at $bin" >&2; exit 2; }
 prefix=(timeout -s KILL "$limit")
@@ -82,7 +85,7 @@ for ((i = 1; i <= runs; i++)); do
   start=$EPOCHREALTIME
   set +e
   "${prefix[@]}" "$bin" --configdir="$config" --datadir="$root/data" --headless --autogame --skirmish="$settings" \
-    --nosound --gametimelimit="$minutes" 2>"$work/err$i.txt" | stamp >"$work/out$i.txt"
+    --nosound --gametimelimit="$minutes" ${threads:+--threads="$threads"} 2>"$work/err$i.txt" | stamp >"$work/out$i.txt"
   code=${PIPESTATUS[0]}
   set -e
   wall=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f", b - a }')
@@ -90,8 +93,10 @@ for ((i = 1; i <= runs; i++)); do
   # The last table, without its arrival time, identifies the game's end.
   ending=$(awk '/ Game State \[gameTime: /{ block = "" } { block = block $0 "\n" } END { printf "%s", block }' \
     "$work/out$i.txt" | sed 's/^[0-9.]* Game State/Game State/' | md5sum | cut -c1-12)
-  printf 'run %d: %.0fx real time, %.3f ms per tick over %.1f game s in %.2f s (whole run %.2f s), peak %d units, exit %d, end %s, load %s\n' \
-    "$i" "$speed" "$mspt" "$game" "$span" "$whole" "$peak" "$code" "$ending" "$(cut -d' ' -f1 /proc/loadavg)"
+  # The threads the game's tick ran on, as the game's log tells them.
+  threadsRun=$(cat "$config"/logs/VXlog-*.txt 2>/dev/null | sed -n 's/.*tick runs on \([0-9]*\) thread.*/\1/p' | head -n 1)
+  printf 'run %d: %.0fx real time, %.3f ms per tick over %.1f game s in %.2f s (whole run %.2f s), peak %d units, %s thread(s), exit %d, end %s, load %s\n' \
+    "$i" "$speed" "$mspt" "$game" "$span" "$whole" "$peak" "${threadsRun:-?}" "$code" "$ending" "$(cut -d' ' -f1 /proc/loadavg)"
   echo "$speed $mspt $ending $code" >>"$work/all.txt"
   if [[ $code != 0 ]]; then
     echo "run $i failed; the last lines of its log:" >&2

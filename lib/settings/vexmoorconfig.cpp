@@ -1,6 +1,7 @@
 // The settings store record, its defaults and the setters' rules.
 #include "lib/settings/vexmoorconfig.h"
 
+#include <algorithm>
 #include <strings.h>
 
 namespace
@@ -64,6 +65,7 @@ struct VexSettings
 	int hostAutoNotReadyKickSeconds = 0;
 	unsigned int inactivityMinutesMP = 5;
 	unsigned int gameTimeLimitMinutesMP = 0;
+	unsigned int threads = 0;
 	uint8_t openSpectatorSlotsMP = 0;
 	std::string serverName;
 };
@@ -705,6 +707,16 @@ void vex_setInactivityMinutesMP(unsigned int value)
 void vex_setGameTimeLimitMinutesMP(unsigned int value)
 {
 	settings.gameTimeLimitMinutesMP = (value >= 1 && value <= 29) ? 30 : value;
+}
+
+unsigned int vex_getThreads()
+{
+	return settings.threads;
+}
+
+void vex_setThreads(unsigned int value)
+{
+	settings.threads = std::min(value, MAX_THREADS_SETTING);
 }
 
 void vex_setOpenSpectatorSlotsMP(uint16_t value)

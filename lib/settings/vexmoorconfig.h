@@ -168,6 +168,10 @@ unsigned int vex_getInactivityMinutesMP();
 void vex_setInactivityMinutesMP(unsigned int value);
 unsigned int vex_getGameTimeLimitMinutesMP();
 void vex_setGameTimeLimitMinutesMP(unsigned int value);
+// The threads the game's tick runs its parallel phases on, the main thread included; 0: one per processor.
+constexpr unsigned int MAX_THREADS_SETTING = 64;
+unsigned int vex_getThreads();
+void vex_setThreads(unsigned int value);
 uint8_t vex_getOpenSpectatorSlotsMP();
 void vex_setOpenSpectatorSlotsMP(uint16_t value);
 const std::string &vex_getServerName();

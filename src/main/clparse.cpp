@@ -112,6 +112,7 @@ enum
 	CLI_HOST_ASYNC_JOIN_APPROVAL,
 	CLI_AUTOHOST_NOT_READY,
 	CLI_HOST_CONNECTION_PROVIDER,
+	CLI_THREADS,
 };
 constexpr int CLI_GAMEPORT = CLI_AUTORATING_UNUSED_GAMEPORT;
 static_assert(CLI_HOST_CONNECTION_PROVIDER == 61, "option ids are fixed");
@@ -182,6 +183,7 @@ const CommandLineOption optionTemplate[] = {
      N_("interval in seconds")},
     {"gametimelimit", 1, CLI_GAMETIMELIMITMINUTES, N_("Multiplayer game time limit (in minutes)"),
      N_("number of minutes")},
+    {"threads", 1, CLI_THREADS, N_("Threads the game's tick runs on (0: one per processor)"), N_("number of threads")},
     {"convert-specular-map", 1, CLI_CONVERT_SPECULAR_MAP,
      N_("Convert a specular-map .png to a luma, single-channel, grayscale .png (and exit)"),
      N_("inputpath/filename.png:outputpath/filename.png")},
@@ -674,6 +676,15 @@ bool applyOption(int id, const char *value)
 			refuse("Invalid game time limit minutes count");
 		vex_setGameTimeLimitMinutesMP(static_cast<unsigned>(minutes));
 		game.gameTimeLimitMinutes = vex_getGameTimeLimitMinutesMP();
+		break;
+	}
+	case CLI_THREADS:
+	{
+		char *end = nullptr;
+		const long threads = value ? strtol(value, &end, 10) : -1;
+		if (!value || end == value || *end != '\0' || threads < 0 || threads > long(MAX_THREADS_SETTING))
+			refuse("Invalid threads count");
+		vex_setThreads(static_cast<unsigned>(threads));
 		break;
 	}
 	case CLI_CONNECTTOIP:

@@ -599,6 +599,13 @@ bool loadConfig()
 			debug(LOG_WARNING, "Unsupported / invalid terrainShadingQuality value: %d; using default", *v);
 	}
 	setTerrainShadows(iniSectionGetBool(s, "terrainShadows", true).value_or(true));
+	if (auto v = iniSectionGetInteger(s, "threads"))
+	{
+		if (*v >= 0 && unsigned(*v) <= MAX_THREADS_SETTING)
+			vex_setThreads(static_cast<unsigned>(*v));
+		else
+			debug(LOG_WARNING, "Unsupported / invalid threads value: %d; using default", *v);
+	}
 	if (auto v = iniSectionGetInteger(s, "shadowFilterSize"))
 		vex_setShadowFilterSize(static_cast<unsigned>(*v));
 	if (auto v = iniSectionGetInteger(s, "shadowMapResolution"))
@@ -722,6 +729,7 @@ bool saveConfig()
 	setInt(s, "terrainShadingQuality", getTerrainShadingQuality());
 	setBool01(s, "terrainShadows", getTerrainShadows());
 	setInt(s, "shadowFilterSize", static_cast<int>(vex_getShadowFilterSize()));
+	setInt(s, "threads", static_cast<int>(vex_getThreads()));
 	setInt(s, "shadowMapResolution", static_cast<int>(vex_getShadowMapResolution()));
 	setBoolWord(s, "pointLightsPerpixel", vex_getPointLightsPerpixel());
 	s.SetString("defaultSkirmishAI", resolveDefaultSkirmishAI());

@@ -35,6 +35,7 @@
 #include "lib/ivis_opengl/pieblitfunc.h"
 #include "lib/widget/screen.h"
 #include "lib/widget/scrollablelist.h"
+#include "lib/sdl/vxworkers.h"
 #include "src/comms/console.h"
 #include "src/comms/notifications.h"
 #include "src/multiplay/teamstrategy.h"
@@ -210,6 +211,9 @@ bool systemInitialise(float horizScaleFactor, float vertScaleFactor)
 		return false;
 	}
 	pie_InitRadarTextures();
+	const unsigned threads = vex_getThreads() != 0 ? vex_getThreads() : vxWorkerLanesOfMachine();
+	vxWorkersStart(threads);
+	debug(LOG_INFO, "The game's tick runs on %u thread(s)", vxWorkerLanes());
 	readAIs();
 	// A configured computer player that is not installed falls back to another, whose details are read again.
 	const std::string configuredAI = configuredDefaultSkirmishAI();
@@ -230,6 +234,7 @@ bool systemShutdown()
 	// Background threads that read or write files (the update checks' cache, screenshots) end first: one still
 	// running when the file system is torn down would work on freed state.
 	vxJoinFileThreads();
+	vxWorkersStop();
 	// The dialog goes without giving back the interface or the game it paused: both are being torn down.
 	releaseLoadSaveScreen();
 	NETclose();

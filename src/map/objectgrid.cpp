@@ -47,18 +47,19 @@ const GridList &filteredQuery(GridList &out, PointTree::Filter *filters, int32_t
 	}
 	PointTree::Filter *filter = filters ? &filters[player] : nullptr;
 	auto &found = filter ? gridPointTree->query(*filter, x, y, radius) : gridPointTree->query(x, y, radius);
+	const std::vector<uint32_t> &indices = gridPointTree->lastFilteredQueryIndices();
 	for (size_t i = 0; i < found.size(); ++i)
 	{
 		auto *psObj = static_cast<BASE_OBJECT *>(found[i]);
 		if (excluded(psObj))
 		{
-			if (filter && (*filter)[gridPointTree->lastFilteredQueryIndices[i]] == 0)
+			if (filter && (*filter)[indices[i]] == 0)
 			{
-				(*filter)[gridPointTree->lastFilteredQueryIndices[i]] = 1;
+				(*filter)[indices[i]] = 1;
 			}
 			continue;
 		}
-		if (insideCircle(gridPointTree->positionAt(gridPointTree->lastFilteredQueryIndices[i]), x, y, radius))
+		if (insideCircle(gridPointTree->positionAt(indices[i]), x, y, radius))
 		{
 			out.push_back(psObj);
 		}

@@ -7,6 +7,7 @@
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/netplay/netplayer.h"
+#include "lib/sdl/vxworkers.h"
 #include "lib/sound/audio.h"
 #include "lib/sound/audio_id.h"
 #include "map/mapgrid.h"
@@ -479,9 +480,10 @@ Sightings tickSightings = Sightings::NotAsked;
 void targetStep(BASE_OBJECT *psObj)
 {
 	const int32_t range = objSightRange(psObj);
-	// The candidates go into a list of this step's own, kept for its room: the grid's own result list is replaced
-	// by the next query (nothing a sighting calls comes back here).
-	static GridList candidates;
+	// The candidates go into a list of this step's own (one per worker lane), kept for its room: the grid's own
+	// result list is replaced by the next query (nothing a sighting calls comes back here).
+	static GridList candidatesOfLane[VX_MAX_WORKER_LANES];
+	GridList &candidates = candidatesOfLane[vxWorkerLane()];
 	gridUnseenObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max(range, 0)), psObj->player, candidates);
 	for (BASE_OBJECT *psSeen : candidates)
 	{
@@ -501,19 +503,90 @@ void targetStep(BASE_OBJECT *psObj)
 	}
 }
 
+template <typename F> void forEachUnitAndStructureOf(int player, F &&f)
+{
+	for (DROID *psDroid : apsDroidLists[player])
+	{
+		f(psDroid);
+	}
+	for (STRUCTURE *psStruct : apsStructLists[player])
+	{
+		f(psStruct);
+	}
+}
+
 template <typename F> void forEachUnitAndStructure(F f)
 {
 	for (int player = 0; player < MAX_PLAYERS; ++player)
 	{
-		for (DROID *psDroid : apsDroidLists[player])
+		forEachUnitAndStructureOf(player, f);
+	}
+}
+
+// A player's sightings mark what that player and those sharing its vision see, and search only among what that
+// player does not see fully yet: players who share no vision, either way, with any player of another group never
+// read what the other group's sightings write. Each group, its players in order, is one item of a parallel phase;
+// a group's own sightings run in the order of the one-lane pass, so every mark is the same. Sightings that go to
+// game control run scripts in between, and the tick's profile counts one thread: those ticks take one lane. So do
+// ticks of fewer viewers than a crowded battle has: waking the workers costs more than their share of the sightings.
+constexpr size_t PARALLEL_SIGHTINGS_MIN_VIEWERS = 1024;
+
+void targetSteps()
+{
+	size_t viewers = 0;
+	for (int p = 0; p < MAX_PLAYERS; ++p)
+	{
+		viewers += apsDroidLists[p].size() + apsStructLists[p].size();
+	}
+	const bool oneLane = vxWorkerLanes() == 1 || viewers < PARALLEL_SIGHTINGS_MIN_VIEWERS || tickprofile::enabled ||
+	                     control::sightingsWanted();
+	if (oneLane)
+	{
+		forEachUnitAndStructure(targetStep);
+		return;
+	}
+	tickSightings = Sightings::Untold;
+	int groupOf[MAX_PLAYERS];
+	for (int p = 0; p < MAX_PLAYERS; ++p)
+	{
+		groupOf[p] = p;
+		for (int q = 0; q < p; ++q)
 		{
-			f(psDroid);
-		}
-		for (STRUCTURE *psStruct : apsStructLists[player])
-		{
-			f(psStruct);
+			if (hasSharedVision(unsigned(p), unsigned(q)) || hasSharedVision(unsigned(q), unsigned(p)))
+			{
+				// p joins q's group, and every later member of p's group so far (none: p is new) follows.
+				const int from = groupOf[p], to = groupOf[q];
+				for (int r = 0; r <= p; ++r)
+				{
+					if (groupOf[r] == from)
+					{
+						groupOf[r] = to;
+					}
+				}
+			}
 		}
 	}
+	int groups[MAX_PLAYERS];
+	size_t groupCount = 0;
+	for (int p = 0; p < MAX_PLAYERS; ++p)
+	{
+		if (groupOf[p] == p && (!apsDroidLists[p].empty() || !apsStructLists[p].empty() ||
+		                        std::any_of(groupOf + p + 1, groupOf + MAX_PLAYERS, [p](int g) { return g == p; })))
+		{
+			groups[groupCount++] = p;
+		}
+	}
+	vxParallelFor(groupCount,
+	              [&](size_t item, unsigned)
+	              {
+		              for (int p = 0; p < MAX_PLAYERS; ++p)
+		              {
+			              if (groupOf[p] == groups[item])
+			              {
+				              forEachUnitAndStructureOf(p, targetStep);
+			              }
+		              }
+	              });
 }
 } // namespace
 
@@ -534,7 +607,7 @@ void visibilityTick()
 	}
 
 	tickSightings = Sightings::NotAsked;
-	forEachUnitAndStructure(targetStep);
+	targetSteps();
 
 	for (BASE_OBJECT *psSensor : apsSensorObjects)
 	{

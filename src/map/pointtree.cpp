@@ -263,7 +263,8 @@ void PointTree::buildCells()
 
 bool PointTree::collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
 {
-	runs.clear();
+	Scratch &s = scratch();
+	s.runs.clear();
 	if (cellColumns == 0)
 	{
 		return false;
@@ -293,20 +294,20 @@ bool PointTree::collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
 			addCell(level, walk, cx, cy);
 		}
 	}
-	if (runs.size() > 16)
+	if (s.runs.size() > 16)
 	{
-		std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.begin < b.begin; });
+		std::sort(s.runs.begin(), s.runs.end(), [](const Run &a, const Run &b) { return a.begin < b.begin; });
 		return true;
 	}
-	for (size_t i = 1; i < runs.size(); ++i)
+	for (size_t i = 1; i < s.runs.size(); ++i)
 	{
-		const Run r = runs[i];
+		const Run r = s.runs[i];
 		size_t j = i;
-		for (; j > 0 && runs[j - 1].begin > r.begin; --j)
+		for (; j > 0 && s.runs[j - 1].begin > r.begin; --j)
 		{
-			runs[j] = runs[j - 1];
+			s.runs[j] = s.runs[j - 1];
 		}
-		runs[j] = r;
+		s.runs[j] = r;
 	}
 	return true;
 }
@@ -340,25 +341,26 @@ constexpr InsideOfFour INSIDE_OF_FOUR = makeInsideOfFour();
 
 size_t PointTree::collectInside(const CoordBox &box)
 {
+	Scratch &s = scratch();
 	// Without a branch per point: whether a point of a cell the rectangle only partly covers is inside follows no
 	// pattern a branch predictor could learn.
 	size_t total = 0;
-	for (const Run &r : runs)
+	for (const Run &r : s.runs)
 	{
 		total += r.end - r.begin;
 	}
 	// Four more than can be kept: four places are written at a time, kept or not.
-	if (visitIndices.size() < total + 4)
+	if (s.visitIndices.size() < total + 4)
 	{
-		visitIndices.resize(total + 4);
+		s.visitIndices.resize(total + 4);
 	}
-	uint32_t *const inside = visitIndices.data();
+	uint32_t *const inside = s.visitIndices.data();
 	const Position *const home = insertedAt.data();
 	// As CoordBox::inside, unbiased: a coordinate below the lower bound wraps round to above the span.
 	const uint32_t lowX = box.x0 - 0x80000000u, lowY = box.y0 - 0x80000000u;
 	const uint32_t spanX = box.x1 - box.x0, spanY = box.y1 - box.y0;
 	size_t n = 0;
-	for (const Run &r : runs)
+	for (const Run &r : s.runs)
 	{
 		const uint32_t begin = r.begin, end = r.end;
 		if (r.whole)
@@ -407,12 +409,13 @@ size_t PointTree::collectInside(const CoordBox &box)
 
 inline void PointTree::addCell(const CellLevel &level, const CellWalk &walk, uint32_t cx, uint32_t cy)
 {
+	Scratch &s = scratch();
 	const auto &cell = level.cells[size_t(cy - level.firstRow) * level.columns + (cx - level.firstColumn)];
 	if (cell.first != cell.second)
 	{
 		const uint32_t side = (1u << level.shift) - 1;
 		const uint32_t lowX = cx << level.shift, lowY = cy << level.shift;
-		runs.push_back({cell.first, cell.second,
+		s.runs.push_back({cell.first, cell.second,
 		                walk.x0 <= lowX && lowX + side <= walk.x1 && walk.y0 <= lowY && lowY + side <= walk.y1});
 	}
 }
@@ -447,20 +450,21 @@ PointTree::Walk PointTree::prepare(int32_t minX, int32_t minY, int32_t maxX, int
 PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY,
                                               std::vector<uint32_t> *indices)
 {
-	lastQueryResults.clear();
+	Scratch &s = scratch();
+	s.lastQueryResults.clear();
 	if (indices)
 	{
 		indices->clear();
 	}
 	if (filter)
 	{
-		lastFilteredQueryIndices.clear();
+		s.lastFilteredQueryIndices.clear();
 	}
 	CoordBox rect;
 	const Walk walk = prepare(minX, minY, maxX, maxY, rect);
 	if (walk == Walk::Nothing)
 	{
-		return lastQueryResults;
+		return s.lastQueryResults;
 	}
 	if (walk == Walk::Runs)
 	{
@@ -468,31 +472,31 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 		const auto inside = [&rect, home](uint32_t j) { return rect.inside(home[j]); };
 		if (!filter && indices)
 		{
-			for (const Run &r : runs)
+			for (const Run &r : s.runs)
 			{
 				for (uint32_t j = r.begin; j < r.end; ++j)
 				{
 					if (r.whole || inside(j))
 					{
-						lastQueryResults.push_back(points[j].second);
+						s.lastQueryResults.push_back(points[j].second);
 						indices->push_back(j);
 					}
 				}
 			}
-			return lastQueryResults;
+			return s.lastQueryResults;
 		}
 		if (!filter)
 		{
 			size_t total = 0;
-			for (const Run &r : runs)
+			for (const Run &r : s.runs)
 			{
 				total += r.end - r.begin;
 			}
-			lastQueryResults.resize(total);
-			void **out = lastQueryResults.data();
+			s.lastQueryResults.resize(total);
+			void **out = s.lastQueryResults.data();
 			const std::pair<uint64_t, void *> *const sorted = points.data();
 			size_t n = 0;
-			for (const Run &r : runs)
+			for (const Run &r : s.runs)
 			{
 				if (r.whole)
 				{
@@ -508,10 +512,10 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 					n += inside(j);
 				}
 			}
-			lastQueryResults.resize(n);
-			return lastQueryResults;
+			s.lastQueryResults.resize(n);
+			return s.lastQueryResults;
 		}
-		for (const Run &r : runs)
+		for (const Run &r : s.runs)
 		{
 			for (size_t i = r.begin;; ++i)
 			{
@@ -522,12 +526,12 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 				}
 				if (r.whole || inside(uint32_t(i)))
 				{
-					lastQueryResults.push_back(points[i].second);
-					lastFilteredQueryIndices.push_back(uint32_t(i));
+					s.lastQueryResults.push_back(points[i].second);
+					s.lastFilteredQueryIndices.push_back(uint32_t(i));
 				}
 			}
 		}
-		return lastQueryResults;
+		return s.lastQueryResults;
 	}
 	// Without cells: walk the keys between the corners'. Every key inside the rectangle lies between the keys of its
 	// corners; a key between them but outside the rectangle jumps to the next key inside it.
@@ -570,14 +574,14 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 				at[n] = uint32_t(i + j);
 				n += inside(block[j].first);
 			}
-			lastQueryResults.insert(lastQueryResults.end(), out, out + n);
+			s.lastQueryResults.insert(s.lastQueryResults.end(), out, out + n);
 			if (indices)
 			{
 				indices->insert(indices->end(), at, at + n);
 			}
 			i = n == 0 && end < stop ? gallop(end, nextKeyInside(points[end - 1].first, zmin, zmax)) : end;
 		}
-		return lastQueryResults;
+		return s.lastQueryResults;
 	}
 	int misses = 0;
 	while (true)
@@ -590,8 +594,8 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 		const uint64_t k = points[i].first;
 		if (inside(k))
 		{
-			lastQueryResults.push_back(points[i].second);
-			lastFilteredQueryIndices.push_back(uint32_t(i));
+			s.lastQueryResults.push_back(points[i].second);
+			s.lastFilteredQueryIndices.push_back(uint32_t(i));
 			++i;
 			misses = 0;
 			continue;
@@ -604,5 +608,5 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 		misses = 0;
 		i = gallop(i + 1, nextKeyInside(k, zmin, zmax));
 	}
-	return lastQueryResults;
+	return s.lastQueryResults;
 }

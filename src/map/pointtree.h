@@ -2,6 +2,8 @@
 // key order whichever way a query finds them.
 #pragma once
 
+#include "lib/sdl/vxworkers.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -42,10 +44,9 @@ public:
 	// Every point with minX <= x <= maxX and minY <= y <= maxY; valid until the next query.
 	ResultVector &query(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
 	ResultVector &query(int32_t x, int32_t y, uint32_t radius);
-	// The same, skipping points the filter excludes; lastFilteredQueryIndices holds each result's index.
+	// The same, skipping points the filter excludes; lastFilteredQueryIndices() holds each result's index.
 	ResultVector &query(Filter &filter, int32_t x, int32_t y, uint32_t radius);
-
-	std::vector<uint32_t> lastFilteredQueryIndices;
+	const std::vector<uint32_t> &lastFilteredQueryIndices() { return scratch().lastFilteredQueryIndices; }
 
 	// Every point query(x, y, radius) finds, in the same order, handed to keep(data, position) as it is found, or to
 	// keep(data, position, index) with its index into the sorted points.
@@ -131,9 +132,18 @@ private:
 	// Kept between sorts: the last sort's order, where the next sort starts, and the memory.
 	std::vector<std::pair<uint64_t, uint32_t>> sortOrder;
 	std::vector<std::pair<uint64_t, void *>> sortScratch;
-	ResultVector lastQueryResults;
-	std::vector<uint32_t> lastQueryIndices; // each unfiltered result's index, when a visit needs them
-	std::vector<uint32_t> visitIndices;     // a visit's points inside its rectangle, before they are handed on
+	// What a search writes as it goes, one set per worker lane, so that the lanes of a phase search at once; a
+	// result is valid until the next search on the same lane.
+	struct Scratch
+	{
+		ResultVector lastQueryResults;
+		std::vector<uint32_t> lastFilteredQueryIndices;
+		std::vector<uint32_t> lastQueryIndices; // each unfiltered result's index, when a visit needs them
+		std::vector<uint32_t> visitIndices;     // a visit's points inside its rectangle, before they are handed on
+		std::vector<Run> runs;
+	};
+	Scratch lanes[VX_MAX_WORKER_LANES];
+	Scratch &scratch() { return lanes[vxWorkerLane()]; }
 
 	// Aligned square cells over the points' bounding box, in biased coordinates, in three sizes: a query takes the
 	// size that meets only a few cells a side. An aligned square is one stretch of Z-order keys, so each cell is a
@@ -142,7 +152,6 @@ private:
 	uint32_t cellOriginX = 0, cellOriginY = 0, cellLastX = 0, cellLastY = 0;
 	uint32_t cellColumns = 0; // 0: no cells
 	CellLevel levels[CELL_LEVELS];
-	std::vector<Run> runs;
 };
 
 template <typename Keep>
@@ -157,7 +166,7 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 	case Walk::Runs:
 	{
 		const size_t n = collectInside(box);
-		const uint32_t *const inside = visitIndices.data();
+		const uint32_t *const inside = scratch().visitIndices.data();
 		const Entry *const found = entries.data();
 		for (size_t k = 0; k < n; ++k)
 		{
@@ -174,8 +183,10 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 		return;
 	}
 	case Walk::Keys:
-		queryRect(nullptr, minX, minY, maxX, maxY, &lastQueryIndices);
-		for (const uint32_t i : lastQueryIndices)
+	{
+		std::vector<uint32_t> &indices = scratch().lastQueryIndices;
+		queryRect(nullptr, minX, minY, maxX, maxY, &indices);
+		for (const uint32_t i : indices)
 		{
 			if constexpr (std::is_invocable_v<Keep &, void *, const Position &, size_t>)
 			{
@@ -187,5 +198,6 @@ void PointTree::visit(int32_t x, int32_t y, uint32_t radius, Keep &&keep)
 			}
 		}
 		return;
+	}
 	}
 }

@@ -28,7 +28,8 @@ void triggerEventSeen(BASE_OBJECT *psViewer, BASE_OBJECT *psSeen)
 }
 bool sightingsWanted()
 {
-	return ask(controlHooks().sightingsWanted, true);
+	// With no one to tell, no sighting is wanted.
+	return controlHooks().triggerEventSeen && ask(controlHooks().sightingsWanted, true);
 }
 void triggerEventPickup(FEATURE *psFeat, DROID *psDroid)
 {

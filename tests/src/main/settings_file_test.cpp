@@ -226,11 +226,12 @@ TEST_F(SettingsFile, AFileWrittenFromNothingHoldsEveryKeyOnceInNameOrder)
 		if (line.find('=') != std::string::npos)
 			keys.push_back(line.substr(0, line.find('=')));
 	}
-	ASSERT_EQ(keys.size(), 99u);
+	ASSERT_EQ(keys.size(), 100u);
 	EXPECT_EQ(keys.front(), "altEnterToggleMode");
 	EXPECT_EQ(keys[5], "BlueprintTrackAnimationSpeed");
 	EXPECT_EQ(keys.back(), "width");
 	EXPECT_EQ(std::count(keys.begin(), keys.end(), "colour"), 1);
+	EXPECT_EQ(std::count(keys.begin(), keys.end(), "threads"), 1);
 	EXPECT_EQ(std::count(keys.begin(), keys.end(), "playerName"), 0);
 }
 

@@ -119,10 +119,10 @@ TEST(PointTree, MatchesAPlainSearchInStoredOrder)
 				}
 				const std::vector<void *> got = tree.query(filter, cx, cy, radius);
 				ASSERT_EQ(got, square) << cx << "," << cy << " r " << radius;
-				ASSERT_EQ(tree.lastFilteredQueryIndices, std::vector<uint32_t>(places.begin(), places.end()));
+				ASSERT_EQ(tree.lastFilteredQueryIndices(), std::vector<uint32_t>(places.begin(), places.end()));
 				for (size_t i = 0; i < got.size(); i += 3)
 				{
-					filter[tree.lastFilteredQueryIndices[i]] = 1;
+					filter[tree.lastFilteredQueryIndices()[i]] = 1;
 					excluded.push_back(reinterpret_cast<void *>(places[i]));
 				}
 			}
@@ -152,7 +152,7 @@ TEST(PointTree, BordersNegativesAndEqualPoints)
 	PointTree::Filter f(tree.size() + 1, 0), g(tree.size() + 1, 0);
 	auto &first = tree.query(f, 10, 10, 10);
 	ASSERT_EQ(first.size(), 3u);
-	f[tree.lastFilteredQueryIndices[0]] = 1; // exclude a
+	f[tree.lastFilteredQueryIndices()[0]] = 1; // exclude a
 	EXPECT_EQ(tree.query(f, 10, 10, 10), (PointTree::ResultVector{&c, &d}));
 	EXPECT_EQ(tree.query(g, 10, 10, 10), (PointTree::ResultVector{&a, &c, &d}));
 }

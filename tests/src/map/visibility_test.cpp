@@ -5,6 +5,7 @@
 #include "lib/framework/trig.h"
 #include "lib/gamelib/gtime.h"
 #include "lib/ivis_opengl/imd.h"
+#include "lib/sdl/vxworkers.h"
 #include "map/danger.h"
 #include "map/lineoffire.h"
 #include "map/mapgrid.h"
@@ -13,6 +14,7 @@
 #include "map/visibility.h"
 #include "mission/message.h"
 #include "multiplay/multiplay.h"
+#include "objects/controlhooks.h"
 #include "objects/selection.h"
 #include "script/startpositions.h"
 #include "tests/framework/log_capture.h"
@@ -565,6 +567,76 @@ TEST_F(VisibilityWorld, TickFadesUnitsButNotStructures)
 	EXPECT_EQ(visLevelLoss, 5);
 	EXPECT_EQ(target->visible[0], 250);
 	EXPECT_EQ(psHut->visible[0], 255);
+}
+
+// The sightings phase runs each group of players sharing vision on a lane of its own: every tick of a crowded
+// battle (enough units for the phase to take the workers), with teams sharing vision and jammers about, leaves each
+// object seen exactly as on the main thread alone.
+TEST_F(VisibilityWorld, SightingsOnFourLanesAreThoseOfOne)
+{
+	// As in a game whose scripts take no sightings as events: those that do keep the phase on one lane.
+	const auto sightingsWanted = controlHooks().sightingsWanted;
+	controlHooks().sightingsWanted = [] { return false; };
+	bMultiPlayer = true;
+	game.alliance = ALLIANCES_TEAMS;
+	alliances[0][2] = alliances[2][0] = ALLIANCE_FORMED;
+	alliances[4][1] = ALLIANCE_FORMED; // one way only
+	std::mt19937 rng(127);
+	std::vector<BASE_OBJECT *> all;
+	for (unsigned p = 0; p < 6; ++p)
+	{
+		for (int i = 0; i < 180; ++i)
+		{
+			const uint8_t sensor = uint8_t(rng() % 3), ecm = rng() % 8 == 0 ? ECM_JAMMER : 0;
+			DROID *d = unitAt(p, int(rng() % 32), int(rng() % 32), sensor, ecm);
+			visTilesUpdate(d);
+			all.push_back(d);
+		}
+	}
+	auto seenBy = [&]
+	{
+		std::vector<uint8_t> levels;
+		for (const BASE_OBJECT *psObj : all)
+		{
+			levels.insert(levels.end(), std::begin(psObj->seenInTick), std::end(psObj->seenInTick));
+			levels.insert(levels.end(), std::begin(psObj->visible), std::end(psObj->visible));
+		}
+		return levels;
+	};
+	for (uint32_t t = 1000; t <= 1400; t += 100)
+	{
+		gameTime = t;
+		deltaGameTime = 100;
+		visUpdateLevelStep();
+		std::vector<std::vector<uint8_t>> before(all.size());
+		for (size_t i = 0; i < all.size(); ++i)
+		{
+			before[i].assign(std::begin(all[i]->visible), std::end(all[i]->visible));
+		}
+		std::vector<uint8_t> byLanes[2];
+		for (const unsigned lanes : {1u, 4u})
+		{
+			for (size_t i = 0; i < all.size(); ++i)
+			{
+				std::copy(before[i].begin(), before[i].end(), std::begin(all[i]->visible));
+			}
+			ASSERT_TRUE(vxWorkersStart(lanes));
+			gridReset();
+			visibilityTick();
+			byLanes[lanes == 1 ? 0 : 1] = seenBy();
+		}
+		vxWorkersStop();
+		ASSERT_EQ(byLanes[0], byLanes[1]) << "tick at " << t;
+		for (BASE_OBJECT *psObj : all)
+		{
+			psObj->pos.x = std::clamp(psObj->pos.x + int(rng() % 257) - 128, 0, 32 * 128 - 1);
+			psObj->pos.y = std::clamp(psObj->pos.y + int(rng() % 257) - 128, 0, 32 * 128 - 1);
+			visTilesUpdate(psObj);
+		}
+	}
+	controlHooks().sightingsWanted = sightingsWanted;
+	bMultiPlayer = false;
+	game.alliance = NO_ALLIANCES;
 }
 
 TEST_F(VisibilityWorld, FirstSightOfAnArtefactOrFreeOilAddsOneProximityMessage)
