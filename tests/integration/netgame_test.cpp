@@ -1496,10 +1496,11 @@ TEST_F(NetGame, ASeatLeftInTheLobbyLeavesTheGameInStep)
 			leaver.drain();
 			std::this_thread::sleep_for(std::chrono::milliseconds(10));
 		}
-		if (goodbye)
-			leaver.sendFrame(NET_PLAYER_LEAVING, {leaver.slot});
+		// Read where the host's log stands before the goodbye: the host may drop the seat before the next read.
 		const std::string gone = "Player " + std::to_string(leaver.slot) + " dropped";
 		const size_t from = readTextFile(hostOut).size();
+		if (goodbye)
+			leaver.sendFrame(NET_PLAYER_LEAVING, {leaver.slot});
 		std::this_thread::sleep_for(std::chrono::milliseconds(200));
 		leaver.disconnect();
 		for (int i = 0; i < 300 && readTextFile(hostOut).find(gone, from) == std::string::npos; ++i)
