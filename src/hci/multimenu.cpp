@@ -652,7 +652,7 @@ void MultiMenuDroidView::display(int xOffset, int yOffset)
 		                                                                 : 2000;
 		// Our unit models are larger than the full scale leaves room for: at 100 a unit spreads over about 70 x 40
 		// pixels and covers the clock above it, the next row and the panel's edge; at this scale it keeps to its
-		// 60 x 32 place.
+		// 60 x 32 place, the truck's tall crane included.
 		displayDroidButton(shown, {-15, 45, 0}, {0, 0, distance}, DroidPictureScale);
 	}
 	else if (!apsDroidLists[player].empty() && IntImages && IntImages->imageDefs.size() > 409)

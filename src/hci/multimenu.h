@@ -20,7 +20,7 @@ bool isMultiMenuOpen();
 class MultiMenuDroidView : public WIDGET
 {
 public:
-	static constexpr int DroidPictureScale = 50;
+	static constexpr int DroidPictureScale = 40;
 
 	explicit MultiMenuDroidView(unsigned p);
 	int32_t idealWidth() override { return 60; }
