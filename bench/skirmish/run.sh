@@ -94,7 +94,8 @@ for ((i = 1; i <= runs; i++)); do
   ending=$(awk '/ Game State \[gameTime: /{ block = "" } { block = block $0 "\n" } END { printf "%s", block }' \
     "$work/out$i.txt" | sed 's/^[0-9.]* Game State/Game State/' | md5sum | cut -c1-12)
   # The threads the game's tick ran on, as the game's log tells them.
-  threadsRun=$(cat "$config"/logs/VXlog-*.txt 2>/dev/null | sed -n 's/.*tick runs on \([0-9]*\) thread.*/\1/p' | head -n 1)
+  # A program that wrote no log (an older build, a stand-in) leaves the count unknown rather than ending the run.
+  threadsRun=$(cat "$config"/logs/VXlog-*.txt 2>/dev/null | sed -n 's/.*tick runs on \([0-9]*\) thread.*/\1/p' | head -n 1 || true)
   printf 'run %d: %.0fx real time, %.3f ms per tick over %.1f game s in %.2f s (whole run %.2f s), peak %d units, %s thread(s), exit %d, end %s, load %s\n' \
     "$i" "$speed" "$mspt" "$game" "$span" "$whole" "$peak" "${threadsRun:-?}" "$code" "$ending" "$(cut -d' ' -f1 /proc/loadavg)"
   echo "$speed $mspt $ending $code" >>"$work/all.txt"

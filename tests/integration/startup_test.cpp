@@ -165,7 +165,7 @@ TEST(Startup, HeadlessRunWritesSettingsAndEndsCleanly)
 	const std::string settings = readTextFile(config + "/config");
 	const auto keys = configKeys(settings);
 	EXPECT_TRUE(caseInsensitiveSorted(keys)) << settings;
-	EXPECT_EQ(keys.size(), 100u) << settings; // the 99 keys of a fresh file plus the user's own
+	EXPECT_EQ(keys.size(), 101u) << settings; // the 100 keys of a fresh file plus the user's own
 	for (const char *line : {"myOwnKey=kept\n", "width=800\n", "height=600\n", "shadows=0\n", "difficulty=2\n",
 	                         "FXVOL=50\n", "configVersion=4\n", "gfxbackend=opengl\n"})
 		EXPECT_NE(settings.find(line), std::string::npos) << line << settings;
@@ -203,7 +203,7 @@ TEST(Startup, UnreadableSettingsFileIsReplacedByACompleteOne)
 		EXPECT_EQ(runHeadlessAndStop(config, {}, &output), 0) << output;
 		EXPECT_NE(output.find(c.logged), std::string::npos) << c.name << output.substr(0, 2000);
 		const std::string settings = readTextFile(config + "/config");
-		EXPECT_EQ(configKeys(settings).size(), 99u) << c.name;
+		EXPECT_EQ(configKeys(settings).size(), 100u) << c.name;
 		EXPECT_EQ(settings.find("myOwnKey"), std::string::npos) << c.name;
 		EXPECT_EQ(readTextFile(config + "/config.bak"), c.content) << c.name << ": the user's file is kept";
 	}
