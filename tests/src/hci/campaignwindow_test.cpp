@@ -32,6 +32,7 @@
 #include "src/main/frontendstate.h"
 #include "src/main/startup.h"
 #include "src/map/mapgrid.h"
+#include "src/map/pathfinding.h"
 #include "src/mission/message.h"
 #include "src/objects/droid.h"
 #include "src/objects/gamemode.h"
@@ -459,21 +460,10 @@ bool coveredByInterface(int x, int y)
 	return false;
 }
 
-// The screen point of the open view that draws the tile just past the raiders' camp, seen from the tanks (a tile
-// with nothing on it, a tile and a half beyond the middle of the camp's buildings), as a player sends the tanks
-// through the camp; (-1, -1) when the view does not show that tile.
-std::pair<int, int> groundPastTheCamp()
+// The screen point of the open view that draws the middle of the tile, where no interface widget covers it;
+// (-1, -1) when the view does not show that tile.
+std::pair<int, int> screenPointOf(const Vector2i &target)
 {
-	glm::vec2 camp{0, 0}, tanks{0, 0};
-	for (const STRUCTURE *s : apsStructLists[1])
-		camp += glm::vec2(s->pos.x, s->pos.y) / float(apsStructLists[1].size());
-	const auto list = fighters();
-	for (const BASE_OBJECT *o : list)
-		tanks += glm::vec2(o->pos.x, o->pos.y) / float(list.size());
-	const glm::vec2 past = camp + glm::normalize(camp - tanks) * (1.5f * TILE_UNITS);
-	Vector2i target{int(past.x) / TILE_UNITS, int(past.y) / TILE_UNITS};
-	for (int step = 0; step < 4 && mapTile(target.x, target.y)->psObject != nullptr; ++step)
-		++target.x;
 	// A coarse sweep finds the tile, a fine one around the point found its middle (each look walks every drawn tile).
 	std::pair<int, int> best{-1, -1};
 	int bestOff = INT32_MAX;
@@ -502,6 +492,141 @@ std::pair<int, int> groundPastTheCamp()
 		for (int x = coarse.first - 24; x <= coarse.first + 24; x += 3)
 			look(x, y);
 	return best;
+}
+
+glm::vec2 middleOfTheTanks()
+{
+	glm::vec2 tanks{0, 0};
+	const auto list = fighters();
+	for (const BASE_OBJECT *o : list)
+		tanks += glm::vec2(o->pos.x, o->pos.y) / float(list.size());
+	return tanks;
+}
+
+glm::vec2 middleOfTheCamp()
+{
+	glm::vec2 camp{0, 0};
+	for (const STRUCTURE *s : apsStructLists[1])
+		camp += glm::vec2(s->pos.x, s->pos.y) / float(apsStructLists[1].size());
+	return camp;
+}
+
+// The screen point of the open view that draws the tile just past the raiders' camp, seen from the tanks (a tile
+// with nothing on it, a tile and a half beyond the middle of the camp's buildings), as a player sends the tanks
+// through the camp; (-1, -1) when the view does not show that tile.
+std::pair<int, int> groundPastTheCamp()
+{
+	const glm::vec2 camp = middleOfTheCamp();
+	const glm::vec2 past = camp + glm::normalize(camp - middleOfTheTanks()) * (1.5f * TILE_UNITS);
+	Vector2i target{int(past.x) / TILE_UNITS, int(past.y) / TILE_UNITS};
+	for (int step = 0; step < 4 && mapTile(target.x, target.y)->psObject != nullptr; ++step)
+		++target.x;
+	return screenPointOf(target);
+}
+
+// The screen point of a tile two tiles to one side of the tanks (or behind them), in their sight now, open to their
+// wheels and tracks and with nothing on it, as a player moves his tanks a little: away from the camp, which stays
+// unseen; (-1, -1) when the view shows no such tile.
+std::pair<int, int> groundBesideTheTanks()
+{
+	const glm::vec2 tanks = middleOfTheTanks();
+	const glm::vec2 ahead = glm::normalize(middleOfTheCamp() - tanks);
+	for (const glm::vec2 &side : {glm::vec2(-ahead.y, ahead.x), glm::vec2(ahead.y, -ahead.x), -ahead})
+	{
+		const glm::vec2 at = tanks + side * (2.0f * TILE_UNITS);
+		const Vector2i tile{int(at.x) / TILE_UNITS, int(at.y) / TILE_UNITS};
+		const TERRAIN_TILE *t = mapTile(tile.x, tile.y);
+		const glm::vec2 middle((tile.x + 0.5f) * TILE_UNITS, (tile.y + 0.5f) * TILE_UNITS);
+		const auto list = fighters();
+		// A click on a tank would select it instead of giving the order.
+		const bool onATank = std::any_of(list.begin(), list.end(),
+		                                 [&](const BASE_OBJECT *o)
+		                                 { return glm::distance(glm::vec2(o->pos.x, o->pos.y), middle) < TILE_UNITS; });
+		if (!tileOnMap(tile.x, tile.y) || t->psObject != nullptr || t->watchers[selectedPlayer] == 0 || onATank ||
+		    fpathIsTileBlocking(tile.x, tile.y, PROPULSION_TYPE_WHEELED))
+			continue;
+		const auto point = screenPointOf(tile);
+		if (point.first >= 0)
+			return point;
+	}
+	return {-1, -1};
+}
+
+// Orders the selected tanks onto the ground drawn at the point by a click and tells how soon the last of them sets
+// out: from the main-thread task that pushes the release (the order is given on the release) to the check that
+// first sees every tank moved from where it stood, in frames, milliseconds of the clock and of game time. The
+// checks follow each other without a pause, one a frame, and the click's frames are not waited for first, so the
+// figure is the game's answer and not the driver's way of looking.
+void sendAndTime(const char *what, const std::pair<int, int> &at, int code)
+{
+	struct Mark
+	{
+		std::chrono::steady_clock::time_point wall;
+		uint32_t game = 0, frame = 0;
+		bool set = false;
+	};
+	const auto markNow = [](Mark &m) { m = {std::chrono::steady_clock::now(), gameTime, frameGetFrameNumber(), true}; };
+	const auto standing = onMain(
+	    []
+	    {
+		    std::map<uint32_t, Vector3i> stood;
+		    for (const BASE_OBJECT *o : fighters())
+			    stood[o->id] = o->pos;
+		    return stood;
+	    });
+	const bool explored = onMain(
+	    [at]
+	    {
+		    Vector2i world{0, 0};
+		    int32_t tx = -1, ty = -1;
+		    findTileUnderScreenPoint({at.first, at.second}, world, tx, ty);
+		    const TERRAIN_TILE *t = mapTile(tx, ty);
+		    return t != nullptr && (t->tileExploredBits & (1u << selectedPlayer)) != 0;
+	    });
+	auto start = std::make_shared<Mark>(), end = std::make_shared<Mark>();
+	movePointer(at.first, at.second);
+	SDL_Event press = buttonEvent(at.first, at.second, SDL_BUTTON_LEFT, true);
+	const SDL_Event release = buttonEvent(at.first, at.second, SDL_BUTTON_LEFT, false);
+	press.common.timestamp = SDL_GetTicksNS();
+	SDL_PushEvent(&press);
+	onMain(
+	    [push = releaseOnce(release), start, markNow]
+	    {
+		    if (start->set)
+			    return;
+		    push();
+		    markNow(*start);
+	    });
+	const auto setOut = [standing, end, markNow]
+	{
+		const auto list = fighters();
+		const bool out = std::all_of(list.begin(), list.end(),
+		                             [&](const BASE_OBJECT *o)
+		                             {
+			                             const auto it = standing.find(o->id);
+			                             return it == standing.end() || it->second.x != o->pos.x ||
+			                                    it->second.y != o->pos.y;
+		                             });
+		if (out && !end->set)
+			markNow(*end);
+		return out;
+	};
+	const auto limit = std::chrono::steady_clock::now() + 20s;
+	while (!onMain(setOut))
+	{
+		if (std::chrono::steady_clock::now() > limit)
+		{
+			fprintf(stderr, "the click %s moved nobody: %s\n", what, boardingState().c_str());
+			shot("campaign-unanswered-order");
+			_exit(code);
+		}
+	}
+	fprintf(stderr,
+	        "measured: order to move, %s (ground %s): the last tank set out %u frames, %lld ms and %u ms of game time "
+	        "after the release\n",
+	        what, explored ? "seen" : "never seen", end->frame - start->frame,
+	        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(end->wall - start->wall).count()),
+	        end->game - start->game);
 }
 
 // The screen position of a raider's building the player has seen and that rests in the open view, once there is
@@ -617,46 +742,40 @@ void campaignDriver()
 		_exit(52);
 	}
 	selectFighters(51);
-	// Where each tank stands as the order is given, to time how soon the last of them sets out.
-	const auto standing = onMain(
-	    []
-	    {
-		    std::map<uint32_t, Vector3i> at;
-		    for (const BASE_OBJECT *o : fighters())
-			    at[o->id] = o->pos;
-		    return at;
-	    });
-	const auto clickedAt = std::chrono::steady_clock::now();
-	const uint32_t clickedGameTime = onMain([] { return gameTime; });
-	clickAt(intoCamp.first, intoCamp.second);
-	const auto allMoving = []
+	// The tanks answer an order onto lit ground beside them as soon as one into the dark camp; once they have
+	// stopped there they are sent into the camp.
+	const auto beside = onMain(groundBesideTheTanks);
+	if (beside.first < 0)
 	{
-		const auto list = fighters();
-		return std::all_of(list.begin(), list.end(),
-		                   [](const BASE_OBJECT *o) { return static_cast<const DROID *>(o)->order.type == DORDER_MOVE; });
-	};
-	if (!waitFor(allMoving, 10s))
-	{
-		fprintf(stderr, "the click on the ground past the camp moved nobody: %s\n", boardingState().c_str());
-		shot("campaign-click-into-camp");
-		_exit(55);
+		fprintf(stderr, "the opening view shows no lit ground beside the tanks\n");
+		shot("campaign-opening-view");
+		_exit(66);
 	}
-	const auto allSetOut = [standing]
+	sendAndTime("near", beside, 67);
+	// At rest: no tank moved, nor has one a move order left, over half a second of game time.
+	auto restLook = std::make_shared<std::pair<uint32_t, std::map<uint32_t, Vector3i>>>();
+	const auto atRest = [restLook]
 	{
-		const auto list = fighters();
-		return std::all_of(list.begin(), list.end(),
-		                   [&](const BASE_OBJECT *o)
-		                   {
-			                   const auto it = standing.find(o->id);
-			                   return it == standing.end() || it->second.x != o->pos.x || it->second.y != o->pos.y;
-		                   });
+		std::map<uint32_t, Vector3i> now;
+		bool moving = false;
+		for (const BASE_OBJECT *o : fighters())
+		{
+			now[o->id] = o->pos;
+			moving = moving || static_cast<const DROID *>(o)->order.type == DORDER_MOVE;
+		}
+		if (gameTime < restLook->first + 500)
+			return false;
+		const bool rest = !moving && now == restLook->second;
+		*restLook = {gameTime, now};
+		return rest;
 	};
-	CHECK_OR_EXIT(waitFor(allSetOut, 10s), 59);
-	fprintf(stderr, "measured: order to move: the last tank set out %lld ms after the click (%u ms of game time)\n",
-	        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-	                                   std::chrono::steady_clock::now() - clickedAt)
-	                                   .count()),
-	        onMain([] { return gameTime; }) - clickedGameTime);
+	if (!waitFor(atRest, 60s))
+	{
+		fprintf(stderr, "the tanks did not come to rest beside where they stood: %s\n", boardingState().c_str());
+		_exit(68);
+	}
+	selectFighters(51);
+	sendAndTime("far", intoCamp, 55);
 	shot("campaign-sent-into-camp");
 	const auto campFallen = [] { return !raidersStand(); };
 	while (const auto target = nextSeenRaiderBuilding(campFallen, 53))
