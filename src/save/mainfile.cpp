@@ -420,7 +420,21 @@ void loadMainFile(const char *path)
 			debug(LOG_ERROR, "Invalid scavengers value: %u", unsigned(value));
 		}
 	}
-	readIf(*doc, "maxPlayers", game.maxPlayers);
+	// The game keeps its players in tables of 11 slots, and every loop over the players stops at this count: a
+	// larger one would have them read past their tables.
+	const auto maxPlayers = doc->find("maxPlayers");
+	if (maxPlayers != doc->end() && (maxPlayers->is_number() || maxPlayers->is_boolean()))
+	{
+		const int64_t value = integerOf(*maxPlayers);
+		if (value >= 0 && value <= int64_t(SAVE_PLAYER_SLOTS))
+		{
+			game.maxPlayers = uint8_t(value);
+		}
+		else
+		{
+			debug(LOG_ERROR, "Invalid maxPlayers value: %lld", static_cast<long long>(value));
+		}
+	}
 	readIf(*doc, "mapHasScavengers", game.mapHasScavengers);
 	readIf(*doc, "playerBuiltHQ", playerBuiltHQ);
 	const auto challenge = doc->find("challengeFileName");

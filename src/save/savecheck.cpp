@@ -121,8 +121,10 @@ bool fileIsWithinBounds(const std::string &path, size_t maxRecords)
 	return count.records <= maxRecords;
 }
 
-// The players' slots, factions and statistics come from "players", one object per slot; the counts and slot
-// numbers must be ones the game has tables for.
+// The players' slots, factions and statistics come from "players", one object per slot: a save whose list has
+// fewer, or names a slot the game has no table for, would load with some of the factions and statistics of the game
+// that ran before it. An item without its "index" is slot 0's, as the load reads it; a player count the game has no
+// tables for is reported and left out by the load itself, which keeps the count it had.
 bool mainFileIsWhole(const nlohmann::json &main)
 {
 	const auto version = main.find("version");
@@ -137,18 +139,17 @@ bool mainFileIsWhole(const nlohmann::json &main)
 	}
 	for (const auto &player : *players)
 	{
-		const auto index = player.is_object() ? player.find("index") : player.end();
-		if (!player.is_object() || index == player.end() || !index->is_number_unsigned() ||
-		    index->get<uint64_t>() >= SAVE_PLAYER_SLOTS)
+		if (!player.is_object())
+		{
+			return false;
+		}
+		const auto index = player.find("index");
+		if (index != player.end() && (!index->is_number_unsigned() || index->get<uint64_t>() >= SAVE_PLAYER_SLOTS))
 		{
 			return false;
 		}
 	}
-	const auto maxPlayers = main.find("maxPlayers");
-	const auto selected = main.find("selectedPlayer");
-	return (maxPlayers == main.end() ||
-	        (maxPlayers->is_number_unsigned() && maxPlayers->get<uint64_t>() <= SAVE_PLAYER_SLOTS)) &&
-	       (selected == main.end() || (selected->is_number_unsigned() && selected->get<uint64_t>() < MAX_PLAYERS));
+	return true;
 }
 
 bool jsonFilesAreWhole(const std::string &folder, uint32_t version, bool userSave)

@@ -381,8 +381,12 @@ TEST_F(HostileFiles, BrokenSavesReplaysAndSettingsEndWithTheirMessage)
 	    {"no components", spoilSave("complist.json", nullptr, good), loadAndSave, 0, {}, nullptr, {}, {}, {refused}},
 	    {"no limits", spoilSave("limits.json", nullptr, good), loadAndSave, 0, {}, nullptr, {}, {}, {refused}},
 	    {"no players", spoilSave("main.json", set("players", json::array()), good), load, 1, {failed("main.json")}},
-	    {"1000 players", spoilSave("main.json", set("maxPlayers", 1000), good), load, 1, {failed("main.json")}},
-	    {"player -1", spoilSave("main.json", set("selectedPlayer", -1), good), load, 1, {failed("main.json")}},
+	    // A player count the game has no tables for is left out, and the game data's is taken; the main file's
+	    // selected player is not read.
+	    {"1000 players", spoilSave("main.json", set("maxPlayers", 1000), good), loadAndSave, 0,
+	     {"Invalid maxPlayers value: 1000"}, nullptr, {}, {}, {refused}},
+	    {"player -1", spoilSave("main.json", set("selectedPlayer", -1), good), loadAndSave, 0, {}, nullptr, {}, {},
+	     {refused}},
 	    {"later version", spoilSave("main.json", set("version", 99999), good), load, 1, {failed("main.json")}},
 	    // Records of a type their readers do not read are read as far as they can be, or left out, and the save
 	    // loads.

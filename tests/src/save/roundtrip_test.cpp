@@ -359,8 +359,6 @@ TEST_F(SaveRoundTripTest, ABrokenSaveLeavesTheRunningGameAsItWas)
 	    {"main.json", "{\"players\": [", "JSON document from savegames/skirmish/Broken/main.json"},
 	    {"main.json", spoilt("main.json", "players", json::array()),
 	     "Failed with: savegames/skirmish/Broken/main.json"},
-	    {"main.json", spoilt("main.json", "maxPlayers", 1000), "Failed with: savegames/skirmish/Broken/main.json"},
-	    {"main.json", spoilt("main.json", "selectedPlayer", -1), "Failed with: savegames/skirmish/Broken/main.json"},
 	    {"main.json", spoilt("main.json", "version", 99999), "Failed with: savegames/skirmish/Broken/main.json"},
 	    // A named pipe would hold its reader for ever, and a file of more units than a game can run a tick with
 	    // would take the memory of the machine before its load could refuse it.
@@ -491,6 +489,20 @@ TEST_F(SaveRoundTripTest, ASaveWithoutAFileItsLoadGoesOnWithoutLoadsWithNothingO
 		document.begin().value()[key] = value;
 		return document.dump();
 	};
+	// The main file with one member changed, or ("players") with the first player's "index" left out.
+	auto spoiltMain = [this](const char *key, const json &value)
+	{
+		json document = json::parse(read("savegames/skirmish/Good/main.json"));
+		if (std::string(key) == "players")
+		{
+			document["players"][0].erase("index");
+		}
+		else
+		{
+			document[key] = value;
+		}
+		return document.dump();
+	};
 	struct Case
 	{
 		const char *file;
@@ -516,6 +528,11 @@ TEST_F(SaveRoundTripTest, ASaveWithoutAFileItsLoadGoesOnWithoutLoadsWithNothingO
 	    {"droid.json", spoiltRecord("droid.json", "weapons", "two"), false},
 	    {"struct.json", spoiltRecord("struct.json", "position", "here"), false},
 	    {"droid.json", spoiltRecord("droid.json", "position", "near the base"), false}, // at the map's corner
+	    // The load reads no "selectedPlayer" from the main file, takes the player count from the game data, and
+	    // reads an item without its "index" as slot 0's.
+	    {"main.json", spoiltMain("selectedPlayer", -1), true},
+	    {"main.json", spoiltMain("maxPlayers", 1000), true},
+	    {"main.json", spoiltMain("players", nullptr), true},
 	};
 	for (const Case &c : cases)
 	{

@@ -597,6 +597,14 @@ TEST_F(SaveGameTest, MainFileRestoresItsOwnValuesAndSkipsBadOnes)
 	loadMainFile("negative.json");
 	EXPECT_EQ(game.scavengers, 1);
 	EXPECT_TRUE(log.contains(LOG_ERROR, "Invalid scavengers value: 4294967295"));
+	// A player count the game has no tables for keeps the count it had, also where it would wrap into a byte.
+	for (const char *count : {"12", "1000", "267", "-1"})
+	{
+		writeFile(writeDir / "count.json", std::string(R"({"maxPlayers": )") + count + "}");
+		loadMainFile("count.json");
+		EXPECT_EQ(game.maxPlayers, 4) << count;
+		EXPECT_TRUE(log.contains(LOG_ERROR, std::string("Invalid maxPlayers value: ") + count));
+	}
 	EXPECT_EQ(NetPlay.players[1].faction, 1);
 	loadMainFileFinal("main.json");
 	EXPECT_EQ(log.count("Invalid player index: 11"), 2u);
