@@ -103,7 +103,8 @@ void renderProximityMsg(PROXIMITY_DISPLAY *psProxDisp, const glm::mat4 &viewMatr
 		const BASE_OBJECT *obj = msg->psObj;
 		if (!obj)
 			return;
-		ASSERT_OR_RETURN(, obj->type == OBJ_FEATURE, "Invalid object type for proximity display");
+		ASSERT_OR_RETURN(, psProxDisp->psMessage->psObj->type == OBJ_FEATURE,
+		                 "Invalid object type for proximity display");
 		pos = {obj->pos.x, obj->pos.y, obj->pos.z + 64};
 		const auto *feature = static_cast<const FEATURE *>(obj);
 		const bool oil = feature->psStats && feature->psStats->subType == FEAT_OIL_RESOURCE;
@@ -132,7 +133,9 @@ void renderDeliveryPoint(FLAG_POSITION *psPosition, bool placing, const glm::mat
                          const glm::mat4 &perspectiveViewMatrix)
 {
 	psPosition->frameNumber = sceneFrameNumber;
-	ASSERT_OR_RETURN(, psPosition->factoryType < NUM_FLAG_TYPES && psPosition->factoryInc < MAX_FACTORY_FLAG_IMDS,
+	ASSERT_OR_RETURN(,
+	                 psPosition && psPosition->factoryType < NUM_FLAG_TYPES &&
+	                     psPosition->factoryInc < MAX_FACTORY_FLAG_IMDS,
 	                 "Invalid assembly point");
 	const Vector3i &c = psPosition->coords;
 	glm::mat4 M = glm::translate(glm::mat4(1.f), glm::vec3(c.x, c.z, -c.y));

@@ -925,6 +925,23 @@ TEST_F(WorldViewGL, DeliveryFlagsAndProximityBlipsAreDrawnWhereAClickFindsThem)
 	EXPECT_EQ(flag->frameNumber, sceneFrameNumber);
 	EXPECT_EQ(flag->screenR, 22);
 	EXPECT_GT(changed(*bare, *shown, flag->screenX, flag->screenY - 10, 16), 15) << "no flag at its screen position";
+	// A flag of no kind the game has, and a blip over what is not a feature, are reported by what was wrong.
+	{
+		LogCapture log;
+		const uint8_t inc = flag->factoryInc;
+		flag->factoryInc = MAX_FACTORY_FLAG_IMDS;
+		frame();
+		flag->factoryInc = inc;
+		EXPECT_TRUE(log.contains("psPosition && psPosition->factoryType < NUM_FLAG_TYPES && "
+		                         "psPosition->factoryInc < MAX_FACTORY_FLAG_IMDS"));
+		MESSAGE *onFactory = addMessage(MSG_PROXIMITY, true, 0);
+		ASSERT_NE(onFactory, nullptr);
+		onFactory->psObj = factory;
+		lookAt(map_coord(factory->pos.x), map_coord(factory->pos.y));
+		frame();
+		removeMessage(onFactory, 0);
+		EXPECT_TRUE(log.contains("psProxDisp->psMessage->psObj->type == OBJ_FEATURE"));
+	}
 	flag->coords = home;
 
 	// A blip over an oil resource.
