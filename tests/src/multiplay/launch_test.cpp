@@ -300,6 +300,56 @@ TEST_F(LaunchTest, ReadyToStartNeedsEveryHumanReadyAndTwoSides)
 	EXPECT_FALSE(lobbyReadyToStart()); // one team
 	game.alliance = 0;
 	EXPECT_TRUE(lobbyReadyToStart());
+	ingame.pingTimes[1] = PING_UNKNOWN_MS;
+	EXPECT_FALSE(lobbyReadyToStart()); // a ready human whose ping is unanswered
+	ingame.pingTimes[1] = 0;
+	NetPlay.players[12].allocated = true;
+	NetPlay.players[12].isSpectator = true;
+	EXPECT_FALSE(lobbyReadyToStart()); // a spectator who is not ready
+}
+
+// "startplayers" bounds itself by the map's seats, and the start lock waits for that many humans in the slots.
+TEST_F(LaunchTest, TheStartPlayerCountIsBoundedByTheSeatsAndHoldsTheStartLockUntilReached)
+{
+	struct Restore
+	{
+		const bool wasHost = NetPlay.isHost, wasActive = isLobbyActive();
+		~Restore()
+		{
+			commandLineChoices().startPlayers = 0;
+			setLobbyActive(wasActive);
+			NetPlay.isHost = wasHost;
+		}
+	} restore;
+	game.maxPlayers = 2;
+	EXPECT_EQ(getBoundedMinAutostartPlayerCount(), -1);
+	commandLineChoices().startPlayers = 4;
+	for (unsigned i = 0; i < 2; ++i)
+	{
+		NetPlay.players[i].position = int32_t(i);
+		NetPlay.players[i].ai = AI_OPEN;
+	}
+	EXPECT_EQ(getBoundedMinAutostartPlayerCount(), 2);
+	NetPlay.players[1].ai = 0;
+	EXPECT_EQ(getBoundedMinAutostartPlayerCount(), 1);
+
+	// The host with three wanted: two ready humans of two sides make the lobby ready, but it stays open to changes.
+	commandLineChoices().startPlayers = 3;
+	game.maxPlayers = 4;
+	NetPlay.isHost = true;
+	setLobbyActive(true);
+	for (unsigned i = 0; i < 4; ++i)
+	{
+		NetPlay.players[i].position = int32_t(i);
+		NetPlay.players[i].ai = AI_OPEN;
+		NetPlay.players[i].team = int32_t(i);
+	}
+	for (unsigned i = 0; i < 2; ++i)
+		NetPlay.players[i].allocated = NetPlay.players[i].ready = true;
+	ASSERT_TRUE(lobbyReadyToStart());
+	EXPECT_FALSE(lobbyStartLocked());
+	NetPlay.players[2].allocated = NetPlay.players[2].ready = true;
+	EXPECT_TRUE(lobbyStartLocked());
 }
 
 TEST_F(LaunchTest, GameHistoryLogWritesTheEndOfGameReportWithTheWinner)
