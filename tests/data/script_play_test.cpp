@@ -346,6 +346,36 @@ TEST(GameScripts, ComputerPlayerOnTheEasyLevelsSendsNoTrucksIntoAnEnemyInItsBase
 	}
 }
 
+// The paced levels keep attacking as their waves fall: a wave never needs more tanks than their army may hold, so
+// the next one goes as soon as the army is whole again. Every wave here dies as it sets out.
+TEST(GameScripts, ComputerPlayerOnThePacedLevelsSendsWaveAfterWaveAsTheyFall)
+{
+	for (const char *level : {"EASY", "MEDIUM"})
+	{
+		SCOPED_TRACE(level);
+		ScriptRun run;
+		run.eval(std::string("me = 1; difficulty = ") + level + ";" + twoBases, "setup");
+		run.load("mp/multiplay/skirmish/vexbot.js");
+		run.eval(R"(
+			var waves = 0, lastWaveAt = -1, sent = {}, realLoc = orderDroidLoc;
+			orderDroidLoc = function (unit, order, x, y) {
+				if (order === DORDER_SCOUT && !sent[unit.id]) {
+					sent[unit.id] = true;
+					if (gameTime !== lastWaveAt) { ++waves; lastWaveAt = gameTime; }
+					mockLater(function () { mockKill(unit.id); });
+				}
+				return realLoc(unit, order, x, y);
+			};
+			eventStartLevel(); for (var i = 0; i < 40 * 60; ++i) { mockStep(1000); }
+			world.calls.waves = waves;
+		)",
+		         "run");
+		const json s = run.summary();
+		EXPECT_EQ(s["errors"], json::array()) << s.dump();
+		EXPECT_GE(calls(s, "waves"), 4) << calls(s, "built tank") << " tanks built in 40 minutes";
+	}
+}
+
 struct RulesCase
 {
 	const char *name;

@@ -820,7 +820,11 @@ function fight(v) {
 		}
 	}
 	var want = settings();
+	// The paced levels' waves grow only up to the army they may hold: a wave larger than that would never go.
 	var waveSize = want.wave + want.grow * Math.min(wavesSent, 4);
+	if (want.army) {
+		waveSize = Math.min(waveSize, want.army);
+	}
 	var target = null;
 	if (home.length >= waveSize) {
 		target = pickTarget(v);
