@@ -524,16 +524,15 @@ std::pair<int, int> groundPastTheCamp()
 	return screenPointOf(target);
 }
 
-// The screen point of a tile two tiles to one side of the tanks (or behind them), in their sight now, open to their
-// wheels and tracks and with nothing on it, as a player moves his tanks a little: away from the camp, which stays
-// unseen; (-1, -1) when the view shows no such tile.
+// The screen point of a tile two tiles from the middle of the tanks, in their sight now, open to their wheels and
+// tracks and with nothing on it, as a player moves his tanks a little; (-1, -1) when the view shows no such tile.
 std::pair<int, int> groundBesideTheTanks()
 {
 	const glm::vec2 tanks = middleOfTheTanks();
-	const glm::vec2 ahead = glm::normalize(middleOfTheCamp() - tanks);
-	for (const glm::vec2 &side : {glm::vec2(-ahead.y, ahead.x), glm::vec2(ahead.y, -ahead.x), -ahead})
+	for (int turn = 0; turn < 8; ++turn)
 	{
-		const glm::vec2 at = tanks + side * (2.0f * TILE_UNITS);
+		const float angle = float(turn) * 3.14159265f / 4;
+		const glm::vec2 at = tanks + glm::vec2(std::cos(angle), std::sin(angle)) * (2.0f * TILE_UNITS);
 		const Vector2i tile{int(at.x) / TILE_UNITS, int(at.y) / TILE_UNITS};
 		const TERRAIN_TILE *t = mapTile(tile.x, tile.y);
 		const glm::vec2 middle((tile.x + 0.5f) * TILE_UNITS, (tile.y + 0.5f) * TILE_UNITS);
@@ -742,39 +741,6 @@ void campaignDriver()
 		_exit(52);
 	}
 	selectFighters(51);
-	// The tanks answer an order onto lit ground beside them as soon as one into the dark camp; once they have
-	// stopped there they are sent into the camp.
-	const auto beside = onMain(groundBesideTheTanks);
-	if (beside.first < 0)
-	{
-		fprintf(stderr, "the opening view shows no lit ground beside the tanks\n");
-		shot("campaign-opening-view");
-		_exit(66);
-	}
-	sendAndTime("near", beside, 67);
-	// At rest: no tank moved, nor has one a move order left, over half a second of game time.
-	auto restLook = std::make_shared<std::pair<uint32_t, std::map<uint32_t, Vector3i>>>();
-	const auto atRest = [restLook]
-	{
-		std::map<uint32_t, Vector3i> now;
-		bool moving = false;
-		for (const BASE_OBJECT *o : fighters())
-		{
-			now[o->id] = o->pos;
-			moving = moving || static_cast<const DROID *>(o)->order.type == DORDER_MOVE;
-		}
-		if (gameTime < restLook->first + 500)
-			return false;
-		const bool rest = !moving && now == restLook->second;
-		*restLook = {gameTime, now};
-		return rest;
-	};
-	if (!waitFor(atRest, 60s))
-	{
-		fprintf(stderr, "the tanks did not come to rest beside where they stood: %s\n", boardingState().c_str());
-		_exit(68);
-	}
-	selectFighters(51);
 	sendAndTime("far", intoCamp, 55);
 	shot("campaign-sent-into-camp");
 	const auto campFallen = [] { return !raidersStand(); };
@@ -797,6 +763,39 @@ void campaignDriver()
 	const std::string next = waitForConsoleText("The camp is clear", 30s, 57);
 	CHECK_OR_EXIT(next.find("transporter") != std::string::npos, 58);
 	shot("campaign-camp-cleared");
+
+	// Once they rest, the tanks are moved a little onto the lit ground of the camp, and answer that near order as
+	// soon as the far one into the dark.
+	auto restLook = std::make_shared<std::pair<uint32_t, std::map<uint32_t, Vector3i>>>();
+	const auto atRest = [restLook]
+	{
+		std::map<uint32_t, Vector3i> now;
+		bool moving = false;
+		for (const BASE_OBJECT *o : fighters())
+		{
+			now[o->id] = o->pos;
+			moving = moving || static_cast<const DROID *>(o)->order.type == DORDER_MOVE;
+		}
+		if (gameTime < restLook->first + 500)
+			return false;
+		const bool rest = !moving && now == restLook->second;
+		*restLook = {gameTime, now};
+		return rest;
+	};
+	if (!waitFor(atRest, 60s))
+	{
+		fprintf(stderr, "the tanks do not come to rest in the camp: %s\n", boardingState().c_str());
+		_exit(68);
+	}
+	selectFighters(69);
+	const auto beside = onMain(groundBesideTheTanks);
+	if (beside.first < 0)
+	{
+		fprintf(stderr, "the view shows no lit ground beside the tanks\n");
+		shot("campaign-camp-view");
+		_exit(66);
+	}
+	sendAndTime("near", beside, 67);
 
 	// The strike team boards the transporter, which lifts off by its launch button, put up once the camp is clear:
 	// the mission is won and the next one begins.
