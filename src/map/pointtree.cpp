@@ -264,7 +264,7 @@ void PointTree::buildCells()
 bool PointTree::collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
 {
 	Scratch &s = scratch();
-	s.runs.clear();
+	s.runCount = 0;
 	if (cellColumns == 0)
 	{
 		return false;
@@ -285,29 +285,48 @@ bool PointTree::collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
 	}
 	const CellLevel &level = levels[l];
 	// In whole cells counted from zero at biased coordinate zero.
-	const CellWalk walk{bx0 >> level.shift, by0 >> level.shift, bx1 >> level.shift, by1 >> level.shift, x0, y0, x1, y1};
-	// Taken row by row, then put in key order, which is the order of their runs.
-	for (uint32_t cy = walk.cy0; cy <= walk.cy1; ++cy)
+	const uint32_t cx0 = bx0 >> level.shift, cy0 = by0 >> level.shift, cx1 = bx1 >> level.shift,
+	               cy1 = by1 >> level.shift;
+	const size_t most = size_t(cx1 - cx0 + 1) * size_t(cy1 - cy0 + 1);
+	if (s.runs.size() < most)
 	{
-		for (uint32_t cx = walk.cx0; cx <= walk.cx1; ++cx)
+		s.runs.resize(most);
+	}
+	Run *const runs = s.runs.data();
+	const uint32_t cellSide = (1u << level.shift) - 1;
+	const auto *const cells = level.cells.data();
+	size_t n = 0;
+	// Column by column: a key holds each level's x bit above its y bit, so a column's cells come in key order and
+	// the columns' runs interleave only where a column crosses a larger cell's edge, leaving the sort little to move.
+	// Every cell is written and only one with points is kept, without a branch on whether it has any.
+	for (uint32_t cx = cx0; cx <= cx1; ++cx)
+	{
+		const uint32_t lowX = cx << level.shift;
+		const bool wholeX = x0 <= lowX && lowX + cellSide <= x1;
+		const auto *cell = cells + size_t(cy0 - level.firstRow) * level.columns + (cx - level.firstColumn);
+		for (uint32_t cy = cy0; cy <= cy1; ++cy, cell += level.columns)
 		{
-			addCell(level, walk, cx, cy);
+			const uint32_t lowY = cy << level.shift;
+			runs[n] = {cell->first, cell->second, bool(wholeX & (y0 <= lowY) & (lowY + cellSide <= y1))};
+			n += cell->first != cell->second;
 		}
 	}
-	if (s.runs.size() > 16)
+	s.runCount = n;
+	// Then put in key order, which is the order of their runs (the runs of cells with points never share a start).
+	if (n > 16)
 	{
-		std::sort(s.runs.begin(), s.runs.end(), [](const Run &a, const Run &b) { return a.begin < b.begin; });
+		std::sort(runs, runs + n, [](const Run &a, const Run &b) { return a.begin < b.begin; });
 		return true;
 	}
-	for (size_t i = 1; i < s.runs.size(); ++i)
+	for (size_t i = 1; i < n; ++i)
 	{
-		const Run r = s.runs[i];
+		const Run r = runs[i];
 		size_t j = i;
-		for (; j > 0 && s.runs[j - 1].begin > r.begin; --j)
+		for (; j > 0 && runs[j - 1].begin > r.begin; --j)
 		{
-			s.runs[j] = s.runs[j - 1];
+			runs[j] = runs[j - 1];
 		}
-		s.runs[j] = r;
+		runs[j] = r;
 	}
 	return true;
 }
@@ -345,7 +364,7 @@ size_t PointTree::collectInside(const CoordBox &box)
 	// Without a branch per point: whether a point of a cell the rectangle only partly covers is inside follows no
 	// pattern a branch predictor could learn.
 	size_t total = 0;
-	for (const Run &r : s.runs)
+	for (const Run &r : s.foundRuns())
 	{
 		total += r.end - r.begin;
 	}
@@ -360,7 +379,7 @@ size_t PointTree::collectInside(const CoordBox &box)
 	const uint32_t lowX = box.x0 - 0x80000000u, lowY = box.y0 - 0x80000000u;
 	const uint32_t spanX = box.x1 - box.x0, spanY = box.y1 - box.y0;
 	size_t n = 0;
-	for (const Run &r : s.runs)
+	for (const Run &r : s.foundRuns())
 	{
 		const uint32_t begin = r.begin, end = r.end;
 		if (r.whole)
@@ -405,19 +424,6 @@ size_t PointTree::collectInside(const CoordBox &box)
 		}
 	}
 	return n;
-}
-
-inline void PointTree::addCell(const CellLevel &level, const CellWalk &walk, uint32_t cx, uint32_t cy)
-{
-	Scratch &s = scratch();
-	const auto &cell = level.cells[size_t(cy - level.firstRow) * level.columns + (cx - level.firstColumn)];
-	if (cell.first != cell.second)
-	{
-		const uint32_t side = (1u << level.shift) - 1;
-		const uint32_t lowX = cx << level.shift, lowY = cy << level.shift;
-		s.runs.push_back({cell.first, cell.second,
-		                walk.x0 <= lowX && lowX + side <= walk.x1 && walk.y0 <= lowY && lowY + side <= walk.y1});
-	}
 }
 
 PointTree::ResultVector &PointTree::query(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY)
@@ -472,7 +478,7 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 		const auto inside = [&rect, home](uint32_t j) { return rect.inside(home[j]); };
 		if (!filter && indices)
 		{
-			for (const Run &r : s.runs)
+			for (const Run &r : s.foundRuns())
 			{
 				for (uint32_t j = r.begin; j < r.end; ++j)
 				{
@@ -488,7 +494,7 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 		if (!filter)
 		{
 			size_t total = 0;
-			for (const Run &r : s.runs)
+			for (const Run &r : s.foundRuns())
 			{
 				total += r.end - r.begin;
 			}
@@ -496,7 +502,7 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 			void **out = s.lastQueryResults.data();
 			const std::pair<uint64_t, void *> *const sorted = points.data();
 			size_t n = 0;
-			for (const Run &r : s.runs)
+			for (const Run &r : s.foundRuns())
 			{
 				if (r.whole)
 				{
@@ -515,7 +521,7 @@ PointTree::ResultVector &PointTree::queryRect(Filter *filter, int32_t minX, int3
 			s.lastQueryResults.resize(n);
 			return s.lastQueryResults;
 		}
-		for (const Run &r : s.runs)
+		for (const Run &r : s.foundRuns())
 		{
 			for (size_t i = r.begin;; ++i)
 			{

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -92,13 +93,6 @@ private:
 		bool whole;
 	};
 
-	// The cells of one level a rectangle meets (in that level's cells counted from biased zero) and the rectangle.
-	struct CellWalk
-	{
-		uint32_t cx0, cy0, cx1, cy1;
-		uint32_t x0, y0, x1, y1;
-	};
-
 	// Aligned square cells of one size over the points' bounding box: the runs of the sorted points in each.
 	struct CellLevel
 	{
@@ -112,7 +106,6 @@ private:
 	ResultVector &queryRect(Filter *filter, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY,
 	                        std::vector<uint32_t> *indices = nullptr);
 	void buildCells();
-	void addCell(const CellLevel &level, const CellWalk &walk, uint32_t cx, uint32_t cy);
 	bool collectRuns(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
 	// Puts the index of every point of the runs inside the rectangle into visitIndices, in order; returns how many.
 	size_t collectInside(const CoordBox &box);
@@ -140,7 +133,9 @@ private:
 		std::vector<uint32_t> lastFilteredQueryIndices;
 		std::vector<uint32_t> lastQueryIndices; // each unfiltered result's index, when a visit needs them
 		std::vector<uint32_t> visitIndices;     // a visit's points inside its rectangle, before they are handed on
-		std::vector<Run> runs;
+		std::vector<Run> runs; // the first runCount of them: room kept between searches
+		size_t runCount = 0;
+		std::span<const Run> foundRuns() const { return {runs.data(), runCount}; }
 	};
 	Scratch lanes[VX_MAX_WORKER_LANES];
 	Scratch &scratch() { return lanes[vxWorkerLane()]; }
