@@ -153,7 +153,9 @@ struct KeptMotion
 	MotionInputs in;
 	ObstacleMotion motion;
 };
-constexpr size_t KEPT_MOTIONS = 8192;
+// More slots than the units of the largest battle, so that two units sharing a slot, each taking the other's
+// answer away at every turn, stay rare.
+constexpr size_t KEPT_MOTIONS = 16384;
 KeptMotion keptMotions[KEPT_MOTIONS];
 
 [[gnu::noinline]] const ObstacleMotion &refreshKeptMotion(KeptMotion &slot, const MotionInputs &in)
