@@ -147,7 +147,8 @@ ObstacleMotion unblockedMotionOf(const MotionInputs &in)
 	return obstacleMotionOf({(velocity.x + wish.x) / 2, (velocity.y + wish.y) / 2});
 }
 
-struct KeptMotion
+// A slot to a cache line, so that looking one up reads one line.
+struct alignas(64) KeptMotion
 {
 	bool filled = false;
 	MotionInputs in;
