@@ -260,7 +260,12 @@ struct SweepMemo
 	// the same, no height has changed since, and the sweep holds without reading them.
 	const TERRAIN_TILE *checkedOn = nullptr;
 	uint64_t checkedAt = 0;
+	// Names what `seen` holds: a new number for every sweep kept, never reused, so that a view copied from this
+	// sweep is known by it after the sweep itself has made way.
+	uint64_t generation = 0;
 };
+
+uint64_t sweepsKept = 0;
 
 // Sets of kept sweeps, chosen by the viewer's tile and the table; a set keeps the last few sweeps made there.
 constexpr size_t SWEEP_MEMO_SETS = 2048, SWEEP_MEMO_WAYS = 4;
@@ -293,8 +298,9 @@ bool memoStillHolds(SweepMemo &memo, const SweepKey &key)
 	return true;
 }
 
-// The tiles the viewer sees, in table order.
-const std::vector<SeenTile> &sweepSeen(const WavecastTile *table, size_t count, int vx, int vy, int32_t eyeHeight)
+// The tiles the viewer sees, in table order; `generation` names the kept sweep they are (0: a sweep not kept).
+const std::vector<SeenTile> &sweepSeen(const WavecastTile *table, size_t count, int vx, int vy, int32_t eyeHeight,
+                                       uint64_t &generation)
 {
 	static std::vector<SweepMemo> memos(SWEEP_MEMO_SETS * SWEEP_MEMO_WAYS);
 	static std::vector<uint8_t> nextWay(SWEEP_MEMO_SETS);
@@ -308,6 +314,7 @@ const std::vector<SeenTile> &sweepSeen(const WavecastTile *table, size_t count, 
 	{
 		if (memoStillHolds(ways[w], key))
 		{
+			generation = ways[w].generation;
 			return ways[w].seen;
 		}
 	}
@@ -323,9 +330,11 @@ const std::vector<SeenTile> &sweepSeen(const WavecastTile *table, size_t count, 
 	{
 		unkept.swap(memo.seen); // what was seen (before the sweep stopped, if it did) still counts, but is not kept
 		memo.seen.clear();
+		generation = 0;
 		return unkept;
 	}
 	memo.key = key;
+	memo.generation = generation = ++sweepsKept;
 	memo.checkedOn = psMapTiles.get();
 	memo.checkedAt = tileHeightWrites.load(std::memory_order_relaxed);
 	return memo.seen;
@@ -424,6 +433,55 @@ uint32_t nextWatchStamps(size_t tiles)
 	watchStamp += 2;
 	return watchStamp - 1;
 }
+
+// What changes from one kept sweep's view to another's: the entries of the new one whose tiles the old one did not
+// watch, in the new one's order, and the stamp places of the old one's tiles the new one does not watch, in the old
+// one's order. Both follow from the two sweeps alone, and units following one another along a route cross the same
+// tile borders at the same eye heights, so a pair comes back often: each is worked out by the first update that
+// meets it.
+struct ViewChange
+{
+	uint64_t from = 0, to = 0; // the sweeps' generations; 0: nothing kept here
+	std::vector<uint32_t> fresh;
+	std::vector<uint32_t> gone;
+};
+
+constexpr size_t VIEW_CHANGE_SETS = 4096, VIEW_CHANGE_WAYS = 2;
+std::vector<ViewChange> viewChanges(VIEW_CHANGE_SETS *VIEW_CHANGE_WAYS);
+std::vector<uint8_t> nextViewChangeWay(VIEW_CHANGE_SETS);
+
+ViewChange *viewChangeSet(uint64_t from, uint64_t to)
+{
+	const uint64_t h = (from * 0x9E3779B97F4A7C15ull) ^ (to * 0xC2B2AE3D27D4EB4Full);
+	return &viewChanges[size_t(h >> 40) % VIEW_CHANGE_SETS * VIEW_CHANGE_WAYS];
+}
+
+const ViewChange *knownViewChange(uint64_t from, uint64_t to)
+{
+	ViewChange *const ways = viewChangeSet(from, to);
+	for (size_t w = 0; w < VIEW_CHANGE_WAYS; ++w)
+	{
+		if (ways[w].from == from && ways[w].to == to)
+		{
+			return &ways[w];
+		}
+	}
+	return nullptr;
+}
+
+// The place for a pair not known yet: the oldest of its set makes way.
+ViewChange &newViewChange(uint64_t from, uint64_t to)
+{
+	ViewChange *const ways = viewChangeSet(from, to);
+	const size_t set = size_t(ways - viewChanges.data()) / VIEW_CHANGE_WAYS;
+	ViewChange &change = ways[nextViewChangeWay[set]];
+	nextViewChangeWay[set] = uint8_t((nextViewChangeWay[set] + 1) % VIEW_CHANGE_WAYS);
+	change.from = from;
+	change.to = to;
+	change.fresh.clear();
+	change.gone.clear();
+	return change;
+}
 } // namespace
 
 void visTileArrayInstalled()
@@ -488,7 +546,8 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 		}
 	};
 	prefetchLines(psObj->watchedTiles.data(), psObj->watchedTiles.size() * sizeof(WatchedTile));
-	const std::vector<SeenTile> &seen = sweepSeen(table, count, vx, vy, eyeHeight);
+	uint64_t generation = 0;
+	const std::vector<SeenTile> &seen = sweepSeen(table, count, vx, vy, eyeHeight, generation);
 	prefetchLines(seen.data(), seen.size() * sizeof(SeenTile));
 	const unsigned p = psObj->player;
 	const uint16_t explored = allyMask[p], jammerBit = uint16_t(1u << p);
@@ -527,6 +586,7 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	{
 		psObj->watchedStamp.epoch = visionEpoch;
 		psObj->watchedStamp.player = uint8_t(p);
+		psObj->watchedStamp.sweep = saturated.empty() ? generation : 0;
 		watched.resize(seenCount - saturated.size());
 		WatchedTile *const out = watched.data();
 		if (saturated.empty())
@@ -573,6 +633,69 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	noteAlliances();
 	checkRecordsCounted(watched, psObj->watchedStamp, p);
 	const bool keptHold = recordsCounted && !jams && psObj->watchedStamp.epoch == visionEpoch;
+	// A tile watched before and no longer: its count goes down, and its seen bit follows.
+	auto giveUp = [&](uint32_t slot) __attribute__((always_inline))
+	{
+		const bool close = (slot & 1) != 0;
+		TERRAIN_TILE *psTile = &tiles[slot >> 1];
+		uint16_t *visionType = close ? psTile->watchers : psTile->sensors;
+		if (visionType[p] == 0)
+		{
+			recordsCounted = false;
+			if (game.type == CAMPAIGN)
+			{
+				return; // withdraws nothing, as in visRemoveVisibility
+			}
+			ASSERT(visionType[p] > 0, "No %s on watched tile (%d, %d)", close ? "radar" : "vision",
+			       int((slot >> 1) % width), int((slot >> 1) / width));
+		}
+		else
+		{
+			--visionType[p];
+		}
+		if (jams)
+		{
+			if (psTile->jammers[p] == 0)
+			{
+				ASSERT(psTile->jammers[p] > 0, "Not jamming watched tile (%d, %d)", int((slot >> 1) % width),
+				       int((slot >> 1) / width));
+			}
+			else if (--psTile->jammers[p] == 0)
+			{
+				psTile->jammerBits &= uint16_t(~(1u << p));
+			}
+		}
+		updateSensorBit(psTile, p, explored);
+	};
+	// The records are a copy of a kept sweep's view and the change to this one is known: only the tiles it names
+	// are touched, in the order working it out would touch them.
+	const uint64_t from = psObj->watchedStamp.sweep;
+	const ViewChange *const known =
+	    keptHold && from != 0 && generation != 0 ? knownViewChange(from, generation) : nullptr;
+	if (known != nullptr)
+	{
+		for (const uint32_t i : known->fresh)
+		{
+			__builtin_prefetch(&tiles[seenTiles[i].slot >> 1].tileExploredBits);
+		}
+		for (const uint32_t i : known->fresh)
+		{
+			const uint32_t slot = seenTiles[i].slot;
+			TERRAIN_TILE *psTile = &tiles[slot >> 1];
+			psTile->tileExploredBits |= explored;
+			take(psTile, countOf(psTile, slot), i);
+		}
+		record();
+		for (const uint32_t slot : known->gone)
+		{
+			__builtin_prefetch(&tiles[slot >> 1].sensorBits);
+		}
+		for (const uint32_t slot : known->gone)
+		{
+			giveUp(slot);
+		}
+		return;
+	}
 	static std::vector<WatchedTile> before;
 	static std::vector<uint32_t> beforeSlots;
 	constexpr uint32_t OFF_MAP = UINT32_MAX;
@@ -641,11 +764,11 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	};
 	// The tiles some entries ahead are asked for early, as in the sweep.
 	size_t k = 0;
+	static std::vector<uint32_t> fresh;
 	if (keptHold)
 	{
 		// Only the tiles taken anew are read, for the kept ones the refresh would change nothing: found first
 		// and asked for as they are found, then taken in table order.
-		static std::vector<uint32_t> fresh;
 		fresh.clear();
 		for (; k < seenCount; ++k)
 		{
@@ -703,36 +826,17 @@ void visTilesUpdate(BASE_OBJECT *psObj)
 	}
 	for (const uint32_t k : gone)
 	{
-		const uint32_t slot = oldSlots[k];
-		const bool close = (slot & 1) != 0;
-		TERRAIN_TILE *psTile = &tiles[slot >> 1];
-		uint16_t *visionType = close ? psTile->watchers : psTile->sensors;
-		if (visionType[p] == 0)
+		giveUp(oldSlots[k]);
+	}
+	if (keptHold && from != 0 && generation != 0)
+	{
+		ViewChange &change = newViewChange(from, generation);
+		change.fresh = fresh;
+		change.gone.resize(gone.size());
+		for (size_t i = 0; i < gone.size(); ++i)
 		{
-			recordsCounted = false;
-			if (game.type == CAMPAIGN)
-			{
-				continue; // withdraws nothing, as in visRemoveVisibility
-			}
-			ASSERT(visionType[p] > 0, "No %s on watched tile (%d, %d)", close ? "radar" : "vision", int(old[k].x),
-			       int(old[k].y));
+			change.gone[i] = oldSlots[gone[i]];
 		}
-		else
-		{
-			--visionType[p];
-		}
-		if (jams)
-		{
-			if (psTile->jammers[p] == 0)
-			{
-				ASSERT(psTile->jammers[p] > 0, "Not jamming watched tile (%d, %d)", int(old[k].x), int(old[k].y));
-			}
-			else if (--psTile->jammers[p] == 0)
-			{
-				psTile->jammerBits &= uint16_t(~(1u << p));
-			}
-		}
-		updateSensorBit(psTile, p, explored);
 	}
 }
 
@@ -799,6 +903,7 @@ void visRemoveVisibility(BASE_OBJECT *psObj)
 		}
 	}
 	psObj->watchedTiles.clear();
+	psObj->watchedStamp.sweep = 0;
 	psObj->setFlag(OBJECT_FLAG_JAMMED_TILES, false);
 }
 
@@ -807,6 +912,7 @@ void clearWatchedTiles(BASE_OBJECT *psObj)
 	if (psObj != nullptr)
 	{
 		psObj->watchedTiles.clear();
+		psObj->watchedStamp.sweep = 0;
 	}
 }
 

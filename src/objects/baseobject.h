@@ -81,12 +81,14 @@ struct WatchedTile
 struct WatchedTilesStamp
 {
 	uint64_t epoch = 0; // 0: not written by the visibility code
+	uint64_t sweep = 0; // the kept sweep the records are a copy of, in its order; 0: none
 	uint8_t player = 0;
 	WatchedTilesStamp() = default;
 	WatchedTilesStamp(const WatchedTilesStamp &) {}
 	WatchedTilesStamp &operator=(const WatchedTilesStamp &)
 	{
 		epoch = 0;
+		sweep = 0;
 		return *this;
 	}
 };

@@ -285,6 +285,102 @@ TEST_F(VisibilityWorld, AMovingViewersUpdateLeavesWhatTakingTheWholeViewAgainLea
 	}
 }
 
+// Viewers of two players walking one route in turn over hills cross the same tile borders at the same eye height,
+// so each follower's step repeats a change of view another viewer made before; the ground rising beside the route
+// before they walk it again makes the views near it new. After every step each tile and the viewer's records are what giving up the
+// whole view and taking the new one gives. A follower whose records were cleared (as boarding a transporter does)
+// while it stood still counts its whole new view and gives up nothing.
+TEST_F(VisibilityWorld, FollowersRepeatingAViewChangeLeaveWhatTakingTheWholeViewAgainLeaves)
+{
+	for (int y = 0; y < 32; ++y)
+	{
+		for (int x = 0; x < 32; ++x)
+		{
+			tile(x, y)->height = uint16_t(((x * 5 + y * 11) % 7) * 50);
+		}
+	}
+	mapGridFinish();
+	std::vector<std::pair<int, int>> route;
+	for (int x = 4; x <= 20; ++x)
+	{
+		route.push_back({x, 6 + (x % 3 == 0 ? 1 : 0)});
+	}
+	std::vector<DROID *> convoy = {unitAt(0, route[0].first, route[0].second),
+	                               unitAt(0, route[0].first, route[0].second),
+	                               unitAt(1, route[0].first, route[0].second),
+	                               unitAt(0, route[0].first, route[0].second, SENSOR_DETECTOR)};
+	for (DROID *d : convoy)
+	{
+		visTilesUpdate(d);
+	}
+	const auto state = []
+	{
+		std::vector<int> all;
+		for (int y = 0; y < 32; ++y)
+		{
+			for (int x = 0; x < 32; ++x)
+			{
+				const TERRAIN_TILE *t = tile(x, y);
+				all.insert(all.end(), {t->watchers[0], t->watchers[1], t->sensors[0], t->sensors[1], t->sensorBits,
+				                       t->tileExploredBits});
+			}
+		}
+		return all;
+	};
+	const auto records = [](const DROID *d)
+	{
+		std::vector<int> all;
+		for (const WatchedTile &w : d->watchedTiles)
+		{
+			all.insert(all.end(), {w.x, w.y, w.type});
+		}
+		return all;
+	};
+	for (size_t step = 1; step < 2 * route.size(); ++step)
+	{
+		if (step == route.size())
+		{
+			tile(route[2].first + 1, route[2].second + 2)->height = 700; // before the second walk
+		}
+		for (size_t u = 0; u < convoy.size(); ++u)
+		{
+			SCOPED_TRACE(testing::Message() << "step " << step << ", unit " << u);
+			DROID *d = convoy[u];
+			d->pos.x = route[step % route.size()].first * 128 + 64;
+			d->pos.y = route[step % route.size()].second * 128 + 64;
+			visTilesUpdate(d);
+			const std::vector<int> updated = state(), kept = records(d);
+			// Taken again as a whole, the records stay the sweep's, so the next step can repeat a known change.
+			visRemoveVisibility(d);
+			visTilesUpdate(d);
+			ASSERT_EQ(state(), updated);
+			ASSERT_EQ(records(d), kept);
+		}
+	}
+	const auto counted = []
+	{
+		size_t all = 0;
+		for (int i = 0; i < 32 * 32; ++i)
+		{
+			all += size_t(psMapTiles[size_t(i)].sensors[0]) + psMapTiles[size_t(i)].watchers[0];
+		}
+		return all;
+	};
+	DROID *leader = convoy[0], *follower = convoy[1];
+	leader->pos.y += 128;
+	visTilesUpdate(leader);
+	const size_t before = counted(), left = follower->watchedTiles.size();
+	clearWatchedTiles(follower);
+	follower->pos.y += 128;
+	visTilesUpdate(follower);
+	EXPECT_EQ(counted(), before + follower->watchedTiles.size());
+	EXPECT_GT(left, 0u);
+	for (DROID *d : convoy)
+	{
+		visRemoveVisibility(d);
+	}
+}
+
 // A viewer moving on one tile keeps most of its tiles; what happened in between to those tiles is still refreshed
 // on them: the new ally's explored bit, explored bits cleared (as loading a save's visibility does), and, after the
 // tile array was replaced under records counted on the old one, a count another viewer's leaving took to zero.
