@@ -160,20 +160,35 @@ bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int3
 	writeListPos = 1;
 	uint64_t lastAngleEnd = UINT64_MAX;
 	int32_t lastWritten = 0;
+	// In locals and written through plain pointers: the segments' stores are ints, which the compiler must
+	// otherwise assume change the map's size, and a vector's growth would be checked at every entry.
+	const int width = mapWidth, height = mapHeight;
+	const TERRAIN_TILE *const map = psMapTiles.get();
+	const size_t firstTile = tiles.size();
+	tiles.resize(firstTile + count);
+	surfaces.resize(firstTile + count);
+	uint16_t *const tileOut = tiles.data() + firstTile;
+	int16_t *const surfaceOut = surfaces.data() + firstTile;
+	size_t onMap = 0;
+	auto keepOnMap = [&]
+	{
+		tiles.resize(firstTile + onMap);
+		surfaces.resize(firstTile + onMap);
+	};
 
 	for (size_t i = 0; i < count; ++i)
 	{
 		if (i + SURFACE_LOOKAHEAD < count)
 		{
 			const int ax = vx + table[i + SURFACE_LOOKAHEAD].dx, ay = vy + table[i + SURFACE_LOOKAHEAD].dy;
-			if (ax >= 0 && ay >= 0 && ax < mapWidth && ay < mapHeight)
+			if (ax >= 0 && ay >= 0 && ax < width && ay < height)
 			{
-				prefetchSurface(tileAt(ax, ay));
+				prefetchSurface(&map[size_t(ax) + size_t(ay) * size_t(width)]);
 			}
 		}
 		const WavecastTile &w = table[i];
 		const int x = vx + w.dx, y = vy + w.dy;
-		if (x < 0 || y < 0 || x >= mapWidth || y >= mapHeight)
+		if (x < 0 || y < 0 || x >= width || y >= height)
 		{
 			continue;
 		}
@@ -189,10 +204,11 @@ bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int3
 		}
 		lastAngleEnd = w.angleEnd;
 
-		const uint32_t index = uint32_t(x) + uint32_t(y) * uint32_t(mapWidth);
-		const int32_t surface = surfaceOf(&psMapTiles[index]);
-		tiles.push_back(uint16_t(index));
-		surfaces.push_back(int16_t(surface));
+		const uint32_t index = uint32_t(x) + uint32_t(y) * uint32_t(width);
+		const int32_t surface = surfaceOf(&map[index]);
+		tileOut[onMap] = uint16_t(index);
+		surfaceOut[onMap] = int16_t(surface);
+		++onMap;
 		fits = fits && index <= UINT16_MAX && surface == int16_t(surface);
 		const int32_t rel = surface - eyeHeight;
 		const int32_t g = int32_t(int64_t(rel) * w.inverseDistance);
@@ -216,6 +232,7 @@ bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int3
 				{
 					ASSERT(writeListPos <= MAX_WAVECAST_LIST_SIZE,
 					       "Visibility too complicated! Need to increase MAX_WAVECAST_LIST_SIZE.");
+					keepOnMap();
 					return false;
 				}
 			}
@@ -231,6 +248,7 @@ bool doWaveTerrain(const WavecastTile *table, size_t count, int vx, int vy, int3
 			seen.push_back({index * 2 + close, {uint8_t(x), uint8_t(y), close}});
 		}
 	}
+	keepOnMap();
 	return true;
 }
 
