@@ -163,6 +163,52 @@ void applyGameSettings(const SAVE_GAME &r)
 	game.alliance = r.multiAlliance;
 }
 
+// Each player's default sensor, ECM and repair component of the record. An index past its table would have every
+// design of that player take a component that does not exist, which no factory accepts; such an entry gets the
+// first record of the table, the game's own default, and the key is reported once. While the tables are not loaded
+// (the first pass of a save's load, before its level's data) there is nothing to check against: the values are
+// taken as they are and the second pass, with the tables loaded, checks them.
+void applyDefaultComponents(const SAVE_GAME &r)
+{
+	struct Kind
+	{
+		const char *key;
+		const char *what;
+		uint32_t SaveGamePlayerData::*saved;
+		int32_t *defaults;
+		size_t tableSize;
+	};
+	const Kind kinds[] = {
+	    {"aDefaultSensor", "sensor", &SaveGamePlayerData::aDefaultSensor, aDefaultSensor, asSensorStats.size()},
+	    {"aDefaultECM", "ECM", &SaveGamePlayerData::aDefaultECM, aDefaultECM, asECMStats.size()},
+	    {"aDefaultRepair", "repair", &SaveGamePlayerData::aDefaultRepair, aDefaultRepair, asRepairStats.size()},
+	};
+	for (const Kind &kind : kinds)
+	{
+		uint32_t bad = 0, firstBadPlayer = 0, firstBadIndex = 0;
+		for (uint32_t i = 0; i < SAVE_PLAYER_SLOTS; ++i)
+		{
+			const uint32_t index = r.data[i].*kind.saved;
+			if (index == 0 || kind.tableSize == 0 || index < kind.tableSize)
+			{
+				kind.defaults[i] = int32_t(index);
+				continue;
+			}
+			if (bad++ == 0)
+			{
+				firstBadPlayer = i;
+				firstBadIndex = index;
+			}
+			kind.defaults[i] = 0;
+		}
+		if (bad != 0)
+		{
+			debug(LOG_ERROR, "%s %u of player %u names no %s component (there are %zu); %u player(s) keep the default %s",
+			      kind.key, firstBadIndex, firstBadPlayer, kind.what, kind.tableSize, bad, kind.what);
+		}
+	}
+}
+
 // The mission, campaign and default-component values of the record, each only from the version that holds it; both
 // passes of a load apply them. Countdown, won and lost only where the saved value is a flag (0 or 1).
 void applyMissionValues(const SAVE_GAME &r, uint32_t version)
@@ -181,10 +227,8 @@ void applyMissionValues(const SAVE_GAME &r, uint32_t version)
 			mission.iTranspEntryTileY[i] = r.data[i].iTranspEntryTileY;
 			mission.iTranspExitTileX[i] = r.data[i].iTranspExitTileX;
 			mission.iTranspExitTileY[i] = r.data[i].iTranspExitTileY;
-			aDefaultSensor[i] = int32_t(r.data[i].aDefaultSensor);
-			aDefaultECM[i] = int32_t(r.data[i].aDefaultECM);
-			aDefaultRepair[i] = int32_t(r.data[i].aDefaultRepair);
 		}
+		applyDefaultComponents(r);
 	}
 	if (version >= 15)
 	{

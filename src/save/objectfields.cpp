@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -207,10 +208,17 @@ int healthValue(const json &record, int maxBody)
 	{
 		std::string digits = text;
 		digits.erase(std::remove(digits.begin(), digits.end(), '%'), digits.end());
-		const int64_t value = int64_t(strtol(digits.c_str(), nullptr, 10)) * maxBody;
-		return value < 200 ? 1 : int(value / 100);
+		// A percentage of many digits must not overflow: the share saturates at the largest body points there are.
+		const int64_t percent = int64_t(strtol(digits.c_str(), nullptr, 10));
+		int64_t value = 0;
+		if (__builtin_mul_overflow(percent, int64_t(maxBody), &value))
+		{
+			value = (percent < 0) == (maxBody < 0) ? INT64_MAX : INT64_MIN;
+		}
+		return value < 200 ? 1 : int(std::min<int64_t>(value / 100, INT_MAX));
 	}
-	return int(std::min<int64_t>(strtol(text.c_str(), nullptr, 10), maxBody));
+	// Below nothing is no body points: the callers keep them unsigned, where a negative count would be billions.
+	return int(std::clamp<int64_t>(strtol(text.c_str(), nullptr, 10), 0, std::max(maxBody, 0)));
 }
 
 int getPlayer(const json &record)

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
+
 using nlohmann::json;
 
 namespace
@@ -23,6 +25,11 @@ TEST(ObjectFields, HealthIsAbsoluteOrAPercentageOfTheMaximum)
 	const Case cases[] = {
 	    {nullptr, 300, 300}, {120, 100, 100}, {"80", 100, 80}, {"50%", 300, 150}, {"1%", 150, 1},
 	    {"0%", 300, 1},      {"2%", 100, 2},  {75, 0, 0},      {"abc", 100, 0},   {"%", 300, 1},
+	    // Shares too large for the body points saturate at the largest there are; below nothing is nothing.
+	    {"99999999999999999999%", 300, INT_MAX},
+	    {"30000000%", 100000, INT_MAX},
+	    {"-99999999999999999999%", 300, 1},
+	    {"-5", 100, 0},
 	};
 	for (const Case &c : cases)
 	{

@@ -25,6 +25,8 @@
 #include "src/stats/power.h"
 #include "src/stats/research.h"
 #include "src/stats/template.h"
+#include "src/stats/stats.h"
+#include "src/stats/templatevalidation.h"
 #include "src/structure/structuredef.h"
 #include "src/structure/structurestats.h"
 
@@ -660,6 +662,61 @@ TEST_F(SaveRoundTripTest, LoadsThatGoOnPastAFaultSayWhatItWas)
 		    << scrollMinX << " " << scrollMaxX;
 		EXPECT_TRUE(0 <= scrollMinY && scrollMinY < scrollMaxY && scrollMaxY <= mapHeight)
 		    << scrollMinY << " " << scrollMaxY;
+	}
+}
+
+// A default component the save names past its table (or as a negative number, as a signed reader takes the largest
+// ones) is reported once and the game's own default, the table's first record, is kept: the designs of that player
+// then take parts that exist, where every factory order would otherwise fail its check, tick after tick.
+TEST_F(SaveRoundTripTest, ADefaultComponentPastItsTableKeepsTheGamesOwn)
+{
+	ASSERT_TRUE(saveGame("savegames/skirmish/Good.gam", GTYPE_SAVE_MIDMISSION));
+	const json good = json::parse(read("savegames/skirmish/Good/gam.json"));
+	const std::pair<const char *, uint64_t> cases[] = {
+	    {"aDefaultSensor", 200}, {"aDefaultECM", 200}, {"aDefaultRepair", 200}, {"aDefaultECM", UINT32_MAX}};
+	for (const auto &[key, index] : cases)
+	{
+		SCOPED_TRACE(std::string(key) + " " + std::to_string(index));
+		json spoilt = good;
+		for (json &slot : spoilt.at("data"))
+		{
+			slot[key] = index;
+		}
+		copyGoodSaveWith("Odd", "gam.json", spoilt.dump());
+		LogCapture log;
+		ASSERT_TRUE(loadGameInit(GameLoadDetails::makeUserSaveGameLoad("savegames/skirmish/Odd.gam")));
+		EXPECT_EQ(log.count(std::string(key) + " " + std::to_string(uint32_t(index)) + " of player 0 names no"), 1u);
+		// The spoilt kind has the first record, the others what the good save holds.
+		const auto expected = [&](const char *kind, unsigned player)
+		{ return kind == std::string(key) ? 0 : good["data"][player][kind].get<int>(); };
+		for (unsigned player = 0; player < MAX_PLAYERS; ++player)
+		{
+			EXPECT_EQ(aDefaultSensor[player], expected("aDefaultSensor", player));
+			EXPECT_EQ(aDefaultECM[player], expected("aDefaultECM", player));
+			EXPECT_EQ(aDefaultRepair[player], expected("aDefaultRepair", player));
+		}
+		// Every design of player 0 checked again, as each production order does.
+		size_t checked = 0;
+		enumerateTemplates(0,
+		                   [&](DROID_TEMPLATE *loaded)
+		                   {
+			                   DROID_TEMPLATE design = *loaded;
+			                   for (const COMPONENT_TYPE part : {COMP_SENSOR, COMP_ECM, COMP_REPAIRUNIT})
+				                   design.asParts[part] = 0;
+			                   EXPECT_TRUE(intValidTemplate(&design, nullptr, true, 0)) << design.name;
+			                   EXPECT_LT(design.asParts[COMP_SENSOR], asSensorStats.size());
+			                   EXPECT_LT(design.asParts[COMP_ECM], asECMStats.size());
+			                   EXPECT_LT(design.asParts[COMP_REPAIRUNIT], asRepairStats.size());
+			                   ++checked;
+			                   return true;
+		                   });
+		EXPECT_GT(checked, 0u);
+		// (Loads in a row with no game mode entered between them, as only a test does, are noted by the activity
+		// record.)
+		for (const auto &line : log.lines)
+			EXPECT_TRUE(line.text.find("Assert in") == std::string::npos ||
+			            line.text.find("services/activity.cpp") != std::string::npos)
+			    << line.text;
 	}
 }
 
