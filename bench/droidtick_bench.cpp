@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -290,6 +291,35 @@ void BM_UnitTickBySystem(benchmark::State &state)
 	tearDownBattle();
 }
 BENCHMARK(BM_UnitTickBySystem)->Arg(400)->Arg(4000)->Arg(10000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// What a phase of the worker pool costs beyond its work: a phase of one tiny item per lane, handed out right after the
+// last (the workers still spin) or after the caller has worked alone longer than they spin (they sleep), in
+// microseconds a phase.
+void BM_WorkerPhase(benchmark::State &state)
+{
+	const bool afterPause = state.range(0) != 0;
+	std::vector<uint64_t> slots(size_t(vxWorkerLanes()) * 8);
+	const std::function<void(size_t, unsigned)> work = [&](size_t item, unsigned) { slots[item * 8] += item; };
+	double total = 0;
+	for (auto _ : state)
+	{
+		if (afterPause)
+		{
+			state.PauseTiming();
+			const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+			while (std::chrono::steady_clock::now() < until)
+			{
+			}
+			state.ResumeTiming();
+		}
+		const auto start = std::chrono::steady_clock::now();
+		vxParallelFor(vxWorkerLanes(), work);
+		total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+	}
+	benchmark::DoNotOptimize(slots.data());
+	state.counters["us_per_phase"] = total / double(state.iterations());
+}
+BENCHMARK(BM_WorkerPhase)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // Orders, messages and projectiles find units by id many times per tick; the cost must not grow with the world.
 void BM_UnitLookupById(benchmark::State &state)

@@ -1,9 +1,12 @@
-// The tick's worker pool: every item of a phase runs once, on the lanes started, and the pool stops and restarts.
+// The tick's worker pool: every item of a phase runs once, on the lanes started, whether the workers spin or sleep
+// when it starts, and the pool stops and restarts.
 #include "lib/sdl/vxworkers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 TEST(VxWorkers, EveryItemRunsOnceOnTheLanesStartedAndOneLaneIsTheCaller)
@@ -38,6 +41,30 @@ TEST(VxWorkers, EveryItemRunsOnceOnTheLanesStartedAndOneLaneIsTheCaller)
 				}
 			}
 			EXPECT_TRUE(onlyOwnLane);
+		}
+		// Phases that find the workers asleep (the caller paused longer than they spin), or find them still spinning
+		// right after the last, and items slow enough that the woken workers take some of them.
+		for (int round = 0; round < 12; ++round)
+		{
+			if (round % 2 == 0)
+			{
+				std::this_thread::sleep_for(std::chrono::microseconds(300));
+			}
+			const size_t count = round < 6 ? c.expected : 16;
+			std::vector<std::atomic<int>> runs(count);
+			vxParallelFor(count,
+			              [&](size_t item, unsigned)
+			              {
+				              if (round >= 6)
+				              {
+					              std::this_thread::sleep_for(std::chrono::microseconds(20));
+				              }
+				              runs[item].fetch_add(1);
+			              });
+			for (size_t i = 0; i < count; ++i)
+			{
+				ASSERT_EQ(runs[i].load(), 1) << "item " << i << " of round " << round << ", lanes " << c.lanes;
+			}
 		}
 	}
 	vxWorkersStop();
