@@ -19,6 +19,7 @@
 #include "map/mapqueries.h"
 #include "map/objectgrid.h"
 #include "map/pathfinding.h"
+#include "map/visibility.h"
 #include "objects/droid.h"
 #include "objects/droidlife.h"
 #include "objects/droidupdate.h"
@@ -291,6 +292,34 @@ void BM_UnitTickBySystem(benchmark::State &state)
 	tearDownBattle();
 }
 BENCHMARK(BM_UnitTickBySystem)->Arg(400)->Arg(4000)->Arg(10000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// The sightings of a tick (every unit's search for what it sees, which runs on the workers in a crowded battle) in the
+// battles of BM_UnitTick before anyone moves, with a checksum of the marks they leave: equal on any number of threads.
+void BM_Sightings(benchmark::State &state)
+{
+	setUpBattle(int(state.range(0)));
+	for (auto _ : state)
+	{
+		state.PauseTiming();
+		gridReset();
+		state.ResumeTiming();
+		visibilityTick();
+	}
+	uint64_t h = 14695981039346656037ull;
+	for (auto &list : apsDroidLists)
+	{
+		for (const DROID *d : list)
+		{
+			for (const uint8_t v : d->visible)
+			{
+				h = (h ^ v) * 1099511628211ull;
+			}
+		}
+	}
+	printf("sightings, %d units: marks checksum %016llx\n", int(state.range(0)), static_cast<unsigned long long>(h));
+	tearDownBattle();
+}
+BENCHMARK(BM_Sightings)->Arg(4000)->Arg(10000)->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 // What a phase of the worker pool costs beyond its work: a phase of one tiny item per lane, handed out right after the
 // last (the workers still spin) or after the caller has worked alone longer than they spin (they sleep), in
