@@ -481,9 +481,14 @@ void targetStep(BASE_OBJECT *psObj)
 {
 	const int32_t range = objSightRange(psObj);
 	// The candidates go into a list of this step's own (one per worker lane), kept for its room: the grid's own
-	// result list is replaced by the next query (nothing a sighting calls comes back here).
-	static GridList candidatesOfLane[VX_MAX_WORKER_LANES];
-	GridList &candidates = candidatesOfLane[vxWorkerLane()];
+	// result list is replaced by the next query (nothing a sighting calls comes back here). Each on a cache line of
+	// its own, so that the lanes growing their lists at once do not take one line from each other.
+	struct alignas(64) LaneList
+	{
+		GridList list;
+	};
+	static LaneList candidatesOfLane[VX_MAX_WORKER_LANES];
+	GridList &candidates = candidatesOfLane[vxWorkerLane()].list;
 	gridUnseenObjectsInRadius(psObj->pos.x, psObj->pos.y, uint32_t(std::max(range, 0)), psObj->player, candidates);
 	for (BASE_OBJECT *psSeen : candidates)
 	{

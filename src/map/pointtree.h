@@ -126,8 +126,9 @@ private:
 	std::vector<std::pair<uint64_t, uint32_t>> sortOrder;
 	std::vector<std::pair<uint64_t, void *>> sortScratch;
 	// What a search writes as it goes, one set per worker lane, so that the lanes of a phase search at once; a
-	// result is valid until the next search on the same lane.
-	struct Scratch
+	// result is valid until the next search on the same lane. Each set starts a cache line, so that no two lanes
+	// write one line.
+	struct alignas(64) Scratch
 	{
 		ResultVector lastQueryResults;
 		std::vector<uint32_t> lastFilteredQueryIndices;
