@@ -11,6 +11,7 @@
 #include "lib/sdl/frame.h"
 #include "lib/sdl/inputstate.h"
 #include "lib/sound/audio.h"
+#include "src/control/launchstate.h"
 #include "src/data/miscimd.h"
 #include "src/main/loop.h"
 #include "src/map/mapgrid.h"
@@ -37,8 +38,11 @@ PIELIGHT colour(uint8_t r, uint8_t g, uint8_t b)
 	return pal_RGBA(r, g, b, 255);
 }
 
+// A headless game draws no frame, so nothing reads or clears its lights: kept, they would pile up for the whole game.
 void addLight(const VisualEffect &e, int32_t range, PIELIGHT c, int32_t heightOffset = 0)
 {
+	if (headlessRequestedFlag())
+		return;
 	FrameLight light;
 	light.position = glm::ivec3(int32_t(e.position.x), int32_t(e.position.y) + heightOffset, int32_t(e.position.z));
 	light.range = uint32_t(std::max(range, 0));

@@ -3,6 +3,7 @@
 #include "tests/src/map/map_fixture.h"
 
 #include "lib/gamelib/gtime.h"
+#include "lib/ivis_opengl/pielighting.h"
 #include "src/display/effects.h"
 #include "src/main/frontendstate.h"
 #include "src/main/loop.h"
@@ -186,7 +187,9 @@ TEST_F(EffectsTest, AHeadlessRunMakesItsEffectsSoThatItsSavesCarryItsFires)
 	addEffect(Vector3i{128 * 5, 0, 128 * 6}, EFFECT_EXPLOSION, EXPLOSION_SMALL, false, nullptr, 0);
 	EXPECT_EQ(effectPoolLiveCount(), 2u);
 	EXPECT_FALSE(log.contains("null effect imd")) << "a headless run has no models to give its effects";
+	const size_t lights = pie_CurrentLightingData().lights.size();
 	updateEffects(glm::mat4(1.f));
+	EXPECT_EQ(pie_CurrentLightingData().lights.size(), lights) << "no frame would ever draw or clear a headless light";
 	ASSERT_TRUE(writeFXData("headless-fx.json"));
 	setHeadlessRequested(false);
 	ASSERT_TRUE(restoreEffectsFromJson("headless-fx.json"));
