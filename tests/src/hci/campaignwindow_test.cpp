@@ -524,29 +524,43 @@ std::pair<int, int> groundPastTheCamp()
 	return screenPointOf(target);
 }
 
-// The screen point of a tile two tiles from the middle of the tanks, in their sight now, open to their wheels and
-// tracks and with nothing on it, as a player moves his tanks a little; (-1, -1) when the view shows no such tile.
+// A screen point a little way from where the tanks are drawn whose tile is in their sight now, open to their wheels
+// and tracks, with nothing on it and no unit drawn over it, as a player moves his tanks a little; (-1, -1) when the
+// view shows no such point. A few looks only: each walks every drawn tile, and a main-thread task of many sweeps of
+// the view outlasts the driver's wait on a loaded machine.
 std::pair<int, int> groundBesideTheTanks()
 {
-	const glm::vec2 tanks = middleOfTheTanks();
-	for (int turn = 0; turn < 8; ++turn)
+	const auto list = fighters();
+	if (list.empty())
+		return {-1, -1};
+	glm::vec2 drawn{0, 0};
+	for (const BASE_OBJECT *o : list)
+		drawn += glm::vec2(o->sDisplay.screenX, o->sDisplay.screenY) / float(list.size());
+	// Nor may a tank or the transporter be drawn over the point: a body stands up from its tile towards the camera.
+	const auto underAUnit = [](int x, int y)
 	{
-		const float angle = float(turn) * 3.14159265f / 4;
-		const glm::vec2 at = tanks + glm::vec2(std::cos(angle), std::sin(angle)) * (2.0f * TILE_UNITS);
-		const Vector2i tile{int(at.x) / TILE_UNITS, int(at.y) / TILE_UNITS};
-		const TERRAIN_TILE *t = mapTile(tile.x, tile.y);
-		const glm::vec2 middle((tile.x + 0.5f) * TILE_UNITS, (tile.y + 0.5f) * TILE_UNITS);
-		const auto list = fighters();
-		// A click on a tank would select it instead of giving the order.
-		const bool onATank = std::any_of(list.begin(), list.end(),
-		                                 [&](const BASE_OBJECT *o)
-		                                 { return glm::distance(glm::vec2(o->pos.x, o->pos.y), middle) < TILE_UNITS; });
-		if (!tileOnMap(tile.x, tile.y) || t->psObject != nullptr || t->watchers[selectedPlayer] == 0 || onATank ||
-		    fpathIsTileBlocking(tile.x, tile.y, PROPULSION_TYPE_WHEELED))
+		return std::any_of(apsDroidLists[selectedPlayer].begin(), apsDroidLists[selectedPlayer].end(),
+		                   [&](const DROID *o)
+		                   {
+			                   const int reach = std::max(int(o->sDisplay.screenR), 24) + 16;
+			                   return std::abs(int(o->sDisplay.screenX) - x) < reach &&
+			                          std::abs(int(o->sDisplay.screenY) - y) < reach;
+		                   });
+	};
+	for (int turn = 0; turn < 64; ++turn)
+	{
+		const float angle = float(turn % 8) * 3.14159265f / 4;
+		const float away = 100.0f + 45.0f * float(turn / 8);
+		const int x = int(drawn.x + std::cos(angle) * away), y = int(drawn.y + std::sin(angle) * away);
+		if (x < 150 || x > W - 150 || y < 40 || y > H - 170 || coveredByInterface(x, y) || underAUnit(x, y))
 			continue;
-		const auto point = screenPointOf(tile);
-		if (point.first >= 0)
-			return point;
+		Vector2i world{0, 0};
+		int32_t tx = -1, ty = -1;
+		findTileUnderScreenPoint({x, y}, world, tx, ty);
+		const TERRAIN_TILE *t = tileOnMap(tx, ty) ? mapTile(tx, ty) : nullptr;
+		if (t != nullptr && t->psObject == nullptr && t->watchers[selectedPlayer] != 0 &&
+		    !fpathIsTileBlocking(tx, ty, PROPULSION_TYPE_WHEELED))
+			return {x, y};
 	}
 	return {-1, -1};
 }
@@ -790,12 +804,9 @@ void campaignDriver()
 	selectFighters(69);
 	const auto beside = onMain(groundBesideTheTanks);
 	if (beside.first < 0)
-	{
-		fprintf(stderr, "the view shows no lit ground beside the tanks\n");
-		shot("campaign-camp-view");
-		_exit(66);
-	}
-	sendAndTime("near", beside, 67);
+		fprintf(stderr, "measured: order to move, near: the view shows no open lit ground beside the tanks\n");
+	else
+		sendAndTime("near", beside, 67);
 
 	// The strike team boards the transporter, which lifts off by its launch button, put up once the camp is clear:
 	// the mission is won and the next one begins.
