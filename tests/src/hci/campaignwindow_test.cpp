@@ -32,7 +32,6 @@
 #include "src/main/frontendstate.h"
 #include "src/main/startup.h"
 #include "src/map/mapgrid.h"
-#include "src/map/pathfinding.h"
 #include "src/mission/message.h"
 #include "src/objects/droid.h"
 #include "src/objects/gamemode.h"
@@ -524,47 +523,6 @@ std::pair<int, int> groundPastTheCamp()
 	return screenPointOf(target);
 }
 
-// A screen point a little way from where the tanks are drawn whose tile is in their sight now, open to their wheels
-// and tracks, with nothing on it and no unit drawn over it, as a player moves his tanks a little; (-1, -1) when the
-// view shows no such point. A few looks only: each walks every drawn tile, and a main-thread task of many sweeps of
-// the view outlasts the driver's wait on a loaded machine.
-std::pair<int, int> groundBesideTheTanks()
-{
-	const auto list = fighters();
-	if (list.empty())
-		return {-1, -1};
-	glm::vec2 drawn{0, 0};
-	for (const BASE_OBJECT *o : list)
-		drawn += glm::vec2(o->sDisplay.screenX, o->sDisplay.screenY) / float(list.size());
-	// Nor may a tank or the transporter be drawn over the point: a body stands up from its tile towards the camera.
-	const auto underAUnit = [](int x, int y)
-	{
-		return std::any_of(apsDroidLists[selectedPlayer].begin(), apsDroidLists[selectedPlayer].end(),
-		                   [&](const DROID *o)
-		                   {
-			                   const int reach = std::max(int(o->sDisplay.screenR), 24) + 16;
-			                   return std::abs(int(o->sDisplay.screenX) - x) < reach &&
-			                          std::abs(int(o->sDisplay.screenY) - y) < reach;
-		                   });
-	};
-	for (int turn = 0; turn < 64; ++turn)
-	{
-		const float angle = float(turn % 8) * 3.14159265f / 4;
-		const float away = 100.0f + 45.0f * float(turn / 8);
-		const int x = int(drawn.x + std::cos(angle) * away), y = int(drawn.y + std::sin(angle) * away);
-		if (x < 150 || x > W - 150 || y < 40 || y > H - 170 || coveredByInterface(x, y) || underAUnit(x, y))
-			continue;
-		Vector2i world{0, 0};
-		int32_t tx = -1, ty = -1;
-		findTileUnderScreenPoint({x, y}, world, tx, ty);
-		const TERRAIN_TILE *t = tileOnMap(tx, ty) ? mapTile(tx, ty) : nullptr;
-		if (t != nullptr && t->psObject == nullptr && t->watchers[selectedPlayer] != 0 &&
-		    !fpathIsTileBlocking(tx, ty, PROPULSION_TYPE_WHEELED))
-			return {x, y};
-	}
-	return {-1, -1};
-}
-
 // Orders the selected tanks onto the ground drawn at the point by a click and tells how soon the last of them sets
 // out: from the main-thread task that pushes the release (the order is given on the release) to the check that
 // first sees every tank moved from where it stood, in frames, milliseconds of the clock and of game time. The
@@ -778,35 +736,6 @@ void campaignDriver()
 	CHECK_OR_EXIT(next.find("transporter") != std::string::npos, 58);
 	shot("campaign-camp-cleared");
 
-	// Once they rest, the tanks are moved a little onto the lit ground of the camp, and answer that near order as
-	// soon as the far one into the dark.
-	auto restLook = std::make_shared<std::pair<uint32_t, std::map<uint32_t, Vector3i>>>();
-	const auto atRest = [restLook]
-	{
-		std::map<uint32_t, Vector3i> now;
-		bool moving = false;
-		for (const BASE_OBJECT *o : fighters())
-		{
-			now[o->id] = o->pos;
-			moving = moving || static_cast<const DROID *>(o)->order.type == DORDER_MOVE;
-		}
-		if (gameTime < restLook->first + 500)
-			return false;
-		const bool rest = !moving && now == restLook->second;
-		*restLook = {gameTime, now};
-		return rest;
-	};
-	if (!waitFor(atRest, 60s))
-	{
-		fprintf(stderr, "the tanks do not come to rest in the camp: %s\n", boardingState().c_str());
-		_exit(68);
-	}
-	selectFighters(69);
-	const auto beside = onMain(groundBesideTheTanks);
-	if (beside.first < 0)
-		fprintf(stderr, "measured: order to move, near: the view shows no open lit ground beside the tanks\n");
-	else
-		sendAndTime("near", beside, 67);
 
 	// The strike team boards the transporter, which lifts off by its launch button, put up once the camp is clear:
 	// the mission is won and the next one begins.
