@@ -29,6 +29,45 @@ namespace
 // Sensor 1 sees 1024 units; sensor 2 is a radar detector seeing 512; ECM 1 jams 1024.
 constexpr uint8_t SENSOR_LONG = 1, SENSOR_DETECTOR = 2, ECM_JAMMER = 1;
 
+// Hills over the whole 32 × 32 map, a height level from each tile's place.
+void raiseHills(int xStep, int yStep, int levels, int rise)
+{
+	for (int y = 0; y < 32; ++y)
+	{
+		for (int x = 0; x < 32; ++x)
+		{
+			mapTile(x, y)->height = uint16_t(((x * xStep + y * yStep) % levels) * rise);
+		}
+	}
+}
+
+// Every tile's counts, jamming, seen and explored bits, to compare two ways of reaching one view.
+std::vector<int> viewState()
+{
+	std::vector<int> all;
+	for (int y = 0; y < 32; ++y)
+	{
+		for (int x = 0; x < 32; ++x)
+		{
+			const TERRAIN_TILE *t = mapTile(x, y);
+			all.insert(all.end(), {t->watchers[0], t->watchers[1], t->sensors[0], t->sensors[1], t->jammers[1],
+			                       t->jammerBits, t->sensorBits, t->tileExploredBits});
+		}
+	}
+	return all;
+}
+
+// A viewer's record of the tiles it watches.
+std::vector<int> watchedRecords(const DROID *d)
+{
+	std::vector<int> all;
+	for (const WatchedTile &w : d->watchedTiles)
+	{
+		all.insert(all.end(), {w.x, w.y, w.type});
+	}
+	return all;
+}
+
 class VisibilityWorld : public ObjectWorld
 {
 protected:
@@ -221,13 +260,7 @@ TEST_F(VisibilityWorld, ComingBackToATileSeesTheGroundAsItIsNow)
 // and the viewer's record of its tiles, are those that giving up the whole view and taking the new one gives.
 TEST_F(VisibilityWorld, AMovingViewersUpdateLeavesWhatTakingTheWholeViewAgainLeaves)
 {
-	for (int y = 0; y < 32; ++y)
-	{
-		for (int x = 0; x < 32; ++x)
-		{
-			tile(x, y)->height = uint16_t(((x * 7 + y * 13) % 11) * 40);
-		}
-	}
+	raiseHills(7, 13, 11, 40);
 	mapGridFinish();
 	std::vector<DROID *> viewers = {unitAt(0, 8, 8), unitAt(0, 9, 12, SENSOR_DETECTOR), unitAt(1, 20, 20, SENSOR_LONG, ECM_JAMMER),
 	                                unitAt(1, 22, 18)};
@@ -235,29 +268,6 @@ TEST_F(VisibilityWorld, AMovingViewersUpdateLeavesWhatTakingTheWholeViewAgainLea
 	{
 		visTilesUpdate(d);
 	}
-	const auto state = []
-	{
-		std::vector<int> all;
-		for (int y = 0; y < 32; ++y)
-		{
-			for (int x = 0; x < 32; ++x)
-			{
-				const TERRAIN_TILE *t = tile(x, y);
-				all.insert(all.end(), {t->watchers[0], t->watchers[1], t->sensors[0], t->sensors[1], t->jammers[1],
-				                       t->jammerBits, t->sensorBits, t->tileExploredBits});
-			}
-		}
-		return all;
-	};
-	const auto records = [](const DROID *d)
-	{
-		std::vector<int> all;
-		for (const WatchedTile &w : d->watchedTiles)
-		{
-			all.insert(all.end(), {w.x, w.y, w.type});
-		}
-		return all;
-	};
 	std::mt19937 random(7);
 	for (int step = 0; step < 120; ++step)
 	{
@@ -266,11 +276,11 @@ TEST_F(VisibilityWorld, AMovingViewersUpdateLeavesWhatTakingTheWholeViewAgainLea
 		d->pos.x = std::clamp<int32_t>(d->pos.x + int32_t(random() % 5) * 128 - 256, 64, 31 * 128 + 64);
 		d->pos.y = std::clamp<int32_t>(d->pos.y + int32_t(random() % 5) * 128 - 256, 64, 31 * 128 + 64);
 		visTilesUpdate(d);
-		const std::vector<int> updated = state(), kept = records(d);
+		const std::vector<int> updated = viewState(), kept = watchedRecords(d);
 		visRemoveVisibility(d);
 		visTilesUpdate(d);
-		ASSERT_EQ(state(), updated);
-		ASSERT_EQ(records(d), kept);
+		ASSERT_EQ(viewState(), updated);
+		ASSERT_EQ(watchedRecords(d), kept);
 	}
 	for (DROID *d : viewers)
 	{
@@ -292,13 +302,7 @@ TEST_F(VisibilityWorld, AMovingViewersUpdateLeavesWhatTakingTheWholeViewAgainLea
 // while it stood still counts its whole new view and gives up nothing.
 TEST_F(VisibilityWorld, FollowersRepeatingAViewChangeLeaveWhatTakingTheWholeViewAgainLeaves)
 {
-	for (int y = 0; y < 32; ++y)
-	{
-		for (int x = 0; x < 32; ++x)
-		{
-			tile(x, y)->height = uint16_t(((x * 5 + y * 11) % 7) * 50);
-		}
-	}
+	raiseHills(5, 11, 7, 50);
 	mapGridFinish();
 	std::vector<std::pair<int, int>> route;
 	for (int x = 4; x <= 20; ++x)
@@ -313,29 +317,6 @@ TEST_F(VisibilityWorld, FollowersRepeatingAViewChangeLeaveWhatTakingTheWholeView
 	{
 		visTilesUpdate(d);
 	}
-	const auto state = []
-	{
-		std::vector<int> all;
-		for (int y = 0; y < 32; ++y)
-		{
-			for (int x = 0; x < 32; ++x)
-			{
-				const TERRAIN_TILE *t = tile(x, y);
-				all.insert(all.end(), {t->watchers[0], t->watchers[1], t->sensors[0], t->sensors[1], t->sensorBits,
-				                       t->tileExploredBits});
-			}
-		}
-		return all;
-	};
-	const auto records = [](const DROID *d)
-	{
-		std::vector<int> all;
-		for (const WatchedTile &w : d->watchedTiles)
-		{
-			all.insert(all.end(), {w.x, w.y, w.type});
-		}
-		return all;
-	};
 	for (size_t step = 1; step < 2 * route.size(); ++step)
 	{
 		if (step == route.size())
@@ -349,12 +330,12 @@ TEST_F(VisibilityWorld, FollowersRepeatingAViewChangeLeaveWhatTakingTheWholeView
 			d->pos.x = route[step % route.size()].first * 128 + 64;
 			d->pos.y = route[step % route.size()].second * 128 + 64;
 			visTilesUpdate(d);
-			const std::vector<int> updated = state(), kept = records(d);
+			const std::vector<int> updated = viewState(), kept = watchedRecords(d);
 			// Taken again as a whole, the records stay the sweep's, so the next step can repeat a known change.
 			visRemoveVisibility(d);
 			visTilesUpdate(d);
-			ASSERT_EQ(state(), updated);
-			ASSERT_EQ(records(d), kept);
+			ASSERT_EQ(viewState(), updated);
+			ASSERT_EQ(watchedRecords(d), kept);
 		}
 	}
 	const auto counted = []
