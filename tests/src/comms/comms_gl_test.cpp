@@ -61,7 +61,10 @@ protected:
 	static void SetUpTestSuite() { startSkirmish("vexmoor comms test", "vxcomms", true); }
 	static void TearDownTestSuite()
 	{
-		shutdownNotifications();
+		// Without a display the set-up started nothing, and the notifications still up are an earlier test's:
+		// shutting them down writes their preferences through a file system that is not started (a crash).
+		if (PHYSFS_isInit())
+			shutdownNotifications();
 		stopSkirmish();
 	}
 

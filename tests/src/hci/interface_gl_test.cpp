@@ -796,8 +796,7 @@ TEST_F(InterfaceGL, TheRadarMovesTheCameraAndTheDialogSavesTheGameAndChoosesTheS
 }
 } // namespace
 
-// The mission result screen over the running game: the chart's panel and bars drawn from the statistics, the title,
-// and "Continue Game" going on to the next level.
+// An alert heard at a place shows its blip on the radar there while it is recent.
 TEST_F(InterfaceGL, AnAlertJustHeardFlashesOnTheRadarForFiveSeconds)
 {
 	intShowInterfaceCall();
@@ -819,6 +818,7 @@ TEST_F(InterfaceGL, AnAlertJustHeardFlashesOnTheRadarForFiveSeconds)
 	};
 	auto quiet = frame("hci-radar-quiet.png");
 	ASSERT_NE(quiet, nullptr);
+	ASSERT_FALSE(audio_Disabled()) << "the sound started (a game without it plays no alert)";
 	audio_EnqueueTrackAt(16, tileX * 128 + 64, tileY * 128 + 64, 0);
 	int32_t x = 0, y = 0;
 	const uint64_t queuedAt = SDL_GetTicks();
@@ -1148,6 +1148,8 @@ TEST_F(InterfaceGL, APlayersUnitPictureInThePlayersPanelKeepsToItsPlace)
 	NetPlay.players[1].ai = aiBefore;
 }
 
+// The mission result screen over the running game: the chart's panel and bars drawn from the statistics, the title,
+// and "Continue Game" going on to the next level.
 TEST_F(InterfaceGL, TheMissionResultScreenDrawsTheStatisticsChartAndContinues)
 {
 	// Nothing of the console over the world at the top: no info notice, and no error that another test of the

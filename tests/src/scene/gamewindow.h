@@ -137,6 +137,16 @@ public:
 	// Releases what `openWindow` made; the level and the renderer's level data go first, by the caller.
 	static void closeWindow()
 	{
+		// Before the file system starts, the window is all an opening made (none without a display): the sound and
+		// notifications still up are an earlier test's, and closing them would write their preferences through a
+		// file system that is not started (a crash).
+		if (!PHYSFS_isInit())
+		{
+			if (window)
+				SDL_DestroyWindow(window);
+			window = nullptr;
+			return;
+		}
 		// The music and the sound the system start-up opened close too, in the system shutdown's order: a later test
 		// in the process would load real sounds, and a track still playing at the sound's shutdown would start the
 		// next one there.
