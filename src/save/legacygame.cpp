@@ -250,8 +250,17 @@ bool readSettings(LegacyBytes &in, SAVE_GAME &r, bool applyToGame)
 		return false;
 	}
 	r.multiType = type;
-	if (!in.text(r.multiMapName, SETTINGS_NAME_BYTES) || !in.skip(8) || !in.u8(r.multiMaxPlayers) ||
-	    !in.text(r.multiGameName, SETTINGS_NAME_BYTES) || !in.skip(4) || !in.u32be(r.multiPower) ||
+	if (!in.text(r.multiMapName, SETTINGS_NAME_BYTES) || !in.skip(8) || !in.u8(r.multiMaxPlayers))
+	{
+		return false;
+	}
+	if (r.multiMaxPlayers > SAVE_PLAYER_SLOTS)
+	{
+		// Every per-player loop of the game runs to it, as in the document's form.
+		debug(LOG_ERROR, "multiMaxPlayers %u is not a number of players", unsigned(r.multiMaxPlayers));
+		return false;
+	}
+	if (!in.text(r.multiGameName, SETTINGS_NAME_BYTES) || !in.skip(4) || !in.u32be(r.multiPower) ||
 	    !in.u8(r.multiBase) || !in.u8(r.multiAlliance) || !in.u8(hashLength))
 	{
 		return false;

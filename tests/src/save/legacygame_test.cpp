@@ -649,7 +649,7 @@ TEST_F(LegacyGameDataTest, Version39FormStopsAtTheFirstShortReadAndKeepsWhatItSt
 		EXPECT_EQ(selectedPlayer, c.selectedStored ? 1u : 0u);
 		EXPECT_EQ(game.scavengers, c.scavengersStored ? 1 : 0);
 	}
-	// A selected player outside the slots would index past every per-player table.
+	// A selected player outside the slots, or a player count past them, would index past every per-player table.
 	extras.selectedPlayer = 11;
 	const std::vector<uint8_t> badPlayer = version39Form(saved, extras);
 	selectedPlayer = 0;
@@ -658,6 +658,13 @@ TEST_F(LegacyGameDataTest, Version39FormStopsAtTheFirstShortReadAndKeepsWhatItSt
 	EXPECT_FALSE(deserializeSaveGameData_bin(badPlayer.data(), badPlayer.size(), record));
 	EXPECT_EQ(selectedPlayer, 0u);
 	EXPECT_TRUE(log.contains(LOG_ERROR, "netSelectedPlayer 11 is not a player slot"));
+	extras.selectedPlayer = 1;
+	SAVE_GAME manyPlayers = saved;
+	manyPlayers.multiMaxPlayers = 12;
+	const std::vector<uint8_t> badCount = version39Form(manyPlayers, extras);
+	EXPECT_FALSE(deserializeSaveGameData_bin(badCount.data(), badCount.size(), record));
+	EXPECT_EQ(selectedPlayer, 0u);
+	EXPECT_TRUE(log.contains(LOG_ERROR, "multiMaxPlayers 12 is not a number of players"));
 }
 
 TEST_F(LegacyGameDataTest, Version39SlotsLookUpTheComputerPlayerOnlyBelowTheGamesPlayers)
